@@ -1,0 +1,27 @@
+#include "PluginProcessor.h"
+
+// Temporary: the voice engine is not built yet, so every block renders silence.
+void HalvaneStrellAudioProcessor::PadVoice::reset()
+{
+    active = false;
+    pendingStart = false;
+}
+
+void HalvaneStrellAudioProcessor::PadVoice::prepare (double, const juce::dsp::ProcessSpec&)
+{
+}
+
+void HalvaneStrellAudioProcessor::updateModulationTelemetry (int) {}
+void HalvaneStrellAudioProcessor::renderPadVoices (juce::AudioBuffer<float>&) {}
+void HalvaneStrellAudioProcessor::handleMidiMessage (const juce::MidiMessage&) {}
+void HalvaneStrellAudioProcessor::processPadEffects (juce::AudioBuffer<float>&) {}
+
+void HalvaneStrellAudioProcessor::panicPadVoices()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    for (auto& voice : voices)
+        voice.reset();
+}
+
+void HalvaneStrellAudioProcessor::syncHalvaneEngineFromPad() {}
