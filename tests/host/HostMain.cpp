@@ -1,0 +1,48 @@
+#include "host/HostHarness.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+// A JUCE assertion in this host fails the running test.
+class AssertionFailingLogger final : public juce::Logger
+{
+    void logMessage (const juce::String& message) override
+    {
+        if (message.contains ("JUCE Assertion failure"))
+            ADD_FAILURE() << message;
+        else
+            std::cerr << message << std::endl;
+    }
+};
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Never touch the real user's presets.
+    char pattern[] = "/tmp/halvane-host-home-XXXXXX";
+    if (const auto* home = mkdtemp (pattern))
+        setenv ("HOME", home, 1);
+
+    ::testing::InitGoogleTest (&argc, argv);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        AssertionFailingLogger logger;
+        juce::Logger::setCurrentLogger (&logger);
+
+        halvane::host::StderrCapture capture;
+        result = RUN_ALL_TESTS();
+        juce::Logger::setCurrentLogger (nullptr);
+    }
+
+    juce::File (juce::String (pattern)).deleteRecursively();
+    return result;
+}

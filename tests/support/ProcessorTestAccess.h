@@ -1,0 +1,23 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+// Reaches the processor's private state for tests. The processor befriends this one type;
+// each area adds what its tests need.
+struct HalvaneProcessorTestAccess
+{
+    using P = HalvaneStrellAudioProcessor;
+
+    //==========================================================================
+    // Shell
+    static double sampleRate (const P& p) { return p.sampleRate; }
+    static const juce::AudioBuffer<float>& effectScratch (const P& p) { return p.effectScratch; }
+    static float outputGainInUse (const P& p) { return p.outputGainInUse; }
+    static void applyOutputStage (P& p, juce::AudioBuffer<float>& buffer) { p.applyOutputStage (buffer); }
+    static void setGuiOutputActivity (P& p, float value) { p.guiOutputActivity.store (value); }
+
+    //==========================================================================
+    // Preset records
+    static P::PresetData& currentPad (P& p) { return p.currentPad; }
+    static P::PresetData& audioPad (P& p) { return p.audioPad; }
+};
