@@ -312,16 +312,19 @@ public:
     float getGuiOutputActivity() const noexcept { return guiOutputActivity.load (std::memory_order_relaxed); }
 
     //==============================================================================
-    // Preset record mapping.
+    // Preset record mapping (preset document, live parameters, apply, capture).
     void applyPresetData (const PresetData& data);
 
     //==============================================================================
-    // Voice engine.
+    // Voice engine: voices, notes, renderer, layers, envelopes, engine sync, telemetry.
     void panicPadVoices();
     void syncHalvaneEngineFromPad();
 
     //==============================================================================
-    // Preset library.
+    // Modulation sources and matrix, read-outs, audio-side smoothing, effects.
+
+    //==============================================================================
+    // Preset library and generators.
     void loadPresetFavouritesFromDisk();
     void reloadUserPresetsFromDisk();
     void loadFactoryPreset (int index);
@@ -344,6 +347,18 @@ private:
     void applyOutputStage (juce::AudioBuffer<float>& buffer);
     void resetGlints() noexcept;
     void resetModulationState() noexcept;
+
+    //==============================================================================
+    // Private: preset record mapping.
+
+    //==============================================================================
+    // Private: voice engine.
+
+    //==============================================================================
+    // Private: modulation and effects.
+
+    //==============================================================================
+    // Private: preset library.
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
@@ -421,6 +436,18 @@ private:
     // Not part of the record of state above: cached lookups and the size the host announced.
     std::atomic<float>* outputParameterValue = nullptr;
     int preparedBlockSize = 0;
+
+    //==============================================================================
+    // Further members: preset record mapping.
+
+    //==============================================================================
+    // Further members: voice engine.
+
+    //==============================================================================
+    // Further members: modulation and effects.
+
+    //==============================================================================
+    // Further members: preset library.
 
     friend struct HalvaneProcessorTestAccess;
 

@@ -11,10 +11,8 @@ void HalvaneStrellAudioProcessor::PadVoice::prepare (double, const juce::dsp::Pr
 {
 }
 
-void HalvaneStrellAudioProcessor::updateModulationTelemetry (int) {}
 void HalvaneStrellAudioProcessor::renderPadVoices (juce::AudioBuffer<float>&) {}
 void HalvaneStrellAudioProcessor::handleMidiMessage (const juce::MidiMessage&) {}
-void HalvaneStrellAudioProcessor::processPadEffects (juce::AudioBuffer<float>&) {}
 
 void HalvaneStrellAudioProcessor::panicPadVoices()
 {

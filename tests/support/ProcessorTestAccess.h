@@ -17,7 +17,16 @@ struct HalvaneProcessorTestAccess
     static void setGuiOutputActivity (P& p, float value) { p.guiOutputActivity.store (value); }
 
     //==========================================================================
-    // Preset records
+    // Preset records and mapping
     static P::PresetData& currentPad (P& p) { return p.currentPad; }
     static P::PresetData& audioPad (P& p) { return p.audioPad; }
+
+    //==========================================================================
+    // Voice engine
+
+    //==========================================================================
+    // Modulation and effects
+
+    //==========================================================================
+    // Preset library
 };
