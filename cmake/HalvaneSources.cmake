@@ -6,5 +6,6 @@ set(HALVANE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Modulation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Effects.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PerformancePolicy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetLibrary.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEditor.cpp)

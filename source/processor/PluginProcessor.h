@@ -309,6 +309,7 @@ public:
     static juce::String getMatrixTargetName (int index);
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    const juce::AudioProcessorValueTreeState& getParameterTree() const noexcept { return parameters; }
     float getGuiOutputActivity() const noexcept { return guiOutputActivity.load (std::memory_order_relaxed); }
 
     //==============================================================================

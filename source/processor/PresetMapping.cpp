@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PresetMapping.h"
+#include "EngineInternals.h"
 
 // Temporary: the record mapping lands with the preset document work.
 void HalvaneStrellAudioProcessor::syncCurrentPadFromLiveParameters()
@@ -16,3 +17,12 @@ void HalvaneStrellAudioProcessor::applyPresetData (const PresetData& data)
     audioPadInitialised = false;
     syncHalvaneEngineFromPad();
 }
+
+namespace halvane
+{
+// Temporary: the record's own values until the live mapping lands.
+juce::ADSR::Parameters getMappedAdsrParameters (const PresetData& pad, const HalvaneStrellAudioProcessor&)
+{
+    return { pad.attack, pad.decay, pad.sustain, pad.release };
+}
+} // namespace halvane
