@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "BlockSplitter.h"
 #include "editor/PluginEditor.h"
 
 #include <cmath>
@@ -30,20 +31,6 @@ float outputGainTarget (const std::atomic<float>* outputValue) noexcept
     return std::pow (10.0f, (39.0f * v - 36.0f) / 20.0f);
 }
 
-// Messages that can never reach the note handler are dropped before a MidiMessage is built,
-// so a long SysEx cannot make the audio thread allocate.
-bool isHandledChannelMessage (const juce::MidiMessageMetadata& event) noexcept
-{
-    if (event.numBytes <= 0 || event.numBytes > 3 || event.data == nullptr)
-        return false;
-
-    const auto status = event.data[0];
-
-    if (status < 0x80 || status >= 0xf0)
-        return false;
-
-    return juce::MidiMessage::getMessageLengthFromFirstByte (status) == event.numBytes;
-}
 } // namespace
 
 //==============================================================================
@@ -193,33 +180,18 @@ void HalvaneStrellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     syncCurrentPadFromLiveParameters();
 
-    const auto renderSegment = [&] (int start, int end)
-    {
-        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), numChannels, start, end - start);
-        updateModulationTelemetry (end - start);
-        renderPadVoices (view);
-    };
-
-    int last = 0;
-
-    for (const auto event : midi)
-    {
-        const auto pos = juce::jlimit (0, numSamples, event.samplePosition);
-
-        if (pos > last)
+    halvane::splitBlockAtEvents (
+        midi, numSamples, numChannels,
+        [&] (int start, int end)
         {
-            if (numChannels > 0)
-                renderSegment (last, pos);
-
-            last = pos;
-        }
-
-        if (isHandledChannelMessage (event))
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), numChannels, start, end - start);
+            updateModulationTelemetry (end - start);
+            renderPadVoices (view);
+        },
+        [&] (const juce::MidiMessageMetadata& event)
+        {
             handleMidiMessage (juce::MidiMessage (event.data, event.numBytes, (double) event.samplePosition));
-    }
-
-    if (numChannels > 0 && numSamples - last > 0)
-        renderSegment (last, numSamples);
+        });
 
     processPadEffects (buffer);
     applyOutputStage (buffer);
