@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     juce-modules-source cmake g++ pkg-config make
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core xvfb xauth clang
+    fonts-dejavu-core xvfb xauth clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "PresetMapping.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <limits>
 
 namespace halvane
@@ -125,12 +127,67 @@ bool nestsDeeperThan (const juce::String& text, int limit) noexcept
     return false;
 }
 
+// Whether a numeric character reference ("&#...;") is anything but well formed: the framework's parser
+// steps past the end of the text after an unterminated hexadecimal one.
+bool hasMalformedCharacterReference (const juce::String& text) noexcept
+{
+    for (const auto* p = std::strstr (text.toRawUTF8(), "&#"); p != nullptr; p = std::strstr (p + 2, "&#"))
+    {
+        const auto* q = p + 2;
+        const auto hex = *q == 'x' || *q == 'X';
+        q += hex ? 1 : 0;
+
+        juce::uint32 code = 0;
+        int digits = 0;
+
+        for (;; ++q, ++digits)
+        {
+            const auto c = *q;
+            const auto value = c >= '0' && c <= '9' ? c - '0'
+                             : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                             : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+
+            if (value < 0 || digits >= 8)
+                break;
+
+            code = code * (hex ? 16u : 10u) + (juce::uint32) value;
+        }
+
+        if (*q != ';' || digits == 0 || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return true;
+    }
+
+    return false;
+}
+
 void removeTextElements (juce::XmlElement& element)
 {
     element.deleteAllTextElements();
 
     for (auto* child : element.getChildIterator())
         removeTextElements (*child);
+}
+
+// An attribute given twice is malformed XML; the value tree would keep both and read the first while
+// saving the last.
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    std::vector<juce::String> names;
+    names.reserve ((size_t) element.getNumAttributes());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.push_back (element.getAttributeName (i));
+
+    std::sort (names.begin(), names.end());
+
+    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+        return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child))
+            return true;
+
+    return false;
 }
 } // namespace
 
@@ -208,17 +265,23 @@ juce::int64 readInt64Value (const juce::var& value, juce::int64 fallback)
 
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text)
 {
-    // Our documents are two levels deep and carry no DTD; a DTD's entities could expand without bound.
+    // Our documents are two levels deep and carry no DTD (whose entities could expand without bound).
+    // A processing instruction anywhere but in front of the root would send the framework's parser into
+    // an endless loop when text follows it inside an element.
     constexpr int maximumDepth = 16;
+    const auto body = text.trimStart();
+    const auto afterDeclaration = body.startsWith ("<?xml") ? body.fromFirstOccurrenceOf ("?>", false, false) : body;
 
-    if (text.containsIgnoreCase ("<!DOCTYPE") || nestsDeeperThan (text, maximumDepth))
+    if (afterDeclaration.contains ("<?") || text.containsIgnoreCase ("<!DOCTYPE") || hasMalformedCharacterReference (text)
+        || nestsDeeperThan (text, maximumDepth))
         return {};
 
     auto xml = juce::parseXML (text);
 
-    if (xml != nullptr)
-        removeTextElements (*xml);
+    if (xml == nullptr || repeatsAnAttribute (*xml))
+        return {};
 
+    removeTextElements (*xml);
     return xml;
 }
 

@@ -2,6 +2,7 @@
 #include "EngineInternals.h"
 
 #include <limits>
+#include <vector>
 
 namespace halvane
 {
@@ -246,14 +247,19 @@ void applyLiveParameterValues (PresetData& pad, const LiveParameterSources& sour
 //==============================================================================
 juce::ADSR::Parameters getMappedAdsrParameters (const PresetData& pad, const HalvaneStrellAudioProcessor& processor)
 {
-    auto& tree = processor.getParameterTree();
-    auto value = [&] (const char* id, float current)
-    {
-        const auto& field = presetFieldTable()[(size_t) findPresetFieldByParameter (id)];
-        return engineValueForPosition (field, livePosition (field, tree.getRawParameterValue (id), current));
-    };
+    static const int fieldIndexes[] = { findPresetFieldByParameter ("attack"), findPresetFieldByParameter ("decay"),
+                                        findPresetFieldByParameter ("sustain"), findPresetFieldByParameter ("release") };
+    const float current[] = { pad.attack, pad.decay, pad.sustain, pad.release };
+    float mapped[4] {};
 
-    return { value ("attack", pad.attack), value ("decay", pad.decay), value ("sustain", pad.sustain), value ("release", pad.release) };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto& field = presetFieldTable()[(size_t) fieldIndexes[i]];
+        const auto* source = processor.getParameterTree().getRawParameterValue (field.parameterId);
+        mapped[i] = engineValueForPosition (field, livePosition (field, source, current[i]));
+    }
+
+    return { mapped[0], mapped[1], mapped[2], mapped[3] };
 }
 } // namespace halvane
 
@@ -414,21 +420,29 @@ HalvaneStrellAudioProcessor::PresetData HalvaneStrellAudioProcessor::captureCurr
 {
     const juce::ScopedLock lock (getCallbackLock());
 
-    // Start from the edited preset for everything no parameter feeds (the seed above all), but with
-    // the record's defaults where the macros and effect settings have no usable parameter.
+    // Start from the edited preset for everything no parameter feeds (the seed above all).
     PresetData defaults;
     PresetData r (currentPad);
     r.name = currentPresetName.isNotEmpty() ? currentPresetName : currentPad.name;
     r.category = currentPresetCategory.isNotEmpty() ? currentPresetCategory : currentPad.category;
     r.performanceMode = defaults.performanceMode;
 
+    // The macros and effect settings fall back to the record's defaults rather than the edited preset.
+    static const auto macroAndEffectFields = []
+    {
+        std::vector<int> indexes;
+        for (const auto* id : { "halvane", "drift", "tone", "motion", "depth", "width", "space", "air", "warmth",
+                                "chorus", "ensemble", "dimension", "reverb", "sparkleGlowEnabled",
+                                "chorusAmount", "ensembleAmount", "dimensionAmount", "reverbAmount", "sparkleAmount", "glowAmount" })
+            indexes.push_back (findPresetFieldByParameter (id));
+        return indexes;
+    }();
+
     const auto& fields = presetFieldTable();
 
-    for (const auto* id : { "halvane", "drift", "tone", "motion", "depth", "width", "space", "air", "warmth",
-                            "chorus", "ensemble", "dimension", "reverb", "sparkleGlowEnabled",
-                            "chorusAmount", "ensembleAmount", "dimensionAmount", "reverbAmount", "sparkleAmount", "glowAmount" })
+    for (const auto i : macroAndEffectFields)
     {
-        const auto index = (size_t) findPresetFieldByParameter (id);
+        const auto index = (size_t) i;
         const auto& field = fields[index];
         float raw = 0.0f;
         const auto usable = readRaw (liveParameterSources.fields[index], raw);

@@ -115,9 +115,11 @@ int readIntValue (const juce::var& value, int fallback);
 bool readBoolValue (const juce::var& value, bool fallback);
 juce::int64 readInt64Value (const juce::var& value, juce::int64 fallback);
 
-// Parses XML text as the plug-in's own documents need it: nothing nested deeper than a few levels
-// (deep nesting would exhaust the stack of the recursive parser) and no text elements. Null when the
-// text is no usable XML.
+// Parses XML text as the plug-in's own documents need it, refusing what would make the framework's
+// parser misbehave: deep nesting (its recursion would exhaust the stack), a DTD (entities without
+// bound), processing instructions after the declaration (an endless loop), malformed character
+// references (a read past the end of the text) and repeated attributes. Text elements are dropped.
+// Null when the text is no usable XML.
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text);
 
 // Reads the XML of a host state blob (the framework's binary wrapper of XML text). Null when the

@@ -504,6 +504,8 @@ TEST (HostState, BlobsThatAreNotOursChangeNothing)
     blobs.push_back (wrap ("<Other factoryPresetIndex=\"3\"><PARAM id=\"tone\" value=\"0.9\"/></Other>"));
     blobs.push_back (wrap ("<HALVANE_STRELL_PRESET name=\"Not A State\"/>"));
     blobs.push_back (wrap ("not xml at all"));
+    blobs.push_back (wrap ("<Parameters><PARAM id=\"tone\" value=\"ount\" value=\"0.5\"/></Parameters>"));
+    blobs.push_back (wrap ("<Parameters>text<?pi?>more<PARAM id=\"tone\" value=\"0.9\"/></Parameters>"));
     blobs.push_back (wrap (""));
 
     blobs.push_back (wrap ("<Parameters>" + juce::String::repeatedString ("<a>", 100000)));

@@ -464,6 +464,25 @@ TEST (PresetDocument, BoundedParserRejectsWhatOurDocumentsNeverHold)
 
     EXPECT_EQ (parseBoundedXml ("<!DOCTYPE r [<!ENTITY e \"<a>&e;</a>\">]><r>&e;</r>"), nullptr);
 
+    // A processing instruction inside an element followed by text sends the framework's parser into
+    // an endless loop; the one declaration in front of the root is fine.
+    EXPECT_EQ (parseBoundedXml ("<r>a<?pi x?>b</r>"), nullptr);
+    EXPECT_EQ (parseBoundedXml ("<r/><?pi?>"), nullptr);
+    EXPECT_NE (parseBoundedXml ("  <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"1\"/>"), nullptr);
+
+    // An unterminated hexadecimal character reference makes the framework's parser read past the text.
+    for (const auto* bad : { "<r a=\"&#x\"/>", "<r>&#xA", "<r>&#x41</r>", "<r a=\"&#;\"/>", "<r a=\"&#x110000;\"/>",
+                             "<r a=\"&#xD800;\"/>", "<r a=\"&#0;\"/>", "<r a=\"&#123456789;\"/>", "<r a=\"&#xq;\"/>" })
+        EXPECT_EQ (parseBoundedXml (bad), nullptr) << bad;
+
+    const auto references = parseBoundedXml ("<r a=\"&#65;&#x42;&#X10FFFF;&amp;\"/>");
+    ASSERT_NE (references, nullptr);
+    EXPECT_TRUE (references->getStringAttribute ("a").startsWith ("AB"));
+
+    // A repeated attribute would be read from its first copy and saved from its last.
+    EXPECT_EQ (parseBoundedXml ("<r><PARAM id=\"tone\" value=\"x\" value=\"0.5\"/></r>"), nullptr);
+    EXPECT_EQ (parseBoundedXml ("<r a=\"1\" b=\"2\" a=\"3\"/>"), nullptr);
+
     const auto withText = parseBoundedXml ("<r>text<a>more</a></r>");
     ASSERT_NE (withText, nullptr);
     EXPECT_EQ (withText->getNumChildElements(), 1);
