@@ -127,6 +127,42 @@ bool nestsDeeperThan (const juce::String& text, int limit) noexcept
     return false;
 }
 
+// Strict UTF-8: the framework's own check lets overlong forms and surrogates through, and its string
+// functions then copy past the end of their buffers.
+bool isWellFormedUtf8 (const unsigned char* p, size_t size) noexcept
+{
+    const auto* end = p + size;
+
+    while (p < end)
+    {
+        const auto c = *p++;
+
+        if (c < 0x80)
+            continue;
+
+        int extra = 0;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (c >= 0xc2 && c <= 0xdf)       extra = 1;
+        else if (c == 0xe0)               { extra = 2; low = 0xa0; }
+        else if (c == 0xed)               { extra = 2; high = 0x9f; }
+        else if (c >= 0xe1 && c <= 0xef)  extra = 2;
+        else if (c == 0xf0)               { extra = 3; low = 0x90; }
+        else if (c >= 0xf1 && c <= 0xf3)  extra = 3;
+        else if (c == 0xf4)               { extra = 3; high = 0x8f; }
+        else                              return false;
+
+        if (end - p < extra || *p < low || *p > high)
+            return false;
+
+        for (++p; --extra > 0; ++p)
+            if (*p < 0x80 || *p > 0xbf)
+                return false;
+    }
+
+    return true;
+}
+
 // Whether a numeric character reference ("&#...;") is anything but well formed: the framework's parser
 // steps past the end of the text after an unterminated hexadecimal one.
 bool hasMalformedCharacterReference (const juce::String& text) noexcept
@@ -285,6 +321,18 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text)
     return xml;
 }
 
+std::unique_ptr<juce::XmlElement> parseBoundedXml (const void* utf8, size_t sizeInBytes)
+{
+    const auto* text = static_cast<const char*> (utf8);
+    const auto length = text != nullptr ? strnlen (text, sizeInBytes) : 0;
+
+    if (length == 0 || length > (size_t) std::numeric_limits<int>::max()
+        || ! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text), length))
+        return {};
+
+    return parseBoundedXml (juce::String::fromUTF8 (text, (int) length));
+}
+
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
 {
     // The framework's binary form: a magic number, the text length, then UTF-8 text.
@@ -298,13 +346,7 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (declaredLength <= 0)
         return {};
 
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto length = (int) strnlen (text, (size_t) juce::jmin (sizeInBytes - 8, declaredLength));
-
-    if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, length))
-        return {};
-
-    return parseBoundedXml (juce::String::fromUTF8 (text, length));
+    return parseBoundedXml (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, declaredLength));
 }
 } // namespace halvane
 

@@ -122,7 +122,12 @@ juce::int64 readInt64Value (const juce::var& value, juce::int64 fallback);
 // Null when the text is no usable XML.
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text);
 
+// The same for raw bytes (a file's content, say): text up to the first NUL, which must be well-formed
+// UTF-8. Read files this way rather than through the framework's file parser, which also resolves
+// external entities against other files.
+std::unique_ptr<juce::XmlElement> parseBoundedXml (const void* utf8, size_t sizeInBytes);
+
 // Reads the XML of a host state blob (the framework's binary wrapper of XML text). Null when the
-// blob is not one, is truncated to nothing or holds text that is not valid UTF-8.
+// blob is not one, is truncated to nothing or holds text that is not well-formed UTF-8.
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
 } // namespace halvane

@@ -33,12 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& processor = Harness::get().processor;
-    const auto* text = reinterpret_cast<const char*> (data);
-
-    if (size == 0 || size > 1 << 20 || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
-        return 0;
-
-    const auto xml = parseBoundedXml (juce::String::fromUTF8 (text, (int) strnlen (text, size)));
+    const auto xml = parseBoundedXml (data, size);
 
     if (xml == nullptr || ! xml->hasTagName ("HALVANE_STRELL_PRESET"))
         return 0;

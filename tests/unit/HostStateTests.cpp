@@ -512,6 +512,14 @@ TEST (HostState, BlobsThatAreNotOursChangeNothing)
     blobs.push_back (wrap ("<!DOCTYPE Parameters [<!ENTITY a \"&a;&a;\">]><Parameters>&a;</Parameters>"));
 
     {
+        // A valid header over text whose bytes are an overlong form of a carriage return.
+        auto overlong = wrap ("<Parameters a=\"xx\"><PARAM id=\"tone\" value=\"0.9\"/></Parameters>");
+        static_cast<unsigned char*> (overlong.getData())[23] = 0xc0;
+        static_cast<unsigned char*> (overlong.getData())[24] = 0x8d;
+        blobs.push_back (overlong);
+    }
+
+    {
         // A valid header over text that is not UTF-8.
         auto bad = wrap ("<Parameters><PARAM id=\"tone\" value=\"0.9\"/></Parameters>");
         static_cast<char*> (bad.getData())[20] = (char) 0xff;

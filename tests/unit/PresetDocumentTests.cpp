@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <regex>
 #include <sstream>
@@ -478,6 +479,17 @@ TEST (PresetDocument, BoundedParserRejectsWhatOurDocumentsNeverHold)
     const auto references = parseBoundedXml ("<r a=\"&#65;&#x42;&#X10FFFF;&amp;\"/>");
     ASSERT_NE (references, nullptr);
     EXPECT_TRUE (references->getStringAttribute ("a").startsWith ("AB"));
+
+    // Raw bytes must be well-formed UTF-8: overlong forms, surrogates, stray and truncated sequences
+    // would make the framework's string functions copy past their buffers.
+    for (const auto* bytes : { "<r a=\"\xc0\x8d\"/>", "<r a=\"\xed\xa0\x80\"/>", "<r a=\"\xf4\x90\x80\x80\"/>",
+                               "<r a=\"\x80\"/>", "<r a=\"\xe2\x82\"/>", "<r a=\"x\"/>\xf0\x9f\x98" })
+        EXPECT_EQ (parseBoundedXml (bytes, std::strlen (bytes)), nullptr) << bytes;
+
+    const char* good = "<r a=\"\xc3\xa4\xe2\x82\xac\xf0\x9f\x8e\xb9\"/>\0<ignored";
+    const auto parsed = parseBoundedXml (good, 40);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getStringAttribute ("a"), juce::String::fromUTF8 ("\xc3\xa4\xe2\x82\xac\xf0\x9f\x8e\xb9"));
 
     // A repeated attribute would be read from its first copy and saved from its last.
     EXPECT_EQ (parseBoundedXml ("<r><PARAM id=\"tone\" value=\"x\" value=\"0.5\"/></r>"), nullptr);
