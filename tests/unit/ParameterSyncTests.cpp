@@ -18,6 +18,22 @@ void runBlock (HalvaneStrellAudioProcessor& processor)
     processLocked (processor, buffer, midi);
 }
 
+// Keeps a voice busy: a held note for the real engine, and the voice's flags set directly as well.
+void makeVoiceBusy (HalvaneStrellAudioProcessor& processor, bool active, bool pendingStart)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processLocked (processor, buffer, midi);
+    Access::setVoiceBusy (processor, 31, active, pendingStart);
+}
+
+void silenceVoices (HalvaneStrellAudioProcessor& processor)
+{
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    processor.panicPadVoices();
+}
+
 float choicePosition (HalvaneStrellAudioProcessor& processor, const char* id, int index)
 {
     return processor.getParameterTree().getParameter (id)->convertTo0to1 ((float) index);
@@ -78,10 +94,8 @@ TEST (ParameterSync, StructureWaitsWhileAVoiceIsBusyAndEverythingElseFollows)
         };
 
         setAll (false);
-        runBlock (*processor);
+        makeVoiceBusy (*processor, active, pending);
         const auto before = Access::currentPad (*processor);
-
-        Access::setVoiceBusy (*processor, 31, active, pending);
         setAll (true);
 
         PresetData expected (before);
@@ -108,7 +122,7 @@ TEST (ParameterSync, StructureWaitsWhileAVoiceIsBusyAndEverythingElseFollows)
         EXPECT_EQ (processor->captureCurrentPresetData().osc1Wave, 2);
 
         // The first block with no busy voice takes every pending change at once.
-        Access::setVoiceBusy (*processor, 31, false, false);
+        silenceVoices (*processor);
         runBlock (*processor);
 
         for (const auto& c : held)
@@ -120,8 +134,7 @@ TEST (ParameterSync, ChoiceChangedUnderAVoiceLandsWithTheFirstFreeBlock)
 {
     auto processor = makePreparedProcessor();
     setParameter (*processor, "filter2Mode", 0.0f);
-    runBlock (*processor);
-    Access::setVoiceBusy (*processor, 0, true, false);
+    makeVoiceBusy (*processor, true, false);
     runBlock (*processor);
     EXPECT_EQ (Access::currentPad (*processor).filter2Mode, 0);
 
@@ -131,24 +144,26 @@ TEST (ParameterSync, ChoiceChangedUnderAVoiceLandsWithTheFirstFreeBlock)
     EXPECT_EQ (Access::currentPad (*processor).filter2Mode, 0);
 
     setParameter (*processor, "filter2Mode", choicePosition (*processor, "filter2Mode", 2));
-    Access::setVoiceBusy (*processor, 0, false, false);
+    silenceVoices (*processor);
     runBlock (*processor);
     EXPECT_EQ (Access::currentPad (*processor).filter2Mode, 2) << "the latest value, not the first one";
 }
 
 TEST (ParameterSync, EngineGainInUseMovesASmallStepPerBlock)
 {
+    // The sync alone: the renderer moves the gain per sample besides, while voices sound.
     auto processor = makePreparedProcessor();
     setParameter (*processor, "engineGain", 1.0f);   // engine gain 2
     Access::engineGainInUse (*processor) = 0.78f;
 
-    runBlock (*processor);
+    const juce::ScopedLock lock (processor->getCallbackLock());
+    Access::syncCurrentPadFromLiveParameters (*processor);
     EXPECT_NEAR (Access::engineGainInUse (*processor), 0.78183f, 1.0e-6f);
 
-    // The step is per block, busy or not, and independent of the block's length.
-    Access::setVoiceBusy (*processor, 5, true, false);
+    // The step is per block, busy or not.
+    Access::setVoiceBusy (*processor, 12, true, false);
     for (int n = 1; n < 200; ++n)
-        runBlock (*processor);
+        Access::syncCurrentPadFromLiveParameters (*processor);
 
     EXPECT_NEAR (2.0f - Access::engineGainInUse (*processor), (2.0f - 0.78f) * std::pow (1.0f - 0.0015f, 200.0f), 1.0e-4f);
 }
