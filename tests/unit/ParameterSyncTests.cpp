@@ -1,6 +1,7 @@
 // The per-block sync: parameters into the edited preset, the structure held under sounding voices,
 // and the engine gain's step.
 
+#include "processor/PresetMapping.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
 
@@ -189,5 +190,49 @@ TEST (ParameterSync, RecordFollowsTheParametersEveryBlock)
         EXPECT_EQ (Access::currentPad (*processor).matrixAmount, expected.matrixAmount);
         EXPECT_EQ (Access::currentPad (*processor).unisonVoices, capture.unisonVoices);
         EXPECT_EQ (Access::currentPad (*processor).performanceMode, capture.performanceMode);
+    }
+}
+
+TEST (ParameterSync, OnlyTheElevenStructuralFieldsAreHeld)
+{
+    const juce::StringArray heldKeys { "osc1Wave", "osc2Wave", "filter1Mode", "filter1Model", "filter1Slope", "filterRouting",
+                                       "filter2Mode", "filter2Model", "filter2Slope", "unisonVoices", "unisonRandomPhaseEnabled" };
+    auto processor = makePreparedProcessor();
+    juce::Random random (17);
+
+    for (int round = 0; round < 5; ++round)
+    {
+        makeVoiceBusy (*processor, true, false);
+        const auto before = Access::currentPad (*processor);
+
+        for (auto* parameter : processor->getParameters())
+            parameter->setValueNotifyingHost (parameter->isBoolean() ? (random.nextBool() ? 1.0f : 0.0f) : random.nextFloat());
+
+        auto expected = before;
+        Access::applyLiveParameterOverrides (*processor, expected);
+        runBlock (*processor);
+        auto pad = Access::currentPad (*processor);
+        auto old = before;
+
+        for (const auto& field : halvane::presetFieldTable())
+        {
+            auto& source = heldKeys.contains (field.key) ? old : expected;
+
+            if (field.floatRef != nullptr)
+            {
+                EXPECT_EQ (*field.floatRef (pad), *field.floatRef (source)) << field.key;
+            }
+            else if (field.intRef != nullptr)
+            {
+                EXPECT_EQ (*field.intRef (pad), *field.intRef (source)) << field.key;
+            }
+            else if (field.boolRef != nullptr)
+            {
+                EXPECT_EQ (*field.boolRef (pad), *field.boolRef (source)) << field.key;
+            }
+        }
+
+        EXPECT_EQ (pad.performanceMode, expected.performanceMode);
+        silenceVoices (*processor);
     }
 }
