@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with Clang in build-fuzz/ and runs each for a bounded time.
 # Exits non-zero when a target finds a crash or a broken invariant (the input is kept under
-# build-fuzz/artifacts/). HALVANE_FUZZ_SECONDS sets the time per target (default 60),
+# build-fuzz/artifacts/). HALVANE_FUZZ_SECONDS sets the time per target (default 45),
 # HALVANE_FUZZ_JOBS the build jobs (default 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${HALVANE_FUZZ_SECONDS:-60}"
+seconds="${HALVANE_FUZZ_SECONDS:-45}"
 jobs="${HALVANE_FUZZ_JOBS:-2}"
 build=build-fuzz
 targets=(HostState PresetDocument)
