@@ -17,3 +17,5 @@ add_custom_command(OUTPUT "${halvane_resources_rc}"
     VERBATIM)
 target_sources(HalvaneStrellX_VST3 PRIVATE "${halvane_resources_rc}")
 
+# The loader that the Wine smoke test runs against the DLL.
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/../tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
