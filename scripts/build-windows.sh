@@ -5,7 +5,8 @@
 #
 # Installs the Debian packages it needs (as root), builds static libpng/libjpeg from Debian's
 # source packages into BUILD_DIR/static-deps, then configures and builds the plug-in.
-# Environment: JOBS (parallel jobs, default: cores, at most 4), HALVANE_DEBIAN_MIRROR.
+# Environment: JOBS (parallel jobs, default: cores, at most 4); HALVANE_DEBIAN_MIRROR (archive URI
+# for the source packages, default: the one the machine's apt already uses for bookworm main).
 set -euo pipefail
 
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,7 +22,6 @@ fi
 toolchain="$root_dir/cmake/mingw-w64-x86_64.cmake"
 deps_dir="$build_dir/static-deps"
 deps_prefix="$deps_dir/prefix"
-mirror=${HALVANE_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 export DEBIAN_FRONTEND=noninteractive
 
@@ -66,6 +66,12 @@ if [[ -f "$deps_stamp" ]]; then
     echo "already built: $(cat "$deps_stamp")"
 else
     rm -rf "$deps_dir"
+    # The same archive the machine installs from, so a mirror or proxy set up there applies too.
+    mirror=${HALVANE_DEBIAN_MIRROR:-$(apt-cache policy | awk '$3 == "bookworm/main" { print $2; exit }')}
+    if [[ -z "$mirror" ]]; then
+        echo "error: no bookworm main archive in apt's sources; set HALVANE_DEBIAN_MIRROR" >&2
+        exit 1
+    fi
     apt_dir="$deps_dir/apt"
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" "$deps_dir/src"
     echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror bookworm main" \
