@@ -275,6 +275,27 @@ inline float shapeEnvelope (float x, float curve) noexcept
 // Velocity weighting: amount 0 ignores the velocity, 1 scales fully with it.
 inline float velocityScale (float amount, float velocity) noexcept { return amount * velocity + 1.0f - amount; }
 
+// Every voice start rises over 18 ms with a smoothstep.
+inline float fadeInGain (double age) noexcept
+{
+    if (age < 0.0)
+        return 0.0f;
+    if (age > 0.018)
+        return 1.0f;
+
+    const auto t = (float) (age / 0.018);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// One-pole DC blocker with its pole at 0.995.
+inline float blockDc (float y, float& previousInput, float& previousOutput) noexcept
+{
+    const auto d = y - previousInput + 0.995f * previousOutput;
+    previousInput = y;
+    previousOutput = d;
+    return d;
+}
+
 //==============================================================================
 // xorshift32 with shifts 13, 17, 5. A zero state would stay zero, so seeds must never be 0.
 inline std::uint32_t xorshift32 (std::uint32_t& state) noexcept

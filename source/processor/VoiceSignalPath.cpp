@@ -265,19 +265,7 @@ void HalvaneStrellAudioProcessor::renderVoiceSignal (PadVoice& v, const RenderSe
     voiceGuardSubstitutions += substituted ? 1u : 0u;
 
     // 12. Voice gain, the 18 ms fade-in, the linear steal and budget fade, the DC blocker.
-    float fadeIn;
-
-    if (v.age < 0.0)
-        fadeIn = 0.0f;
-    else if (v.age > 0.018)
-        fadeIn = 1.0f;
-    else
-    {
-        const auto t = (float) (v.age / 0.018);
-        fadeIn = t * t * (3.0f - 2.0f * t);
-    }
-
-    auto y = fadeIn * v.smoothedGain * out;
+    auto y = k::fadeInGain (v.age) * v.smoothedGain * out;
 
     if (v.fadeSamplesRemaining > 0)
     {
@@ -285,10 +273,7 @@ void HalvaneStrellAudioProcessor::renderVoiceSignal (PadVoice& v, const RenderSe
         --v.fadeSamplesRemaining;
     }
 
-    const auto d = y - v.dcInput + 0.995f * v.dcOutput;
-    v.dcInput = y;
-    v.dcOutput = d;
-    mixSum += d * 0.70710677f * 0.7f;
+    mixSum += k::blockDc (y, v.dcInput, v.dcOutput) * 0.70710677f * 0.7f;
 
     // 13. End conditions and ages. Motion envelopes never keep a voice alive.
     const auto envelopesDone = ! v.ampEnvelope.isActive() && ! (v.filterEnvActive && v.filterEnvelope.isActive())
