@@ -52,6 +52,15 @@ struct HalvaneProcessorTestAccess
     {
         return p.renderAirTextureLayer (v, pad, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.25f, 0.0f, amount);
     }
+    // The renderer's per-segment values; the caller includes "processor/VoiceRendering.h".
+    template <typename Segment = P::RenderSegment>
+    static Segment segmentValues (const P& p, int numSamples)
+    {
+        Segment g;
+        p.computeRenderSegment (g, numSamples);
+        return g;
+    }
+
     static float ladder (P& p, Voice& v, float x, bool second, int slope) { return p.processHalvaneLadderSample (v, x, second, slope); }
     static float halvaneNoise (P& p, const P::PresetData& pad) { return p.getNextHalvaneNoiseSample (pad); }
     static void updateNoiseFilter (P& p) { p.updateHalvaneNoiseFilter(); }
