@@ -4,6 +4,12 @@ set(HALVANE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/ParameterLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetMapping.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceEngine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceRenderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceControl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceSignalPath.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceLayers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/EngineSync.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Telemetry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Modulation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Effects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PerformancePolicy.cpp

@@ -23,6 +23,75 @@ struct HalvaneProcessorTestAccess
 
     //==========================================================================
     // Voice engine
+    using Voice = P::PadVoice;
+    static Voice& voice (P& p, int index) { return p.voices[index]; }
+    static Voice* voices (P& p) { return p.voices; }
+    static juce::Random& voiceRandom (P& p) { return p.voiceRandom; }
+    static void setSampleRate (P& p, double rate) { p.sampleRate = rate; }
+
+    static void handleMidi (P& p, const juce::MidiMessage& m) { p.handleMidiMessage (m); }
+    static void startNote (P& p, int note, float velocity) { p.startPadVoice (note, velocity); }
+    static void releaseNote (P& p, int note) { p.releasePadVoice (note); }
+    static void enforceBudget (P& p) { p.enforcePerformanceVoiceBudget(); }
+    static void updatePhaseDelta (P& p, Voice& v, const P::PresetData* pad) { p.updateVoicePhaseDelta (v, pad); }
+    static void renderSegment (P& p, juce::AudioBuffer<float>& b) { p.renderPadVoices (b); }
+    static float renderOscillator (P& p, Voice& v, const P::PresetData& pad, bool second, float tone, float body, float edge)
+    {
+        return p.renderHalvaneOscillator (v, pad, second, 0.0f, 0.0f, tone, body, edge);
+    }
+
+    static float aura (P& p, Voice& v, const P::PresetData& pad, float amount)
+    {
+        return p.renderHiddenWavetableAura (v, pad, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.0f, amount);
+    }
+    static float glow (P& p, Voice& v, const P::PresetData& pad, float amount, float glowAmount)
+    {
+        return p.renderHiddenHarmonicGlow (v, pad, 0.5f, 0.5f, 0.5f, 0.5f, glowAmount, 0.5f, 0.0f, amount);
+    }
+    static float airTexture (P& p, Voice& v, const P::PresetData& pad, float amount)
+    {
+        return p.renderAirTextureLayer (v, pad, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.25f, 0.0f, amount);
+    }
+    // The renderer's per-segment values; the caller includes "processor/VoiceRendering.h".
+    template <typename Segment = P::RenderSegment>
+    static Segment segmentValues (const P& p, int numSamples)
+    {
+        Segment g;
+        p.computeRenderSegment (g, numSamples);
+        return g;
+    }
+
+    static float ladder (P& p, Voice& v, float x, bool second, int slope) { return p.processHalvaneLadderSample (v, x, second, slope); }
+    static float halvaneNoise (P& p, const P::PresetData& pad) { return p.getNextHalvaneNoiseSample (pad); }
+    static void updateNoiseFilter (P& p) { p.updateHalvaneNoiseFilter(); }
+
+    static float& pitchBend (P& p) { return p.pitchBendSemitones; }
+    static float& modWheel (P& p) { return p.modWheel; }
+    static float& aftertouch (P& p) { return p.aftertouch; }
+    static bool& sustainPedal (P& p) { return p.sustainPedalDown; }
+    static bool& hasLastNote (P& p) { return p.hasLastNote; }
+    static double& lastNoteFrequency (P& p) { return p.lastNoteFrequency; }
+    static std::uint32_t& whiteNoiseState (P& p) { return p.whiteNoiseState; }
+    static std::uint32_t& auxNoiseState (P& p) { return p.auxNoiseState; }
+    static float* pinkNoiseState (P& p) { return p.pinkNoiseState; }
+    static float& noiseFilterCutoff (P& p) { return p.noiseFilterCutoff; }
+    static juce::dsp::StateVariableTPTFilter<float>& noiseFilter (P& p) { return p.noiseFilter; }
+    static float& engineGainInUse (P& p) { return p.engineGainInUse; }
+    static float& normalisationGain (P& p) { return p.normalisationGain; }
+    static float& softClipMix (P& p) { return p.softClipMix; }
+    static float& glintLevel (P& p) { return p.glintLevel; }
+    static float& glintTarget (P& p) { return p.glintTarget; }
+    static double* renderLfoPhase (P& p) { return p.renderLfoPhase; }
+    static bool& audioPadInitialised (P& p) { return p.audioPadInitialised; }
+    static std::uint32_t guardSubstitutions (const P& p) { return p.voiceGuardSubstitutions; }
+    static juce::Reverb::Parameters reverbParameters (const P& p) { return p.reverbParameters; }
+
+    // The matrix state the renderer reads (owned by the modulation code).
+    static std::array<float, P::numModulationTargets>& modulationSums (P& p) { return p.modulationSums; }
+    static std::array<float, P::numModulationTargets>& modulationSampleSums (P& p) { return p.modulationSampleSums; }
+    static double* lfoPhase (P& p) { return p.lfoPhase; }
+    static float* lfoValue (P& p) { return p.lfoValue; }
+    static P::RandomSourceState* randomSources (P& p) { return p.randomSources; }
 
     //==========================================================================
     // Modulation and effects
