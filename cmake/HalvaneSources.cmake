@@ -8,4 +8,7 @@ set(HALVANE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Effects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PerformancePolicy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetLibrary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryBank.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryIdentity.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryBankRole.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEditor.cpp)

@@ -336,7 +336,7 @@ void HalvaneStrellAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     const juce::ScopedLock lock (getCallbackLock());
 
     auto state = parameters.copyState();
-    state.setProperty ("factoryPresetIndex", currentPresetIndex, nullptr);
+    state.setProperty ("factoryPresetIndex", currentFactoryPresetIndex, nullptr);
     state.setProperty ("currentPresetIsFactory", currentPresetIsFactory, nullptr);
     state.setProperty ("presetStateVersion", 4, nullptr);
 

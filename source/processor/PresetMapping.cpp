@@ -18,6 +18,34 @@ void HalvaneStrellAudioProcessor::applyPresetData (const PresetData& data)
     syncHalvaneEngineFromPad();
 }
 
+// Temporary: name, category and seed only, until the preset document lands.
+HalvaneStrellAudioProcessor::PresetData HalvaneStrellAudioProcessor::captureCurrentPresetData() const
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    auto data = currentPad;
+    data.name = currentPresetName.isNotEmpty() ? currentPresetName : currentPad.name;
+    data.category = currentPresetCategory.isNotEmpty() ? currentPresetCategory : currentPad.category;
+    return data;
+}
+
+juce::ValueTree HalvaneStrellAudioProcessor::presetDataToValueTree (const PresetData& data) const
+{
+    juce::ValueTree tree ("HALVANE_STRELL_PRESET");
+    tree.setProperty ("name", data.name, nullptr);
+    tree.setProperty ("category", data.category, nullptr);
+    tree.setProperty ("seed", juce::String (data.seed), nullptr);
+    return tree;
+}
+
+HalvaneStrellAudioProcessor::PresetData HalvaneStrellAudioProcessor::valueTreeToPresetData (const juce::ValueTree& tree) const
+{
+    PresetData data;
+    data.name = tree.getProperty ("name", data.name).toString();
+    data.category = tree.getProperty ("category", "User").toString();
+    data.seed = tree.getProperty ("seed", juce::String (data.seed)).toString().getLargeIntValue();
+    return data;
+}
+
 namespace halvane
 {
 // Temporary: the record's own values until the live mapping lands.
