@@ -29,4 +29,7 @@ struct HalvaneProcessorTestAccess
 
     //==========================================================================
     // Preset library
+    static std::vector<P::PresetData>& userPresets (P& p) { return p.userPresets; }
+    static juce::StringArray& presetFavourites (P& p) { return p.presetFavourites; }
+    static int& currentFactoryPresetIndex (P& p) { return p.currentFactoryPresetIndex; }
 };
