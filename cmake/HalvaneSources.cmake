@@ -2,6 +2,9 @@
 set(HALVANE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PluginProcessor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/ParameterLayout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/HostState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetFields.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetDocument.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetMapping.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Modulation.cpp

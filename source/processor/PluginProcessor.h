@@ -314,11 +314,23 @@ public:
 
     //==============================================================================
     // Preset record mapping (preset document, live parameters, apply, capture).
-    void applyPresetData (const PresetData& data);
-    // Temporary declarations until the preset document lands.
-    PresetData captureCurrentPresetData() const;
-    juce::ValueTree presetDataToValueTree (const PresetData& data) const;
+    static constexpr int numPresetDocumentKeys = 282;
+
+    // Where the per-block read finds each raw parameter value: one entry per preset document key
+    // (null where no parameter feeds that key), resolved once so the audio thread never looks ids up.
+    struct LiveParameterSources
+    {
+        std::array<const std::atomic<float>*, numPresetDocumentKeys> fields {};
+        const std::atomic<float>* performanceMode = nullptr;
+        const std::atomic<float>* cpuSaver = nullptr;
+    };
+
+    juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
+
+    void applyPresetData (const PresetData& data);
+    PresetData captureCurrentPresetData() const;
+    PresetData captureEffectivePresetDataForDisplay() const;
 
     //==============================================================================
     // Voice engine: voices, notes, renderer, layers, envelopes, engine sync, telemetry.
@@ -377,9 +389,13 @@ private:
 
     //==============================================================================
     // Private: preset record mapping.
+    static LiveParameterSources resolveLiveParameterSources (juce::AudioProcessorValueTreeState& tree);
+    void applyLiveParameterOverrides (PresetData& pad) const;
+    void restoreFromStateTree (juce::ValueTree tree);
 
     //==============================================================================
     // Private: voice engine.
+    void enforcePerformanceVoiceBudget();
 
     //==============================================================================
     // Private: modulation and effects.
@@ -469,6 +485,7 @@ private:
 
     //==============================================================================
     // Further members: preset record mapping.
+    LiveParameterSources liveParameterSources = resolveLiveParameterSources (parameters);
 
     //==============================================================================
     // Further members: voice engine.

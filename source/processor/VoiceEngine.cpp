@@ -23,3 +23,6 @@ void HalvaneStrellAudioProcessor::panicPadVoices()
 }
 
 void HalvaneStrellAudioProcessor::syncHalvaneEngineFromPad() {}
+
+// Temporary: no voice sounds yet, so there is nothing to release for the budget.
+void HalvaneStrellAudioProcessor::enforcePerformanceVoiceBudget() {}

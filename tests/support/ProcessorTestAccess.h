@@ -20,6 +20,26 @@ struct HalvaneProcessorTestAccess
     // Preset records and mapping
     static P::PresetData& currentPad (P& p) { return p.currentPad; }
     static P::PresetData& audioPad (P& p) { return p.audioPad; }
+    static bool& audioPadInitialised (P& p) { return p.audioPadInitialised; }
+    static float& engineGainInUse (P& p) { return p.engineGainInUse; }
+    static juce::Random& voiceRandom (P& p) { return p.voiceRandom; }
+    static const P::LiveParameterSources& liveParameterSources (const P& p) { return p.liveParameterSources; }
+    static void applyLiveParameterOverrides (const P& p, P::PresetData& pad) { p.applyLiveParameterOverrides (pad); }
+    static void syncCurrentPadFromLiveParameters (P& p) { p.syncCurrentPadFromLiveParameters(); }
+
+    static void setVoiceBusy (P& p, int index, bool active, bool pendingStart)
+    {
+        p.voices[index].active = active;
+        p.voices[index].pendingStart = pendingStart;
+    }
+
+    // Preset bookkeeping and lists, to set up the index cases of a restore.
+    static int& currentFactoryPresetIndex (P& p) { return p.currentFactoryPresetIndex; }
+    static bool& currentPresetIsFactory (P& p) { return p.currentPresetIsFactory; }
+    static juce::String& currentPresetName (P& p) { return p.currentPresetName; }
+    static juce::String& currentPresetCategory (P& p) { return p.currentPresetCategory; }
+    static std::vector<P::PresetData>& factoryPresets (P& p) { return p.factoryPresets; }
+    static std::vector<P::PresetData>& userPresets (P& p) { return p.userPresets; }
 
     //==========================================================================
     // Voice engine
@@ -29,7 +49,5 @@ struct HalvaneProcessorTestAccess
 
     //==========================================================================
     // Preset library
-    static std::vector<P::PresetData>& userPresets (P& p) { return p.userPresets; }
     static juce::StringArray& presetFavourites (P& p) { return p.presetFavourites; }
-    static int& currentFactoryPresetIndex (P& p) { return p.currentFactoryPresetIndex; }
 };
