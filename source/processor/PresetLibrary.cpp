@@ -1,6 +1,8 @@
 #include "PluginProcessor.h"
 #include "FactoryBank.h"
 
+#include <cstring>
+
 // The preset library: factory bank, current-preset bookkeeping, browser lists, user preset files
 // and favourites. Everything here runs on the message thread. File work and list changes happen
 // outside the callback lock; the lock is held only to apply a preset with its bookkeeping and to
@@ -50,6 +52,32 @@ juce::String sanitisePresetName (const juce::String& name)
 bool matchesAnyPreset (const juce::String& category) noexcept
 {
     return category == allPresetsCategory || category == allPadsCategory || category == favouritesCategory;
+}
+
+// Replaces `target` with exactly these bytes, or leaves it as it was. The bytes go to a hidden
+// sibling first (named so that no preset scan picks it up), which is checked for its full length
+// before it is moved over the target: a short write on a full disk never replaces a good file.
+bool replaceFileWhole (const juce::File& target, const void* data, size_t numBytes)
+{
+    const auto partial = target.getParentDirectory().getNonexistentChildFile ("." + target.getFileName(), ".partial", false);
+    juce::TemporaryFile temporary (target, partial);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk() || ! out.write (data, numBytes))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    if (temporary.getFile().getSize() != (juce::int64) numBytes)
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
@@ -323,9 +351,10 @@ bool HalvaneStrellAudioProcessor::saveCurrentPresetToFile (const juce::File& fil
     if (xml == nullptr)
         return false;
 
-    // Written to a temporary file beside the target and moved over it only once complete, so an
-    // existing preset is replaced whole or not at all.
-    if (! xml->writeTo (target, {}))
+    juce::MemoryOutputStream text;
+    xml->writeTo (text, {});
+
+    if (! replaceFileWhole (target, text.getData(), text.getDataSize()))
         return false;
 
     makeUserPresetCurrent (preset, storeUserPreset (preset));
@@ -392,28 +421,11 @@ void HalvaneStrellAudioProcessor::loadPresetFavouritesFromDisk()
 
 bool HalvaneStrellAudioProcessor::savePresetFavouritesToDisk() const
 {
-    const auto file = getPresetFavouritesFile();
-    const auto text = presetFavourites.joinIntoString ("\n");
+    // UTF-8 without a byte-order mark, CR LF between ids and none after the last.
+    const auto text = presetFavourites.joinIntoString ("\r\n");
+    const auto* utf8 = text.toRawUTF8();
 
-    // UTF-8 without a byte-order mark, CR LF between ids, replaced whole through a temporary file.
-    juce::TemporaryFile temporary (file);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk())
-            return false;
-
-        if (! out.writeText (text, false, false, "\r\n"))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return replaceFileWhole (getPresetFavouritesFile(), utf8, std::strlen (utf8));
 }
 
 bool HalvaneStrellAudioProcessor::toggleCurrentPresetFavourite()
