@@ -493,15 +493,22 @@ PresetData makeHandTailoredFactoryPreset (const juce::String& name, const juce::
 
 
 //==============================================================================
-PresetData makeFactoryPreset (int bank, int index)
+namespace
+{
+PresetData makeFactoryPresetInCategory (const juce::String& category, int bank, int index)
 {
     const auto s = computeFactoryShades (bank, index);
-    auto preset = makeHandTailoredFactoryPreset (juce::String (banks[bank].names[index]),
-                                                 juce::String (banks[bank].category), bank, index);
+    auto preset = makeHandTailoredFactoryPreset (juce::String (banks[bank].names[index]), category, bank, index);
     applyProfessionalPresetIdentity (preset, s.identityIndex);
     applyProfessionalBankRole (preset, bank, index, s.identityIndex);
     applyFactoryCutoffFloorAndLevels (preset, bank, index);
     return preset;
+}
+} // namespace
+
+PresetData makeFactoryPreset (int bank, int index)
+{
+    return makeFactoryPresetInCategory (juce::String (banks[bank].category), bank, index);
 }
 
 void buildFactoryBank (std::vector<PresetData>& presets)
@@ -513,7 +520,12 @@ void buildFactoryBank (std::vector<PresetData>& presets)
         presets.reserve ((size_t) numFactoryPresets);
 
     for (int bank = 0; bank < numBanks; ++bank)
+    {
+        // One shared string per bank: the twenty presets' categories need no allocation of their own.
+        const juce::String category (banks[bank].category);
+
         for (int index = 0; index < presetsPerBank; ++index)
-            presets.push_back (makeFactoryPreset (bank, index));
+            presets.push_back (makeFactoryPresetInCategory (category, bank, index));
+    }
 }
 } // namespace halvane::factory
