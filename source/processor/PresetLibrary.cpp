@@ -346,6 +346,10 @@ bool HalvaneStrellAudioProcessor::saveCurrentPresetToFile (const juce::File& fil
 
     const auto target = file.hasFileExtension (presetFileExtension) ? file : file.withFileExtension (presetFileExtension);
 
+    // No file at all (a cancelled chooser): nothing to write, rather than a path made up from nothing.
+    if (target == juce::File())
+        return false;
+
     const auto xml = presetDataToValueTree (preset).createXml();
 
     if (xml == nullptr)

@@ -329,6 +329,7 @@ TEST_F (UserPresetFileTest, ASaveThatCannotBeWrittenReturnsFalseAndChangesNothin
     const juce::File targets[] = {
         folder.getChildFile ("Missing Folder").getChildFile ("Preset.hspreset"),
         folder.getChildFile ("Plain File").getChildFile ("Preset.hspreset"), // a file stands where the folder should be
+        juce::File(),                                                          // no file chosen at all
     };
 
     for (const auto& target : targets)
