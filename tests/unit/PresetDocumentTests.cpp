@@ -453,9 +453,7 @@ TEST (PresetDocument, BoundedParserRejectsWhatOurDocumentsNeverHold)
 {
     EXPECT_NE (parseBoundedXml ("<HALVANE_STRELL_PRESET name=\"a\"/>"), nullptr);
 
-    juce::String deep;
-    for (int i = 0; i < 5000; ++i)
-        deep << "<a x=\"/>\">";
+    const auto deep = juce::String::repeatedString ("<a x=\"/>\">", 5000);
     EXPECT_EQ (parseBoundedXml (deep), nullptr) << "deep nesting would exhaust the parser's stack";
 
     juce::String shallow ("<r>");
