@@ -2,6 +2,9 @@
 set(HALVANE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PluginProcessor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/ParameterLayout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/HostState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetFields.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetDocument.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetMapping.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceRenderer.cpp
@@ -14,4 +17,7 @@ set(HALVANE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Effects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PerformancePolicy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetLibrary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryBank.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryIdentity.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryBankRole.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEditor.cpp)

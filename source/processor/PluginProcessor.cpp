@@ -329,32 +329,3 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new HalvaneStrellAudioProcessor();
 }
-
-//==============================================================================
-void HalvaneStrellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    const juce::ScopedLock lock (getCallbackLock());
-
-    auto state = parameters.copyState();
-    state.setProperty ("factoryPresetIndex", currentPresetIndex, nullptr);
-    state.setProperty ("currentPresetIsFactory", currentPresetIsFactory, nullptr);
-    state.setProperty ("presetStateVersion", 4, nullptr);
-
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void HalvaneStrellAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const juce::ScopedLock lock (getCallbackLock());
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
-        return;
-
-    parameters.replaceState (tree);
-}

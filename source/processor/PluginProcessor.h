@@ -415,7 +415,23 @@ public:
 
     //==============================================================================
     // Preset record mapping (preset document, live parameters, apply, capture).
+    static constexpr int numPresetDocumentKeys = 282;
+
+    // Where the per-block read finds each raw parameter value: one entry per preset document key
+    // (null where no parameter feeds that key), resolved once so the audio thread never looks ids up.
+    struct LiveParameterSources
+    {
+        std::array<const std::atomic<float>*, numPresetDocumentKeys> fields {};
+        const std::atomic<float>* performanceMode = nullptr;
+        const std::atomic<float>* cpuSaver = nullptr;
+    };
+
+    juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
+    PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
+
     void applyPresetData (const PresetData& data);
+    PresetData captureCurrentPresetData() const;
+    PresetData captureEffectivePresetDataForDisplay() const;
 
     //==============================================================================
     // Voice engine: voices, notes, renderer, layers, envelopes, engine sync, telemetry.
@@ -486,17 +502,39 @@ public:
     // Modulation sources and matrix, read-outs, audio-side smoothing, effects.
 
     //==============================================================================
-    // Preset library and generators.
-    void loadPresetFavouritesFromDisk();
-    void reloadUserPresetsFromDisk();
-    void loadFactoryPreset (int index);
+    // Preset library and generators. One index space: factory presets first, user presets after
+    // them, -1 for none. Message thread only; the audio thread never touches the library.
     void ensureFactoryPresetsBuilt() const;
+    int getNumFactoryPresets() const;          // factory and user presets together
+    int getBuiltInFactoryPresetCount() const;  // factory presets only
+    int getCurrentFactoryPresetIndex() const;
+    juce::String getCurrentPresetName() const;
+    juce::String getCurrentPresetCategory() const;
+    bool isCurrentPresetFactory() const;
+    // A copy of the stored preset, or the live state for an index that names none.
     PresetData getPresetData (int index) const;
+    void loadFactoryPreset (int index);        // factory or user index; others are ignored
+    void loadNextFactoryPreset (int step);
 
-    int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
-    bool isCurrentPresetFactory() const noexcept { return currentPresetIsFactory; }
-    juce::String getCurrentPresetName() const { return currentPresetName; }
-    juce::String getCurrentPresetCategory() const { return currentPresetCategory; }
+    juce::StringArray getFactoryCategories() const;
+    juce::StringArray getFactoryPresetNames (const juce::String& category) const;
+    int findFactoryPresetIndex (const juce::String& category, const juce::String& name) const;
+
+    juce::File getUserPresetDirectory() const;
+    void reloadUserPresetsFromDisk();
+    // Both return false and change nothing when the file cannot be written or read.
+    bool saveCurrentPresetToFile (const juce::File& file, const juce::String& name, const juce::String& category);
+    bool loadUserPresetFromFile (const juce::File& file);
+
+    juce::String makePresetFavouriteId (const juce::String& name, bool isFactory) const;
+    bool isPresetFavourite (const juce::String& name, bool isFactory) const;
+    bool isCurrentPresetFavourite() const;
+    juce::File getPresetFavouritesFile() const;
+    void loadPresetFavouritesFromDisk();
+    bool savePresetFavouritesToDisk() const;   // false when the file could not be replaced
+    // True when the current preset is a favourite afterwards. When the file cannot be written the
+    // list is left as it was, so the result then equals the mark before the call.
+    bool toggleCurrentPresetFavourite();
 
 private:
     //==============================================================================
@@ -512,6 +550,9 @@ private:
 
     //==============================================================================
     // Private: preset record mapping.
+    static LiveParameterSources resolveLiveParameterSources (juce::AudioProcessorValueTreeState& tree);
+    void applyLiveParameterOverrides (PresetData& pad) const;
+    void restoreFromStateTree (juce::ValueTree tree);
 
     //==============================================================================
     // Private: voice engine.
@@ -553,12 +594,15 @@ private:
 
     //==============================================================================
     // Private: preset library.
+    bool readUserPresetFile (const juce::File& file, PresetData& result) const;
+    int storeUserPreset (const PresetData& preset);
+    void makeUserPresetCurrent (const PresetData& preset, int userIndex);
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
 
     int generatedPresetCounter = 1;
-    int currentPresetIndex = -1;
+    int currentFactoryPresetIndex = -1;
     bool currentPresetIsFactory = true;
     juce::String currentPresetName { "Ethereal Horizons" };
     juce::String currentPresetCategory { "All Presets" };
@@ -633,6 +677,7 @@ private:
 
     //==============================================================================
     // Further members: preset record mapping.
+    LiveParameterSources liveParameterSources = resolveLiveParameterSources (parameters);
 
     //==============================================================================
     // Further members: voice engine.

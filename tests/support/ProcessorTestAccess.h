@@ -20,13 +20,32 @@ struct HalvaneProcessorTestAccess
     // Preset records and mapping
     static P::PresetData& currentPad (P& p) { return p.currentPad; }
     static P::PresetData& audioPad (P& p) { return p.audioPad; }
+    static bool& audioPadInitialised (P& p) { return p.audioPadInitialised; }
+    static float& engineGainInUse (P& p) { return p.engineGainInUse; }
+    static juce::Random& voiceRandom (P& p) { return p.voiceRandom; }
+    static const P::LiveParameterSources& liveParameterSources (const P& p) { return p.liveParameterSources; }
+    static void applyLiveParameterOverrides (const P& p, P::PresetData& pad) { p.applyLiveParameterOverrides (pad); }
+    static void syncCurrentPadFromLiveParameters (P& p) { p.syncCurrentPadFromLiveParameters(); }
+
+    static void setVoiceBusy (P& p, int index, bool active, bool pendingStart)
+    {
+        p.voices[index].active = active;
+        p.voices[index].pendingStart = pendingStart;
+    }
+
+    // Preset bookkeeping and lists, to set up the index cases of a restore.
+    static int& currentFactoryPresetIndex (P& p) { return p.currentFactoryPresetIndex; }
+    static bool& currentPresetIsFactory (P& p) { return p.currentPresetIsFactory; }
+    static juce::String& currentPresetName (P& p) { return p.currentPresetName; }
+    static juce::String& currentPresetCategory (P& p) { return p.currentPresetCategory; }
+    static std::vector<P::PresetData>& factoryPresets (P& p) { return p.factoryPresets; }
+    static std::vector<P::PresetData>& userPresets (P& p) { return p.userPresets; }
 
     //==========================================================================
     // Voice engine
     using Voice = P::PadVoice;
     static Voice& voice (P& p, int index) { return p.voices[index]; }
     static Voice* voices (P& p) { return p.voices; }
-    static juce::Random& voiceRandom (P& p) { return p.voiceRandom; }
     static void setSampleRate (P& p, double rate) { p.sampleRate = rate; }
 
     static void handleMidi (P& p, const juce::MidiMessage& m) { p.handleMidiMessage (m); }
@@ -76,13 +95,11 @@ struct HalvaneProcessorTestAccess
     static float* pinkNoiseState (P& p) { return p.pinkNoiseState; }
     static float& noiseFilterCutoff (P& p) { return p.noiseFilterCutoff; }
     static juce::dsp::StateVariableTPTFilter<float>& noiseFilter (P& p) { return p.noiseFilter; }
-    static float& engineGainInUse (P& p) { return p.engineGainInUse; }
     static float& normalisationGain (P& p) { return p.normalisationGain; }
     static float& softClipMix (P& p) { return p.softClipMix; }
     static float& glintLevel (P& p) { return p.glintLevel; }
     static float& glintTarget (P& p) { return p.glintTarget; }
     static double* renderLfoPhase (P& p) { return p.renderLfoPhase; }
-    static bool& audioPadInitialised (P& p) { return p.audioPadInitialised; }
     static std::uint32_t guardSubstitutions (const P& p) { return p.voiceGuardSubstitutions; }
     static juce::Reverb::Parameters reverbParameters (const P& p) { return p.reverbParameters; }
 
@@ -98,4 +115,5 @@ struct HalvaneProcessorTestAccess
 
     //==========================================================================
     // Preset library
+    static juce::StringArray& presetFavourites (P& p) { return p.presetFavourites; }
 };

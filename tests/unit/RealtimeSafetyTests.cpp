@@ -20,6 +20,7 @@ RealtimeCounts countWhileProcessing (HalvaneStrellAudioProcessor& processor, int
     auto& tree = processor.getParameterTree();
     auto* tone = tree.getParameter ("tone");
     auto* output = tree.getParameter ("output");
+    const auto& parameters = processor.getParameters();
 
     RealtimeCounts total;
 
@@ -46,6 +47,11 @@ RealtimeCounts countWhileProcessing (HalvaneStrellAudioProcessor& processor, int
         // Hosts write automation from another thread between blocks; the audio thread only reads it.
         tone->setValue ((float) (block % 10) / 10.0f);
         output->setValue (0.5f + 0.4f * (float) (block % 3) / 3.0f);
+
+        // Move a few of every kind of parameter (choices, switches, the performance mode) so the
+        // per-block read of the whole record sees changes on every path.
+        for (int k = 0; k < 12; ++k)
+            parameters[(block * 13 + k * 23) % parameters.size()]->setValue ((float) ((block + k) % 11) / 10.0f);
 
         const juce::ScopedLock lock (processor.getCallbackLock()); // the wrapper's lock, not the processor's own
         ScopedRealtimeCheck check;

@@ -290,9 +290,12 @@ TEST (Renderer, AmplitudeCurveShapesTheLinearEnvelope)
         pad.attack = 0.1f;
         pad.envAmpCurve = c.curve;
         auto processor = playingProcessor (48000.0, pad, { 60 });
-        renderDirect (*processor, 1200);   // a quarter of the attack
+        renderDirect (*processor, 1200);   // about a quarter of the attack
 
-        EXPECT_NEAR (Access::voice (*processor, 0).ampLevel, std::pow (0.25f, c.exponent), 0.001f) << c.curve;
+        // The attack went through its parameter, which keeps it on the parameter's step.
+        const auto fraction = 0.025f / Access::currentPad (*processor).attack;
+        EXPECT_NEAR (fraction, 0.25f, 0.01f);
+        EXPECT_NEAR (Access::voice (*processor, 0).ampLevel, std::pow (fraction, c.exponent), 0.001f) << c.curve;
     }
 }
 

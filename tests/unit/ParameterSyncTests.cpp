@@ -1,0 +1,179 @@
+// The per-block sync: parameters into the edited preset, the structure held under sounding voices,
+// and the engine gain's step.
+
+#include "support/ProcessorTestAccess.h"
+#include "support/TestSupport.h"
+
+#include <cmath>
+
+using namespace halvane::test;
+using Access = HalvaneProcessorTestAccess;
+
+namespace
+{
+// The sync alone, as the top of a block runs it. Rendering is left out so that the voices marked
+// busy here stay busy, and the renderer's own engine-gain steps do not mix in.
+void runBlock (HalvaneStrellAudioProcessor& processor)
+{
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    Access::syncCurrentPadFromLiveParameters (processor);
+}
+
+float choicePosition (HalvaneStrellAudioProcessor& processor, const char* id, int index)
+{
+    return processor.getParameterTree().getParameter (id)->convertTo0to1 ((float) index);
+}
+
+using PresetData = HalvaneStrellAudioProcessor::PresetData;
+
+struct Change
+{
+    const char* id;
+    float from, to;
+    float (*read) (const PresetData&);
+};
+} // namespace
+
+TEST (ParameterSync, StructureWaitsWhileAVoiceIsBusyAndEverythingElseFollows)
+{
+    // Exactly these eleven settings are held under a sounding voice.
+    const Change held[] = {
+        { "osc1Wave", 0.0f, 0.5f, [] (const PresetData& p) { return (float) p.osc1Wave; } },
+        { "osc2Wave", 0.5f, 1.0f, [] (const PresetData& p) { return (float) p.osc2Wave; } },
+        { "filter1Mode", 0.0f, 1.0f, [] (const PresetData& p) { return (float) p.filter1Mode; } },
+        { "filter1Model", 0.0f, 1.0f, [] (const PresetData& p) { return (float) p.filter1Model; } },
+        { "filter1Slope", 1.0f, 0.0f, [] (const PresetData& p) { return (float) p.filter1Slope; } },
+        { "filterRouting", 0.0f, 1.0f, [] (const PresetData& p) { return (float) p.filterRouting; } },
+        { "filter2Mode", 0.0f, 1.0f, [] (const PresetData& p) { return (float) p.filter2Mode; } },
+        { "filter2Model", 0.0f, 0.5f, [] (const PresetData& p) { return (float) p.filter2Model; } },
+        { "filter2Slope", 0.0f, 1.0f, [] (const PresetData& p) { return (float) p.filter2Slope; } },
+        { "unisonVoices", 0.2f, 1.0f, [] (const PresetData& p) { return (float) p.unisonVoices; } },
+        { "unisonRandomPhaseEnabled", 1.0f, 0.0f, [] (const PresetData& p) { return p.unisonRandomPhaseEnabled ? 1.0f : 0.0f; } },
+    };
+
+    // Neighbours of the held settings that change at once.
+    const Change followed[] = {
+        { "osc1Coarse", 0.5f, 1.0f, [] (const PresetData& p) { return (float) p.osc1Coarse; } },
+        { "osc2Coarse", 0.5f, 0.0f, [] (const PresetData& p) { return (float) p.osc2Coarse; } },
+        { "unisonSpread", 0.2f, 1.0f, [] (const PresetData& p) { return p.unisonSpread; } },
+        { "filter1Enabled", 1.0f, 0.0f, [] (const PresetData& p) { return p.filter1Enabled ? 1.0f : 0.0f; } },
+        { "filter2Enabled", 0.0f, 1.0f, [] (const PresetData& p) { return p.filter2Enabled ? 1.0f : 0.0f; } },
+        { "filterEnvEnabled", 1.0f, 0.0f, [] (const PresetData& p) { return p.filterEnvEnabled ? 1.0f : 0.0f; } },
+        { "filterBalance", 0.5f, 0.9f, [] (const PresetData& p) { return p.filterBalance; } },
+        { "performanceMode", 1.0f / 3.0f, 0.0f, [] (const PresetData& p) { return (float) p.performanceMode; } },
+        { "filter1Cutoff", 0.5f, 0.1f, [] (const PresetData& p) { return p.filter1Cutoff; } },
+    };
+
+    // Busy means active (sounding or fading out) or waiting to start a stolen note.
+    const std::pair<bool, bool> busyStates[] = { { true, false }, { false, true }, { true, true } };
+
+    for (const auto& [active, pending] : busyStates)
+    {
+        auto processor = makePreparedProcessor();
+        auto setAll = [&] (bool moved)
+        {
+            for (const auto& c : held)
+                setParameter (*processor, c.id, moved ? c.to : c.from);
+            for (const auto& c : followed)
+                setParameter (*processor, c.id, moved ? c.to : c.from);
+        };
+
+        setAll (false);
+        runBlock (*processor);
+        const auto before = Access::currentPad (*processor);
+
+        Access::setVoiceBusy (*processor, 31, active, pending);
+        setAll (true);
+
+        PresetData expected (before);
+        Access::applyLiveParameterOverrides (*processor, expected);
+
+        for (int block = 0; block < 3; ++block)
+            runBlock (*processor);
+
+        const auto& pad = Access::currentPad (*processor);
+
+        for (const auto& c : held)
+        {
+            EXPECT_EQ (c.read (pad), c.read (before)) << c.id << " is held";
+            EXPECT_NE (c.read (expected), c.read (before)) << c.id << ": the test moves it";
+        }
+
+        for (const auto& c : followed)
+        {
+            EXPECT_EQ (c.read (pad), c.read (expected)) << c.id << " follows";
+            EXPECT_NE (c.read (expected), c.read (before)) << c.id << ": the test moves it";
+        }
+
+        // A capture already shows the new structure, since it reads the parameters itself.
+        EXPECT_EQ (processor->captureCurrentPresetData().osc1Wave, 2);
+
+        // The first block with no busy voice takes every pending change at once.
+        Access::setVoiceBusy (*processor, 31, false, false);
+        runBlock (*processor);
+
+        for (const auto& c : held)
+            EXPECT_EQ (c.read (Access::currentPad (*processor)), c.read (expected)) << c.id << " lands";
+    }
+}
+
+TEST (ParameterSync, ChoiceChangedUnderAVoiceLandsWithTheFirstFreeBlock)
+{
+    auto processor = makePreparedProcessor();
+    setParameter (*processor, "filter2Mode", 0.0f);
+    runBlock (*processor);
+    Access::setVoiceBusy (*processor, 0, true, false);
+    runBlock (*processor);
+    EXPECT_EQ (Access::currentPad (*processor).filter2Mode, 0);
+
+    setParameter (*processor, "filter2Mode", choicePosition (*processor, "filter2Mode", 3));
+    for (int i = 0; i < 20; ++i)
+        runBlock (*processor);
+    EXPECT_EQ (Access::currentPad (*processor).filter2Mode, 0);
+
+    setParameter (*processor, "filter2Mode", choicePosition (*processor, "filter2Mode", 2));
+    Access::setVoiceBusy (*processor, 0, false, false);
+    runBlock (*processor);
+    EXPECT_EQ (Access::currentPad (*processor).filter2Mode, 2) << "the latest value, not the first one";
+}
+
+TEST (ParameterSync, EngineGainInUseMovesASmallStepPerBlock)
+{
+    auto processor = makePreparedProcessor();
+    setParameter (*processor, "engineGain", 1.0f);   // engine gain 2
+    Access::engineGainInUse (*processor) = 0.78f;
+
+    runBlock (*processor);
+    EXPECT_NEAR (Access::engineGainInUse (*processor), 0.78183f, 1.0e-6f);
+
+    // The step is per block, busy or not, and independent of the block's length.
+    Access::setVoiceBusy (*processor, 5, true, false);
+    for (int n = 1; n < 200; ++n)
+        runBlock (*processor);
+
+    EXPECT_NEAR (2.0f - Access::engineGainInUse (*processor), (2.0f - 0.78f) * std::pow (1.0f - 0.0015f, 200.0f), 1.0e-4f);
+}
+
+TEST (ParameterSync, RecordFollowsTheParametersEveryBlock)
+{
+    auto processor = makePreparedProcessor();
+    juce::Random random (5);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        for (auto* parameter : processor->getParameters())
+            if (random.nextInt (10) == 0)
+                parameter->setValueNotifyingHost (parameter->isBoolean() ? (random.nextBool() ? 1.0f : 0.0f) : random.nextFloat());
+
+        runBlock (*processor);
+
+        PresetData expected (Access::currentPad (*processor));
+        Access::applyLiveParameterOverrides (*processor, expected);
+        const auto capture = processor->captureCurrentPresetData();
+        EXPECT_EQ (Access::currentPad (*processor).filter1Cutoff, expected.filter1Cutoff);
+        EXPECT_EQ (Access::currentPad (*processor).lfo2Depth, expected.lfo2Depth);
+        EXPECT_EQ (Access::currentPad (*processor).matrixAmount, expected.matrixAmount);
+        EXPECT_EQ (Access::currentPad (*processor).unisonVoices, capture.unisonVoices);
+        EXPECT_EQ (Access::currentPad (*processor).performanceMode, capture.performanceMode);
+    }
+}

@@ -1,0 +1,471 @@
+// The preset document: keys and order, reading rules, legacy keys, and what a hostile file can do.
+
+#include "processor/PresetMapping.h"
+#include "support/PresetRecordCompare.h"
+#include "support/ProcessorTestAccess.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <sstream>
+
+using namespace halvane;
+using namespace halvane::test;
+using Access = HalvaneProcessorTestAccess;
+
+namespace
+{
+// The document's keys as the stored form lists them, transcribed group by group.
+std::vector<juce::String> expectedDocumentKeys()
+{
+    std::vector<juce::String> keys;
+    auto add = [&keys] (std::initializer_list<const char*> list) { for (auto* k : list) keys.emplace_back (k); };
+    auto addEach = [&keys] (const juce::String& prefix, std::initializer_list<const char*> suffixes)
+    {
+        for (auto* s : suffixes)
+            keys.push_back (prefix + s);
+    };
+
+    add ({ "name", "category", "halvane", "drift", "tone", "motion", "depth", "width", "space", "air", "warmth",
+           "chorus", "ensemble", "dimension", "reverb", "sparkleGlowEnabled",
+           "chorusAmount", "ensembleAmount", "dimensionAmount", "reverbAmount", "sparkleAmount", "glowAmount", "seed",
+           "osc1Wave", "osc1Coarse", "osc2Wave", "osc2Coarse", "osc1Fine", "osc2Fine", "oscMix", "osc1Level", "osc2Level",
+           "osc1Shape", "osc2Shape", "osc1Drift", "osc2Drift", "osc1PulseWidth", "osc2PulseWidth", "osc1PwmDepth",
+           "osc2PwmDepth", "osc1PwmEnabled", "osc2PwmEnabled", "engineGain", "softClipEnabled",
+           "attack", "decay", "sustain", "release", "envAmpCurve", "envAmpVelocity", "filter1Velocity" });
+    for (auto* env : { "envGesture", "envBody", "envSpectral" })
+        addEach (env, { "Attack", "Decay", "Sustain", "Release", "Amount", "Velocity" });
+    add ({ "filter1Cutoff", "filter1Resonance", "filter1EnvAmount", "filter1Drive", "filter1KeyTrack", "filter1Enabled",
+           "filterEnvEnabled", "filter1Mode", "filter1Model", "filter1Slope" });
+    addEach ("filterEnv", { "Attack", "Decay", "Sustain", "Release", "Curve", "Velocity" });
+    add ({ "filter2Enabled", "filter2Cutoff", "filter2Resonance", "filter2Drive", "filter2KeyTrack", "filter2EnvAmount",
+           "filterBalance", "filterRouting", "filter2Mode", "filter2Model", "filter2Slope", "filterFormantShift",
+           "filterStereo", "glideEnabled", "glideTime", "whiteNoiseMix", "pinkNoiseMix", "noiseColor", "noiseFilterCutoff" });
+    addEach ("wind", { "Amount", "Color", "Motion", "Width" });
+    addEach ("sub", { "Amount", "Shape", "Focus", "Follow" });
+    addEach ("shimmer", { "Amount", "Tune", "Color", "Motion" });
+    addEach ("texture", { "Amount", "Color", "Motion", "Stereo" });
+    add ({ "unisonVoices", "unisonSpread", "unisonPhase", "unisonRandomPhaseEnabled",
+           "chorusRate", "chorusDepth", "chorusMix", "ensembleRate", "ensembleDepth", "ensembleSpread", "ensembleMix",
+           "dimensionRate", "dimensionDepth", "dimensionSpread", "dimensionTone", "dimensionMix",
+           "delayEnabled", "delayType", "delayTime", "delayFeedback", "delayMix",
+           "reverbType", "reverbSize", "reverbDamp", "reverbMix" });
+    for (int n = 1; n <= 3; ++n)
+        addEach ("lfo" + juce::String (n), { "Enabled", "Rate", "Depth", "Shape", "Phase", "Smooth", "Bend", "Bias" });
+    for (int n = 1; n <= 2; ++n)
+        addEach ("rnd" + juce::String (n), { "Enabled", "Rate", "Depth", "Smooth", "Bias" });
+    add ({ "auraCharacter", "auraAmount", "auraMorph", "auraRate", "harmonicGlowAmount", "harmonicTilt", "glowWarmth",
+           "glowBloom", "glowMix", "sparkleColor", "sparkleMotion", "sparkleMix", "filterHarmonicTracking",
+           "filterAirDamping", "filterLowFocus", "filterMotion", "airTextureAmount", "airTextureColor",
+           "airEnvAmount", "airEnvRate", "auraEnvAmount", "auraEnvRate" });
+    for (int n = 1; n <= 4; ++n)
+        addEach ("motionEnv" + juce::String (n), { "Enabled", "Attack", "Decay", "Sustain", "Release", "Curve", "Velocity" });
+    for (int n = 1; n <= 12; ++n)
+        addEach ("matrix" + juce::String (n), { "Enabled", "Source", "Target", "Amount" });
+    add ({ "internalMotion1", "internalMotion2", "internalMotion3", "slowDriftAmount", "voiceVariation" });
+    return keys;
+}
+
+// A record in which every stored field holds a value of its own that a document keeps exactly.
+PresetData distinctRecord()
+{
+    PresetData r;
+    int i = 0;
+
+    for (const auto& field : presetFieldTable())
+    {
+        ++i;
+        const auto fraction = (float) ((i * 37) % 97) / 97.0f + 0.0013f;
+
+        if (field.textRef != nullptr)
+            *field.textRef (r) = juce::String::fromUTF8 ("Gl\xc3\xa4ss <&> \"") + field.key;
+        else if (field.seedRef != nullptr)
+            *field.seedRef (r) = -1234567890123456789LL;
+        else if (field.boolRef != nullptr)
+            *field.boolRef (r) = (i % 3) != 0;
+        else if (field.intRef != nullptr)
+            *field.intRef (r) = juce::jlimit ((int) field.low, (int) field.high, (int) field.low + 1 + i % 3);
+        else if (field.floatRef != nullptr)
+            *field.floatRef (r) = field.low + fraction * (field.high - field.low) * 0.999f;
+    }
+
+    for (size_t slot = 0; slot < 12; ++slot)
+        r.matrixEnabled[slot] = true;   // active slots keep their amounts
+
+    r.performanceMode = 3;
+    return r;
+}
+
+juce::ValueTree throughXmlText (const juce::ValueTree& tree)
+{
+    const auto text = tree.toXmlString();
+    auto xml = juce::parseXML (text);
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+
+juce::ValueTree document (std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    juce::ValueTree tree ("HALVANE_STRELL_PRESET");
+    for (const auto& [key, value] : properties)
+        tree.setProperty (key, value, nullptr);
+    return tree;
+}
+} // namespace
+
+TEST (PresetDocument, WritesEveryKeyInItsOrderWithItsKindOfValue)
+{
+    auto processor = makePreparedProcessor();
+    const auto tree = processor->presetDataToValueTree (distinctRecord());
+    const auto expected = expectedDocumentKeys();
+
+    EXPECT_EQ (tree.getType().toString(), "HALVANE_STRELL_PRESET");
+    EXPECT_EQ (tree.getNumChildren(), 0);
+    ASSERT_EQ (tree.getNumProperties(), (int) expected.size());
+    ASSERT_EQ (expected.size(), 282u);
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        EXPECT_EQ (tree.getPropertyName (i).toString(), expected[(size_t) i]) << "property " << i;
+
+    const auto xml = tree.createXml();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "HALVANE_STRELL_PRESET");
+    EXPECT_EQ (xml->getNumChildElements(), 0);
+    ASSERT_EQ (xml->getNumAttributes(), 282);
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+        EXPECT_EQ (xml->getAttributeName (i), expected[(size_t) i]);
+
+    EXPECT_TRUE (tree["name"].isString());
+    EXPECT_TRUE (tree["seed"].isString());
+    EXPECT_EQ (tree["seed"].toString(), "-1234567890123456789");
+    EXPECT_TRUE (tree["filter1Cutoff"].isDouble());
+    EXPECT_TRUE (tree["motionEnv3Decay"].isDouble());
+    EXPECT_TRUE (tree["osc1Coarse"].isInt());
+    EXPECT_TRUE (tree["matrix12Target"].isInt());
+    EXPECT_TRUE (tree["chorus"].isBool());
+    EXPECT_TRUE (tree["matrix1Enabled"].isBool());
+    EXPECT_FALSE (tree.hasProperty ("performanceMode"));
+    EXPECT_FALSE (tree.hasProperty ("output"));
+    EXPECT_FALSE (tree.hasProperty ("cpuSaver"));
+    EXPECT_FALSE (tree.hasProperty ("modEnv1Attack"));
+}
+
+TEST (PresetDocument, EveryKeyIsBoundToTheRecordFieldOfItsName)
+{
+    // The record's declaration, read from its header, is the reference: sorting the table's fields by
+    // their place in the record must give the declared members in order, each under its own key.
+    const auto header = juce::File (HALVANE_TEST_DATA_DIR).getParentDirectory().getParentDirectory()
+                            .getChildFile ("source/processor/PluginProcessor.h").loadFileAsString().toStdString();
+    const auto start = header.find ("struct PresetData");
+    const auto end = header.find ("\n    };", start);
+    ASSERT_NE (start, std::string::npos);
+
+    std::vector<juce::String> declared;
+    const std::regex member (R"(^\s*(?:std::array<\s*\w+\s*,\s*(\d+)\s*>|[\w:]+)\s+(\w+)\s*[={])");
+    std::istringstream lines (header.substr (start, end - start));
+
+    for (std::string line; std::getline (lines, line);)
+    {
+        std::smatch m;
+        if (! std::regex_search (line, m, member) || m[2] == "performanceMode")
+            continue;
+
+        const juce::String name (m[2].str());
+
+        if (! m[1].matched)
+        {
+            declared.push_back (name);
+            continue;
+        }
+
+        for (int i = 1; i <= std::stoi (m[1].str()); ++i)
+        {
+            const auto stem = name.startsWith ("motionEnv") ? juce::String ("motionEnv") : juce::String ("matrix");
+            declared.push_back (stem + juce::String (i) + name.substring (stem.length()));
+        }
+    }
+
+    PresetData record;
+    std::vector<std::pair<std::ptrdiff_t, juce::String>> byPlace;
+
+    for (const auto& field : presetFieldTable())
+    {
+        const void* address = field.floatRef != nullptr ? (const void*) field.floatRef (record)
+                            : field.intRef != nullptr   ? (const void*) field.intRef (record)
+                            : field.boolRef != nullptr  ? (const void*) field.boolRef (record)
+                            : field.textRef != nullptr  ? (const void*) field.textRef (record)
+                                                        : (const void*) field.seedRef (record);
+        byPlace.emplace_back ((const char*) address - (const char*) &record, field.key);
+    }
+
+    std::sort (byPlace.begin(), byPlace.end());
+
+    std::vector<juce::String> bound;
+    for (size_t i = 0; i < byPlace.size(); ++i)
+    {
+        EXPECT_TRUE (i == 0 || byPlace[i].first != byPlace[i - 1].first) << byPlace[i].second << " shares a field";
+        bound.push_back (byPlace[i].second);
+    }
+
+    EXPECT_EQ (declared.size(), 282u);
+    EXPECT_EQ (bound, declared);
+}
+
+TEST (PresetDocument, RoundTripThroughXmlTextIsLossless)
+{
+    auto processor = makePreparedProcessor();
+
+    for (const auto& original : { distinctRecord(), PresetData() })
+    {
+        const auto restored = processor->valueTreeToPresetData (throughXmlText (processor->presetDataToValueTree (original)));
+        expectSameStoredFields (original, restored, 0.0f);
+        EXPECT_EQ (restored.performanceMode, 1) << "the performance mode is never stored";
+    }
+}
+
+TEST (PresetDocument, AbsentKeysTakeTheirDefaults)
+{
+    auto processor = makePreparedProcessor();
+    PresetData expected;
+    expected.category = "User";
+
+    expectSameStoredFields (expected, processor->valueTreeToPresetData (juce::ValueTree()), 0.0f, "invalid tree");
+    expectSameStoredFields (expected, processor->valueTreeToPresetData (document ({})), 0.0f, "empty document");
+
+    // Keys of no field, and motion-envelope values under their parameter ids, are ignored.
+    const auto read = processor->valueTreeToPresetData (document ({ { "modEnv1Attack", 4.0 }, { "bogus", 1 }, { "performanceMode", 3 } }));
+    expectSameStoredFields (expected, read, 0.0f, "extra keys");
+    EXPECT_EQ (read.performanceMode, 1);
+}
+
+TEST (PresetDocument, OldCategoryNamesAreRenamedExactly)
+{
+    auto processor = makePreparedProcessor();
+    const std::pair<const char*, const char*> cases[] = {
+        { "Arps & Sequences", "Motion" }, { "Choirs & Vocals", "Formants" },
+        { "arps & sequences", "arps & sequences" }, { "Choirs & Vocals ", "Choirs & Vocals " }, { "", "" },
+    };
+
+    for (const auto& [stored, expected] : cases)
+        EXPECT_EQ (processor->valueTreeToPresetData (document ({ { "category", stored } })).category, expected) << stored;
+}
+
+TEST (PresetDocument, OlderKeysAreReadWhenTheCurrentOnesAreAbsent)
+{
+    struct Case
+    {
+        const char* oldKey;
+        const char* newKey;
+        juce::var value;
+        float (*read) (const PresetData&);
+        float expected;
+    };
+
+    const Case cases[] = {
+        { "waveType", "osc1Wave", 3, [] (const PresetData& p) { return (float) p.osc1Wave; }, 3.0f },
+        { "osc2WaveType", "osc2Wave", 1, [] (const PresetData& p) { return (float) p.osc2Wave; }, 1.0f },
+        { "gain", "engineGain", 1.25, [] (const PresetData& p) { return p.engineGain; }, 1.25f },
+        { "velocityToFilter", "filter1Velocity", 0.7, [] (const PresetData& p) { return p.filter1Velocity; }, 0.7f },
+        { "atmosphereEnabled", "sparkleGlowEnabled", false, [] (const PresetData& p) { return p.sparkleGlowEnabled ? 1.0f : 0.0f; }, 0.0f },
+        { "cutoff", "filter1Cutoff", 1200.0, [] (const PresetData& p) { return p.filter1Cutoff; }, 1200.0f },
+        { "resonance", "filter1Resonance", 1.1, [] (const PresetData& p) { return p.filter1Resonance; }, 1.1f },
+        { "filterEnvAmount", "filter1EnvAmount", -0.5, [] (const PresetData& p) { return p.filter1EnvAmount; }, -0.5f },
+        { "filterDrive", "filter1Drive", 3.0, [] (const PresetData& p) { return p.filter1Drive; }, 3.0f },
+        { "filterKeyTrack", "filter1KeyTrack", 0.9, [] (const PresetData& p) { return p.filter1KeyTrack; }, 0.9f },
+        { "filterMode", "filter1Mode", 2, [] (const PresetData& p) { return (float) p.filter1Mode; }, 2.0f },
+        { "filterModel", "filter1Model", 1, [] (const PresetData& p) { return (float) p.filter1Model; }, 1.0f },
+        { "filterSlope", "filter1Slope", 0, [] (const PresetData& p) { return (float) p.filter1Slope; }, 0.0f },
+        { "filterAttack", "filterEnvAttack", 2.5, [] (const PresetData& p) { return p.filterEnvAttack; }, 2.5f },
+        { "filterDecay", "filterEnvDecay", 3.5, [] (const PresetData& p) { return p.filterEnvDecay; }, 3.5f },
+        { "filterSustain", "filterEnvSustain", 0.3, [] (const PresetData& p) { return p.filterEnvSustain; }, 0.3f },
+        { "filterRelease", "filterEnvRelease", 7.0, [] (const PresetData& p) { return p.filterEnvRelease; }, 7.0f },
+        { "filterCurve", "filterEnvCurve", 0.1, [] (const PresetData& p) { return p.filterEnvCurve; }, 0.1f },
+        { "filterVelocity", "filterEnvVelocity", 0.95, [] (const PresetData& p) { return p.filterEnvVelocity; }, 0.95f },
+        { "unisonPhaseWidth", "unisonPhase", 0.8, [] (const PresetData& p) { return p.unisonPhase; }, 0.8f },
+        { "harmonicTracking", "filterHarmonicTracking", 0.6, [] (const PresetData& p) { return p.filterHarmonicTracking; }, 0.6f },
+        { "airDamping", "filterAirDamping", 0.05, [] (const PresetData& p) { return p.filterAirDamping; }, 0.05f },
+        { "lowFocus", "filterLowFocus", 0.75, [] (const PresetData& p) { return p.filterLowFocus; }, 0.75f },
+        { "env2Amount", "airEnvAmount", 0.66, [] (const PresetData& p) { return p.airEnvAmount; }, 0.66f },
+        { "env2Rate", "airEnvRate", 0.55, [] (const PresetData& p) { return p.airEnvRate; }, 0.55f },
+        { "env3Amount", "auraEnvAmount", 0.44, [] (const PresetData& p) { return p.auraEnvAmount; }, 0.44f },
+        { "env3Rate", "auraEnvRate", 0.33, [] (const PresetData& p) { return p.auraEnvRate; }, 0.33f },
+    };
+
+    auto processor = makePreparedProcessor();
+    const PresetData defaults;
+
+    for (const auto& c : cases)
+    {
+        // Taken unchanged, through XML as from a file.
+        auto onlyOld = throughXmlText (document ({ { c.oldKey, c.value } }));
+        EXPECT_NEAR (c.read (processor->valueTreeToPresetData (onlyOld)), c.expected, 1.0e-6f) << c.oldKey;
+
+        // The current key wins over the older one.
+        auto both = processor->presetDataToValueTree (defaults);
+        both.setProperty (c.oldKey, c.value, nullptr);
+        EXPECT_NEAR (c.read (processor->valueTreeToPresetData (both)), c.read (defaults), 1.0e-6f) << c.newKey;
+    }
+}
+
+TEST (PresetDocument, OlderFilterBypassIsTheInverseOfFilterOneEnabled)
+{
+    auto processor = makePreparedProcessor();
+    EXPECT_FALSE (processor->valueTreeToPresetData (document ({ { "filterBypass", "1" } })).filter1Enabled);
+    EXPECT_TRUE (processor->valueTreeToPresetData (document ({ { "filterBypass", "0" } })).filter1Enabled);
+    EXPECT_TRUE (processor->valueTreeToPresetData (document ({ { "filterBypass", "1" }, { "filter1Enabled", "1" } })).filter1Enabled);
+    EXPECT_FALSE (processor->valueTreeToPresetData (document ({ { "filterBypass", "0" }, { "filter1Enabled", "0" } })).filter1Enabled);
+    EXPECT_TRUE (processor->valueTreeToPresetData (document ({})).filter1Enabled);
+}
+
+TEST (PresetDocument, ChoicesAndMatrixSlotsAreClampedOnReading)
+{
+    struct Case
+    {
+        const char* key;
+        const char* text;
+        int (*read) (const PresetData&);
+        int expected;
+    };
+
+    const Case cases[] = {
+        { "delayType", "7", [] (const PresetData& p) { return p.delayType; }, 2 },
+        { "reverbType", "-3", [] (const PresetData& p) { return p.reverbType; }, 0 },
+        { "lfo2Shape", "-1", [] (const PresetData& p) { return p.lfo2Shape; }, 0 },
+        { "lfo3Shape", "12", [] (const PresetData& p) { return p.lfo3Shape; }, 3 },
+        { "osc1Wave", "9", [] (const PresetData& p) { return p.osc1Wave; }, 9 },            // left to the parameter write
+        { "unisonVoices", "40", [] (const PresetData& p) { return p.unisonVoices; }, 40 },
+        { "matrix2Source", "99", [] (const PresetData& p) { return p.matrixSource[1]; }, 11 },
+        { "matrix2Target", "-4", [] (const PresetData& p) { return p.matrixTarget[1]; }, 0 },
+        { "matrix3Target", "500", [] (const PresetData& p) { return p.matrixTarget[2]; }, 187 },
+        { "osc1Coarse", "99999999999999999999", [] (const PresetData& p) { return p.osc1Coarse; }, std::numeric_limits<int>::max() },
+    };
+
+    auto processor = makePreparedProcessor();
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.read (processor->valueTreeToPresetData (document ({ { c.key, c.text } }))), c.expected) << c.key << " = " << c.text;
+
+    struct Slot
+    {
+        const char* enabled;
+        const char* source;
+        const char* target;
+        const char* amount;
+        float expectedAmount;
+    };
+
+    const Slot slots[] = {
+        { "1", "3", "0", "0.5", 0.0f },     // no target
+        { "1", "3", "12", "0.0004", 0.0f }, // too small
+        { "1", "3", "12", "1.7", 1.0f },    // clamped
+        { "1", "3", "12", "-0.25", -0.25f },
+        { "0", "3", "12", "0.5", 0.0f },    // switched off
+        { "1", "0", "12", "0.5", 0.0f },    // from "Off"
+    };
+
+    for (const auto& s : slots)
+    {
+        const auto read = processor->valueTreeToPresetData (throughXmlText (document ({
+            { "matrix6Enabled", s.enabled }, { "matrix6Source", s.source }, { "matrix6Target", s.target }, { "matrix6Amount", s.amount } })));
+
+        EXPECT_FLOAT_EQ (read.matrixAmount[5], s.expectedAmount) << s.enabled << ' ' << s.source << ' ' << s.target << ' ' << s.amount;
+        EXPECT_EQ (read.matrixEnabled[5], juce::String (s.enabled) == "1") << "the switch keeps its read value";
+        EXPECT_EQ (read.matrixTarget[5], juce::String (s.target).getIntValue());
+    }
+}
+
+TEST (PresetDocument, SeedIsTheDecimalTextOfASixtyFourBitInteger)
+{
+    auto processor = makePreparedProcessor();
+
+    for (const auto seed : { (juce::int64) -5, (juce::int64) 0, (juce::int64) 4294967296LL + 17, std::numeric_limits<juce::int64>::min(),
+                             std::numeric_limits<juce::int64>::max() })
+    {
+        PresetData record;
+        record.seed = seed;
+        const auto tree = processor->presetDataToValueTree (record);
+        EXPECT_EQ (tree["seed"].toString(), juce::String (seed));
+        EXPECT_EQ (processor->valueTreeToPresetData (throughXmlText (tree)).seed, seed);
+    }
+
+    const std::pair<const char*, juce::int64> texts[] = {
+        { "-5", -5 }, { "  42xyz", 42 }, { "abc", 0 }, { "", 0 }, { "99999999999999999999999", std::numeric_limits<juce::int64>::max() },
+        { "-99999999999999999999999", std::numeric_limits<juce::int64>::min() },
+    };
+
+    for (const auto& [text, expected] : texts)
+        EXPECT_EQ (processor->valueTreeToPresetData (document ({ { "seed", text } })).seed, expected) << text;
+
+    EXPECT_EQ (processor->valueTreeToPresetData (document ({})).seed, 1);
+}
+
+TEST (PresetDocument, NonFiniteNumbersTakeTheFieldsDefault)
+{
+    auto processor = makePreparedProcessor();
+    const PresetData defaults;
+
+    for (const auto& bad : { juce::var ("nan"), juce::var ("-NaN"), juce::var ("inf"), juce::var ("-inf"), juce::var ("1e999"),
+                             juce::var (std::numeric_limits<double>::quiet_NaN()), juce::var (std::numeric_limits<double>::infinity()) })
+    {
+        // Every numeric and switch key of the document holds the bad value at once.
+        auto tree = processor->presetDataToValueTree (defaults);
+        for (const auto& field : presetFieldTable())
+            if (field.textRef == nullptr && field.seedRef == nullptr)
+                tree.setProperty (field.key, bad, nullptr);
+
+        const auto read = processor->valueTreeToPresetData (tree);
+        expectSameStoredFields (defaults, read, 0.0f, bad.toString().toStdString());
+    }
+
+    // Finite values out of range are left to the parameter write, which clamps them.
+    const auto wide = processor->valueTreeToPresetData (document ({ { "filter1Cutoff", "1e9" }, { "attack", "-3" }, { "halvane", "1e300" } }));
+    EXPECT_FLOAT_EQ (wide.filter1Cutoff, 1.0e9f);
+    EXPECT_FLOAT_EQ (wide.attack, -3.0f);
+    EXPECT_TRUE (std::isfinite (wide.halvane));
+
+    processor->applyPresetData (wide);
+    const auto& pad = Access::currentPad (*processor);
+    EXPECT_FLOAT_EQ (pad.filter1Cutoff, 18000.0f);
+    EXPECT_FLOAT_EQ (pad.attack, 0.005f);
+    EXPECT_FLOAT_EQ (pad.halvane, 1.0f);
+}
+
+TEST (PresetDocument, ValuesOfAnotherKindConvertAsTheFrameworkDoes)
+{
+    auto processor = makePreparedProcessor();
+    const auto read = processor->valueTreeToPresetData (document ({
+        { "tone", "not a number" }, { "chorus", "0" }, { "ensemble", "true" }, { "dimension", "yes" }, { "reverb", " 2 " },
+        { "osc1Coarse", "7.9" }, { "osc2Coarse", -3.7 }, { "drift", true }, { "name", 12 } }));
+
+    EXPECT_EQ (read.tone, 0.0f);
+    EXPECT_FALSE (read.chorus);
+    EXPECT_TRUE (read.ensemble);
+    EXPECT_TRUE (read.dimension);
+    EXPECT_TRUE (read.reverb);
+    EXPECT_EQ (read.osc1Coarse, 7);
+    EXPECT_EQ (read.osc2Coarse, -3);
+    EXPECT_EQ (read.drift, 1.0f);
+    EXPECT_EQ (read.name, "12");
+}
+
+TEST (PresetDocument, BoundedParserRejectsWhatOurDocumentsNeverHold)
+{
+    EXPECT_NE (parseBoundedXml ("<HALVANE_STRELL_PRESET name=\"a\"/>"), nullptr);
+
+    const auto deep = juce::String::repeatedString ("<a x=\"/>\">", 5000);
+    EXPECT_EQ (parseBoundedXml (deep), nullptr) << "deep nesting would exhaust the parser's stack";
+
+    juce::String shallow ("<r>");
+    for (int i = 0; i < 2000; ++i)
+        shallow << "<a x=\"1\"/><!-- <b> --><![CDATA[<c>]]>";
+    shallow << "</r>";
+    EXPECT_NE (parseBoundedXml (shallow), nullptr) << "siblings, comments and CDATA do not nest";
+
+    EXPECT_EQ (parseBoundedXml ("<!DOCTYPE r [<!ENTITY e \"<a>&e;</a>\">]><r>&e;</r>"), nullptr);
+
+    const auto withText = parseBoundedXml ("<r>text<a>more</a></r>");
+    ASSERT_NE (withText, nullptr);
+    EXPECT_EQ (withText->getNumChildElements(), 1);
+    EXPECT_EQ (withText->getChildElement (0)->getNumChildElements(), 0);
+}
