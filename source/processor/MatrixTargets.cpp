@@ -17,7 +17,7 @@ namespace
 #define ENVELOPE(name, kind) { #name, TargetRule::kind, 0.0f, 1.0f, &PresetData::name, nullptr, nullptr, 0 }
 #define MOTION_ENVELOPE(id, kind, array, element) { id, TargetRule::kind, 0.0f, 1.0f, nullptr, nullptr, &PresetData::array, element }
 
-constexpr MatrixTargetSpec targetTable[] = {
+constexpr MatrixTargetRow targetTable[] = {
     { "", TargetRule::core, 0.0f, 0.0f, nullptr, nullptr, nullptr, 0 }, // 0 "Off"
     CORE (tone), // 1
     CORE (motion), // 2
@@ -227,7 +227,7 @@ inline float clampUnit (float x) noexcept
 }
 } // namespace
 
-const MatrixTargetSpec& getMatrixTargetSpec (int index) noexcept
+const MatrixTargetRow& getMatrixTargetRow (int index) noexcept
 {
     return targetTable[juce::jlimit (0, HalvaneStrellAudioProcessor::numModulationTargets - 1, index)];
 }

@@ -21,7 +21,7 @@ enum class TargetRule : std::uint8_t
     release       // 0.08 + 8.92 u^2 s
 };
 
-struct MatrixTargetSpec
+struct MatrixTargetRow
 {
     const char* parameterId;                           // the parameter whose control shows the target's LED
     TargetRule rule;
@@ -33,7 +33,7 @@ struct MatrixTargetSpec
 };
 
 // Index k is target k; entry 0 is "Off".
-const MatrixTargetSpec& getMatrixTargetSpec (int index) noexcept;
+const MatrixTargetRow& getMatrixTargetRow (int index) noexcept;
 
 // The target whose parameter id matches exactly (case-sensitive), or 0.
 int findMatrixTargetForParameter (const juce::String& parameterId) noexcept;

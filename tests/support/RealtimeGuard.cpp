@@ -9,14 +9,33 @@
 
 // The hooks below replace the C library's entry points for the whole test program, so every
 // allocation made by the plug-in's code, JUCE or the standard library passes through them.
+// Under AddressSanitizer the allocator must stay the sanitizer's own, so allocations are counted
+// through its hooks instead.
+
+#if defined(__SANITIZE_ADDRESS__)
+ #define HALVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define HALVANE_ADDRESS_SANITIZER 1
+ #endif
+#endif
+
+#ifndef HALVANE_ADDRESS_SANITIZER
+ #define HALVANE_ADDRESS_SANITIZER 0
+#endif
 
 extern "C"
 {
+#if HALVANE_ADDRESS_SANITIZER
+int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, size_t),
+                                               void (*freeHook) (const volatile void*));
+#else
 void* __libc_malloc (size_t);
 void* __libc_calloc (size_t, size_t);
 void* __libc_realloc (void*, size_t);
 void* __libc_memalign (size_t, size_t);
 void __libc_free (void*);
+#endif
 }
 
 namespace
@@ -66,6 +85,21 @@ struct SymbolResolver
 
 const SymbolResolver resolver;
 
+#if HALVANE_ADDRESS_SANITIZER
+void countSanitizerAllocation (const volatile void*, size_t) noexcept
+{
+    noteAllocation();
+}
+
+void countSanitizerRelease (const volatile void* pointer) noexcept
+{
+    if (counting && pointer != nullptr)
+        ++deallocationCount;
+}
+
+const int sanitizerHooks = __sanitizer_install_malloc_and_free_hooks (countSanitizerAllocation, countSanitizerRelease);
+#endif
+
 int forwardOpen (OpenFn& fn, const char* name, const char* path, int flags, va_list args)
 {
     if (counting)
@@ -83,6 +117,7 @@ int forwardOpen (OpenFn& fn, const char* name, const char* path, int flags, va_l
 
 extern "C"
 {
+#if ! HALVANE_ADDRESS_SANITIZER
 void* malloc (size_t size)
 {
     noteAllocation();
@@ -132,6 +167,7 @@ void free (void* pointer)
 
     __libc_free (pointer);
 }
+#endif
 
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {

@@ -575,37 +575,37 @@ TEST (MatrixTargets, TableMatchesTheReferenceListOfParametersAndRules)
     const auto rows = readTable ("matrix-target-rules.tsv");
     ASSERT_EQ (rows.size(), 187u);
 
-    EXPECT_STREQ (halvane::getMatrixTargetSpec (0).parameterId, "");
+    EXPECT_STREQ (halvane::getMatrixTargetRow (0).parameterId, "");
 
-    for (const auto& row : rows)
+    for (const auto& line : rows)
     {
-        const auto k = std::stoi (row[0]);
-        const auto& spec = halvane::getMatrixTargetSpec (k);
-        const auto& rule = row[2];
-        SCOPED_TRACE (row[1]);
+        const auto k = std::stoi (line[0]);
+        const auto& row = halvane::getMatrixTargetRow (k);
+        const auto& rule = line[2];
+        SCOPED_TRACE (line[1]);
 
-        EXPECT_EQ (std::string (spec.parameterId), row[1]);
+        EXPECT_EQ (std::string (row.parameterId), line[1]);
 
         if (rule == "core")
-            EXPECT_EQ (spec.rule, TargetRule::core);
+            EXPECT_EQ (row.rule, TargetRule::core);
         else if (rule == "U")
-            EXPECT_EQ (spec.rule, TargetRule::unit);
+            EXPECT_EQ (row.rule, TargetRule::unit);
         else if (rule == "C")
-            EXPECT_EQ (spec.rule, TargetRule::coarse);
+            EXPECT_EQ (row.rule, TargetRule::coarse);
         else if (rule == "EA")
-            EXPECT_EQ (spec.rule, TargetRule::attack);
+            EXPECT_EQ (row.rule, TargetRule::attack);
         else if (rule == "ED")
-            EXPECT_EQ (spec.rule, TargetRule::decay);
+            EXPECT_EQ (row.rule, TargetRule::decay);
         else if (rule == "ES")
-            EXPECT_EQ (spec.rule, TargetRule::sustain);
+            EXPECT_EQ (row.rule, TargetRule::sustain);
         else if (rule == "ER")
-            EXPECT_EQ (spec.rule, TargetRule::release);
+            EXPECT_EQ (row.rule, TargetRule::release);
         else
         {
-            EXPECT_EQ (spec.rule, rule[0] == 'R' ? TargetRule::linear : TargetRule::logarithmic);
+            EXPECT_EQ (row.rule, rule[0] == 'R' ? TargetRule::linear : TargetRule::logarithmic);
             const auto comma = rule.find (',');
-            EXPECT_FLOAT_EQ (spec.low, std::stof (rule.substr (2, comma - 2)));
-            EXPECT_FLOAT_EQ (spec.high, std::stof (rule.substr (comma + 1)));
+            EXPECT_FLOAT_EQ (row.low, std::stof (rule.substr (2, comma - 2)));
+            EXPECT_FLOAT_EQ (row.high, std::stof (rule.substr (comma + 1)));
         }
     }
 }
