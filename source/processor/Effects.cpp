@@ -1,6 +1,8 @@
 #include "EngineInternals.h"
 #include "EffectsKernels.h"
 
+#include <algorithm>
+
 namespace
 {
 using namespace halvane::fx;
