@@ -9,34 +9,19 @@
 
 // The hooks below replace the C library's entry points for the whole test program, so every
 // allocation made by the plug-in's code, JUCE or the standard library passes through them.
-// Under AddressSanitizer the allocator must stay the sanitizer's own, so allocations are counted
-// through its hooks instead.
+// A sanitizer build keeps its own allocator: there the hooks are left out and counting is off.
 
 #if defined(__SANITIZE_ADDRESS__)
- #define HALVANE_ADDRESS_SANITIZER 1
+ #define HALVANE_REALTIME_HOOKS 0
 #elif defined(__has_feature)
  #if __has_feature(address_sanitizer)
-  #define HALVANE_ADDRESS_SANITIZER 1
+  #define HALVANE_REALTIME_HOOKS 0
  #endif
 #endif
 
-#ifndef HALVANE_ADDRESS_SANITIZER
- #define HALVANE_ADDRESS_SANITIZER 0
+#ifndef HALVANE_REALTIME_HOOKS
+ #define HALVANE_REALTIME_HOOKS 1
 #endif
-
-extern "C"
-{
-#if HALVANE_ADDRESS_SANITIZER
-int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, size_t),
-                                               void (*freeHook) (const volatile void*));
-#else
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
-#endif
-}
 
 namespace
 {
@@ -46,7 +31,20 @@ thread_local long allocationCount = 0;
 thread_local long deallocationCount = 0;
 thread_local long mutexLockCount = 0;
 thread_local long fileOpenCount = 0;
+} // namespace
 
+#if HALVANE_REALTIME_HOOKS
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+void __libc_free (void*);
+}
+
+namespace
+{
 inline void noteAllocation() noexcept
 {
     if (counting)
@@ -85,21 +83,6 @@ struct SymbolResolver
 
 const SymbolResolver resolver;
 
-#if HALVANE_ADDRESS_SANITIZER
-void countSanitizerAllocation (const volatile void*, size_t) noexcept
-{
-    noteAllocation();
-}
-
-void countSanitizerRelease (const volatile void* pointer) noexcept
-{
-    if (counting && pointer != nullptr)
-        ++deallocationCount;
-}
-
-const int sanitizerHooks = __sanitizer_install_malloc_and_free_hooks (countSanitizerAllocation, countSanitizerRelease);
-#endif
-
 int forwardOpen (OpenFn& fn, const char* name, const char* path, int flags, va_list args)
 {
     if (counting)
@@ -117,7 +100,6 @@ int forwardOpen (OpenFn& fn, const char* name, const char* path, int flags, va_l
 
 extern "C"
 {
-#if ! HALVANE_ADDRESS_SANITIZER
 void* malloc (size_t size)
 {
     noteAllocation();
@@ -167,7 +149,6 @@ void free (void* pointer)
 
     __libc_free (pointer);
 }
-#endif
 
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
@@ -232,8 +213,15 @@ FILE* fopen64 (const char* path, const char* mode)
 }
 }
 
+#endif
+
 namespace halvane::test
 {
+bool realtimeCountingAvailable() noexcept
+{
+    return HALVANE_REALTIME_HOOKS != 0;
+}
+
 std::string RealtimeCounts::describe() const
 {
     return std::to_string (allocations) + " allocations, " + std::to_string (deallocations) + " deallocations, "

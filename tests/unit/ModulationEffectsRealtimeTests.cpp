@@ -110,7 +110,11 @@ TEST (RealtimeSafety, MatrixAndEffectsAllocateNothingInAnyPerformanceMode)
             ASSERT_TRUE (allFinite (buffer)) << "block " << block;
         }
 
-        EXPECT_TRUE (total.isClean()) << total.describe();
+        // Sanitizer builds count nothing, but still run every path for memory errors.
+        if (realtimeCountingAvailable())
+        {
+            EXPECT_TRUE (total.isClean()) << total.describe();
+        }
         EXPECT_TRUE (std::isfinite (ledSum));
         EXPECT_FALSE (A::activeModulationTargets (*processor).empty()) << "the matrix was busy";
     }
@@ -174,6 +178,10 @@ TEST (RealtimeSafety, FullBlocksWithABusyMatrixAndEveryEffectAllocateNothing)
             ASSERT_TRUE (allFinite (buffer)) << "block " << block;
         }
 
-        EXPECT_TRUE (total.isClean()) << total.describe();
+        // Sanitizer builds count nothing, but still run every path for memory errors.
+        if (realtimeCountingAvailable())
+        {
+            EXPECT_TRUE (total.isClean()) << total.describe();
+        }
     }
 }

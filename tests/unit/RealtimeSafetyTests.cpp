@@ -63,6 +63,9 @@ RealtimeCounts countWhileProcessing (HalvaneStrellAudioProcessor& processor, int
 
 TEST (RealtimeSafety, AudioThreadAllocatesNothingAndTakesNoLockOfItsOwn)
 {
+    if (! realtimeCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+
     for (const auto blockSize : { 32, 256, 1024 })
     {
         auto processor = makePreparedProcessor (48000.0, blockSize);
@@ -73,6 +76,9 @@ TEST (RealtimeSafety, AudioThreadAllocatesNothingAndTakesNoLockOfItsOwn)
 
 TEST (RealtimeSafety, TheGuardSeesAllocationsLocksAndFiles)
 {
+    if (! realtimeCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+
     ScopedRealtimeCheck check;
     auto* p = new int (3);
     delete p;
