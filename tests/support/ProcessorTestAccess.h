@@ -32,7 +32,7 @@ struct HalvaneProcessorTestAccess
 
     static void updateModulationTelemetry (P& p, int numSamples) { p.updateModulationTelemetry (numSamples); }
     static void processPadEffects (P& p, juce::AudioBuffer<float>& buffer) { p.processPadEffects (buffer); }
-    static void setSampleRate (P& p, double rate) { p.sampleRate = rate; }
+    static void changeSampleRate (P& p, double rate) { p.sampleRate = rate; }
     static int preparedBlockSize (const P& p) { return p.preparedBlockSize; }
 
     static void setVoiceActive (P& p, int index, bool active) { p.voices[index].active = active; }
@@ -40,10 +40,10 @@ struct HalvaneProcessorTestAccess
     static void setModWheel (P& p, float value) { p.modWheel = value; }
     static void setAftertouch (P& p, float value) { p.aftertouch = value; }
 
-    static Sums& modulationRawSums (P& p) { return p.modulationRawSums; }
-    static Sums& modulationSums (P& p) { return p.modulationSums; }
-    static Sums& modulationSampleSums (P& p) { return p.modulationSampleSums; }
-    static Sums& effectModulationSums (P& p) { return p.effectModulationSums; }
+    static Sums& rawSums (P& p) { return p.modulationRawSums; }
+    static Sums& sumsForVoices (P& p) { return p.modulationSums; }
+    static Sums& sumsPerSample (P& p) { return p.modulationSampleSums; }
+    static Sums& sumsForEffects (P& p) { return p.effectModulationSums; }
     static std::vector<int> activeModulationTargets (const P& p)
     {
         return { p.activeModulationTargets, p.activeModulationTargets + p.activeModulationTargetCount };

@@ -381,7 +381,7 @@ TEST_F (EffectsChain, SaverModesFadeTheModulationStagesAndCapTheReverb)
     p.air = 1.0f;
     p.reverbAmount = 1.0f;
     p.reverbMix = 0.82f;
-    A::effectModulationSums (*processor)[10] = 1.0f;   // "Reverb Main Amount"
+    A::sumsForEffects (*processor)[10] = 1.0f;   // "Reverb Main Amount"
 
     run (100, 512);
     ASSERT_GT (A::effectState (*processor).ensembleAmount, 0.5f);

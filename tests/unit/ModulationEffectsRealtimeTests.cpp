@@ -98,7 +98,7 @@ TEST (RealtimeSafety, MatrixAndEffectsAllocateNothingInAnyPerformanceMode)
                 A::updateModulationTelemetry (*processor, segment);
 
                 auto target = A::currentPad (*processor);
-                halvane::applyExpandedMatrixTargetModulation (target, A::modulationSums (*processor));
+                halvane::applyExpandedMatrixTargetModulation (target, A::sumsForVoices (*processor));
                 halvane::applyPerformanceCpuPolicyToPad (target);
                 halvane::smoothPresetDataForAudio (audioPad, target, 0.04f, 0.03f, 0.035f, 0.03f);
             }

@@ -53,9 +53,9 @@ protected:
         pad().matrixAmount[(size_t) slot] = amount;
     }
 
-    float raw (int k) { return A::modulationRawSums (*processor)[(size_t) k]; }
-    float sum (int k) { return A::modulationSums (*processor)[(size_t) k]; }
-    float effectSum (int k) { return A::effectModulationSums (*processor)[(size_t) k]; }
+    float raw (int k) { return A::rawSums (*processor)[(size_t) k]; }
+    float sum (int k) { return A::sumsForVoices (*processor)[(size_t) k]; }
+    float effectSum (int k) { return A::sumsForEffects (*processor)[(size_t) k]; }
 
     std::unique_ptr<P> processor;
 };
@@ -74,9 +74,9 @@ TEST_F (ModulationMatrix, EmptySegmentOrMissingSampleRateChangesNothing)
     setSlot (1, 4, 21, 1.0f);
     segment (4800);
 
-    const auto sums = A::modulationSums (*processor);
-    const auto effectSums = A::effectModulationSums (*processor);
-    const auto rawSums = A::modulationRawSums (*processor);
+    const auto sums = A::sumsForVoices (*processor);
+    const auto effectSums = A::sumsForEffects (*processor);
+    const auto rawSums = A::rawSums (*processor);
     const auto phase = A::lfoPhase (*processor, 0);
     const auto value = A::lfoValue (*processor, 0);
     const auto clock = A::randomPhase (*processor, 0);
@@ -86,12 +86,12 @@ TEST_F (ModulationMatrix, EmptySegmentOrMissingSampleRateChangesNothing)
 
     segment (0);
     segment (-5);
-    A::setSampleRate (*processor, 0.0);
+    A::changeSampleRate (*processor, 0.0);
     segment (512);
 
-    EXPECT_EQ (A::modulationSums (*processor), sums);
-    EXPECT_EQ (A::effectModulationSums (*processor), effectSums);
-    EXPECT_EQ (A::modulationRawSums (*processor), rawSums);
+    EXPECT_EQ (A::sumsForVoices (*processor), sums);
+    EXPECT_EQ (A::sumsForEffects (*processor), effectSums);
+    EXPECT_EQ (A::rawSums (*processor), rawSums);
     EXPECT_EQ (A::lfoPhase (*processor, 0), phase);
     EXPECT_EQ (A::lfoValue (*processor, 0), value);
     EXPECT_EQ (A::randomPhase (*processor, 0), clock);
@@ -114,10 +114,10 @@ TEST_F (ModulationMatrix, WithoutSlotsTheSumsClearAtOnceInSilenceAndDecayWhileVo
         A::setVoiceActive (*processor, 5, c.active);
         A::setVoicePendingStart (*processor, 5, c.pending);
 
-        A::modulationSums (*processor)[20] = 0.5f;
-        A::modulationSums (*processor)[30] = 0.0000005f;
-        A::modulationSampleSums (*processor)[20] = 0.3f;
-        A::effectModulationSums (*processor)[20] = 0.2f;
+        A::sumsForVoices (*processor)[20] = 0.5f;
+        A::sumsForVoices (*processor)[30] = 0.0000005f;
+        A::sumsPerSample (*processor)[20] = 0.3f;
+        A::sumsForEffects (*processor)[20] = 0.2f;
         A::setLedAmount (*processor, 20, 0.9f);
 
         segment (512);
@@ -128,7 +128,7 @@ TEST_F (ModulationMatrix, WithoutSlotsTheSumsClearAtOnceInSilenceAndDecayWhileVo
         if (! c.active && ! c.pending)
         {
             EXPECT_EQ (sum (20), 0.0f);
-            EXPECT_EQ (A::modulationSampleSums (*processor)[20], 0.0f);
+            EXPECT_EQ (A::sumsPerSample (*processor)[20], 0.0f);
             EXPECT_EQ (effectSum (20), 0.0f);
             EXPECT_TRUE (A::activeModulationTargets (*processor).empty());
             continue;
@@ -139,7 +139,7 @@ TEST_F (ModulationMatrix, WithoutSlotsTheSumsClearAtOnceInSilenceAndDecayWhileVo
         EXPECT_NEAR (sum (20), expected, 1.0e-6);
         EXPECT_NEAR (effectSum (20), 0.2 + effectStep (512) * (expected - 0.2), 1.0e-6);
         EXPECT_EQ (sum (30), 0.0f) << "snapped below 0.000001";
-        EXPECT_EQ (A::modulationSampleSums (*processor)[20], 0.3f) << "the renderer owns the per-sample copy";
+        EXPECT_EQ (A::sumsPerSample (*processor)[20], 0.3f) << "the renderer owns the per-sample copy";
         EXPECT_EQ (A::activeModulationTargets (*processor), std::vector<int> { 20 });
     }
 }
@@ -177,7 +177,7 @@ TEST_F (ModulationMatrix, SlotChecksDecideWhichSlotsContribute)
         A::setModWheel (*processor, 1.0f);
         pad().depth = 0.75f;
         setSlot (3, c.source, c.target, c.amount, c.enabled);
-        A::modulationSums (*processor)[50] = 0.5f;   // shows whether any slot contributed
+        A::sumsForVoices (*processor)[50] = 0.5f;   // shows whether any slot contributed
 
         segment (512);
 
@@ -263,8 +263,8 @@ TEST_F (ModulationMatrix, ActiveListHoldsEveryMovingTargetInAscendingOrder)
     A::setModWheel (*processor, 1.0f);
     setSlot (0, 6, 150, 0.5f);
     setSlot (1, 6, 20, -0.5f);
-    A::modulationSampleSums (*processor)[100] = 0.25f;   // still fading out in the renderer
-    A::modulationSums (*processor)[60] = 0.0000005f;      // below the threshold: not listed
+    A::sumsPerSample (*processor)[100] = 0.25f;   // still fading out in the renderer
+    A::sumsForVoices (*processor)[60] = 0.0000005f;      // below the threshold: not listed
 
     segment (512);
 
@@ -275,8 +275,8 @@ TEST_F (ModulationMatrix, ASourceThatIsOffStillContributesZeroWithoutSnapping)
 {
     A::setVoiceActive (*processor, 0, false);
     setSlot (0, 1, 20, 1.0f);   // LFO 1, switched off
-    A::modulationSums (*processor)[20] = 0.5f;
-    A::modulationSums (*processor)[21] = 0.0000005f;
+    A::sumsForVoices (*processor)[20] = 0.5f;
+    A::sumsForVoices (*processor)[21] = 0.0000005f;
 
     segment (512);
 

@@ -78,7 +78,7 @@ TEST (ModulationReadout, LedAmountsAreClampedAndFollowTheRawSlotSum)
     A::updateModulationTelemetry (*processor, 512);
 
     EXPECT_NEAR (processor->getModulationLedAmountForParameter ("filter2Cutoff"), 0.3f, 1.0e-6f);
-    EXPECT_LT (A::modulationSums (*processor)[63], 0.02f);
+    EXPECT_LT (A::sumsForVoices (*processor)[63], 0.02f);
     EXPECT_EQ (processor->getModulationLedAmountForParameter ("filter1Cutoff"), 0.0f) << "other targets read 0";
 
     // Without an enabled slot every LED reads 0 from the next segment on.
