@@ -14,6 +14,8 @@ set(HALVANE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/EngineSync.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Telemetry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Modulation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/MatrixTargets.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetSmoothing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Effects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PerformancePolicy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetLibrary.cpp

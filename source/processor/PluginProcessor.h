@@ -411,7 +411,7 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     const juce::AudioProcessorValueTreeState& getParameterTree() const noexcept { return parameters; }
-    float getGuiOutputActivity() const noexcept { return guiOutputActivity.load (std::memory_order_relaxed); }
+    float getGuiOutputActivity() const noexcept { return juce::jlimit (0.0f, 1.0f, guiOutputActivity.load (std::memory_order_relaxed)); }
 
     //==============================================================================
     // Preset record mapping (preset document, live parameters, apply, capture).
@@ -500,6 +500,10 @@ public:
 
     //==============================================================================
     // Modulation sources and matrix, read-outs, audio-side smoothing, effects.
+
+    // How far the matrix moves the parameter's target this segment, -1..1; 0 for an id that names no target.
+    // Lock-free: the editor polls it from its timers.
+    float getModulationLedAmountForParameter (const juce::String& parameterId) const noexcept;
 
     //==============================================================================
     // Preset library and generators. One index space: factory presets first, user presets after
