@@ -22,4 +22,6 @@ set(HALVANE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryBank.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryIdentity.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryBankRole.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/MusicalCalibration.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetGenerators.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEditor.cpp)

@@ -540,6 +540,18 @@ public:
     // list is left as it was, so the result then equals the mark before the call.
     bool toggleCurrentPresetFavourite();
 
+    //==============================================================================
+    // Generators. Each returns a new record and applies nothing (pass it to applyPresetData); each takes
+    // the number in its name from generatedPresetCounter and moves it on. Message thread only.
+
+    // A small random step from the current sound, kept inside the span of its category's factory presets.
+    PresetData evolveCurrentPadPreset();
+    // A variation of one factory preset of the category ("All Presets", "User" or any other text that
+    // names no factory category picks one at random).
+    PresetData createInspiredPresetForCategory (const juce::String& category);
+    // A pad drawn from scratch.
+    PresetData createRandomPadPreset();
+
 private:
     //==============================================================================
     // Audio block.
@@ -601,6 +613,11 @@ private:
     bool readUserPresetFile (const juce::File& file, PresetData& result) const;
     int storeUserPreset (const PresetData& preset);
     void makeUserPresetCurrent (const PresetData& preset, int userIndex);
+
+    // Generators, with the random source (and the seed stored in the result) given by the caller.
+    PresetData evolvePadPresetWith (juce::Random& random);
+    PresetData createInspiredPresetWith (const juce::String& category, juce::Random& generator, juce::int64 seed);
+    PresetData createRandomPadPresetWith (juce::Random& generator, juce::int64 seed);
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;

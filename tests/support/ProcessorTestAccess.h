@@ -165,4 +165,16 @@ struct HalvaneProcessorTestAccess
     //==========================================================================
     // Preset library
     static juce::StringArray& presetFavourites (P& p) { return p.presetFavourites; }
+
+    // Generators with the random source and seed given, as the shipped ones use them after drawing them.
+    static int& generatedPresetCounter (P& p) { return p.generatedPresetCounter; }
+    static P::PresetData evolveWith (P& p, juce::Random& random) { return p.evolvePadPresetWith (random); }
+    static P::PresetData inspiredWith (P& p, const juce::String& category, juce::Random& generator, juce::int64 seed)
+    {
+        return p.createInspiredPresetWith (category, generator, seed);
+    }
+    static P::PresetData randomPadWith (P& p, juce::Random& generator, juce::int64 seed)
+    {
+        return p.createRandomPadPresetWith (generator, seed);
+    }
 };
