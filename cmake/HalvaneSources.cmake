@@ -7,8 +7,21 @@ set(HALVANE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetDocument.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetMapping.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceEngine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceRenderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceControl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceSignalPath.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceLayers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/EngineSync.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Telemetry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Modulation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/MatrixTargets.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetSmoothing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Effects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PerformancePolicy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetLibrary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryBank.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryIdentity.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryBankRole.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/MusicalCalibration.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetGenerators.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEditor.cpp)

@@ -81,7 +81,7 @@ void HalvaneStrellAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     const juce::ScopedLock lock (getCallbackLock());
 
     auto state = parameters.copyState();
-    state.setProperty (presetIndexProperty, currentPresetIndex, nullptr);
+    state.setProperty (presetIndexProperty, currentFactoryPresetIndex, nullptr);
     state.setProperty (presetIsFactoryProperty, currentPresetIsFactory, nullptr);
     state.setProperty (stateVersionProperty, currentStateVersion, nullptr);
     state.appendChild (presetDataToValueTree (captureCurrentPresetData()), nullptr);
@@ -149,7 +149,7 @@ void HalvaneStrellAudioProcessor::restoreFromStateTree (juce::ValueTree tree)
         const auto indexStands = inLists && (storedIndex < factoryCount
                                              || userPresets[(size_t) (storedIndex - factoryCount)].name == currentPad.name);
 
-        currentPresetIndex = indexStands ? storedIndex : -1;
+        currentFactoryPresetIndex = indexStands ? storedIndex : -1;
         currentPresetIsFactory = indexStands && storedIsFactory && storedIndex < factoryCount;
     }
     else
@@ -167,10 +167,10 @@ void HalvaneStrellAudioProcessor::restoreFromStateTree (juce::ValueTree tree)
         applyLegacyMode();
         applyLiveParameterOverrides (currentPad);
 
-        currentPresetIndex = inLists ? storedIndex : -1;
+        currentFactoryPresetIndex = inLists ? storedIndex : -1;
         currentPresetIsFactory = tree.hasProperty (presetIsFactoryProperty)
                                      ? readBoolValue (tree.getProperty (presetIsFactoryProperty), false)
-                                           && currentPresetIndex >= 0 && currentPresetIndex < factoryCount
+                                           && currentFactoryPresetIndex >= 0 && currentFactoryPresetIndex < factoryCount
                                      : inLists && storedIndex < factoryCount;
     }
 

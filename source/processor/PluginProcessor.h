@@ -244,16 +244,117 @@ public:
     };
 
     //==============================================================================
-    // One voice of the engine.
+    // One voice of the engine: plain per-note data that the note handler, the renderer, the engine sync and
+    // the telemetry read and write directly. Never allocated or freed while the plug-in runs.
     struct PadVoice
     {
+        int note = -1;
+        float velocity = 0.0f;
         bool active = false;
+        bool released = false;
+        bool gate = false;
+        bool keyHeld = false;
+        float ampLevel = 0.0f;
+        double age = 0.0;
+        double releaseAge = 0.0;
+        double currentFrequency = 440.0;
+        double targetFrequency = 440.0;
+        double auraPhaseA = 0.0;
+        double glowPhase = 0.0;
+        double shimmerPhase = 0.0;
+        double subPhase = 0.0;
+        double auraPhaseB = 0.0;
+        double auraMotionPhase = 0.0;
+        double osc1Phases[16] {};
+        double osc1PhaseDeltas[16] {};
+        double osc2Phases[16] {};
+        double osc2PhaseDeltas[16] {};
+        std::uint32_t noiseState = 1;
+        double windPhase = 0.0;
+        float windNoise = 0.0f;
+        float textureNoise = 0.0f;
+        float airFilterState[2] {};
+        float phaseOffset = 0.0f;
+        float osc1PulseWidth = 0.5f;
+        float osc2PulseWidth = 0.5f;
+        float filter1Cutoff = 2000.0f;
+        float filter1Resonance = 0.7f;
+        float filter2Cutoff = 6200.0f;
+        float filter2Resonance = 0.1f;
+        float filter1Mix = 1.0f;
+        float filter2Mix = 0.0f;
+        float filter1LastCutoff = -1.0f;
+        float filter1LastResonance = -1.0f;
+        float filter2LastCutoff = -1.0f;
+        float filter2LastResonance = -1.0f;
+        float filterEnvMix = 1.0f;
+        float filterEnvLevel = 0.0f;
+        float driftCurrent = 0.0f;
+        float driftTarget = 0.0f;
+        float detuneCents = 0.0f;
+        float pitchDrift = 0.0f;
+        float cutoffOffset = 0.0f;
+        float attackScale = 1.0f;
+        float releaseScale = 1.0f;
+        float auraOffset = 0.0f;
+        float motionRateOffset = 0.0f;
+        float airEnvelope = 0.0f;
+        float auraEnvelope = 0.0f;
+        float fadeGain = 0.0f;
+        float fadeTarget = 0.0f;
+        float smoothedGain = 0.0f;
         bool pendingStart = false;
+        int pendingNote = -1;
+        float pendingVelocity = 0.0f;
+        double pendingFrequency = 440.0;
+        bool fastRelease = false;
+        int fadeSamplesRemaining = 0;
+        int fadeSamplesTotal = 0;
+        float dcInput = 0.0f;
+        float dcOutput = 0.0f;
+        float lastSourceSample = 0.0f;
+        float lastFilteredSample = 0.0f;
+        bool hasLastSourceSample = false;
+        bool hasLastFilteredSample = false;
+        float ladder1Stages[4] {};
+        float ladder1Coefficient = 0.1f;
+        float ladder1Feedback = 0.0f;
+        float ladder2Stages[4] {};
+        float ladder2Coefficient = 0.1f;
+        float ladder2Feedback = 0.0f;
+        juce::ADSR ampEnvelope;
+        juce::ADSR::Parameters ampEnvelopeSettings;
+        juce::ADSR filterEnvelope;
+        juce::ADSR::Parameters filterEnvelopeSettings;
+        bool filterEnvActive = false;
+        juce::ADSR gestureEnvelope;
+        juce::ADSR bodyEnvelope;
+        juce::ADSR spectralEnvelope;
+        bool gestureActive = false;
+        bool bodyActive = false;
+        bool spectralActive = false;
+        juce::ADSR::Parameters gestureEnvelopeSettings;
+        juce::ADSR::Parameters bodyEnvelopeSettings;
+        juce::ADSR::Parameters spectralEnvelopeSettings;
+        float gestureLevel = 0.0f;
+        float bodyLevel = 0.0f;
+        float spectralLevel = 0.0f;
+        juce::ADSR motionEnvelopes[4];
+        juce::ADSR::Parameters motionEnvelopeSettings[4];
+        float motionLevels[4] {};
+        juce::dsp::StateVariableTPTFilter<float> filter1StageA;
+        juce::dsp::StateVariableTPTFilter<float> filter1StageB;
+        juce::dsp::StateVariableTPTFilter<float> filter2StageA;
+        juce::dsp::StateVariableTPTFilter<float> filter2StageB;
 
-        void reset();
+        // Back to the free state: every field above to its initial value, envelopes idle, filters cleared.
+        // The settings records are kept.
+        void reset() noexcept;
+        // Reset, then the envelopes' sample rate and the filters' buffers (message thread only).
         void prepare (double newSampleRate, const juce::dsp::ProcessSpec& monoSpec);
+        void start (int newNote, float newVelocity, double sampleRate, juce::Random& random, const PresetData& preset) noexcept;
+        void release() noexcept;
     };
-
     // Held output of one matrix random source.
     struct RandomSourceState
     {
@@ -310,7 +411,7 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     const juce::AudioProcessorValueTreeState& getParameterTree() const noexcept { return parameters; }
-    float getGuiOutputActivity() const noexcept { return guiOutputActivity.load (std::memory_order_relaxed); }
+    float getGuiOutputActivity() const noexcept { return juce::jlimit (0.0f, 1.0f, guiOutputActivity.load (std::memory_order_relaxed)); }
 
     //==============================================================================
     // Preset record mapping (preset document, live parameters, apply, capture).
@@ -334,24 +435,122 @@ public:
 
     //==============================================================================
     // Voice engine: voices, notes, renderer, layers, envelopes, engine sync, telemetry.
-    void panicPadVoices();
+
+    // Stage numbers of the telemetry: 0 not running, 1 attack, 2 decay, 3 sustain, 4 release.
+    // Envelope index of `stage` and `progress`: 0 amplitude, 1 gesture, 2 body, 3 spectral, 4 filter.
+    struct VoiceEnvelopeTelemetry
+    {
+        bool active = false;
+        bool gate = false;
+        bool released = false;
+        int note = -1;
+        float age = 0.0f;
+        float releaseAge = 0.0f;
+        float ampLevel = 0.0f;
+        float gestureLevel = 0.0f;
+        float bodyLevel = 0.0f;
+        float spectralLevel = 0.0f;
+        float filterEnvLevel = 0.0f;
+        float filter1Cutoff = 0.0f;
+        float filter1Resonance = 0.0f;
+        float filter2Cutoff = 0.0f;
+        float filter2Resonance = 0.0f;
+        int stage[5] {};
+        float progress[5] {};
+        float velocity = 0.0f;
+        float driftCurrent = 0.0f;
+    };
+
+    // The sounding voices packed into the first entries, in voice order; unused entries are empty.
+    struct EnvelopeTelemetrySnapshot
+    {
+        VoiceEnvelopeTelemetry voices[numVoices];
+    };
+
+    // LFO 1-3 then Random 1-2 where an array has five entries.
+    struct LfoPhaseSnapshot
+    {
+        float phase[3] {};
+        float lfoValue[3] {};
+        float randomValue[2] {};
+        float effectiveDepth[5] {};
+        bool active[5] {};
+    };
+
+    struct MotionEnvelopeSnapshot
+    {
+        float level[4] {};
+        int stage[4] {};
+        float progress[4] {};
+    };
+
+    // Silences every voice and resets the engine state that follows them. Takes no lock: callers on the
+    // message thread hold the callback lock (or use triggerPanic).
+    void panicPadVoices() noexcept;
+    // The editor's panic: panicPadVoices under the callback lock.
+    void triggerPanic();
+    // Pushes the edited preset into the engine objects (chorus, reverb, noise filter, voice envelopes and
+    // filters). Takes no lock; callers hold it or run before processing starts.
     void syncHalvaneEngineFromPad();
+
+    // Copies taken under the callback lock for the editor.
+    EnvelopeTelemetrySnapshot getEnvelopeTelemetrySnapshot() const;
+    LfoPhaseSnapshot getLfoPhaseSnapshot() const;
+    MotionEnvelopeSnapshot getMotionEnvelopeSnapshot() const;
 
     //==============================================================================
     // Modulation sources and matrix, read-outs, audio-side smoothing, effects.
 
-    //==============================================================================
-    // Preset library and generators.
-    void loadPresetFavouritesFromDisk();
-    void reloadUserPresetsFromDisk();
-    void loadFactoryPreset (int index);
-    void ensureFactoryPresetsBuilt() const;
-    PresetData getPresetData (int index) const;
+    // How far the matrix moves the parameter's target this segment, -1..1; 0 for an id that names no target.
+    // Lock-free: the editor polls it from its timers.
+    float getModulationLedAmountForParameter (const juce::String& parameterId) const noexcept;
 
-    int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
-    bool isCurrentPresetFactory() const noexcept { return currentPresetIsFactory; }
-    juce::String getCurrentPresetName() const { return currentPresetName; }
-    juce::String getCurrentPresetCategory() const { return currentPresetCategory; }
+    //==============================================================================
+    // Preset library and generators. One index space: factory presets first, user presets after
+    // them, -1 for none. Message thread only; the audio thread never touches the library.
+    void ensureFactoryPresetsBuilt() const;
+    int getNumFactoryPresets() const;          // factory and user presets together
+    int getBuiltInFactoryPresetCount() const;  // factory presets only
+    int getCurrentFactoryPresetIndex() const;
+    juce::String getCurrentPresetName() const;
+    juce::String getCurrentPresetCategory() const;
+    bool isCurrentPresetFactory() const;
+    // A copy of the stored preset, or the live state for an index that names none.
+    PresetData getPresetData (int index) const;
+    void loadFactoryPreset (int index);        // factory or user index; others are ignored
+    void loadNextFactoryPreset (int step);
+
+    juce::StringArray getFactoryCategories() const;
+    juce::StringArray getFactoryPresetNames (const juce::String& category) const;
+    int findFactoryPresetIndex (const juce::String& category, const juce::String& name) const;
+
+    juce::File getUserPresetDirectory() const;
+    void reloadUserPresetsFromDisk();
+    // Both return false and change nothing when the file cannot be written or read.
+    bool saveCurrentPresetToFile (const juce::File& file, const juce::String& name, const juce::String& category);
+    bool loadUserPresetFromFile (const juce::File& file);
+
+    juce::String makePresetFavouriteId (const juce::String& name, bool isFactory) const;
+    bool isPresetFavourite (const juce::String& name, bool isFactory) const;
+    bool isCurrentPresetFavourite() const;
+    juce::File getPresetFavouritesFile() const;
+    void loadPresetFavouritesFromDisk();
+    bool savePresetFavouritesToDisk() const;   // false when the file could not be replaced
+    // True when the current preset is a favourite afterwards. When the file cannot be written the
+    // list is left as it was, so the result then equals the mark before the call.
+    bool toggleCurrentPresetFavourite();
+
+    //==============================================================================
+    // Generators. Each returns a new record and applies nothing (pass it to applyPresetData); each takes
+    // the number in its name from generatedPresetCounter and moves it on. Message thread only.
+
+    // A small random step from the current sound, kept inside the span of its category's factory presets.
+    PresetData evolveCurrentPadPreset();
+    // A variation of one factory preset of the category ("All Presets", "User" or any other text that
+    // names no factory category picks one at random).
+    PresetData createInspiredPresetForCategory (const juce::String& category);
+    // A pad drawn from scratch.
+    PresetData createRandomPadPreset();
 
 private:
     //==============================================================================
@@ -373,19 +572,58 @@ private:
 
     //==============================================================================
     // Private: voice engine.
-    void enforcePerformanceVoiceBudget();
+    struct RenderSegment;        // values derived once per rendered segment (VoiceRendering.h)
+    struct RenderSample;         // processor-wide values of one sample
+    struct VoiceControlOutputs;  // one voice's envelope outputs and control values for its signal path
+
+    void startPadVoice (int note, float velocity) noexcept;
+    void releasePadVoice (int note) noexcept;
+    void enforcePerformanceVoiceBudget() noexcept;
+    void updateVoicePhaseDelta (PadVoice& voice, const PresetData* preset) noexcept;
+    float renderHalvaneOscillator (PadVoice& voice, const PresetData& preset, bool secondOscillator, float lfo1Value,
+                                   float lfo2Value, float tone, float body, float edge) noexcept;
+
+    void computeRenderSegment (RenderSegment& segment, int numSamples) const noexcept;
+    // Deferred start or fade completion, glide, wander, followers, envelopes and control ticks.
+    // Returns false when the voice was reset and renders nothing this sample.
+    bool renderVoiceControl (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample,
+                             VoiceControlOutputs& control) noexcept;
+    // Oscillators to DC blocker; adds the voice to mixSum, then the end conditions and ages.
+    void renderVoiceSignal (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample,
+                            const VoiceControlOutputs& control, float& mixSum, bool& anyAudible) noexcept;
+    float renderGlintSample (const RenderSegment& segment, const RenderSample& sample, bool anyAudible) noexcept;
+
+    float renderHiddenWavetableAura (PadVoice& voice, const PresetData& preset, float halvane, float drift, float tone,
+                                     float air, float glow, float motion, float driftMotion, float amount) noexcept;
+    float renderHiddenHarmonicGlow (PadVoice& voice, const PresetData& preset, float halvane, float drift, float tone,
+                                    float air, float glow, float motion, float driftMotion, float amount) noexcept;
+    float renderAirTextureLayer (PadVoice& voice, const PresetData& preset, float halvane, float tone, float air,
+                                 float glow, float motion, float airSquared, float driftMotion, float amount) noexcept;
+    float processHalvaneLadderSample (PadVoice& voice, float input, bool secondFilter, int slope) noexcept;
+    float getNextWhiteNoiseSample() noexcept;
+    float getNextPinkNoiseSample() noexcept;
+    float getNextHalvaneNoiseSample (const PresetData& preset) noexcept;
+    void updateHalvaneNoiseFilter() noexcept;
 
     //==============================================================================
     // Private: modulation and effects.
 
     //==============================================================================
     // Private: preset library.
+    bool readUserPresetFile (const juce::File& file, PresetData& result) const;
+    int storeUserPreset (const PresetData& preset);
+    void makeUserPresetCurrent (const PresetData& preset, int userIndex);
+
+    // Generators, with the random source (and the seed stored in the result) given by the caller.
+    PresetData evolvePadPresetWith (juce::Random& random);
+    PresetData createInspiredPresetWith (const juce::String& category, juce::Random& generator, juce::int64 seed);
+    PresetData createRandomPadPresetWith (juce::Random& generator, juce::int64 seed);
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
 
     int generatedPresetCounter = 1;
-    int currentPresetIndex = -1;
+    int currentFactoryPresetIndex = -1;
     bool currentPresetIsFactory = true;
     juce::String currentPresetName { "Ethereal Horizons" };
     juce::String currentPresetCategory { "All Presets" };
@@ -464,6 +702,8 @@ private:
 
     //==============================================================================
     // Further members: voice engine.
+    // Non-finite samples the voice guards have replaced since construction (a health figure for tests).
+    std::uint32_t voiceGuardSubstitutions = 0;
 
     //==============================================================================
     // Further members: modulation and effects.

@@ -404,7 +404,7 @@ void HalvaneStrellAudioProcessor::applyPresetData (const PresetData& data)
     audioPad = currentPad;
     audioPadInitialised = false;
 
-    currentPresetIndex = -1;
+    currentFactoryPresetIndex = -1;
     currentPresetIsFactory = false;
     currentPresetName = currentPad.name;
     currentPresetCategory = currentPad.category;

@@ -18,16 +18,25 @@ juce::File moduleBinary()
     return bundle().getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile ("Halvane Strell X.so");
 }
 
+namespace
+{
+std::unique_ptr<juce::AudioPluginFormatManager> sharedFormatManager;
+}
+
 juce::AudioPluginFormatManager& formatManager()
 {
-    static auto* manager = []
+    if (sharedFormatManager == nullptr)
     {
-        auto* m = new juce::AudioPluginFormatManager();
-        m->addFormat (new juce::VST3PluginFormat());
-        return m;
-    }();
+        sharedFormatManager = std::make_unique<juce::AudioPluginFormatManager>();
+        sharedFormatManager->addFormat (new juce::VST3PluginFormat());
+    }
 
-    return *manager;
+    return *sharedFormatManager;
+}
+
+void releaseFormatManager()
+{
+    sharedFormatManager.reset();
 }
 
 juce::PluginDescription describePlugin()

@@ -14,6 +14,8 @@ juce::File bundle();
 juce::File moduleBinary();
 
 juce::AudioPluginFormatManager& formatManager();
+// Called before JUCE shuts down, so nothing of the host outlives it.
+void releaseFormatManager();
 juce::PluginDescription describePlugin();
 
 // A fresh instance, prepared like a host does before playback.

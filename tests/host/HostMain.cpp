@@ -40,6 +40,7 @@ int main (int argc, char** argv)
 
         halvane::host::StderrCapture capture;
         result = RUN_ALL_TESTS();
+        halvane::host::releaseFormatManager();
         juce::Logger::setCurrentLogger (nullptr);
     }
 

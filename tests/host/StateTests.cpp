@@ -132,8 +132,9 @@ TEST_F (HostStateTest, OlderStateMigratesAndTheHostSeesTheNewValues)
     auto xml = pluginXmlOf (saveState (*instance));
     ASSERT_NE (xml, nullptr);
 
-    // A version-2 session from before the performance mode and the preset document.
+    // A version-2 session from before the performance mode and the preset document, on no stored preset.
     xml->setAttribute ("presetStateVersion", 2);
+    xml->setAttribute ("factoryPresetIndex", -1);
     xml->deleteAllChildElementsWithTagName ("HALVANE_STRELL_PRESET");
     xml->removeChildElement (parameterChild (*xml, "performanceMode"), true);
     parameterChild (*xml, "cpuSaver")->setAttribute ("value", 1.0);

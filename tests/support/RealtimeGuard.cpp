@@ -9,7 +9,31 @@
 
 // The hooks below replace the C library's entry points for the whole test program, so every
 // allocation made by the plug-in's code, JUCE or the standard library passes through them.
+// A sanitizer build keeps its own allocator: there the hooks are left out and counting is off.
 
+#if defined(__SANITIZE_ADDRESS__)
+ #define HALVANE_REALTIME_HOOKS 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define HALVANE_REALTIME_HOOKS 0
+ #endif
+#endif
+
+#ifndef HALVANE_REALTIME_HOOKS
+ #define HALVANE_REALTIME_HOOKS 1
+#endif
+
+namespace
+{
+// Plain thread-locals with constant initialisation: reading them never allocates.
+thread_local bool counting = false;
+thread_local long allocationCount = 0;
+thread_local long deallocationCount = 0;
+thread_local long mutexLockCount = 0;
+thread_local long fileOpenCount = 0;
+} // namespace
+
+#if HALVANE_REALTIME_HOOKS
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -21,13 +45,6 @@ void __libc_free (void*);
 
 namespace
 {
-// Plain thread-locals with constant initialisation: reading them never allocates.
-thread_local bool counting = false;
-thread_local long allocationCount = 0;
-thread_local long deallocationCount = 0;
-thread_local long mutexLockCount = 0;
-thread_local long fileOpenCount = 0;
-
 inline void noteAllocation() noexcept
 {
     if (counting)
@@ -196,8 +213,15 @@ FILE* fopen64 (const char* path, const char* mode)
 }
 }
 
+#endif
+
 namespace halvane::test
 {
+bool realtimeCountingAvailable() noexcept
+{
+    return HALVANE_REALTIME_HOOKS != 0;
+}
+
 std::string RealtimeCounts::describe() const
 {
     return std::to_string (allocations) + " allocations, " + std::to_string (deallocations) + " deallocations, "

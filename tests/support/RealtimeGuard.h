@@ -18,6 +18,9 @@ struct RealtimeCounts
     std::string describe() const;
 };
 
+// False in sanitizer builds, which keep their own allocator hooks: tests that count then skip.
+bool realtimeCountingAvailable() noexcept;
+
 // Counting covers only the thread that created the scope, and only while it lives.
 class ScopedRealtimeCheck
 {

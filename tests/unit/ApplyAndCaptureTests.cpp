@@ -190,7 +190,7 @@ TEST (ApplyPreset, MakesTheRecordTheSoundAndResetsTheBookkeeping)
     setParameter (*processor, "performanceMode", 1.0f);   // "Ultra Saver"
     setParameter (*processor, "output", 0.3f);
     setParameter (*processor, "cpuSaver", 1.0f);
-    Access::currentPresetIndex (*processor) = 5;
+    Access::currentFactoryPresetIndex (*processor) = 5;
     Access::currentPresetIsFactory (*processor) = true;
     Access::audioPadInitialised (*processor) = true;
     Access::setVoiceBusy (*processor, 7, true, false);
@@ -205,7 +205,7 @@ TEST (ApplyPreset, MakesTheRecordTheSoundAndResetsTheBookkeeping)
     processor->applyPresetData (record);
 
     const auto& pad = Access::currentPad (*processor);
-    EXPECT_EQ (processor->getCurrentPresetIndex(), -1);
+    EXPECT_EQ (processor->getCurrentFactoryPresetIndex(), -1);
     EXPECT_FALSE (processor->isCurrentPresetFactory());
     EXPECT_EQ (processor->getCurrentPresetName(), "");
     EXPECT_EQ (processor->getCurrentPresetCategory(), "Pads");

@@ -109,7 +109,7 @@ TEST (HostState, SavedStateCarriesParametersBookkeepingAndTheCurrentPreset)
     record.category = "Cat";
     record.seed = 1234567890123LL;
     processor->applyPresetData (record);
-    Access::currentPresetIndex (*processor) = -1;
+    Access::currentFactoryPresetIndex (*processor) = -1;
     setParameter (*processor, "halvane", 0.8f);   // moved since the last block
 
     const auto xml = stateXml (*processor);
@@ -146,7 +146,7 @@ TEST (HostState, RoundTripIntoAFreshInstance)
         record.category = "Trips";
         record.seed = -987654321LL;
         original->applyPresetData (record);
-        Access::currentPresetIndex (*original) = index;
+        Access::currentFactoryPresetIndex (*original) = index;
         Access::currentPresetIsFactory (*original) = index >= 0 && index < factoryCount;
 
         for (auto* parameter : original->getParameters())
@@ -161,7 +161,7 @@ TEST (HostState, RoundTripIntoAFreshInstance)
         EXPECT_EQ (parameterValues (*restored), parameterValues (*original)) << "index " << index;
         EXPECT_EQ (restored->getCurrentPresetName(), record.name);
         EXPECT_EQ (restored->getCurrentPresetCategory(), "Trips");
-        EXPECT_EQ (restored->getCurrentPresetIndex(), index);
+        EXPECT_EQ (restored->getCurrentFactoryPresetIndex(), index);
         EXPECT_EQ (restored->isCurrentPresetFactory(), index == 1);
         EXPECT_EQ (Access::currentPad (*restored).seed, -987654321LL);
         expectSameStoredFields (original->captureCurrentPresetData(), restored->captureCurrentPresetData(), 1.0e-6f);
@@ -406,7 +406,7 @@ TEST (HostState, RestoredIndexStandsOnlyWhereItStillNamesThePreset)
         prepareBank (*processor);
         restore (*processor, *xml);
 
-        EXPECT_EQ (processor->getCurrentPresetIndex(), c.expectedIndex) << "stored " << c.index << ' ' << c.documentName;
+        EXPECT_EQ (processor->getCurrentFactoryPresetIndex(), c.expectedIndex) << "stored " << c.index << ' ' << c.documentName;
         EXPECT_EQ (processor->isCurrentPresetFactory(), c.expectedFactory) << "stored " << c.index << ' ' << c.documentName;
         EXPECT_EQ (processor->getCurrentPresetName(), c.documentName);
     }
@@ -457,7 +457,7 @@ TEST (HostState, StatesWithoutADocumentStartFromTheStoredPreset)
         EXPECT_EQ (processor->getCurrentPresetName(), c.expectedName) << "index " << c.index;
         EXPECT_EQ (processor->getCurrentPresetCategory(), c.expectedCategory) << "index " << c.index;
         EXPECT_EQ (Access::currentPad (*processor).seed, c.expectedSeed) << "index " << c.index;
-        EXPECT_EQ (processor->getCurrentPresetIndex(), c.expectedIndex) << "index " << c.index;
+        EXPECT_EQ (processor->getCurrentFactoryPresetIndex(), c.expectedIndex) << "index " << c.index;
         EXPECT_EQ (processor->isCurrentPresetFactory(), c.expectedFactory) << "index " << c.index;
         EXPECT_NEAR (raw (*processor, "decay"), 0.25f, 1.0e-6f) << "the parameters come from the state";
         EXPECT_NEAR (Access::currentPad (*processor).decay, 0.035f + 4.965f * std::pow (0.25f, 1.85f), 1.0e-5f);

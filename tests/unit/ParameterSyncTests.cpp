@@ -12,11 +12,12 @@ using Access = HalvaneProcessorTestAccess;
 
 namespace
 {
+// The sync alone, as the top of a block runs it. Rendering is left out so that the voices marked
+// busy here stay busy, and the renderer's own engine-gain steps do not mix in.
 void runBlock (HalvaneStrellAudioProcessor& processor)
 {
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    processLocked (processor, buffer, midi);
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    Access::syncCurrentPadFromLiveParameters (processor);
 }
 
 // Keeps a voice busy: a held note for the real engine, and the voice's flags set directly as well.

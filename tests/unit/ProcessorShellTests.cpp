@@ -187,7 +187,7 @@ TEST (ProcessorShell, MeterSettlesAtThreeTimesTheRms)
     EXPECT_NEAR (p->getGuiOutputActivity(), 0.6f, 0.01f);
 }
 
-TEST (ProcessorShell, SilentAndFiniteForAnyMidiRateAndBlockSize)
+TEST (ProcessorShell, FiniteAndBoundedForAnyMidiRateAndBlockSize)
 {
     for (const auto rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
     {
@@ -202,7 +202,8 @@ TEST (ProcessorShell, SilentAndFiniteForAnyMidiRateAndBlockSize)
                 auto blockMidi = midi;
                 processLocked (*p, buffer, blockMidi);
                 ASSERT_TRUE (allFinite (buffer)) << rate << " Hz, block " << blockSize;
-                ASSERT_EQ (peakLevel (buffer), 0.0f) << rate << " Hz, block " << blockSize;
+                // Notes sound now; the output stage still bounds every sample (sanitiser 4, gain at most +3 dB).
+                ASSERT_LE (peakLevel (buffer), 4.0f * std::pow (10.0f, 0.15f) + 1.0e-4f) << rate << " Hz, block " << blockSize;
             }
 
             // A block larger than announced.

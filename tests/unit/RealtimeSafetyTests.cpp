@@ -1,5 +1,6 @@
 #include "support/RealtimeGuard.h"
 #include "support/TestSupport.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <mutex>
 
@@ -69,6 +70,9 @@ RealtimeCounts countWhileProcessing (HalvaneStrellAudioProcessor& processor, int
 
 TEST (RealtimeSafety, AudioThreadAllocatesNothingAndTakesNoLockOfItsOwn)
 {
+    if (! realtimeCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+
     for (const auto blockSize : { 32, 256, 1024 })
     {
         auto processor = makePreparedProcessor (48000.0, blockSize);
@@ -79,6 +83,9 @@ TEST (RealtimeSafety, AudioThreadAllocatesNothingAndTakesNoLockOfItsOwn)
 
 TEST (RealtimeSafety, TheGuardSeesAllocationsLocksAndFiles)
 {
+    if (! realtimeCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+
     ScopedRealtimeCheck check;
     auto* p = new int (3);
     delete p;
@@ -94,4 +101,97 @@ TEST (RealtimeSafety, TheGuardSeesAllocationsLocksAndFiles)
     EXPECT_GE (counts.deallocations, 1);
     EXPECT_GE (counts.mutexLocks, 1);
     EXPECT_GE (counts.fileOpens, 1);
+}
+
+namespace
+{
+// Busy voices: a full chord that overflows the 32 voices (stealing), held and released notes, pedal,
+// all-notes-off and all-sound-off (panic on the audio thread), in the given mode and filter setup.
+RealtimeCounts countBusyEngine (int mode, int model, int routing, int slope, int filterMode)
+{
+    auto processor = makePreparedProcessor (44100.0, 256);
+    auto& p = *processor;
+
+    auto pad = HalvaneStrellAudioProcessor::PresetData();
+    pad.filter1Enabled = pad.filter2Enabled = pad.filterEnvEnabled = true;
+    pad.filter1EnvAmount = pad.filter2EnvAmount = 0.6f;
+    pad.filter1Model = pad.filter2Model = model;
+    pad.filterRouting = routing;
+    pad.filter1Slope = pad.filter2Slope = slope;
+    pad.filter1Mode = pad.filter2Mode = filterMode;
+    pad.envGestureAmount = pad.envBodyAmount = pad.envSpectralAmount = 0.4f;
+    pad.lfo3Enabled = pad.rnd1Enabled = pad.rnd2Enabled = true;
+    pad.lfo3Depth = pad.rnd1Depth = pad.rnd2Depth = 0.5f;
+    pad.unisonVoices = 16;
+    pad.sparkleAmount = 0.9f;
+    pad.sparkleMix = 0.9f;
+    pad.release = 0.3f;
+    pad.performanceMode = mode;
+
+    setParameter (p, "performanceMode", (float) mode / 3.0f);
+    p.applyPresetData (pad);
+    HalvaneProcessorTestAccess::currentPad (p).performanceMode = mode;
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    RealtimeCounts total;
+
+    for (int block = 0; block < 80; ++block)
+    {
+        midi.clear();
+
+        if (block % 40 < 2)
+            for (int n = 0; n < 20; ++n)
+                midi.addEvent (juce::MidiMessage::noteOn (1 + n % 16, 30 + n * 3 + block % 2, (juce::uint8) 100), n * 7);
+
+        if (block % 40 == 10)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 3);
+        if (block % 40 == 12)
+            for (int n = 0; n < 20; n += 2)
+                midi.addEvent (juce::MidiMessage::noteOff (1 + n % 16, 30 + n * 3), 5 + n);
+        if (block % 40 == 16)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 100);
+        if (block == 25)
+            midi.addEvent (juce::MidiMessage::allNotesOff (3), 50);
+        if (block == 70)
+            midi.addEvent (juce::MidiMessage::allSoundOff (9), 128);
+
+        const juce::ScopedLock lock (p.getCallbackLock());
+        ScopedRealtimeCheck check;
+        p.processBlock (buffer, midi);
+        const auto counts = check.counts();
+
+        total.allocations += counts.allocations;
+        total.deallocations += counts.deallocations;
+        total.mutexLocks += counts.mutexLocks;
+        total.fileOpens += counts.fileOpens;
+
+        if (! allFinite (buffer))
+            ADD_FAILURE() << "non-finite output, block " << block;
+    }
+
+    return total;
+}
+} // namespace
+
+TEST (RealtimeSafety, BusyVoicesStealingAndPanicInEveryPerformanceMode)
+{
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        const auto counts = countBusyEngine (mode, 0, 0, 1, 0);
+        EXPECT_TRUE (counts.isClean()) << "mode " << mode << ": " << counts.describe();
+    }
+}
+
+TEST (RealtimeSafety, BusyVoicesInEveryFilterModelAndRouting)
+{
+    for (int model = 0; model < 3; ++model)
+        for (int routing = 0; routing < 3; ++routing)
+            for (int filterMode = 0; filterMode < 4; filterMode += 3)
+            {
+                const auto counts = countBusyEngine (0, model, routing, (model + routing) % 2, filterMode);
+                EXPECT_TRUE (counts.isClean()) << "model " << model << " routing " << routing << " mode " << filterMode
+                                               << ": " << counts.describe();
+            }
 }

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Smoke test of the Windows build under headless Wine.
+#
+#   scripts/windows-smoke-test.sh [BUILD_DIR]     (default: build-win; run build-windows.sh first)
+#
+# Checks the DLL's exports, imports and version resource, then runs tests/windows' loader, which
+# drives the plug-in as a VST3 host does. Installs wine64 itself (as root); the Wine prefix lives
+# in BUILD_DIR/wine-prefix. Exits non-zero on any failure.
+# HALVANE_SMOKE_ALLOW_SILENCE=1 makes "silent after a note-on" a warning instead of a failure.
+set -euo pipefail
+
+root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${1:-"$root_dir/build-win"}
+build_dir=$(cd "$build_dir" && pwd)
+
+dll="$build_dir/HalvaneStrellX_artefacts/Release/VST3/Halvane Strell X.vst3/Contents/x86_64-win/Halvane Strell X.vst3"
+loader="$build_dir/tests/windows/halvane_vst3_smoke_loader.exe"
+
+passed=0
+failed=0
+check() { # check <description> <command...>
+    local what=$1
+    shift
+    if "$@"; then
+        echo "PASS $what"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $what"
+        failed=$((failed + 1))
+    fi
+}
+
+for f in "$dll" "$loader"; do
+    [[ -f "$f" ]] || { echo "error: $f not found: run scripts/build-windows.sh first" >&2; exit 1; }
+done
+
+#-------------------------------------------------------------------------------------------------
+packages=(wine64 binutils-mingw-w64-x86-64)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f '${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+if (( ${#missing[@]} > 0 )); then
+    [[ $(id -u) -eq 0 ]] || { echo "error: missing packages (run as root to install): ${missing[*]}" >&2; exit 1; }
+    if ! apt-cache show wine64 >/dev/null 2>&1; then
+        apt-get update
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends --no-upgrade "${missing[@]}" </dev/null
+fi
+
+#-------------------------------------------------------------------------------------------------
+# The module as a file: what a host and the Windows loader see before any code runs.
+pe_dump=$(x86_64-w64-mingw32-objdump -p "$dll")
+
+check "DLL is a PE32+ x86-64 image" grep -q 'file format pei-x86-64' <<<"$pe_dump"
+
+exports=$(awk '/\[Ordinal\/Name Pointer\] Table/ { on = 1; next } on && NF == 0 { exit } on { print $NF }' \
+              <<<"$pe_dump" | sort | tr '\n' ' ')
+echo "     exports: $exports"
+check "exports exactly ExitDll, GetPluginFactory and InitDll" test "$exports" = "ExitDll GetPluginFactory InitDll "
+
+imports=$(awk '/DLL Name:/ { print $3 }' <<<"$pe_dump" | sort -f | tr '\n' ' ')
+echo "     imports: $imports"
+# Windows' own DLLs only: the C++ runtime, pthreads, zlib, libpng and libjpeg are linked in.
+system_dlls='^(advapi32|bcrypt|comctl32|comdlg32|crypt32|d2d1|d3d11|dwmapi|dwrite|dxgi|gdi32|gdiplus|imm32|iphlpapi|kernel32|msvcrt|netapi32|ntdll|ole32|oleaut32|opengl32|rpcrt4|setupapi|shcore|shell32|shlwapi|ucrtbase|user32|userenv|usp10|uxtheme|version|winhttp|wininet|winmm|ws2_32|wsock32|api-ms-win-[a-z0-9-]+)\.dll$'
+foreign=$(tr ' ' '\n' <<<"$imports" | grep -v '^$' | grep -Eiv "$system_dlls" || true)
+[[ -z "$foreign" ]] || echo "     not a Windows system DLL: $foreign"
+check "imports only Windows system DLLs" test -z "$foreign"
+check "imports something (the import table was read)" grep -qi 'kernel32.dll' <<<"$imports"
+
+resources=$(x86_64-w64-mingw32-windres -J coff -O rc -i "$dll" 2>&1 || true)
+for field in 'FileVersion|1.0.1' 'ProductVersion|1.0.1' 'CompanyName|Pellory Audio' 'ProductName|Halvane Strell X'; do
+    check "version resource: ${field%%|*} \"${field#*|}\"" \
+        grep -qF "VALUE \"${field%%|*}\", \"${field#*|}\"" <<<"$resources"
+done
+
+#-------------------------------------------------------------------------------------------------
+# Headless Wine in a private prefix; its server is ended whatever happens below.
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[[ -x "$wine" ]] || wine=$(command -v wine64)
+[[ -x "$wineserver" ]] || wineserver=$(command -v wineserver)
+
+export WINEPREFIX="$build_dir/wine-prefix"
+export WINEDEBUG=-all
+# No Mono or Gecko install prompts in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+
+wine_log="$build_dir/wine-boot.log"
+if timeout 300 "$wine" wineboot --init >"$wine_log" 2>&1; then
+    echo "PASS Wine prefix ready"
+    passed=$((passed + 1))
+else
+    echo "FAIL Wine prefix could not be set up:"
+    cat "$wine_log"
+    failed=$((failed + 1))
+fi
+
+# Windows paths work in Wine through the Z: drive, which maps to /.
+win_dll="Z:${dll//\//\\}"
+loader_log="$build_dir/windows-smoke-loader.log"
+set +e
+timeout 300 "$wine" "$loader" "$win_dll" 2>&1 | tee "$loader_log"
+loader_rc=${PIPESTATUS[0]}
+set -e
+
+# Console output from Wine ends lines with CR LF.
+summary=$(tr -d '\r' <"$loader_log" | grep -E '^loader: [0-9]+ passed, [0-9]+ failed$' | tail -n1 || true)
+if [[ -n "$summary" ]]; then
+    read -r loader_passed loader_failed < <(sed -E 's/^loader: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/' <<<"$summary")
+    passed=$((passed + loader_passed))
+    failed=$((failed + loader_failed))
+fi
+if [[ -z "$summary" || $loader_rc -ne 0 && ${loader_failed:-0} -eq 0 ]]; then
+    echo "FAIL the loader did not finish (exit code $loader_rc)"
+    failed=$((failed + 1))
+fi
+
+echo "smoke: $passed passed, $failed failed"
+(( failed == 0 ))

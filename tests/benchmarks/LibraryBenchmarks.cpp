@@ -1,0 +1,68 @@
+#include "processor/FactoryBank.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+// The whole factory bank, as a new processor computes it.
+void buildFactoryBank (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::vector<halvane::factory::PresetData> presets;
+        halvane::factory::buildFactoryBank (presets);
+        benchmark::DoNotOptimize (presets.data());
+    }
+
+    state.SetItemsProcessed (state.iterations() * halvane::factory::numFactoryPresets);
+}
+BENCHMARK (buildFactoryBank)->Unit (benchmark::kMicrosecond);
+
+// One preset through every stage.
+void makeOneFactoryPreset (benchmark::State& state)
+{
+    int i = 0;
+
+    for (auto _ : state)
+    {
+        auto preset = halvane::factory::makeFactoryPreset (i / 20, i % 20);
+        benchmark::DoNotOptimize (preset.engineGain);
+        i = (i + 1) % halvane::factory::numFactoryPresets;
+    }
+}
+BENCHMARK (makeOneFactoryPreset);
+
+// What a host pays per instance: construction builds the bank, reads the user folder and the
+// favourites and applies factory preset 0.
+void constructProcessor (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        HalvaneStrellAudioProcessor processor;
+        benchmark::DoNotOptimize (&processor);
+    }
+}
+BENCHMARK (constructProcessor)->Unit (benchmark::kMillisecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Never read the real user's presets: a private, empty home folder.
+    char pattern[] = "/tmp/halvane-bench-home-XXXXXX";
+    if (const char* home = mkdtemp (pattern))
+        setenv ("HOME", home, 1);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    juce::File (pattern).deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,224 @@
+#include "support/ProcessorTestAccess.h"
+#include "support/TestSupport.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+using Access = HalvaneProcessorTestAccess;
+using PresetData = HalvaneStrellAudioProcessor::PresetData;
+using namespace halvane::test;
+
+namespace
+{
+constexpr int factoryCount = 280;
+
+juce::File favouritesFile() { return userPresetFolder().getChildFile ("Favourites.txt"); }
+
+void writeFavourites (const juce::String& text)
+{
+    userPresetFolder().createDirectory();
+    ASSERT_TRUE (favouritesFile().replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
+
+juce::String fileBytes()
+{
+    juce::MemoryBlock data;
+    favouritesFile().loadFileAsData (data);
+    return data.toString();
+}
+
+class FavouritesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { clearUserData(); }
+
+    // A processor on the given preset index.
+    static std::unique_ptr<HalvaneStrellAudioProcessor> processorOn (int index)
+    {
+        auto p = std::make_unique<HalvaneStrellAudioProcessor>();
+        p->loadFactoryPreset (index);
+        return p;
+    }
+};
+} // namespace
+
+//==============================================================================
+TEST_F (FavouritesTest, TheFileIsReadLeniently)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        juce::StringArray expected;
+    };
+
+    const Case cases[] = {
+        { "CR LF, padding and a blank line", "  F:Amber Memory  \r\n\r\nU:Mine\r\n", { "F:Amber Memory", "U:Mine" } },
+        { "LF only", "F:Amber Memory\n\n\tU:Mine\n", { "F:Amber Memory", "U:Mine" } },
+        { "lone CR", "F:Amber Memory\rU:Mine", { "F:Amber Memory", "U:Mine" } },
+        { "duplicates are kept", "F:Amber Memory\r\nF:Amber Memory", { "F:Amber Memory", "F:Amber Memory" } },
+        { "anything is kept, unchecked", "nonsense\r\nf:Amber Memory", { "nonsense", "f:Amber Memory" } },
+        { "only white space", " \r\n\t\r\n", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        writeFavourites (c.text);
+        HalvaneStrellAudioProcessor p;
+        EXPECT_EQ (Access::presetFavourites (p).joinIntoString ("|"), c.expected.joinIntoString ("|")) << c.what;
+    }
+
+    writeFavourites ("f:Amber Memory\r\nF:amber memory");
+    HalvaneStrellAudioProcessor p;
+    EXPECT_FALSE (p.isPresetFavourite ("Amber Memory", true)) << "ids compare with letter case";
+    EXPECT_FALSE (p.isCurrentPresetFavourite());
+
+    favouritesFile().deleteFile();
+    HalvaneStrellAudioProcessor none;
+    EXPECT_TRUE (Access::presetFavourites (none).isEmpty());
+}
+
+TEST_F (FavouritesTest, TogglingRewritesTheWholeListWithCrLfBetweenIds)
+{
+    auto p = processorOn (0);
+
+    EXPECT_TRUE (p->toggleCurrentPresetFavourite());
+    EXPECT_TRUE (p->isCurrentPresetFavourite());
+    EXPECT_EQ (fileBytes(), "F:Amber Memory");
+
+    p->loadFactoryPreset (11);
+    EXPECT_TRUE (p->toggleCurrentPresetFavourite());
+    p->loadFactoryPreset (279);
+    EXPECT_TRUE (p->toggleCurrentPresetFavourite());
+    EXPECT_EQ (fileBytes(), "F:Amber Memory\r\nF:Felt Horizon\r\nF:Last Light Resonance");
+
+    p->loadFactoryPreset (11);
+    EXPECT_FALSE (p->toggleCurrentPresetFavourite());
+    EXPECT_FALSE (p->isCurrentPresetFavourite());
+    EXPECT_EQ (fileBytes(), "F:Amber Memory\r\nF:Last Light Resonance");
+
+    // The next instance reads them back.
+    HalvaneStrellAudioProcessor next;
+    EXPECT_TRUE (next.isPresetFavourite ("Amber Memory", true));
+    EXPECT_TRUE (next.isPresetFavourite ("Last Light Resonance", true));
+    EXPECT_FALSE (next.isPresetFavourite ("Felt Horizon", true));
+    EXPECT_EQ (next.getFactoryPresetNames ("Favourites"), juce::StringArray ({ "Amber Memory", "Last Light Resonance" }));
+
+    p->loadFactoryPreset (0);
+    EXPECT_FALSE (p->toggleCurrentPresetFavourite());
+    p->loadFactoryPreset (279);
+    EXPECT_FALSE (p->toggleCurrentPresetFavourite());
+    EXPECT_TRUE (favouritesFile().existsAsFile());
+    EXPECT_EQ (favouritesFile().getSize(), 0) << "an empty list is an empty file";
+}
+
+TEST_F (FavouritesTest, MarksFollowKindAndNameWhateverThePresetIs)
+{
+    auto p = processorOn (0);
+    Access::userPresets (*p).push_back ([]
+    {
+        PresetData mine;
+        mine.name = "Amber Memory";
+        mine.category = "User";
+        return mine;
+    }());
+
+    // A user preset of a factory preset's name is marked apart from it.
+    p->loadFactoryPreset (factoryCount);
+    EXPECT_TRUE (p->toggleCurrentPresetFavourite());
+    EXPECT_TRUE (p->isPresetFavourite ("Amber Memory", false));
+    EXPECT_FALSE (p->isPresetFavourite ("Amber Memory", true));
+    p->loadFactoryPreset (0);
+    EXPECT_FALSE (p->isCurrentPresetFavourite());
+
+    // A record from outside the library counts as a user preset.
+    PresetData generated;
+    generated.name = "Evolved Strell 3";
+    generated.category = "All Presets";
+    p->applyPresetData (generated);
+    ASSERT_EQ (p->getCurrentFactoryPresetIndex(), -1);
+    EXPECT_TRUE (p->toggleCurrentPresetFavourite());
+    EXPECT_EQ (fileBytes(), "U:Amber Memory\r\nU:Evolved Strell 3");
+
+    EXPECT_EQ (p->makePresetFavouriteId ("Amber Memory", true), "F:Amber Memory");
+    EXPECT_EQ (p->makePresetFavouriteId (" Amber Memory ", false), "U: Amber Memory ");
+}
+
+TEST_F (FavouritesTest, OneToggleRemovesEveryCopyOfAnId)
+{
+    writeFavourites ("F:Amber Memory\r\nU:Mine\r\nF:Amber Memory");
+    auto p = processorOn (0);
+    ASSERT_EQ (Access::presetFavourites (*p).size(), 3);
+
+    EXPECT_FALSE (p->toggleCurrentPresetFavourite());
+    EXPECT_EQ (fileBytes(), "U:Mine");
+}
+
+//==============================================================================
+// A name holding line breaks must not split the file into ids of its own choosing.
+TEST_F (FavouritesTest, NamesCanNeverSplitALineOrForgeAnId)
+{
+    auto p = processorOn (0);
+
+    PresetData hostile;
+    hostile.name = "Evil\r\nF:Velvet Ember\nU:X";
+    p->applyPresetData (hostile);
+    EXPECT_TRUE (p->toggleCurrentPresetFavourite());
+    EXPECT_EQ (fileBytes(), "U:EvilF:Velvet EmberU:X");
+    EXPECT_TRUE (p->isCurrentPresetFavourite());
+
+    HalvaneStrellAudioProcessor next;
+    EXPECT_EQ (Access::presetFavourites (next).size(), 1);
+    EXPECT_FALSE (next.isPresetFavourite ("Velvet Ember", true));
+    EXPECT_FALSE (next.isPresetFavourite ("X", false));
+
+    // The same name typed into a save is cleaned before it is used at all.
+    ASSERT_TRUE (p->saveCurrentPresetToFile (userPresetFolder().getChildFile ("Evil"), "Evil\nF:Velvet Ember", "User"));
+    EXPECT_EQ (p->getCurrentPresetName(), "EvilF:Velvet Ember");
+}
+
+// A failed write is no success: the caller sees the mark unchanged and the list stays as on disk.
+TEST_F (FavouritesTest, AFailedWriteLeavesTheListAsOnDiskAndReportsTheOldMark)
+{
+    {
+        // Nowhere to write: the file's place is taken by a folder that is not empty.
+        auto p = processorOn (0);
+        ASSERT_TRUE (favouritesFile().createDirectory());
+        ASSERT_TRUE (favouritesFile().getChildFile ("keep").create());
+
+        EXPECT_FALSE (p->toggleCurrentPresetFavourite()) << "not a favourite, as before";
+        EXPECT_FALSE (p->isCurrentPresetFavourite());
+        EXPECT_TRUE (Access::presetFavourites (*p).isEmpty());
+        EXPECT_FALSE (p->savePresetFavouritesToDisk());
+        ASSERT_TRUE (favouritesFile().deleteRecursively());
+    }
+
+    {
+        // A full disk: the new list cannot be written in full.
+        writeFavourites ("F:Amber Memory\r\nF:Felt Horizon");
+        auto p = processorOn (0);
+        const auto before = fileBytes();
+
+        rlimit previous {};
+        ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit small = previous;
+        small.rlim_cur = 4;
+        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+
+        const auto stillFavourite = p->toggleCurrentPresetFavourite();
+
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+
+        EXPECT_TRUE (stillFavourite);
+        EXPECT_TRUE (p->isCurrentPresetFavourite());
+        EXPECT_EQ (Access::presetFavourites (*p).joinIntoString ("|"), "F:Amber Memory|F:Felt Horizon");
+        EXPECT_EQ (fileBytes(), before);
+        EXPECT_EQ (userPresetFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "no temporary file left";
+
+        // Once the disk has room the same toggle goes through.
+        EXPECT_FALSE (p->toggleCurrentPresetFavourite());
+        EXPECT_EQ (fileBytes(), "F:Felt Horizon");
+    }
+}

@@ -1,0 +1,709 @@
+// Loads the Windows build of the plug-in the way a VST3 host does and checks what it publishes
+// and what it plays. Built with MinGW, run under Wine by scripts/windows-smoke-test.sh.
+//
+//   halvane_vst3_smoke_loader.exe "<bundle>\Contents\x86_64-win\Halvane Strell X.vst3"
+//
+// HALVANE_SMOKE_ALLOW_SILENCE=1 turns the "audible after a note-on" check into a warning, for as
+// long as the voice engine renders silence.
+
+#include <windows.h>
+
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+
+namespace
+{
+constexpr const char* expectedName = "Halvane Strell X";
+constexpr const char* expectedVendor = "Pellory Audio";
+constexpr const char* expectedVersion = "1.0.1";
+constexpr const char* expectedSubCategories = "Instrument|Synth";
+constexpr int32 ownParameterCount = 282;
+// JUCE's wrapper adds "Bypass" and, with MIDI controllers emulated as parameters, 16 x 130 CCs.
+constexpr int32 expectedParameterCount = ownParameterCount + 1 + 16 * 130;
+constexpr double sampleRate = 48000.0;
+constexpr int32 blockSize = 512;
+constexpr int blocksAfterNoteOn = 100;   // about a second: long enough for a slow pad attack
+constexpr int noteOffBlock = 80;
+constexpr float audibleThreshold = 1.0e-4f;
+
+int passed = 0;
+int failed = 0;
+
+bool check (bool ok, const std::string& what, const std::string& detail = {})
+{
+    std::printf ("%s %s%s%s\n", ok ? "PASS" : "FAIL", what.c_str(), detail.empty() ? "" : ": ", detail.c_str());
+    std::fflush (stdout);
+    ++(ok ? passed : failed);
+    return ok;
+}
+
+void info (const std::string& text)
+{
+    std::printf ("     %s\n", text.c_str());
+    std::fflush (stdout);
+}
+
+std::string quoted (const std::string& s) { return "\"" + s + "\""; }
+
+std::string toUtf8 (const Vst::TChar* text)
+{
+    std::string out;
+
+    for (; text != nullptr && *text != 0; ++text)
+    {
+        const auto c = (unsigned) (std::uint16_t) *text;
+
+        if (c < 0x80)
+        {
+            out += (char) c;
+        }
+        else if (c < 0x800)
+        {
+            out += (char) (0xc0 | (c >> 6));
+            out += (char) (0x80 | (c & 0x3f));
+        }
+        else // the names checked here are plain text: surrogate pairs are not joined
+        {
+            out += (char) (0xe0 | (c >> 12));
+            out += (char) (0x80 | ((c >> 6) & 0x3f));
+            out += (char) (0x80 | (c & 0x3f));
+        }
+    }
+
+    return out;
+}
+
+std::string cidToString (const TUID cid)
+{
+    std::string out;
+    char byte[3];
+
+    for (int i = 0; i < 16; ++i)
+    {
+        std::snprintf (byte, sizeof (byte), "%02X", (unsigned) (unsigned char) cid[i]);
+        out += byte;
+    }
+
+    return out;
+}
+
+std::string resultToString (tresult r)
+{
+    return "result " + std::to_string ((long) r);
+}
+
+//==============================================================================
+// Host-side objects. They live in main() for longer than the plug-in, so reference counting
+// is not needed.
+template <typename Interface>
+struct StaticObject : public Interface
+{
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+struct HostApplication final : public StaticObject<Vst::IHostApplication>
+{
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const char* ours = "Halvane smoke loader";
+        size_t i = 0;
+
+        for (; ours[i] != 0 && i < 127; ++i)
+            name[i] = (Vst::TChar) ours[i];
+
+        name[i] = 0;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kResultFalse;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE (iid, obj, FUnknown::iid, Vst::IHostApplication)
+        QUERY_INTERFACE (iid, obj, Vst::IHostApplication::iid, Vst::IHostApplication)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+};
+
+struct EventList final : public StaticObject<Vst::IEventList>
+{
+    std::vector<Vst::Event> events;
+
+    int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
+
+    tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
+    {
+        if (index < 0 || index >= (int32) events.size())
+            return kInvalidArgument;
+
+        e = events[(size_t) index];
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API addEvent (Vst::Event& e) override
+    {
+        events.push_back (e);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE (iid, obj, FUnknown::iid, Vst::IEventList)
+        QUERY_INTERFACE (iid, obj, Vst::IEventList::iid, Vst::IEventList)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+};
+
+struct MemoryStream final : public StaticObject<IBStream>
+{
+    std::vector<char> data;
+    int64 position = 0;
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto available = (int64) data.size() - position;
+        const auto n = (int32) std::max<int64> (0, std::min<int64> (numBytes, available));
+
+        if (n > 0)
+            std::memcpy (buffer, data.data() + position, (size_t) n);
+
+        position += n;
+
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        if (numBytes < 0)
+            return kInvalidArgument;
+
+        if ((size_t) (position + numBytes) > data.size())
+            data.resize ((size_t) (position + numBytes));
+
+        std::memcpy (data.data() + position, buffer, (size_t) numBytes);
+        position += numBytes;
+
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : (int64) data.size();
+        const auto target = base + pos;
+
+        if (target < 0)
+            return kInvalidArgument;
+
+        position = target;
+
+        if (result != nullptr)
+            *result = position;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos == nullptr)
+            return kInvalidArgument;
+
+        *pos = position;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE (iid, obj, FUnknown::iid, IBStream)
+        QUERY_INTERFACE (iid, obj, IBStream::iid, IBStream)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+};
+
+// Releases a plug-in interface at scope exit.
+template <typename T>
+struct Ptr
+{
+    T* p = nullptr;
+
+    Ptr() = default;
+    Ptr (const Ptr&) = delete;
+    Ptr& operator= (const Ptr&) = delete;
+    ~Ptr() { reset(); }
+
+    void reset()
+    {
+        if (p != nullptr)
+            p->release();
+
+        p = nullptr;
+    }
+
+    T* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+    void** out() { reset(); return reinterpret_cast<void**> (&p); }
+};
+
+template <typename T, typename From>
+tresult queryInto (From* from, Ptr<T>& to)
+{
+    return from->queryInterface (T::iid, to.out());
+}
+
+//==============================================================================
+struct FoundClasses
+{
+    bool haveComponent = false, haveController = false;
+    TUID componentCid {}, controllerCid {};
+};
+
+void checkFactory (IPluginFactory& factory, FoundClasses& found)
+{
+    PFactoryInfo factoryInfo {};
+    if (check (factory.getFactoryInfo (&factoryInfo) == kResultOk, "factory info is available"))
+    {
+        info ("vendor " + quoted (factoryInfo.vendor) + ", url " + quoted (factoryInfo.url)
+              + ", email " + quoted (factoryInfo.email) + ", flags " + std::to_string (factoryInfo.flags));
+        check (std::string (factoryInfo.vendor) == expectedVendor, "factory vendor", quoted (factoryInfo.vendor));
+        check (factoryInfo.email[0] == 0, "factory e-mail is empty", quoted (factoryInfo.email));
+        check ((factoryInfo.flags & PFactoryInfo::kUnicode) != 0, "factory declares Unicode class names");
+    }
+
+    Ptr<IPluginFactory2> factory2;
+    Ptr<IPluginFactory3> factory3;
+    const bool has2 = check (queryInto (&factory, factory2) == kResultOk, "factory implements IPluginFactory2");
+    const bool has3 = check (queryInto (&factory, factory3) == kResultOk, "factory implements IPluginFactory3");
+
+    const auto numClasses = factory.countClasses();
+    check (numClasses == 2, "factory has exactly two classes", std::to_string (numClasses));
+
+    for (int32 i = 0; i < numClasses; ++i)
+    {
+        PClassInfo basic {};
+        if (! check (factory.getClassInfo (i, &basic) == kResultOk, "class " + std::to_string (i) + " info"))
+            continue;
+
+        const std::string category = basic.category;
+        const std::string label = "class " + std::to_string (i) + " (" + category + ")";
+        info (label + ": name " + quoted (basic.name) + ", cid " + cidToString (basic.cid));
+
+        check (std::string (basic.name) == expectedName, label + " name", quoted (basic.name));
+
+        if (category == kVstAudioEffectClass)
+        {
+            check (! found.haveComponent, "only one audio component class");
+            found.haveComponent = true;
+            std::memcpy (found.componentCid, basic.cid, sizeof (TUID));
+        }
+        else if (category == kVstComponentControllerClass)
+        {
+            check (! found.haveController, "only one edit controller class");
+            found.haveController = true;
+            std::memcpy (found.controllerCid, basic.cid, sizeof (TUID));
+        }
+        else
+        {
+            check (false, label + " has a known category", quoted (category));
+        }
+
+        if (has2)
+        {
+            PClassInfo2 info2 {};
+            if (check (factory2->getClassInfo2 (i, &info2) == kResultOk, label + " info2"))
+            {
+                info (label + ": subCategories " + quoted (info2.subCategories) + ", vendor " + quoted (info2.vendor)
+                      + ", version " + quoted (info2.version) + ", sdk " + quoted (info2.sdkVersion));
+                check (std::string (info2.version) == expectedVersion, label + " version", quoted (info2.version));
+                check (std::string (info2.vendor) == expectedVendor, label + " vendor", quoted (info2.vendor));
+
+                if (category == kVstAudioEffectClass)
+                    check (std::string (info2.subCategories) == expectedSubCategories,
+                           label + " subcategories", quoted (info2.subCategories));
+            }
+        }
+
+        if (has3)
+        {
+            PClassInfoW infoW {};
+            if (check (factory3->getClassInfoUnicode (i, &infoW) == kResultOk, label + " Unicode info"))
+                check (toUtf8 (infoW.name) == expectedName, label + " Unicode name", quoted (toUtf8 (infoW.name)));
+        }
+    }
+
+    check (found.haveComponent, "factory has an audio component class");
+    check (found.haveController, "factory has an edit controller class");
+}
+
+void checkBuses (Vst::IComponent& component, Vst::IAudioProcessor& processor)
+{
+    const auto audioIn = component.getBusCount (Vst::kAudio, Vst::kInput);
+    const auto audioOut = component.getBusCount (Vst::kAudio, Vst::kOutput);
+    const auto eventIn = component.getBusCount (Vst::kEvent, Vst::kInput);
+    const auto eventOut = component.getBusCount (Vst::kEvent, Vst::kOutput);
+    info ("buses: audio in " + std::to_string (audioIn) + ", audio out " + std::to_string (audioOut)
+          + ", event in " + std::to_string (eventIn) + ", event out " + std::to_string (eventOut));
+
+    check (audioIn == 0, "no audio input bus", std::to_string (audioIn));
+    check (audioOut == 1, "one audio output bus", std::to_string (audioOut));
+    check (eventIn == 1, "one event input bus", std::to_string (eventIn));
+    check (eventOut == 0, "no event output bus", std::to_string (eventOut));
+
+    Vst::BusInfo bus {};
+    if (audioOut >= 1 && check (component.getBusInfo (Vst::kAudio, Vst::kOutput, 0, bus) == kResultOk, "output bus info"))
+    {
+        info ("output bus " + quoted (toUtf8 (bus.name)) + ", " + std::to_string (bus.channelCount) + " channels");
+        check (bus.channelCount == 2 && bus.busType == Vst::kMain, "output bus is a stereo main bus",
+               std::to_string (bus.channelCount) + " channels, type " + std::to_string (bus.busType));
+
+        Vst::SpeakerArrangement arrangement = 0;
+        check (processor.getBusArrangement (Vst::kOutput, 0, arrangement) == kResultOk
+                   && arrangement == Vst::SpeakerArr::kStereo,
+               "output bus arrangement is stereo", std::to_string ((unsigned long long) arrangement));
+    }
+
+    if (eventIn >= 1 && check (component.getBusInfo (Vst::kEvent, Vst::kInput, 0, bus) == kResultOk, "event bus info"))
+    {
+        info ("event bus " + quoted (toUtf8 (bus.name)) + ", " + std::to_string (bus.channelCount) + " channels");
+        check (bus.channelCount == 16, "event input bus has 16 channels", std::to_string (bus.channelCount));
+    }
+}
+
+void checkParameters (Vst::IEditController& controller)
+{
+    const auto count = controller.getParameterCount();
+    int32 automatable = 0, bypass = 0, midiControllers = 0;
+    std::string bypassTitle;
+
+    for (int32 i = 0; i < count; ++i)
+    {
+        Vst::ParameterInfo p {};
+        if (controller.getParameterInfo (i, p) != kResultOk)
+        {
+            check (false, "parameter info " + std::to_string (i));
+            return;
+        }
+
+        if ((p.flags & Vst::ParameterInfo::kCanAutomate) != 0)
+            ++automatable;
+
+        if ((p.flags & Vst::ParameterInfo::kIsBypass) != 0)
+        {
+            ++bypass;
+            bypassTitle = toUtf8 (p.title);
+        }
+
+        if (toUtf8 (p.title).rfind ("MIDI CC ", 0) == 0)
+            ++midiControllers;
+    }
+
+    info ("parameters: " + std::to_string (count) + " in all, " + std::to_string (automatable) + " automatable, "
+          + std::to_string (midiControllers) + " MIDI CC, bypass " + quoted (bypassTitle));
+
+    check (count == expectedParameterCount, "controller parameter count is " + std::to_string (expectedParameterCount),
+           std::to_string (count));
+    check (automatable == ownParameterCount + 1, "the plug-in's own parameters and Bypass are automatable",
+           std::to_string (automatable));
+    check (bypass == 1 && bypassTitle == "Bypass", "exactly one bypass parameter",
+           std::to_string (bypass) + " " + quoted (bypassTitle));
+}
+
+void checkStateTransfer (Vst::IComponent& component, Vst::IEditController& controller)
+{
+    MemoryStream state;
+    if (! check (component.getState (&state) == kResultOk && ! state.data.empty(), "component writes its state"))
+        return;
+
+    info ("state: " + std::to_string (state.data.size()) + " bytes");
+
+    // JUCE's controller syncs its parameters here and then returns the SDK base class's
+    // kNotImplemented; either answer is fine for a host.
+    state.position = 0;
+    const auto controllerResult = controller.setComponentState (&state);
+    check (controllerResult == kResultOk || controllerResult == kNotImplemented,
+           "controller accepts the component state", resultToString (controllerResult));
+    state.position = 0;
+    check (component.setState (&state) == kResultOk, "component reads its own state back");
+}
+
+void checkProcessing (Vst::IComponent& component, Vst::IAudioProcessor& processor)
+{
+    const bool allowSilence = [] {
+        const char* v = std::getenv ("HALVANE_SMOKE_ALLOW_SILENCE");
+        return v != nullptr && std::strcmp (v, "1") == 0;
+    }();
+
+    check (processor.canProcessSampleSize (Vst::kSample32) == kResultTrue, "processes 32-bit samples");
+
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+    check (processor.setupProcessing (setup) == kResultOk, "setupProcessing");
+
+    // JUCE keeps buses inactive until the host switches them on.
+    check (component.activateBus (Vst::kAudio, Vst::kOutput, 0, true) == kResultTrue, "activate the audio output bus");
+    check (component.activateBus (Vst::kEvent, Vst::kInput, 0, true) == kResultTrue, "activate the event input bus");
+
+    if (! check (component.setActive (true) == kResultOk, "setActive(true)"))
+        return;
+
+    processor.setProcessing (true); // optional for the plug-in: kNotImplemented is fine
+
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    float* channels[2] = { left.data(), right.data() };
+
+    Vst::AudioBusBuffers output {};
+    output.numChannels = 2;
+    output.channelBuffers32 = channels;
+
+    EventList events;
+    Vst::ProcessContext context {};
+    context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid | Vst::ProcessContext::kTimeSigValid;
+    context.sampleRate = sampleRate;
+    context.tempo = 120.0;
+    context.timeSigNumerator = 4;
+    context.timeSigDenominator = 4;
+
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = blockSize;
+    data.numOutputs = 1;
+    data.outputs = &output;
+    data.inputEvents = &events;
+    data.processContext = &context;
+
+    bool allOk = true, allFinite = true;
+    float peak = 0.0f;
+    int firstAudibleBlock = -1;
+
+    for (int block = 0; block < blocksAfterNoteOn; ++block)
+    {
+        events.events.clear();
+
+        if (block == 0 || block == noteOffBlock)
+        {
+            Vst::Event e {};
+            e.busIndex = 0;
+            e.sampleOffset = 64;
+            e.flags = Vst::Event::kIsLive;
+
+            if (block == 0)
+            {
+                e.type = Vst::Event::kNoteOnEvent;
+                e.noteOn = { 0, 60, 0.0f, 0.8f, 0, -1 };
+            }
+            else
+            {
+                e.type = Vst::Event::kNoteOffEvent;
+                e.noteOff = { 0, 60, 0.0f, -1, 0.0f };
+            }
+
+            events.events.push_back (e);
+        }
+
+        // A host does not clear output buffers: every sample must be written by the plug-in.
+        std::fill (left.begin(), left.end(), std::numeric_limits<float>::quiet_NaN());
+        std::fill (right.begin(), right.end(), std::numeric_limits<float>::quiet_NaN());
+        output.silenceFlags = 0;
+
+        if (processor.process (data) != kResultOk)
+            allOk = false;
+
+        context.projectTimeSamples += blockSize;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int s = 0; s < blockSize; ++s)
+            {
+                const auto x = channels[ch][s];
+
+                if (! std::isfinite (x))
+                {
+                    allFinite = false;
+                    continue;
+                }
+
+                peak = std::max (peak, std::abs (x));
+            }
+        }
+
+        if (firstAudibleBlock < 0 && peak > audibleThreshold)
+            firstAudibleBlock = block;
+    }
+
+    char peakText[96];
+    std::snprintf (peakText, sizeof (peakText), "peak %.6g (%.1f dBFS), first audible block %d",
+                   (double) peak, peak > 0.0f ? 20.0 * std::log10 ((double) peak) : -999.0, firstAudibleBlock);
+    info (std::to_string (blocksAfterNoteOn) + " blocks of " + std::to_string (blockSize) + " after a note-on: " + peakText);
+
+    check (allOk, "every process() call succeeds");
+    check (allFinite, "output is finite and fully written");
+
+    if (peak > audibleThreshold)
+        check (true, "output is audible after a note-on", peakText);
+    else if (allowSilence)
+        info ("WARNING: output is silent after a note-on (allowed by HALVANE_SMOKE_ALLOW_SILENCE=1)");
+    else
+        check (false, "output is audible after a note-on", peakText);
+
+    processor.setProcessing (false);
+    check (component.setActive (false) == kResultOk, "setActive(false)");
+}
+
+//==============================================================================
+int run (const wchar_t* dllPath)
+{
+    HMODULE module = LoadLibraryW (dllPath);
+    if (! check (module != nullptr, "LoadLibrary", module != nullptr ? "" : "error " + std::to_string ((unsigned long) GetLastError())))
+        return 1;
+
+    using BoolFn = bool (*)();
+    using FactoryFn = IPluginFactory* (PLUGIN_API*)();
+    const auto initDll = reinterpret_cast<BoolFn> (reinterpret_cast<void*> (GetProcAddress (module, "InitDll")));
+    const auto exitDll = reinterpret_cast<BoolFn> (reinterpret_cast<void*> (GetProcAddress (module, "ExitDll")));
+    const auto getFactory = reinterpret_cast<FactoryFn> (reinterpret_cast<void*> (GetProcAddress (module, "GetPluginFactory")));
+
+    const bool entryPoints = check (initDll != nullptr && exitDll != nullptr && getFactory != nullptr,
+                                    "InitDll, ExitDll and GetPluginFactory are exported");
+
+    if (entryPoints && check (initDll(), "InitDll returns true"))
+    {
+        HostApplication host;
+        Ptr<IPluginFactory> factory;
+        factory.p = getFactory();
+
+        if (check ((bool) factory, "GetPluginFactory returns a factory"))
+        {
+            Ptr<IPluginFactory3> factory3;
+            if (queryInto (factory.p, factory3) == kResultOk)
+                check (factory3->setHostContext (&host) == kResultOk, "factory accepts the host context");
+
+            FoundClasses found;
+            checkFactory (*factory.p, found);
+
+            Ptr<Vst::IComponent> component;
+            if (found.haveComponent
+                && check (factory->createInstance (found.componentCid, Vst::IComponent::iid, component.out()) == kResultOk
+                              && component,
+                          "create the audio component")
+                && check (component->initialize (&host) == kResultOk, "initialise the audio component"))
+            {
+                Ptr<Vst::IAudioProcessor> processor;
+                const bool haveProcessor = check (queryInto (component.p, processor) == kResultOk,
+                                                  "component implements IAudioProcessor");
+
+                TUID controllerCid {};
+                if (check (component->getControllerClassId (controllerCid) == kResultOk, "component names its controller"))
+                    check (std::memcmp (controllerCid, found.controllerCid, sizeof (TUID)) == 0,
+                           "component's controller is the factory's controller class", cidToString (controllerCid));
+
+                if (haveProcessor)
+                    checkBuses (*component.p, *processor.p);
+
+                Ptr<Vst::IEditController> controller;
+                Ptr<Vst::IConnectionPoint> componentPoint, controllerPoint;
+                bool connected = false;
+
+                if (found.haveController
+                    && check (factory->createInstance (found.controllerCid, Vst::IEditController::iid, controller.out()) == kResultOk
+                                  && controller,
+                              "create the edit controller")
+                    && check (controller->initialize (&host) == kResultOk, "initialise the edit controller"))
+                {
+                    // Hosts connect the two halves directly; JUCE's controller finds its processor that way.
+                    if (check (queryInto (component.p, componentPoint) == kResultOk
+                                   && queryInto (controller.p, controllerPoint) == kResultOk,
+                               "both halves are connection points"))
+                    {
+                        connected = check (componentPoint->connect (controllerPoint.p) == kResultOk
+                                               && controllerPoint->connect (componentPoint.p) == kResultOk,
+                                           "connect component and controller");
+                    }
+
+                    checkParameters (*controller.p);
+                    checkStateTransfer (*component.p, *controller.p);
+                }
+
+                if (haveProcessor)
+                    checkProcessing (*component.p, *processor.p);
+
+                if (connected)
+                    check (componentPoint->disconnect (controllerPoint.p) == kResultOk
+                               && controllerPoint->disconnect (componentPoint.p) == kResultOk,
+                           "disconnect component and controller");
+
+                componentPoint.reset();
+                controllerPoint.reset();
+
+                if (controller)
+                {
+                    check (controller->terminate() == kResultOk, "terminate the edit controller");
+                    controller.reset();
+                }
+
+                processor.reset();
+                check (component->terminate() == kResultOk, "terminate the audio component");
+            }
+
+            component.reset();
+            factory3.reset();
+        }
+
+        factory.reset();
+        check (exitDll(), "ExitDll returns true");
+    }
+
+    check (FreeLibrary (module) != 0, "FreeLibrary");
+    return 0;
+}
+} // namespace
+
+int wmain (int argc, wchar_t** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: halvane_vst3_smoke_loader <plug-in DLL>\n");
+        return 2;
+    }
+
+    // Hosts call into plug-ins from an initialised COM apartment.
+    const auto com = CoInitializeEx (nullptr, COINIT_APARTMENTTHREADED);
+
+    run (argv[1]);
+
+    if (SUCCEEDED (com))
+        CoUninitialize();
+
+    std::printf ("loader: %d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
