@@ -17,8 +17,7 @@ cmake -S . -B "$build" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-    -DHALVANE_BUILD_FUZZERS=ON \
-    -DHALVANE_WERROR=ON
+    -DHALVANE_BUILD_FUZZERS=ON
 
 cmake --build "$build" -j"$jobs" --target "${targets[@]/#/halvane_fuzz_}"
 
