@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PresetMapping.h"
 #include "FactoryBank.h"
 
 #include <cstring>
@@ -266,10 +267,14 @@ bool HalvaneStrellAudioProcessor::readUserPresetFile (const juce::File& file, Pr
     if (! file.existsAsFile())
         return false;
 
-    // Parsed from the text in memory: with no file behind the parser, a document type declaration
-    // in the file can never make it open another file.
-    juce::XmlDocument document (file.loadFileAsString());
-    const auto xml = document.getDocumentElement();
+    // Parsed from the bytes in memory by the bounded reader: with no file behind the parser a document
+    // type declaration can never make it open another file, and a hostile file cannot crash or hang it.
+    juce::MemoryBlock content;
+
+    if (! file.loadFileAsData (content))
+        return false;
+
+    const auto xml = halvane::parseBoundedXml (content.getData(), content.getSize());
 
     if (xml == nullptr)
         return false;

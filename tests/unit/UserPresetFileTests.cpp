@@ -393,3 +393,33 @@ TEST_F (UserPresetFileTest, AnExistingFileIsReplacedWholeOrNotAtAll)
     EXPECT_NE (file.loadFileAsString(), original);
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1);
 }
+
+// Preset files are outside input: text that would crash, hang or over-read the framework's parser is
+// refused, and the scan at construction simply skips it.
+TEST_F (UserPresetFileTest, HostileFilesAreSkippedWithoutHarm)
+{
+    juce::String deep;
+    for (int i = 0; i < 200000; ++i)
+        deep << "<a>";
+
+    const std::pair<const char*, juce::String> files[] = {
+        { "Deep.hspreset", "<HALVANE_STRELL_PRESET name=\"Deep\">" + deep },
+        { "Instruction.hspreset", "<HALVANE_STRELL_PRESET name=\"Loop\"><?x y?>text</HALVANE_STRELL_PRESET>" },
+        { "Reference.hspreset", "<HALVANE_STRELL_PRESET name=\"&#x4" },
+        { "Entities.hspreset", "<!DOCTYPE a [<!ENTITY b \"bbbbbbbbbb\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;\">]>"
+                               "<HALVANE_STRELL_PRESET name=\"&c;&c;&c;&c;\"/>" },
+    };
+
+    for (const auto& [name, text] : files)
+        write (userPresetFolder().getChildFile (name), text);
+
+    // Overlong UTF-8 for '<' and a lone surrogate.
+    const char badUtf8[] = "<HALVANE_STRELL_PRESET name=\"\xc0\xbc\xed\xa0\x80\"/>";
+    userPresetFolder().getChildFile ("Utf8.hspreset").replaceWithData (badUtf8, sizeof (badUtf8) - 1);
+
+    HalvaneStrellAudioProcessor scanned;
+    EXPECT_TRUE (userNames (scanned).isEmpty()) << userNames (scanned).joinIntoString (", ");
+
+    for (const auto& [name, text] : files)
+        EXPECT_FALSE (scanned.loadUserPresetFromFile (userPresetFolder().getChildFile (name))) << name;
+}
