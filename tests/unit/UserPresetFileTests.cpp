@@ -307,9 +307,13 @@ TEST_F (UserPresetFileTest, ADocumentTypeDeclarationNeverOpensAnotherFile)
         opens = check.counts().fileOpens;
     }
 
-    EXPECT_EQ (opens, 1) << "only the preset itself is opened";
+    if (realtimeCountingAvailable())
+        EXPECT_EQ (opens, 1) << "only the preset itself is opened";
+
     if (loaded)
+    {
         EXPECT_FALSE (p().getCurrentPresetName().contains ("SECRET"));
+    }
 
     // The scan at construction reads the same way.
     preset.copyFileTo (userPresetFolder().getChildFile ("Trojan.hspreset"));
@@ -398,9 +402,7 @@ TEST_F (UserPresetFileTest, AnExistingFileIsReplacedWholeOrNotAtAll)
 // refused, and the scan at construction simply skips it.
 TEST_F (UserPresetFileTest, HostileFilesAreSkippedWithoutHarm)
 {
-    juce::String deep;
-    for (int i = 0; i < 200000; ++i)
-        deep << "<a>";
+    const auto deep = juce::String::repeatedString ("<a>", 200000);
 
     const std::pair<const char*, juce::String> files[] = {
         { "Deep.hspreset", "<HALVANE_STRELL_PRESET name=\"Deep\">" + deep },
