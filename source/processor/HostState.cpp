@@ -96,7 +96,8 @@ void HalvaneStrellAudioProcessor::setStateInformation (const void* data, int siz
 
     const auto xml = readStateXml (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    // Exact case: the framework's hasTagName would also take "parameters".
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);

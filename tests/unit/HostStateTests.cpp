@@ -502,6 +502,7 @@ TEST (HostState, BlobsThatAreNotOursChangeNothing)
     };
 
     blobs.push_back (wrap ("<Other factoryPresetIndex=\"3\"><PARAM id=\"tone\" value=\"0.9\"/></Other>"));
+    blobs.push_back (wrap ("<parameters><PARAM id=\"tone\" value=\"0.9\"/></parameters>")); // the tag is case-sensitive
     blobs.push_back (wrap ("<HALVANE_STRELL_PRESET name=\"Not A State\"/>"));
     blobs.push_back (wrap ("not xml at all"));
     blobs.push_back (wrap ("<Parameters><PARAM id=\"tone\" value=\"ount\" value=\"0.5\"/></Parameters>"));
