@@ -128,3 +128,42 @@ TEST_F (HostVoiceTest, AutomatingEveryParameterBetweenBlocksKeepsTheOutputFinite
                                                                         << parameter->getName (64);
     }
 }
+
+TEST_F (HostVoiceTest, AFixedPresetAndMidiGiveTheSameOutputInEveryInstance)
+{
+    // Noise, wind and the sparkle glints draw from free-running generators; everything else is seeded
+    // by the preset, so with those off two instances must agree sample for sample.
+    const std::vector<ScheduledEvent> events {
+        { 0, MidiMessage::noteOn (1, 48, (juce::uint8) 100) },
+        { 777, MidiMessage::noteOn (1, 55, (juce::uint8) 90) },
+        { 2048, MidiMessage::noteOn (2, 62, (juce::uint8) 70) },
+        { 30000, MidiMessage::noteOff (1, 48) },
+        { 36000, MidiMessage::noteOff (1, 55) },
+    };
+
+    juce::AudioBuffer<float> first;
+
+    for (int run = 0; run < 2; ++run)
+    {
+        auto instance = createInstance (48000.0, 256);
+        ASSERT_NE (instance, nullptr);
+
+        for (const auto* id : { "whiteNoiseMix", "pinkNoiseMix", "windAmount", "sparkleAmount", "sparkleMix" })
+            setById (*instance, id, 0.0f);
+        setById (*instance, "sparkleGlowEnabled", 0.0f);
+
+        const auto audio = render (*instance, 48000, 256, events);
+        ASSERT_TRUE (allFinite (audio));
+        ASSERT_GT (peak (audio), 0.01f);
+
+        if (run == 0)
+        {
+            first.makeCopyOf (audio);
+            continue;
+        }
+
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_EQ (audio.getSample (ch, i), first.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    }
+}
