@@ -576,9 +576,14 @@ private:
     // Returns false when the voice was reset and renders nothing this sample.
     bool renderVoiceControl (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample,
                              VoiceControlOutputs& control) noexcept;
-    // Oscillators to DC blocker; adds the voice to mixSum, then the end conditions and ages.
+    // Both oscillators of the given voices (after their control step), into osc1[k] and osc2[k].
+    void renderVoiceOscillators (PadVoice* const* voices, const VoiceControlOutputs* controls, int count,
+                                 const RenderSegment& segment, const RenderSample& sample, float* osc1,
+                                 float* osc2) noexcept;
+    // Mix of the oscillators' outputs to DC blocker; adds the voice to mixSum, then the end conditions and ages.
     void renderVoiceSignal (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample,
-                            const VoiceControlOutputs& control, float& mixSum, bool& anyAudible) noexcept;
+                            const VoiceControlOutputs& control, float osc1, float osc2, float& mixSum,
+                            bool& anyAudible) noexcept;
     float renderGlintSample (const RenderSegment& segment, const RenderSample& sample, bool anyAudible) noexcept;
 
     float renderHiddenWavetableAura (PadVoice& voice, const PresetData& preset, float halvane, float drift, float tone,

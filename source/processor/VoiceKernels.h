@@ -8,6 +8,14 @@
 #include <cmath>
 #include <cstdint>
 
+// The primitives below run many times per voice and sample; the compiler must not leave them as calls
+// when a source file grows large.
+#if defined(_MSC_VER)
+ #define HALVANE_INLINE __forceinline
+#else
+ #define HALVANE_INLINE inline __attribute__ ((always_inline))
+#endif
+
 namespace halvane::kernels
 {
 constexpr double pi = 3.14159265358979323846;
@@ -17,15 +25,15 @@ constexpr double halfPi = 1.57079632679489661923;
 // Free-running phases are folded back once they pass 100 000 turns, before double precision suffers.
 constexpr double phaseFoldLimit = 628318.5307;
 
-inline float clamp (float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
-inline double clamp (double x, double lo, double hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
-inline int clamp (int x, int lo, int hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
-inline float clamp01 (float x) noexcept { return clamp (x, 0.0f, 1.0f); }
-inline float bipolar (float x) noexcept { return (x - 0.5f) * 2.0f; }
-inline float signOf (float x) noexcept { return x < 0.0f ? -1.0f : 1.0f; }
+HALVANE_INLINE float clamp (float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
+HALVANE_INLINE double clamp (double x, double lo, double hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
+HALVANE_INLINE int clamp (int x, int lo, int hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
+HALVANE_INLINE float clamp01 (float x) noexcept { return clamp (x, 0.0f, 1.0f); }
+HALVANE_INLINE float bipolar (float x) noexcept { return (x - 0.5f) * 2.0f; }
+HALVANE_INLINE float signOf (float x) noexcept { return x < 0.0f ? -1.0f : 1.0f; }
 
 // Adds one increment and wraps once at a full turn.
-inline double advancePhase (double phase, double increment) noexcept
+HALVANE_INLINE double advancePhase (double phase, double increment) noexcept
 {
     phase += increment;
     return phase >= twoPi ? phase - twoPi : phase;
@@ -39,19 +47,19 @@ inline double foldFreePhase (double phase) noexcept
 //==============================================================================
 // Parabolic sine: exact at the quarter turns, within about 0.001 of the true sine elsewhere.
 // The same sine from the phase in turns (phase / 2 pi), for callers that share the division.
-inline float sineFromTurns (double x) noexcept
+HALVANE_INLINE float sineFromTurns (double x) noexcept
 {
     const auto t = (float) (x - std::floor (x + 0.5));
     const auto y = 16.0f * t * (0.5f - std::abs (t));
     return y + 0.225f * (y * std::abs (y) - y);
 }
 
-inline float fastSine (double phase) noexcept { return sineFromTurns (phase / twoPi); }
+HALVANE_INLINE float fastSine (double phase) noexcept { return sineFromTurns (phase / twoPi); }
 
-inline float fastCosine (double phase) noexcept { return fastSine (phase + halfPi); }
+HALVANE_INLINE float fastCosine (double phase) noexcept { return fastSine (phase + halfPi); }
 
 // Gain of a partial at u times the Nyquist frequency: full to 0.72, smoothly to nothing at 0.98.
-inline float nyquistFade (float u) noexcept
+HALVANE_INLINE float nyquistFade (float u) noexcept
 {
     if (u <= 0.72f)
         return 1.0f;
@@ -67,7 +75,7 @@ inline float nyquistFade (float u) noexcept
 constexpr double fadeFreeIncrement = 2.26;
 
 // Fade of partial n of a wave with this increment; a non-positive increment fades nothing.
-inline float partialFade (int n, double increment) noexcept
+HALVANE_INLINE float partialFade (int n, double increment) noexcept
 {
     if (! (increment > 0.0))
         return 1.0f;
@@ -77,7 +85,7 @@ inline float partialFade (int n, double increment) noexcept
 }
 
 // Pade tanh, saturated to exactly +-1 from |x| = 4 on.
-inline float fastTanh (float x) noexcept
+HALVANE_INLINE float fastTanh (float x) noexcept
 {
     if (x >= 4.0f)
         return 1.0f;
@@ -91,7 +99,7 @@ inline float fastTanh (float x) noexcept
 }
 
 // Soft knee above 0.98, reaching 0.98 + 0.27 * tanh(1) at the +-1.25 clamp.
-inline float shapeLimiter (float x) noexcept
+HALVANE_INLINE float shapeLimiter (float x) noexcept
 {
     x = clamp (x, -1.25f, 1.25f);
     const auto a = std::abs (x);
@@ -104,7 +112,7 @@ inline float shapeLimiter (float x) noexcept
 
 //==============================================================================
 // Pulse with PolyBLEP-corrected edges, about +-0.92.
-inline float bandLimitedPulse (double phase, float width, double increment) noexcept
+HALVANE_INLINE float bandLimitedPulse (double phase, float width, double increment) noexcept
 {
     const auto x = phase / twoPi;
     const auto t = x - std::floor (x);
@@ -148,7 +156,7 @@ inline float bandLimitedPulse (double phase, float width, double increment) noex
 }
 
 // First four odd harmonics of a triangle, lowest at phase 0, about +-0.95.
-inline float bandLimitedTriangle (double phase, double increment) noexcept
+HALVANE_INLINE float bandLimitedTriangle (double phase, double increment) noexcept
 {
     const auto c = fastCosine (phase);
     const auto c2 = c * c;
@@ -161,7 +169,7 @@ inline float bandLimitedTriangle (double phase, double increment) noexcept
 }
 
 // Four sine harmonics of a gentle saw, within about +-0.59.
-inline float bandLimitedSoftSaw (double phase, double increment) noexcept
+HALVANE_INLINE float bandLimitedSoftSaw (double phase, double increment) noexcept
 {
     const auto s = fastSine (phase);
     const auto c = fastCosine (phase);
@@ -214,7 +222,7 @@ inline float applyOscillatorShapeCharacter (float x, double phase, double increm
 
 // The wave selector of the oscillators and layers: 1 soft saw, 2 triangle, 3 pulse, 4+ a bright blend,
 // 0 or below a sine.
-inline float waveByType (int type, double phase, float tone, float body, float edge, double increment) noexcept
+HALVANE_INLINE float waveByType (int type, double phase, float tone, float body, float edge, double increment) noexcept
 {
     switch (type)
     {
@@ -279,7 +287,7 @@ namespace unfaded
 constexpr double maxIncrement = 2.24 / 7.0;
 constexpr double maxBlendIncrement = 2.24 / 14.0;
 
-inline float triangleFromCosine (float c) noexcept
+HALVANE_INLINE float triangleFromCosine (float c) noexcept
 {
     const auto c2 = c * c;
     const auto c3 = 4.0f * c2 * c - 3.0f * c;
@@ -289,7 +297,7 @@ inline float triangleFromCosine (float c) noexcept
     return -0.81056947f * (c + c3 / 9.0f + c5 / 25.0f + c7 / 49.0f);
 }
 
-inline float softSawFromSineCosine (float s, float c) noexcept
+HALVANE_INLINE float softSawFromSineCosine (float s, float c) noexcept
 {
     const auto sin2 = 2.0f * s * c;
     const auto sin3 = 3.0f * s - 4.0f * s * s * s;

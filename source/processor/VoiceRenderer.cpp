@@ -489,9 +489,15 @@ void HalvaneStrellAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buf
         s.sparkleMixLevel = k::clamp01 ((0.32f * s.airMod + 0.72f + 1.18f * a.sparkleMix) * s.sparkleMod);
         s.controlTick = (i & (g.controlInterval - 1)) == 0;
 
-        // Voices, in list order.
+        // Voices, in list order: each voice's control step, then the oscillators of all of them, then the
+        // rest of each voice's path. A voice's steps touch only that voice (the deferred starts' random
+        // draws keep their order among the control steps) and the mix is summed in list order, so this is
+        // the same as taking each voice from start to end in turn.
         auto mixSum = 0.0f;
         auto anyAudible = false;
+        PadVoice* live[numVoices];
+        VoiceControlOutputs controls[numVoices];
+        int liveCount = 0;
 
         for (int n = 0; n < listed; ++n)
         {
@@ -500,12 +506,19 @@ void HalvaneStrellAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buf
             if (! voice.active)
                 continue;
 
-            VoiceControlOutputs control;
+            controls[liveCount] = {};
 
-            if (! renderVoiceControl (voice, g, s, control))
-                continue;
+            if (renderVoiceControl (voice, g, s, controls[liveCount]))
+                live[liveCount++] = &voice;
+        }
 
-            renderVoiceSignal (voice, g, s, control, mixSum, anyAudible);
+        if (liveCount > 0)
+        {
+            float osc1[numVoices], osc2[numVoices];
+            renderVoiceOscillators (live, controls, liveCount, g, s, osc1, osc2);
+
+            for (int n = 0; n < liveCount; ++n)
+                renderVoiceSignal (*live[n], g, s, controls[n], osc1[n], osc2[n], mixSum, anyAudible);
         }
 
         mixSum += renderGlintSample (g, s, anyAudible);
