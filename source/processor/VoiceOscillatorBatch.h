@@ -21,6 +21,8 @@ struct OscillatorVoice
     float pulseTarget = 0.5f;
 };
 
+inline namespace HALVANE_VOICE_LANES
+{
 namespace batch
 {
 using namespace simd;
@@ -92,6 +94,42 @@ HALVANE_INLINE F4 softSawFromSineCosine (F4 s, F4 c) noexcept
     return broadcast (0.58f) * s + broadcast (0.12f) * sin2 + broadcast (0.05333333f) * sin3 + broadcast (0.025f) * sin4;
 }
 
+// unfaded::pulseFromTurns on two lanes, before its (float) and 0.92. The edge corrections run only when a
+// lane sits on an edge, and then as selects, so every lane sees the scalar steps in their order.
+HALVANE_INLINE D2 pulseFromTurns (D2 x, D2 width, D2 increment) noexcept
+{
+    const auto one = broadcast (1.0);
+    const auto t = x - floor (x);
+    const auto scaled = abs (increment) / broadcast (twoPi);
+    const auto low = broadcast (0.000001), high = broadcast (0.49);
+    const auto d = select (lessThan (scaled, low), low, select (greaterThan (scaled, high), high, scaled));
+
+    auto y = select (lessThan (t, width), one, broadcast (-1.0));
+    auto t2 = t - width;
+    t2 = select (lessThan (t2, broadcast (0.0)), t2 + one, t2);
+
+    const auto top = one - d;
+    const auto rising = lessThan (t, d);
+    const auto risingLate = maskAndNot (greaterThan (t, top), rising);
+    const auto falling = lessThan (t2, d);
+    const auto fallingLate = maskAndNot (greaterThan (t2, top), falling);
+
+    if (any (maskOr (maskOr (rising, risingLate), maskOr (falling, fallingLate))))
+    {
+        const auto two = broadcast (2.0);
+        auto u = t / d;
+        y = select (rising, y + (two * u - u * u - one), y);
+        u = (t - one) / d;
+        y = select (risingLate, y + (u * u + two * u + one), y);
+        u = t2 / d;
+        y = select (falling, y - (two * u - u * u - one), y);
+        u = (t2 - one) / d;
+        y = select (fallingLate, y - (u * u + two * u + one), y);
+    }
+
+    return y;
+}
+
 // Per-lane terms: a wave's gain, and four shaper terms (fold: gain, triangle and sine weights; drive: the
 // three partial weights and the gain), all computed per voice as the unfaded form computes them.
 constexpr int capacity = 64;
@@ -100,7 +138,6 @@ struct Lanes
 {
     double phase[capacity];
     double increment[capacity];
-    double turns[capacity];
     float waveGain[capacity];
     float pulseWidth[capacity];
     float term[4][capacity];
@@ -162,16 +199,10 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
         }
         else if constexpr (pulse)
         {
-            // The pulse's edges branch per lane; it runs lane by lane from the shared turns.
-            store (lanes.turns + i, xLo);
-            store (lanes.turns + i + 2, xHi);
-            float values[4];
-
-            for (int l = 0; l < 4; ++l)
-                values[l] = unfaded::pulseFromTurns (lanes.turns[i + l], lanes.pulseWidth[i + l], lanes.increment[i + l])
-                            * lanes.waveGain[i + l];
-
-            w = load (values);
+            const auto width = clamp (load (lanes.pulseWidth + i), 0.05f, 0.95f);
+            const auto yLo = pulseFromTurns (xLo, lowToDouble (width), load (lanes.increment + i));
+            const auto yHi = pulseFromTurns (xHi, highToDouble (width), load (lanes.increment + i + 2));
+            w = toFloat (yLo, yHi) * broadcast (0.92f) * load (lanes.waveGain + i);
         }
         else if constexpr (wave == 2)
         {
@@ -376,4 +407,5 @@ inline void renderOscillatorVoices (const OscillatorVoice* voices, int numVoices
         default: batch::renderVoicesForWave<5> (region, voices, numVoices, numUnison, wave, shape, limit, out); return;
     }
 }
+} // namespace HALVANE_VOICE_LANES
 } // namespace halvane::kernels

@@ -9,11 +9,21 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #define HALVANE_VOICE_SSE2 1
+// A test may define HALVANE_VOICE_SSE2 as 0 to run the portable form on an SSE2 machine; the inline
+// namespace keeps the two forms apart when both are linked into one program.
+#ifndef HALVANE_VOICE_SSE2
+ #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+  #define HALVANE_VOICE_SSE2 1
+ #else
+  #define HALVANE_VOICE_SSE2 0
+ #endif
+#endif
+
+#if HALVANE_VOICE_SSE2
  #include <emmintrin.h>
+ #define HALVANE_VOICE_LANES sse2Lanes
 #else
- #define HALVANE_VOICE_SSE2 0
+ #define HALVANE_VOICE_LANES portableLanes
 #endif
 
 #if defined(_MSC_VER)
@@ -23,6 +33,8 @@
 #endif
 
 namespace halvane::simd
+{
+inline namespace HALVANE_VOICE_LANES
 {
 #if HALVANE_VOICE_SSE2
 
@@ -67,6 +79,13 @@ HALVANE_SIMD_INLINE D2 operator- (D2 a, D2 b) noexcept { return { _mm_sub_pd (a.
 HALVANE_SIMD_INLINE D2 operator* (D2 a, D2 b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
 HALVANE_SIMD_INLINE D2 operator/ (D2 a, D2 b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
 HALVANE_SIMD_INLINE D2 greaterOrEqual (D2 a, D2 b) noexcept { return { _mm_cmpge_pd (a.v, b.v) }; }
+HALVANE_SIMD_INLINE D2 lessThan (D2 a, D2 b) noexcept { return { _mm_cmplt_pd (a.v, b.v) }; }
+HALVANE_SIMD_INLINE D2 greaterThan (D2 a, D2 b) noexcept { return { _mm_cmpgt_pd (a.v, b.v) }; }
+HALVANE_SIMD_INLINE D2 maskOr (D2 a, D2 b) noexcept { return { _mm_or_pd (a.v, b.v) }; }
+// a and not b
+HALVANE_SIMD_INLINE D2 maskAndNot (D2 a, D2 b) noexcept { return { _mm_andnot_pd (b.v, a.v) }; }
+inline bool any (D2 mask) noexcept { return _mm_movemask_pd (mask.v) != 0; }
+HALVANE_SIMD_INLINE D2 abs (D2 a) noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.v) }; }
 
 HALVANE_SIMD_INLINE D2 select (D2 mask, D2 a, D2 b) noexcept
 {
@@ -94,6 +113,10 @@ HALVANE_SIMD_INLINE D2 floor (D2 a) noexcept
 
 // (float) of two pairs of doubles: lanes 0-1 from lo, 2-3 from hi.
 HALVANE_SIMD_INLINE F4 toFloat (D2 lo, D2 hi) noexcept { return { _mm_movelh_ps (_mm_cvtpd_ps (lo.v), _mm_cvtpd_ps (hi.v)) }; }
+
+// (double) of lanes 0-1 and of lanes 2-3.
+HALVANE_SIMD_INLINE D2 lowToDouble (F4 a) noexcept { return { _mm_cvtps_pd (a.v) }; }
+HALVANE_SIMD_INLINE D2 highToDouble (F4 a) noexcept { return { _mm_cvtps_pd (_mm_movehl_ps (a.v, a.v)) }; }
 
 #else
 
@@ -170,11 +193,38 @@ HALVANE_SIMD_INLINE D2 operator- (D2 a, D2 b) noexcept { return lanewise (a, b, 
 HALVANE_SIMD_INLINE D2 operator* (D2 a, D2 b) noexcept { return lanewise (a, b, [] (double x, double y) { return x * y; }); }
 HALVANE_SIMD_INLINE D2 operator/ (D2 a, D2 b) noexcept { return lanewise (a, b, [] (double x, double y) { return x / y; }); }
 
-// In this form a D2 mask holds the comparison results as 1 or 0.
-HALVANE_SIMD_INLINE D2 greaterOrEqual (D2 a, D2 b) noexcept { return { { a.v[0] >= b.v[0] ? 1.0 : 0.0, a.v[1] >= b.v[1] ? 1.0 : 0.0 } }; }
-HALVANE_SIMD_INLINE D2 select (D2 mask, D2 a, D2 b) noexcept { return { { mask.v[0] != 0.0 ? a.v[0] : b.v[0], mask.v[1] != 0.0 ? a.v[1] : b.v[1] } }; }
+inline D2 maskOf (bool a, bool b) noexcept
+{
+    D2 r;
+    const bool bits[2] = { a, b };
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::uint64_t m = bits[i] ? ~std::uint64_t { 0 } : 0u;
+        std::memcpy (&r.v[i], &m, sizeof m);
+    }
+    return r;
+}
+
+inline bool isSet (double mask) noexcept
+{
+    std::uint64_t m;
+    std::memcpy (&m, &mask, sizeof m);
+    return m != 0;
+}
+
+HALVANE_SIMD_INLINE D2 greaterOrEqual (D2 a, D2 b) noexcept { return maskOf (a.v[0] >= b.v[0], a.v[1] >= b.v[1]); }
+HALVANE_SIMD_INLINE D2 lessThan (D2 a, D2 b) noexcept { return maskOf (a.v[0] < b.v[0], a.v[1] < b.v[1]); }
+HALVANE_SIMD_INLINE D2 greaterThan (D2 a, D2 b) noexcept { return lessThan (b, a); }
+HALVANE_SIMD_INLINE D2 maskOr (D2 a, D2 b) noexcept { return maskOf (isSet (a.v[0]) || isSet (b.v[0]), isSet (a.v[1]) || isSet (b.v[1])); }
+HALVANE_SIMD_INLINE D2 maskAndNot (D2 a, D2 b) noexcept { return maskOf (isSet (a.v[0]) && ! isSet (b.v[0]), isSet (a.v[1]) && ! isSet (b.v[1])); }
+inline bool any (D2 mask) noexcept { return isSet (mask.v[0]) || isSet (mask.v[1]); }
+HALVANE_SIMD_INLINE D2 abs (D2 a) noexcept { return { { std::abs (a.v[0]), std::abs (a.v[1]) } }; }
+HALVANE_SIMD_INLINE D2 select (D2 mask, D2 a, D2 b) noexcept { return { { isSet (mask.v[0]) ? a.v[0] : b.v[0], isSet (mask.v[1]) ? a.v[1] : b.v[1] } }; }
 HALVANE_SIMD_INLINE D2 floor (D2 a) noexcept { return { { std::floor (a.v[0]), std::floor (a.v[1]) } }; }
 HALVANE_SIMD_INLINE F4 toFloat (D2 lo, D2 hi) noexcept { return { { (float) lo.v[0], (float) lo.v[1], (float) hi.v[0], (float) hi.v[1] } }; }
+HALVANE_SIMD_INLINE D2 lowToDouble (F4 a) noexcept { return { { (double) a.v[0], (double) a.v[1] } }; }
+HALVANE_SIMD_INLINE D2 highToDouble (F4 a) noexcept { return { { (double) a.v[2], (double) a.v[3] } }; }
 
 #endif
+} // namespace HALVANE_VOICE_LANES
 } // namespace halvane::simd
