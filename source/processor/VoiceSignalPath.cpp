@@ -1,4 +1,5 @@
 #include "EngineInternals.h"
+#include "VoiceLayerBatch.h"
 #include "VoiceOscillatorBatch.h"
 #include "VoiceRendering.h"
 
@@ -74,9 +75,9 @@ void HalvaneStrellAudioProcessor::renderVoiceOscillators (PadVoice* const* live,
     k::renderOscillatorVoices (second, count, g.unisonCount, a.osc2Wave, a.osc2Shape, osc2);
 }
 
-void HalvaneStrellAudioProcessor::renderVoiceSignal (PadVoice& v, const RenderSegment& g, const RenderSample& s,
-                                                     const VoiceControlOutputs& c, float osc1, float osc2, float& mixSum,
-                                                     bool& anyAudible) noexcept
+void HalvaneStrellAudioProcessor::renderVoiceSources (PadVoice& v, const RenderSegment& g, const RenderSample& s,
+                                                      const VoiceControlOutputs& c, float osc1, float osc2,
+                                                      VoiceSources& out, bool& anyAudible) noexcept
 {
     const auto& a = audioPad;
 
@@ -166,9 +167,9 @@ void HalvaneStrellAudioProcessor::renderVoiceSignal (PadVoice& v, const RenderSe
                          + 0.125f * g.fm)
                             * k::fastSine (v.windPhase + v.phaseOffset) * g.motionDepth;
 
-    // 7. Layers.
-    const auto ml1 = c.motionLevel[0], ml2 = c.motionLevel[1], ml3 = c.motionLevel[2], ml4 = c.motionLevel[3];
-    auto sub = 0.0f, shimmer = 0.0f, texture = 0.0f, aura = 0.0f, glow = 0.0f, airLayer = 0.0f;
+    // 7. Layers: sub, shimmer and texture here; aura, glow and air for all voices at once (VoiceLayerBatch.h).
+    const auto ml2 = c.motionLevel[1], ml3 = c.motionLevel[2], ml4 = c.motionLevel[3];
+    auto sub = 0.0f, shimmer = 0.0f, texture = 0.0f;
 
     if (g.subOn)
     {
@@ -205,26 +206,66 @@ void HalvaneStrellAudioProcessor::renderVoiceSignal (PadVoice& v, const RenderSe
                   * (0.48f * ml3 + 1.0f + 0.38f * ml4 + 0.42f * c.gestureOut + 0.38f * c.spectralOut);
     }
 
+    out.oscOut = oscOut;
+    out.trem = trem;
+    out.sub = sub;
+    out.shimmer = shimmer;
+    out.texture = texture;
+}
+
+void HalvaneStrellAudioProcessor::renderBatchedLayers (PadVoice* const* live, int count, const RenderSegment& g,
+                                                       const RenderSample& s, float* aura, float* glow,
+                                                       float* airTexture) noexcept
+{
+    namespace layers = k::layers;
+    const auto& a = audioPad;
+
     if (g.auraOn)
     {
         const auto auraLevel = k::clamp01 (0.72f * s.s[9] + g.auraMacroAmount);
-        const auto sample = renderHiddenWavetableAura (v, a, s.halvaneClamped, g.drift, s.toneMod, s.airMod,
-                                                       g.fxGlowAmount, g.motion, s.driftLfo, auraLevel);
-        aura = ((0.45f * a.auraEnvAmount + 0.65f) * ml1 + 1.0f + 0.5f * c.bodyOut) * sample;
+        layers::LayerInputs in { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f,
+                                 s.driftLfo, auraLevel };
+        layers::renderAuraVoices (live, count, a, in, sampleRate, aura);
     }
 
     if (g.glowOn)
     {
-        const auto h = renderHiddenHarmonicGlow (v, a, s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount,
-                                                 g.motion, s.driftLfo, g.harmonicGlowMacroAmount);
+        layers::LayerInputs in { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f,
+                                 s.driftLfo, g.harmonicGlowMacroAmount };
+        layers::renderGlowVoices (live, count, a, in, sampleRate, glow);
+    }
+
+    if (g.airTextureOn)
+    {
+        layers::LayerInputs in { s.halvaneClamped, 0.0f, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, g.airSquared,
+                                 s.driftLfo, g.airTextureMacroAmount };
+        layers::renderAirVoices (live, count, a, in, airTexture);
+    }
+}
+
+void HalvaneStrellAudioProcessor::finishVoiceSignal (PadVoice& v, const RenderSegment& g, const VoiceControlOutputs& c,
+                                                     const VoiceSources& sources, float auraSample, float glowSample,
+                                                     float airSample, float& mixSum) noexcept
+{
+    const auto& a = audioPad;
+    const auto ml1 = c.motionLevel[0], ml2 = c.motionLevel[1], ml3 = c.motionLevel[2], ml4 = c.motionLevel[3];
+    const auto oscOut = sources.oscOut, trem = sources.trem, sub = sources.sub, shimmer = sources.shimmer,
+               texture = sources.texture;
+    auto aura = 0.0f, glow = 0.0f, airLayer = 0.0f;
+
+    if (g.auraOn)
+        aura = ((0.45f * a.auraEnvAmount + 0.65f) * ml1 + 1.0f + 0.5f * c.bodyOut) * auraSample;
+
+    if (g.glowOn)
+    {
+        const auto h = glowSample;
         const auto w = k::clamp (0.72f * g.ht + 0.78f - 0.18f * g.ad + 0.18f * g.halvane + 0.1f * g.air, 0.55f, 1.65f);
         glow = (0.36f * ml1 + 1.0f + 0.55f * ml4 + 0.52f * c.spectralOut) * h * w;
     }
 
     if (g.airTextureOn)
     {
-        const auto t = renderAirTextureLayer (v, a, s.halvaneClamped, s.toneMod, s.airMod, g.fxGlowAmount, g.motion,
-                                              g.airSquared, s.driftLfo, g.airTextureMacroAmount);
+        const auto t = airSample;
         const auto w = k::clamp (0.5f * g.airBody + 0.7f + 0.22f * g.air + 0.1f * g.space, 0.55f, 1.65f);
         airLayer = (0.72f * ml2 + 1.0f + 0.3f * ml4 + 0.32f * c.gestureOut + 0.4f * c.spectralOut) * t * w;
     }

@@ -49,6 +49,7 @@ struct D2
 };
 
 HALVANE_SIMD_INLINE F4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
+HALVANE_SIMD_INLINE F4 set (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
 inline void store (float* p, F4 a) noexcept { _mm_storeu_ps (p, a.v); }
 HALVANE_SIMD_INLINE F4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
 HALVANE_SIMD_INLINE F4 operator+ (F4 a, F4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
@@ -72,6 +73,7 @@ HALVANE_SIMD_INLINE F4 select (F4 mask, F4 a, F4 b) noexcept
 HALVANE_SIMD_INLINE F4 abs (F4 a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
 
 HALVANE_SIMD_INLINE D2 load (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
+HALVANE_SIMD_INLINE D2 set (double a, double b) noexcept { return { _mm_setr_pd (a, b) }; }
 inline void store (double* p, D2 a) noexcept { _mm_storeu_pd (p, a.v); }
 HALVANE_SIMD_INLINE D2 broadcast (double x) noexcept { return { _mm_set1_pd (x) }; }
 HALVANE_SIMD_INLINE D2 operator+ (D2 a, D2 b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
@@ -85,6 +87,15 @@ HALVANE_SIMD_INLINE D2 maskOr (D2 a, D2 b) noexcept { return { _mm_or_pd (a.v, b
 // a and not b
 HALVANE_SIMD_INLINE D2 maskAndNot (D2 a, D2 b) noexcept { return { _mm_andnot_pd (b.v, a.v) }; }
 inline bool any (D2 mask) noexcept { return _mm_movemask_pd (mask.v) != 0; }
+inline bool any (F4 mask) noexcept { return _mm_movemask_ps (mask.v) != 0; }
+HALVANE_SIMD_INLINE F4 maskOr (F4 a, F4 b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
+HALVANE_SIMD_INLINE F4 maskNot (F4 a) noexcept { return { _mm_xor_ps (a.v, _mm_castsi128_ps (_mm_set1_epi32 (-1))) }; }
+
+// Two double masks as one four-lane float mask.
+HALVANE_SIMD_INLINE F4 narrowMask (D2 lo, D2 hi) noexcept
+{
+    return { _mm_shuffle_ps (_mm_castpd_ps (lo.v), _mm_castpd_ps (hi.v), _MM_SHUFFLE (2, 0, 2, 0)) };
+}
 HALVANE_SIMD_INLINE D2 abs (D2 a) noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.v) }; }
 
 HALVANE_SIMD_INLINE D2 select (D2 mask, D2 a, D2 b) noexcept
@@ -113,6 +124,35 @@ HALVANE_SIMD_INLINE D2 floor (D2 a) noexcept
 
 // (float) of two pairs of doubles: lanes 0-1 from lo, 2-3 from hi.
 HALVANE_SIMD_INLINE F4 toFloat (D2 lo, D2 hi) noexcept { return { _mm_movelh_ps (_mm_cvtpd_ps (lo.v), _mm_cvtpd_ps (hi.v)) }; }
+
+// Four unsigned 32-bit lanes, for the xorshift generators.
+struct U4
+{
+    __m128i v;
+};
+
+HALVANE_SIMD_INLINE U4 set (std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) noexcept
+{
+    return { _mm_setr_epi32 ((int) a, (int) b, (int) c, (int) d) };
+}
+
+HALVANE_SIMD_INLINE void store (std::uint32_t* p, U4 a) noexcept { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), a.v); }
+
+// x ^= x << 13; x ^= x >> 17; x ^= x << 5, lane by lane.
+HALVANE_SIMD_INLINE U4 xorshift32 (U4 x) noexcept
+{
+    auto v = x.v;
+    v = _mm_xor_si128 (v, _mm_slli_epi32 (v, 13));
+    v = _mm_xor_si128 (v, _mm_srli_epi32 (v, 17));
+    v = _mm_xor_si128 (v, _mm_slli_epi32 (v, 5));
+    return { v };
+}
+
+// (float) (x & 0xFFFFFF), exact: 24 bits fit a float.
+HALVANE_SIMD_INLINE F4 lowBitsToFloat (U4 x) noexcept
+{
+    return { _mm_cvtepi32_ps (_mm_and_si128 (x.v, _mm_set1_epi32 (0xFFFFFF))) };
+}
 
 // (double) of lanes 0-1 and of lanes 2-3.
 HALVANE_SIMD_INLINE D2 lowToDouble (F4 a) noexcept { return { _mm_cvtps_pd (a.v) }; }
@@ -159,6 +199,7 @@ inline bool isSet (float mask) noexcept
 }
 
 HALVANE_SIMD_INLINE F4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+HALVANE_SIMD_INLINE F4 set (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
 inline void store (float* p, F4 a) noexcept { std::memcpy (p, a.v, sizeof a.v); }
 HALVANE_SIMD_INLINE F4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
 HALVANE_SIMD_INLINE F4 operator+ (F4 a, F4 b) noexcept { return lanewise (a, b, [] (float x, float y) { return x + y; }); }
@@ -186,6 +227,7 @@ HALVANE_SIMD_INLINE F4 abs (F4 a) noexcept
 }
 
 HALVANE_SIMD_INLINE D2 load (const double* p) noexcept { return { { p[0], p[1] } }; }
+HALVANE_SIMD_INLINE D2 set (double a, double b) noexcept { return { { a, b } }; }
 inline void store (double* p, D2 a) noexcept { std::memcpy (p, a.v, sizeof a.v); }
 HALVANE_SIMD_INLINE D2 broadcast (double x) noexcept { return { { x, x } }; }
 HALVANE_SIMD_INLINE D2 operator+ (D2 a, D2 b) noexcept { return lanewise (a, b, [] (double x, double y) { return x + y; }); }
@@ -218,6 +260,38 @@ HALVANE_SIMD_INLINE D2 greaterThan (D2 a, D2 b) noexcept { return lessThan (b, a
 HALVANE_SIMD_INLINE D2 maskOr (D2 a, D2 b) noexcept { return maskOf (isSet (a.v[0]) || isSet (b.v[0]), isSet (a.v[1]) || isSet (b.v[1])); }
 HALVANE_SIMD_INLINE D2 maskAndNot (D2 a, D2 b) noexcept { return maskOf (isSet (a.v[0]) && ! isSet (b.v[0]), isSet (a.v[1]) && ! isSet (b.v[1])); }
 inline bool any (D2 mask) noexcept { return isSet (mask.v[0]) || isSet (mask.v[1]); }
+inline bool any (F4 mask) noexcept { return isSet (mask.v[0]) || isSet (mask.v[1]) || isSet (mask.v[2]) || isSet (mask.v[3]); }
+HALVANE_SIMD_INLINE F4 maskOr (F4 a, F4 b) noexcept
+{
+    return maskOf (isSet (a.v[0]) || isSet (b.v[0]), isSet (a.v[1]) || isSet (b.v[1]), isSet (a.v[2]) || isSet (b.v[2]),
+                   isSet (a.v[3]) || isSet (b.v[3]));
+}
+HALVANE_SIMD_INLINE F4 maskNot (F4 a) noexcept { return maskOf (! isSet (a.v[0]), ! isSet (a.v[1]), ! isSet (a.v[2]), ! isSet (a.v[3])); }
+HALVANE_SIMD_INLINE F4 narrowMask (D2 lo, D2 hi) noexcept { return maskOf (isSet (lo.v[0]), isSet (lo.v[1]), isSet (hi.v[0]), isSet (hi.v[1])); }
+
+struct U4
+{
+    std::uint32_t v[4];
+};
+
+HALVANE_SIMD_INLINE U4 set (std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) noexcept { return { { a, b, c, d } }; }
+HALVANE_SIMD_INLINE void store (std::uint32_t* p, U4 a) noexcept { std::memcpy (p, a.v, sizeof a.v); }
+
+HALVANE_SIMD_INLINE U4 xorshift32 (U4 x) noexcept
+{
+    for (auto& v : x.v)
+    {
+        v ^= v << 13;
+        v ^= v >> 17;
+        v ^= v << 5;
+    }
+    return x;
+}
+
+HALVANE_SIMD_INLINE F4 lowBitsToFloat (U4 x) noexcept
+{
+    return { { (float) (x.v[0] & 0xFFFFFFu), (float) (x.v[1] & 0xFFFFFFu), (float) (x.v[2] & 0xFFFFFFu), (float) (x.v[3] & 0xFFFFFFu) } };
+}
 HALVANE_SIMD_INLINE D2 abs (D2 a) noexcept { return { { std::abs (a.v[0]), std::abs (a.v[1]) } }; }
 HALVANE_SIMD_INLINE D2 select (D2 mask, D2 a, D2 b) noexcept { return { { isSet (mask.v[0]) ? a.v[0] : b.v[0], isSet (mask.v[1]) ? a.v[1] : b.v[1] } }; }
 HALVANE_SIMD_INLINE D2 floor (D2 a) noexcept { return { { std::floor (a.v[0]), std::floor (a.v[1]) } }; }
