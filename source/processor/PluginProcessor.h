@@ -575,6 +575,7 @@ private:
     struct RenderSegment;        // values derived once per rendered segment (VoiceRendering.h)
     struct RenderSample;         // processor-wide values of one sample
     struct VoiceControlOutputs;  // one voice's envelope outputs and control values for its signal path
+    struct VoiceSources;         // one voice's drive output, tremolo and first layers, for the rest of its path
 
     void startPadVoice (int note, float velocity) noexcept;
     void releasePadVoice (int note) noexcept;
@@ -588,9 +589,21 @@ private:
     // Returns false when the voice was reset and renders nothing this sample.
     bool renderVoiceControl (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample,
                              VoiceControlOutputs& control) noexcept;
-    // Oscillators to DC blocker; adds the voice to mixSum, then the end conditions and ages.
-    void renderVoiceSignal (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample,
-                            const VoiceControlOutputs& control, float& mixSum, bool& anyAudible) noexcept;
+    // Both oscillators of the given voices (after their control step), into osc1[k] and osc2[k].
+    void renderVoiceOscillators (PadVoice* const* voices, const VoiceControlOutputs* controls, int count,
+                                 const RenderSegment& segment, const RenderSample& sample, float* osc1,
+                                 float* osc2) noexcept;
+    // Mix of the oscillators' outputs, wind, noise, drive, gain chain and layer phases, the sub, shimmer and
+    // texture layers.
+    void renderVoiceSources (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample,
+                             const VoiceControlOutputs& control, float osc1, float osc2, VoiceSources& sources,
+                             bool& anyAudible) noexcept;
+    // The aura, glow and air-texture layers of the given voices, as their scalar routines would give them.
+    void renderBatchedLayers (PadVoice* const* voices, int count, const RenderSegment& segment,
+                              const RenderSample& sample, float* aura, float* glow, float* airTexture) noexcept;
+    // Source sample to DC blocker; adds the voice to mixSum, then the end conditions and ages.
+    void finishVoiceSignal (PadVoice& voice, const RenderSegment& segment, const VoiceControlOutputs& control,
+                            const VoiceSources& sources, float aura, float glow, float airTexture, float& mixSum) noexcept;
     float renderGlintSample (const RenderSegment& segment, const RenderSample& sample, bool anyAudible) noexcept;
 
     float renderHiddenWavetableAura (PadVoice& voice, const PresetData& preset, float halvane, float drift, float tone,

@@ -4,8 +4,17 @@
 // waves, the oscillator shaper, the envelope curve, noise generators and the ladder stages. They hold no
 // state of their own, allocate nothing and can be driven by a test without a processor or a host.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+// The primitives below run many times per voice and sample; the compiler must not leave them as calls
+// when a source file grows large.
+#if defined(_MSC_VER)
+ #define HALVANE_INLINE __forceinline
+#else
+ #define HALVANE_INLINE inline __attribute__ ((always_inline))
+#endif
 
 namespace halvane::kernels
 {
@@ -16,15 +25,15 @@ constexpr double halfPi = 1.57079632679489661923;
 // Free-running phases are folded back once they pass 100 000 turns, before double precision suffers.
 constexpr double phaseFoldLimit = 628318.5307;
 
-inline float clamp (float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
-inline double clamp (double x, double lo, double hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
-inline int clamp (int x, int lo, int hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
-inline float clamp01 (float x) noexcept { return clamp (x, 0.0f, 1.0f); }
-inline float bipolar (float x) noexcept { return (x - 0.5f) * 2.0f; }
-inline float signOf (float x) noexcept { return x < 0.0f ? -1.0f : 1.0f; }
+HALVANE_INLINE float clamp (float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
+HALVANE_INLINE double clamp (double x, double lo, double hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
+HALVANE_INLINE int clamp (int x, int lo, int hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
+HALVANE_INLINE float clamp01 (float x) noexcept { return clamp (x, 0.0f, 1.0f); }
+HALVANE_INLINE float bipolar (float x) noexcept { return (x - 0.5f) * 2.0f; }
+HALVANE_INLINE float signOf (float x) noexcept { return x < 0.0f ? -1.0f : 1.0f; }
 
 // Adds one increment and wraps once at a full turn.
-inline double advancePhase (double phase, double increment) noexcept
+HALVANE_INLINE double advancePhase (double phase, double increment) noexcept
 {
     phase += increment;
     return phase >= twoPi ? phase - twoPi : phase;
@@ -37,18 +46,20 @@ inline double foldFreePhase (double phase) noexcept
 
 //==============================================================================
 // Parabolic sine: exact at the quarter turns, within about 0.001 of the true sine elsewhere.
-inline float fastSine (double phase) noexcept
+// The same sine from the phase in turns (phase / 2 pi), for callers that share the division.
+HALVANE_INLINE float sineFromTurns (double x) noexcept
 {
-    const auto x = phase / twoPi;
     const auto t = (float) (x - std::floor (x + 0.5));
     const auto y = 16.0f * t * (0.5f - std::abs (t));
     return y + 0.225f * (y * std::abs (y) - y);
 }
 
-inline float fastCosine (double phase) noexcept { return fastSine (phase + halfPi); }
+HALVANE_INLINE float fastSine (double phase) noexcept { return sineFromTurns (phase / twoPi); }
+
+HALVANE_INLINE float fastCosine (double phase) noexcept { return fastSine (phase + halfPi); }
 
 // Gain of a partial at u times the Nyquist frequency: full to 0.72, smoothly to nothing at 0.98.
-inline float nyquistFade (float u) noexcept
+HALVANE_INLINE float nyquistFade (float u) noexcept
 {
     if (u <= 0.72f)
         return 1.0f;
@@ -59,14 +70,22 @@ inline float nyquistFade (float u) noexcept
     return 1.0f - s * s * (3.0f - 2.0f * s);
 }
 
+// Below this many radians per sample a partial is certainly under 0.72 of Nyquist (2.26 / pi < 0.72), so
+// its fade is exactly 1 without the division.
+constexpr double fadeFreeIncrement = 2.26;
+
 // Fade of partial n of a wave with this increment; a non-positive increment fades nothing.
-inline float partialFade (int n, double increment) noexcept
+HALVANE_INLINE float partialFade (int n, double increment) noexcept
 {
-    return increment > 0.0 ? nyquistFade ((float) ((double) n * increment / pi)) : 1.0f;
+    if (! (increment > 0.0))
+        return 1.0f;
+
+    const auto scaled = (double) n * increment;
+    return scaled <= fadeFreeIncrement ? 1.0f : nyquistFade ((float) (scaled / pi));
 }
 
 // Pade tanh, saturated to exactly +-1 from |x| = 4 on.
-inline float fastTanh (float x) noexcept
+HALVANE_INLINE float fastTanh (float x) noexcept
 {
     if (x >= 4.0f)
         return 1.0f;
@@ -80,7 +99,7 @@ inline float fastTanh (float x) noexcept
 }
 
 // Soft knee above 0.98, reaching 0.98 + 0.27 * tanh(1) at the +-1.25 clamp.
-inline float shapeLimiter (float x) noexcept
+HALVANE_INLINE float shapeLimiter (float x) noexcept
 {
     x = clamp (x, -1.25f, 1.25f);
     const auto a = std::abs (x);
@@ -93,7 +112,7 @@ inline float shapeLimiter (float x) noexcept
 
 //==============================================================================
 // Pulse with PolyBLEP-corrected edges, about +-0.92.
-inline float bandLimitedPulse (double phase, float width, double increment) noexcept
+HALVANE_INLINE float bandLimitedPulse (double phase, float width, double increment) noexcept
 {
     const auto x = phase / twoPi;
     const auto t = x - std::floor (x);
@@ -130,14 +149,14 @@ inline float bandLimitedPulse (double phase, float width, double increment) noex
 
     auto result = (float) y * 0.92f;
 
-    if (increment > 0.0)
-        result *= nyquistFade ((float) (std::abs (increment) / pi));
+    if (increment > fadeFreeIncrement)
+        result *= nyquistFade ((float) (increment / pi));
 
     return result;
 }
 
 // First four odd harmonics of a triangle, lowest at phase 0, about +-0.95.
-inline float bandLimitedTriangle (double phase, double increment) noexcept
+HALVANE_INLINE float bandLimitedTriangle (double phase, double increment) noexcept
 {
     const auto c = fastCosine (phase);
     const auto c2 = c * c;
@@ -150,7 +169,7 @@ inline float bandLimitedTriangle (double phase, double increment) noexcept
 }
 
 // Four sine harmonics of a gentle saw, within about +-0.59.
-inline float bandLimitedSoftSaw (double phase, double increment) noexcept
+HALVANE_INLINE float bandLimitedSoftSaw (double phase, double increment) noexcept
 {
     const auto s = fastSine (phase);
     const auto c = fastCosine (phase);
@@ -203,7 +222,7 @@ inline float applyOscillatorShapeCharacter (float x, double phase, double increm
 
 // The wave selector of the oscillators and layers: 1 soft saw, 2 triangle, 3 pulse, 4+ a bright blend,
 // 0 or below a sine.
-inline float waveByType (int type, double phase, float tone, float body, float edge, double increment) noexcept
+HALVANE_INLINE float waveByType (int type, double phase, float tone, float body, float edge, double increment) noexcept
 {
     switch (type)
     {
@@ -222,9 +241,10 @@ inline float waveByType (int type, double phase, float tone, float body, float e
 }
 
 // One oscillator summed over its unison voices, divided by sqrt(n); advances the phases and, for the
-// pulse wave (4), moves the voice's pulse width toward its target once per unison voice.
-inline float renderUnisonOscillator (double* phases, const double* increments, int numUnison, int wave, float shape,
-                                     float tone, float body, float edge, float& pulseWidth, float pulseTarget) noexcept
+// pulse wave (4), moves the voice's pulse width toward its target once per unison voice. The plain form,
+// wave by wave and partial by partial; renderUnisonOscillator below gives the same bits faster.
+inline float renderUnisonOscillatorPlain (double* phases, const double* increments, int numUnison, int wave, float shape,
+                                          float tone, float body, float edge, float& pulseWidth, float pulseTarget) noexcept
 {
     float sum = 0.0f;
 
@@ -252,6 +272,262 @@ inline float renderUnisonOscillator (double* phases, const double* increments, i
     }
 
     return numUnison == 1 ? sum : sum / std::sqrt ((float) numUnison);
+}
+
+//==============================================================================
+// The oscillator without its Nyquist fades. While every partial an oscillator plays stays below 0.72 of
+// Nyquist each fade is exactly 1, so these forms drop the fades (x * 1 is x), compute each sine and
+// cosine of a unison phase once for the wave and the shaper together, and resolve the wave and the
+// shaper's region once per call instead of once per unison voice. Every other operation is the plain
+// form's, in its order, so the results are bit for bit the same.
+namespace unfaded
+{
+// The highest partial is the 7th (triangle), the 14th for the blend wave (a triangle at twice the
+// phase); an increment at or below these keeps n * increment under 2.24, below the fades' 0.72 * pi.
+constexpr double maxIncrement = 2.24 / 7.0;
+constexpr double maxBlendIncrement = 2.24 / 14.0;
+
+HALVANE_INLINE float triangleFromCosine (float c) noexcept
+{
+    const auto c2 = c * c;
+    const auto c3 = 4.0f * c2 * c - 3.0f * c;
+    const auto c5 = 16.0f * c2 * c2 * c - 20.0f * c2 * c + 5.0f * c;
+    const auto c7 = 64.0f * c2 * c2 * c2 * c - 112.0f * c2 * c2 * c + 56.0f * c2 * c - 7.0f * c;
+
+    return -0.81056947f * (c + c3 / 9.0f + c5 / 25.0f + c7 / 49.0f);
+}
+
+HALVANE_INLINE float softSawFromSineCosine (float s, float c) noexcept
+{
+    const auto sin2 = 2.0f * s * c;
+    const auto sin3 = 3.0f * s - 4.0f * s * s * s;
+    const auto sin4 = 2.0f * (c * c - s * s) * sin2;
+
+    return 0.58f * s + 0.12f * sin2 + 0.05333333f * sin3 + 0.025f * sin4;
+}
+
+// bandLimitedPulse from the phase in turns, for an increment that needs no fade.
+inline float pulseFromTurns (double x, float width, double increment) noexcept
+{
+    const auto t = x - std::floor (x);
+    const auto w = (double) clamp (width, 0.05f, 0.95f);
+    const auto d = clamp (std::abs (increment) / twoPi, 0.000001, 0.49);
+
+    auto y = t < w ? 1.0 : -1.0;
+
+    if (t < d)
+    {
+        const auto u = t / d;
+        y += 2.0 * u - u * u - 1.0;
+    }
+    else if (t > 1.0 - d)
+    {
+        const auto u = (t - 1.0) / d;
+        y += u * u + 2.0 * u + 1.0;
+    }
+
+    auto t2 = t - w;
+    if (t2 < 0.0)
+        t2 += 1.0;
+
+    if (t2 < d)
+    {
+        const auto u = t2 / d;
+        y -= 2.0 * u - u * u - 1.0;
+    }
+    else if (t2 > 1.0 - d)
+    {
+        const auto u = (t2 - 1.0) / d;
+        y -= u * u + 2.0 * u + 1.0;
+    }
+
+    return (float) y * 0.92f;
+}
+
+// The shaper's three regions, as applyOscillatorShapeCharacter tells them apart.
+enum class ShapeRegion
+{
+    neutral,
+    fold,
+    drive
+};
+
+inline ShapeRegion shapeRegionOf (float shape) noexcept
+{
+    const auto k = 2.0f * shape - 1.0f;
+
+    if (k >= -0.001f && k <= 0.001f)
+        return ShapeRegion::neutral;
+
+    return k < 0.0f ? ShapeRegion::fold : ShapeRegion::drive;
+}
+
+// The shaper's constants for one call: they depend on the shape and colours only.
+struct ShaperTerms
+{
+    float m = 0.0f;
+    float foldD = 0.0f, foldGain = 0.0f, foldR = 0.0f, foldF = 0.0f;
+    float driveA2 = 0.0f, driveA3 = 0.0f, driveA4 = 0.0f, driveGain = 0.0f, driveKeep = 0.0f, driveBend = 0.0f;
+
+    ShaperTerms (ShapeRegion region, float shape, float tone, float body, float edge) noexcept
+    {
+        const auto k = 2.0f * shape - 1.0f;
+
+        if (region == ShapeRegion::fold)
+        {
+            m = std::min (-k, 1.0f);
+            foldD = 1.0f - 0.42f * m;
+            foldGain = 0.52f * body + 0.74f + 0.26f * m;
+            foldR = 0.1f * body + 0.16f;
+            foldF = 0.18f * body + 0.72f;
+        }
+        else if (region == ShapeRegion::drive)
+        {
+            m = std::min (k, 1.0f);
+            driveA2 = 0.12f * tone + 0.12f;
+            driveA3 = 0.08f * edge + 0.06f;
+            driveA4 = 0.035f + 0.035f * tone;
+            driveGain = (0.85f * tone + 1.9f + 0.55f * edge) * m + 1.0f;
+            driveKeep = 1.0f - 0.1f * m;
+            driveBend = 0.1f * m;
+        }
+    }
+};
+
+template <ShapeRegion region>
+inline float shape (float x, float s, float c, const ShaperTerms& terms) noexcept
+{
+    if constexpr (region == ShapeRegion::neutral)
+    {
+        (void) s;
+        (void) c;
+        (void) terms;
+        return shapeLimiter (x);
+    }
+    else if constexpr (region == ShapeRegion::fold)
+    {
+        const auto m = terms.m;
+        const auto r = triangleFromCosine (c);
+        const auto v = terms.foldGain * ((terms.foldR * r + terms.foldF * s) * m * 0.42f + terms.foldD * x);
+        const auto w = (fastTanh (v) - x) * m + x;
+        return shapeLimiter (w);
+    }
+    else
+    {
+        const auto m = terms.m;
+        const auto h2 = 2.0f * s * c;
+        const auto h3 = 3.0f * s - 4.0f * s * s * s;
+        const auto h4 = (c * c - s * s) * 2.0f * h2;
+        const auto a2 = terms.driveA2 * h2;
+        const auto a3 = terms.driveA3 * h3;
+        const auto a4 = terms.driveA4 * h4;
+        const auto v = ((a4 + a3 + a2) * m + x) * terms.driveGain;
+        const auto q = fastTanh (v);
+        const auto sat = terms.driveKeep * q + terms.driveBend * fastTanh (2.2f * q);
+        const auto w = (sat - x) * m + x;
+        return shapeLimiter (w);
+    }
+}
+
+// Wave 0 sine (and below), 1 square, 2 triangle, 3 saw, 4 pulse with its moving width, 5 the blend of
+// waveByType 4 (every index above 4).
+template <int wave, ShapeRegion region>
+float renderUnison (double* phases, const double* increments, int numUnison, float shapeValue, float tone, float body,
+                    float edge, float& pulseWidth, float pulseTarget) noexcept
+{
+    const ShaperTerms terms (region, shapeValue, tone, body, edge);
+    constexpr bool needsSine = wave == 0 || wave == 3 || wave == 5 || region != ShapeRegion::neutral;
+    constexpr bool needsCosine = wave == 2 || wave == 3 || region != ShapeRegion::neutral;
+    constexpr bool needsTurns = needsSine || wave == 1 || wave == 4;
+
+    const auto squareWidth = 0.15f * body + 0.31f;
+    const auto squareGain = 0.3f * edge + 0.58f;
+    const auto triangleGain = 0.22f * body + 0.82f;
+    const auto sawGain = 0.36f * tone + 0.74f;
+    const auto pulseGain = 0.62f + 0.12f * tone + 0.12f * edge;
+
+    float sum = 0.0f;
+
+    for (int j = 0; j < numUnison; ++j)
+    {
+        const auto p = phases[j];
+        const auto d = increments[j];
+        const auto x = needsTurns ? p / twoPi : 0.0;
+        const auto s = needsSine ? sineFromTurns (x) : 0.0f;
+        const auto c = needsCosine ? fastCosine (p) : 0.0f;
+        float w;
+
+        if constexpr (wave == 0)
+            w = s;
+        else if constexpr (wave == 1)
+            w = pulseFromTurns (x, squareWidth, d) * squareGain;
+        else if constexpr (wave == 2)
+            w = triangleFromCosine (c) * triangleGain;
+        else if constexpr (wave == 3)
+            w = softSawFromSineCosine (s, c) * sawGain;
+        else if constexpr (wave == 4)
+        {
+            pulseWidth += (pulseTarget - pulseWidth) * 0.0025f;
+            w = pulseFromTurns (x, pulseWidth, d) * pulseGain;
+        }
+        else
+        {
+            w = 0.62f * s + 0.18f * triangleFromCosine (fastCosine (2.0 * p)) + 0.1f * fastSine (3.0 * p);
+        }
+
+        sum += shape<region> (w, s, c, terms);
+        phases[j] = advancePhase (p, d);
+    }
+
+    return numUnison == 1 ? sum : sum / std::sqrt ((float) numUnison);
+}
+
+template <int wave>
+float renderUnisonForWave (ShapeRegion region, double* phases, const double* increments, int numUnison, float shapeValue,
+                           float tone, float body, float edge, float& pulseWidth, float pulseTarget) noexcept
+{
+    switch (region)
+    {
+        case ShapeRegion::neutral:
+            return renderUnison<wave, ShapeRegion::neutral> (phases, increments, numUnison, shapeValue, tone, body, edge,
+                                                             pulseWidth, pulseTarget);
+        case ShapeRegion::fold:
+            return renderUnison<wave, ShapeRegion::fold> (phases, increments, numUnison, shapeValue, tone, body, edge,
+                                                          pulseWidth, pulseTarget);
+        case ShapeRegion::drive:
+        default:
+            return renderUnison<wave, ShapeRegion::drive> (phases, increments, numUnison, shapeValue, tone, body, edge,
+                                                           pulseWidth, pulseTarget);
+    }
+}
+} // namespace unfaded
+
+// renderUnisonOscillatorPlain's result, by the unfaded forms whenever every unison increment allows.
+inline float renderUnisonOscillator (double* phases, const double* increments, int numUnison, int wave, float shape,
+                                     float tone, float body, float edge, float& pulseWidth, float pulseTarget) noexcept
+{
+    const auto limit = wave > 4 ? unfaded::maxBlendIncrement : unfaded::maxIncrement;
+    auto unfadedOk = true;
+
+    for (int j = 0; j < numUnison; ++j)
+        unfadedOk = unfadedOk && increments[j] <= limit;
+
+    if (! unfadedOk)
+        return renderUnisonOscillatorPlain (phases, increments, numUnison, wave, shape, tone, body, edge, pulseWidth,
+                                            pulseTarget);
+
+    using unfaded::renderUnisonForWave;
+    const auto region = unfaded::shapeRegionOf (shape);
+
+    switch (wave < 0 ? 0 : (wave > 4 ? 5 : wave))
+    {
+        case 0: return renderUnisonForWave<0> (region, phases, increments, numUnison, shape, tone, body, edge, pulseWidth, pulseTarget);
+        case 1: return renderUnisonForWave<1> (region, phases, increments, numUnison, shape, tone, body, edge, pulseWidth, pulseTarget);
+        case 2: return renderUnisonForWave<2> (region, phases, increments, numUnison, shape, tone, body, edge, pulseWidth, pulseTarget);
+        case 3: return renderUnisonForWave<3> (region, phases, increments, numUnison, shape, tone, body, edge, pulseWidth, pulseTarget);
+        case 4: return renderUnisonForWave<4> (region, phases, increments, numUnison, shape, tone, body, edge, pulseWidth, pulseTarget);
+        default: return renderUnisonForWave<5> (region, phases, increments, numUnison, shape, tone, body, edge, pulseWidth, pulseTarget);
+    }
 }
 
 //==============================================================================

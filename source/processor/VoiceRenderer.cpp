@@ -489,9 +489,16 @@ void HalvaneStrellAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buf
         s.sparkleMixLevel = k::clamp01 ((0.32f * s.airMod + 0.72f + 1.18f * a.sparkleMix) * s.sparkleMod);
         s.controlTick = (i & (g.controlInterval - 1)) == 0;
 
-        // Voices, in list order.
+        // Voices, in list order, in stages: every voice's control step, the oscillators of all of them, each
+        // voice's first sources, the aura, glow and air layers of all of them, then the rest of each voice's
+        // path. A voice's steps touch only that voice and run in their own order (the deferred starts'
+        // random draws keep their order among the control steps), and the mix is summed in list order, so
+        // this is the same as taking each voice from start to end in turn.
         auto mixSum = 0.0f;
         auto anyAudible = false;
+        PadVoice* live[numVoices];
+        VoiceControlOutputs controls[numVoices];
+        int liveCount = 0;
 
         for (int n = 0; n < listed; ++n)
         {
@@ -500,12 +507,27 @@ void HalvaneStrellAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buf
             if (! voice.active)
                 continue;
 
-            VoiceControlOutputs control;
+            controls[liveCount] = {};
 
-            if (! renderVoiceControl (voice, g, s, control))
-                continue;
+            if (renderVoiceControl (voice, g, s, controls[liveCount]))
+                live[liveCount++] = &voice;
+        }
 
-            renderVoiceSignal (voice, g, s, control, mixSum, anyAudible);
+        if (liveCount > 0)
+        {
+            float osc1[numVoices], osc2[numVoices];
+            renderVoiceOscillators (live, controls, liveCount, g, s, osc1, osc2);
+
+            VoiceSources sources[numVoices];
+
+            for (int n = 0; n < liveCount; ++n)
+                renderVoiceSources (*live[n], g, s, controls[n], osc1[n], osc2[n], sources[n], anyAudible);
+
+            float aura[numVoices], glow[numVoices], airTexture[numVoices];
+            renderBatchedLayers (live, liveCount, g, s, aura, glow, airTexture);
+
+            for (int n = 0; n < liveCount; ++n)
+                finishVoiceSignal (*live[n], g, controls[n], sources[n], aura[n], glow[n], airTexture[n], mixSum);
         }
 
         mixSum += renderGlintSample (g, s, anyAudible);

@@ -169,3 +169,9 @@ struct HalvaneStrellAudioProcessor::VoiceControlOutputs
     float gestureOut = 0.0f, bodyOut = 0.0f, spectralOut = 0.0f;
     float motionLevel[4] {};
 };
+
+struct HalvaneStrellAudioProcessor::VoiceSources
+{
+    float oscOut = 0.0f, trem = 1.0f;
+    float sub = 0.0f, shimmer = 0.0f, texture = 0.0f;
+};

@@ -1,4 +1,6 @@
 #include "EngineInternals.h"
+#include "VoiceLayerBatch.h"
+#include "VoiceOscillatorBatch.h"
 #include "VoiceRendering.h"
 
 // Second half of a voice's sample: oscillators, mix and tone, wind, noise and drive, the layers, the two
@@ -29,40 +31,55 @@ ToneControls toneControlsForShape (float shape, float t0, float t1, float t2) no
 }
 } // namespace
 
-void HalvaneStrellAudioProcessor::renderVoiceSignal (PadVoice& v, const RenderSegment& g, const RenderSample& s,
-                                                     const VoiceControlOutputs& c, float& mixSum, bool& anyAudible) noexcept
+void HalvaneStrellAudioProcessor::renderVoiceOscillators (PadVoice* const* live, const VoiceControlOutputs* controls,
+                                                          int count, const RenderSegment& g, const RenderSample& s,
+                                                          float* osc1, float* osc2) noexcept
 {
     const auto& a = audioPad;
 
-    // 1-2. Oscillators.
-    const auto t2 = g.brightC + 0.18f * c.bodyOut;
-    const auto t1 = 0.18f * c.bodyOut + g.brightB - 0.1f * c.spectralOut;
-    const auto t0 = 0.35f * s.s[1] + g.brightA + 0.2f * s.s[6] + 0.22f * c.gestureOut + 0.28f * c.spectralOut;
+    // The pulse-width targets are the same for every voice.
+    auto target1 = a.osc1PulseWidth;
 
-    float osc1, osc2;
+    if (a.osc1PwmEnabled)
+        target1 += s.lfo1Out * a.lfo1Depth * a.osc1PwmDepth * 0.42f;
 
+    auto target2 = a.osc2PulseWidth;
+
+    if (a.osc2PwmEnabled)
+        target2 += a.lfo2Enabled ? s.lfo2Out * a.lfo2Depth * a.osc2PwmDepth * 0.42f
+                                 : s.lfo1Out * a.lfo1Depth * a.osc2PwmDepth * 0.42f;
+
+    target1 = k::clamp (target1, 0.05f, 0.95f);
+    target2 = k::clamp (target2, 0.05f, 0.95f);
+
+    // 1. Each voice's tone controls, from its envelopes.
+    k::OscillatorVoice first[numVoices], second[numVoices];
+
+    for (int n = 0; n < count; ++n)
     {
-        const auto tc = toneControlsForShape (a.osc1Shape, t0, t1, t2);
-        auto target = a.osc1PulseWidth;
+        auto& v = *live[n];
+        const auto& c = controls[n];
+        const auto t2 = g.brightC + 0.18f * c.bodyOut;
+        const auto t1 = 0.18f * c.bodyOut + g.brightB - 0.1f * c.spectralOut;
+        const auto t0 = 0.35f * s.s[1] + g.brightA + 0.2f * s.s[6] + 0.22f * c.gestureOut + 0.28f * c.spectralOut;
+        const auto tc1 = toneControlsForShape (a.osc1Shape, t0, t1, t2);
+        const auto tc2 = toneControlsForShape (a.osc2Shape, t0, t1, t2);
 
-        if (a.osc1PwmEnabled)
-            target += s.lfo1Out * a.lfo1Depth * a.osc1PwmDepth * 0.42f;
-
-        osc1 = k::renderUnisonOscillator (v.osc1Phases, v.osc1PhaseDeltas, g.unisonCount, a.osc1Wave, a.osc1Shape,
-                                          tc.g0, tc.g1, tc.g2, v.osc1PulseWidth, k::clamp (target, 0.05f, 0.95f));
+        first[n] = { v.osc1Phases, v.osc1PhaseDeltas, tc1.g0, tc1.g1, tc1.g2, &v.osc1PulseWidth, target1 };
+        second[n] = { v.osc2Phases, v.osc2PhaseDeltas, tc2.g0, tc2.g1, tc2.g2, &v.osc2PulseWidth, target2 };
     }
 
-    {
-        const auto tc = toneControlsForShape (a.osc2Shape, t0, t1, t2);
-        auto target = a.osc2PulseWidth;
+    // 2. The oscillators: every voice's oscillator 1, then every voice's oscillator 2. Voices share nothing
+    // here, so this is each voice's oscillator 1 then 2 in turn.
+    k::renderOscillatorVoices (first, count, g.unisonCount, a.osc1Wave, a.osc1Shape, osc1);
+    k::renderOscillatorVoices (second, count, g.unisonCount, a.osc2Wave, a.osc2Shape, osc2);
+}
 
-        if (a.osc2PwmEnabled)
-            target += a.lfo2Enabled ? s.lfo2Out * a.lfo2Depth * a.osc2PwmDepth * 0.42f
-                                    : s.lfo1Out * a.lfo1Depth * a.osc2PwmDepth * 0.42f;
-
-        osc2 = k::renderUnisonOscillator (v.osc2Phases, v.osc2PhaseDeltas, g.unisonCount, a.osc2Wave, a.osc2Shape,
-                                          tc.g0, tc.g1, tc.g2, v.osc2PulseWidth, k::clamp (target, 0.05f, 0.95f));
-    }
+void HalvaneStrellAudioProcessor::renderVoiceSources (PadVoice& v, const RenderSegment& g, const RenderSample& s,
+                                                      const VoiceControlOutputs& c, float osc1, float osc2,
+                                                      VoiceSources& out, bool& anyAudible) noexcept
+{
+    const auto& a = audioPad;
 
     // 3. Mix and tone-dependent saturation.
     const auto level1 = k::clamp (1.35f * a.osc1Level, 0.0f, 1.35f);
@@ -150,9 +167,9 @@ void HalvaneStrellAudioProcessor::renderVoiceSignal (PadVoice& v, const RenderSe
                          + 0.125f * g.fm)
                             * k::fastSine (v.windPhase + v.phaseOffset) * g.motionDepth;
 
-    // 7. Layers.
-    const auto ml1 = c.motionLevel[0], ml2 = c.motionLevel[1], ml3 = c.motionLevel[2], ml4 = c.motionLevel[3];
-    auto sub = 0.0f, shimmer = 0.0f, texture = 0.0f, aura = 0.0f, glow = 0.0f, airLayer = 0.0f;
+    // 7. Layers: sub, shimmer and texture here; aura, glow and air for all voices at once (VoiceLayerBatch.h).
+    const auto ml2 = c.motionLevel[1], ml3 = c.motionLevel[2], ml4 = c.motionLevel[3];
+    auto sub = 0.0f, shimmer = 0.0f, texture = 0.0f;
 
     if (g.subOn)
     {
@@ -189,26 +206,66 @@ void HalvaneStrellAudioProcessor::renderVoiceSignal (PadVoice& v, const RenderSe
                   * (0.48f * ml3 + 1.0f + 0.38f * ml4 + 0.42f * c.gestureOut + 0.38f * c.spectralOut);
     }
 
+    out.oscOut = oscOut;
+    out.trem = trem;
+    out.sub = sub;
+    out.shimmer = shimmer;
+    out.texture = texture;
+}
+
+void HalvaneStrellAudioProcessor::renderBatchedLayers (PadVoice* const* live, int count, const RenderSegment& g,
+                                                       const RenderSample& s, float* aura, float* glow,
+                                                       float* airTexture) noexcept
+{
+    namespace layers = k::layers;
+    const auto& a = audioPad;
+
     if (g.auraOn)
     {
         const auto auraLevel = k::clamp01 (0.72f * s.s[9] + g.auraMacroAmount);
-        const auto sample = renderHiddenWavetableAura (v, a, s.halvaneClamped, g.drift, s.toneMod, s.airMod,
-                                                       g.fxGlowAmount, g.motion, s.driftLfo, auraLevel);
-        aura = ((0.45f * a.auraEnvAmount + 0.65f) * ml1 + 1.0f + 0.5f * c.bodyOut) * sample;
+        layers::LayerInputs in { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f,
+                                 s.driftLfo, auraLevel };
+        layers::renderAuraVoices (live, count, a, in, sampleRate, aura);
     }
 
     if (g.glowOn)
     {
-        const auto h = renderHiddenHarmonicGlow (v, a, s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount,
-                                                 g.motion, s.driftLfo, g.harmonicGlowMacroAmount);
+        layers::LayerInputs in { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f,
+                                 s.driftLfo, g.harmonicGlowMacroAmount };
+        layers::renderGlowVoices (live, count, a, in, sampleRate, glow);
+    }
+
+    if (g.airTextureOn)
+    {
+        layers::LayerInputs in { s.halvaneClamped, 0.0f, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, g.airSquared,
+                                 s.driftLfo, g.airTextureMacroAmount };
+        layers::renderAirVoices (live, count, a, in, airTexture);
+    }
+}
+
+void HalvaneStrellAudioProcessor::finishVoiceSignal (PadVoice& v, const RenderSegment& g, const VoiceControlOutputs& c,
+                                                     const VoiceSources& sources, float auraSample, float glowSample,
+                                                     float airSample, float& mixSum) noexcept
+{
+    const auto& a = audioPad;
+    const auto ml1 = c.motionLevel[0], ml2 = c.motionLevel[1], ml3 = c.motionLevel[2], ml4 = c.motionLevel[3];
+    const auto oscOut = sources.oscOut, trem = sources.trem, sub = sources.sub, shimmer = sources.shimmer,
+               texture = sources.texture;
+    auto aura = 0.0f, glow = 0.0f, airLayer = 0.0f;
+
+    if (g.auraOn)
+        aura = ((0.45f * a.auraEnvAmount + 0.65f) * ml1 + 1.0f + 0.5f * c.bodyOut) * auraSample;
+
+    if (g.glowOn)
+    {
+        const auto h = glowSample;
         const auto w = k::clamp (0.72f * g.ht + 0.78f - 0.18f * g.ad + 0.18f * g.halvane + 0.1f * g.air, 0.55f, 1.65f);
         glow = (0.36f * ml1 + 1.0f + 0.55f * ml4 + 0.52f * c.spectralOut) * h * w;
     }
 
     if (g.airTextureOn)
     {
-        const auto t = renderAirTextureLayer (v, a, s.halvaneClamped, s.toneMod, s.airMod, g.fxGlowAmount, g.motion,
-                                              g.airSquared, s.driftLfo, g.airTextureMacroAmount);
+        const auto t = airSample;
         const auto w = k::clamp (0.5f * g.airBody + 0.7f + 0.22f * g.air + 0.1f * g.space, 0.55f, 1.65f);
         airLayer = (0.72f * ml2 + 1.0f + 0.3f * ml4 + 0.32f * c.gestureOut + 0.4f * c.spectralOut) * t * w;
     }

@@ -82,6 +82,23 @@ struct HalvaneProcessorTestAccess
         return g;
     }
 
+    // The three layer routines with every argument, to hold the batched layers against them.
+    static float auraLayer (P& p, Voice& v, const P::PresetData& pad, float halvane, float drift, float tone, float air,
+                            float glow, float motion, float driftMotion, float amount)
+    {
+        return p.renderHiddenWavetableAura (v, pad, halvane, drift, tone, air, glow, motion, driftMotion, amount);
+    }
+    static float glowLayer (P& p, Voice& v, const P::PresetData& pad, float halvane, float drift, float tone, float air,
+                            float glow, float motion, float driftMotion, float amount)
+    {
+        return p.renderHiddenHarmonicGlow (v, pad, halvane, drift, tone, air, glow, motion, driftMotion, amount);
+    }
+    static float airLayer (P& p, Voice& v, const P::PresetData& pad, float halvane, float tone, float air, float glow,
+                           float motion, float airSquared, float driftMotion, float amount)
+    {
+        return p.renderAirTextureLayer (v, pad, halvane, tone, air, glow, motion, airSquared, driftMotion, amount);
+    }
+
     static float ladder (P& p, Voice& v, float x, bool second, int slope) { return p.processHalvaneLadderSample (v, x, second, slope); }
     static float halvaneNoise (P& p, const P::PresetData& pad) { return p.getNextHalvaneNoiseSample (pad); }
     static void updateNoiseFilter (P& p) { p.updateHalvaneNoiseFilter(); }
