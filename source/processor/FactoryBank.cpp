@@ -135,7 +135,6 @@ struct LinearRule
 constexpr LinearRule rule (float base, float scale, Shade shade = Shade::S) { return { true, base, scale, shade }; }
 constexpr LinearRule keep { false, 0.0f, 0.0f, Shade::S };
 
-constexpr auto S_ = Shade::S;
 constexpr auto U_ = Shade::U;
 constexpr auto V_ = Shade::V;
 constexpr auto Vp = Shade::Vplus;

@@ -352,7 +352,7 @@ public:
         void reset() noexcept;
         // Reset, then the envelopes' sample rate and the filters' buffers (message thread only).
         void prepare (double newSampleRate, const juce::dsp::ProcessSpec& monoSpec);
-        void start (int newNote, float newVelocity, double sampleRate, juce::Random& random, const PresetData& preset) noexcept;
+        void start (int newNote, float newVelocity, double voiceSampleRate, juce::Random& random, const PresetData& preset) noexcept;
         void release() noexcept;
     };
     // Held output of one matrix random source.

@@ -185,7 +185,7 @@ void HalvaneStrellAudioProcessor::PadVoice::prepare (double newSampleRate, const
     filter2StageB.prepare (monoSpec);
 }
 
-void HalvaneStrellAudioProcessor::PadVoice::start (int newNote, float newVelocity, double sampleRate,
+void HalvaneStrellAudioProcessor::PadVoice::start (int newNote, float newVelocity, double voiceSampleRate,
                                                    juce::Random& random, const PresetData& preset) noexcept
 {
     note = newNote;
@@ -230,14 +230,14 @@ void HalvaneStrellAudioProcessor::PadVoice::start (int newNote, float newVelocit
     spectralActive = std::abs (preset.envSpectralAmount) > 0.0005f;
 
     // The draws below happen in a fixed order, so a seed and a note order reproduce every offset.
-    const auto randomPhase = [&random] { return random.nextDouble() * k::twoPi; };
+    const auto drawPhase = [&random] { return random.nextDouble() * k::twoPi; };
 
-    auraPhaseA = randomPhase();
-    glowPhase = randomPhase();
-    shimmerPhase = randomPhase();
-    subPhase = randomPhase();
-    auraPhaseB = randomPhase();
-    auraMotionPhase = randomPhase();
+    auraPhaseA = drawPhase();
+    glowPhase = drawPhase();
+    shimmerPhase = drawPhase();
+    subPhase = drawPhase();
+    auraPhaseB = drawPhase();
+    auraMotionPhase = drawPhase();
 
     for (int j = 0; j < 16; ++j)
         osc1Phases[j] = osc1PhaseDeltas[j] = osc2Phases[j] = osc2PhaseDeltas[j] = 0.0;
@@ -246,13 +246,13 @@ void HalvaneStrellAudioProcessor::PadVoice::start (int newNote, float newVelocit
 
     for (int j = 0; j < unison; ++j)
     {
-        osc1Phases[j] = randomPhase();
-        osc2Phases[j] = randomPhase();
+        osc1Phases[j] = drawPhase();
+        osc2Phases[j] = drawPhase();
     }
 
     noiseState = (std::uint32_t) (random.nextInt (2147483646) + 1);
 
-    windPhase = randomPhase();
+    windPhase = drawPhase();
     windNoise = textureNoise = 0.0f;
     airFilterState[0] = airFilterState[1] = 0.0f;
 
@@ -285,19 +285,19 @@ void HalvaneStrellAudioProcessor::PadVoice::start (int newNote, float newVelocit
     fastRelease = false;
     fadeSamplesRemaining = fadeSamplesTotal = 0;
 
-    prepareEnvelope (ampEnvelope, ampEnvelopeSettings, sampleRate, attackScale, releaseScale);
+    prepareEnvelope (ampEnvelope, ampEnvelopeSettings, voiceSampleRate, attackScale, releaseScale);
 
     for (int i = 0; i < 4; ++i)
-        prepareEnvelope (motionEnvelopes[i], motionEnvelopeSettings[i], sampleRate, attackScale, releaseScale);
+        prepareEnvelope (motionEnvelopes[i], motionEnvelopeSettings[i], voiceSampleRate, attackScale, releaseScale);
 
     if (filterEnvActive)
-        prepareEnvelope (filterEnvelope, filterEnvelopeSettings, sampleRate, attackScale, releaseScale);
+        prepareEnvelope (filterEnvelope, filterEnvelopeSettings, voiceSampleRate, attackScale, releaseScale);
     if (gestureActive)
-        prepareEnvelope (gestureEnvelope, gestureEnvelopeSettings, sampleRate, attackScale, releaseScale);
+        prepareEnvelope (gestureEnvelope, gestureEnvelopeSettings, voiceSampleRate, attackScale, releaseScale);
     if (bodyActive)
-        prepareEnvelope (bodyEnvelope, bodyEnvelopeSettings, sampleRate, attackScale, releaseScale);
+        prepareEnvelope (bodyEnvelope, bodyEnvelopeSettings, voiceSampleRate, attackScale, releaseScale);
     if (spectralActive)
-        prepareEnvelope (spectralEnvelope, spectralEnvelopeSettings, sampleRate, attackScale, releaseScale);
+        prepareEnvelope (spectralEnvelope, spectralEnvelopeSettings, voiceSampleRate, attackScale, releaseScale);
 
     ampEnvelope.reset();
     filterEnvelope.reset();

@@ -308,7 +308,9 @@ TEST_F (UserPresetFileTest, ADocumentTypeDeclarationNeverOpensAnotherFile)
     }
 
     if (realtimeCountingAvailable())
+    {
         EXPECT_EQ (opens, 1) << "only the preset itself is opened";
+    }
 
     if (loaded)
     {
