@@ -111,10 +111,9 @@ HALVANE_INLINE float shapeLimiter (float x) noexcept
 }
 
 //==============================================================================
-// Pulse with PolyBLEP-corrected edges, about +-0.92.
-HALVANE_INLINE float bandLimitedPulse (double phase, float width, double increment) noexcept
+// Pulse with PolyBLEP-corrected edges from the phase in turns, about +-0.92, without the Nyquist fade.
+inline float pulseFromTurns (double x, float width, double increment) noexcept
 {
-    const auto x = phase / twoPi;
     const auto t = x - std::floor (x);
     const auto w = (double) clamp (width, 0.05f, 0.95f);
     const auto d = clamp (std::abs (increment) / twoPi, 0.000001, 0.49);
@@ -147,7 +146,13 @@ HALVANE_INLINE float bandLimitedPulse (double phase, float width, double increme
         y -= u * u + 2.0 * u + 1.0;
     }
 
-    auto result = (float) y * 0.92f;
+    return (float) y * 0.92f;
+}
+
+// Pulse with PolyBLEP-corrected edges, about +-0.92.
+HALVANE_INLINE float bandLimitedPulse (double phase, float width, double increment) noexcept
+{
+    auto result = pulseFromTurns (phase / twoPi, width, increment);
 
     if (increment > fadeFreeIncrement)
         result *= nyquistFade ((float) (increment / pi));
@@ -304,44 +309,6 @@ HALVANE_INLINE float softSawFromSineCosine (float s, float c) noexcept
     const auto sin4 = 2.0f * (c * c - s * s) * sin2;
 
     return 0.58f * s + 0.12f * sin2 + 0.05333333f * sin3 + 0.025f * sin4;
-}
-
-// bandLimitedPulse from the phase in turns, for an increment that needs no fade.
-inline float pulseFromTurns (double x, float width, double increment) noexcept
-{
-    const auto t = x - std::floor (x);
-    const auto w = (double) clamp (width, 0.05f, 0.95f);
-    const auto d = clamp (std::abs (increment) / twoPi, 0.000001, 0.49);
-
-    auto y = t < w ? 1.0 : -1.0;
-
-    if (t < d)
-    {
-        const auto u = t / d;
-        y += 2.0 * u - u * u - 1.0;
-    }
-    else if (t > 1.0 - d)
-    {
-        const auto u = (t - 1.0) / d;
-        y += u * u + 2.0 * u + 1.0;
-    }
-
-    auto t2 = t - w;
-    if (t2 < 0.0)
-        t2 += 1.0;
-
-    if (t2 < d)
-    {
-        const auto u = t2 / d;
-        y -= 2.0 * u - u * u - 1.0;
-    }
-    else if (t2 > 1.0 - d)
-    {
-        const auto u = (t2 - 1.0) / d;
-        y -= u * u + 2.0 * u + 1.0;
-    }
-
-    return (float) y * 0.92f;
 }
 
 // The shaper's three regions, as applyOscillatorShapeCharacter tells them apart.

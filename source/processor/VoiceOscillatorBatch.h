@@ -94,7 +94,7 @@ HALVANE_INLINE F4 softSawFromSineCosine (F4 s, F4 c) noexcept
     return broadcast (0.58f) * s + broadcast (0.12f) * sin2 + broadcast (0.05333333f) * sin3 + broadcast (0.025f) * sin4;
 }
 
-// unfaded::pulseFromTurns on two lanes, before its (float) and 0.92. The edge corrections run only when a
+// The scalar pulseFromTurns on two lanes, before its (float) and 0.92. The edge corrections run only when a
 // lane sits on an edge, and then as selects, so every lane sees the scalar steps in their order.
 HALVANE_INLINE D2 pulseFromTurns (D2 x, D2 width, D2 increment) noexcept
 {
