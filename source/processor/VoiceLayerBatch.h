@@ -119,11 +119,7 @@ HALVANE_INLINE F4 fadeOf (double n, Phase increment) noexcept { return partialFa
 HALVANE_INLINE F4 bandLimitedTriangle (Phase p, Phase d) noexcept
 {
     const auto c = cosineOf (p);
-    const auto c2 = c * c;
-    const auto c3 = broadcast (4.0f) * c2 * c - broadcast (3.0f) * c;
-    const auto c5 = broadcast (16.0f) * c2 * c2 * c - broadcast (20.0f) * c2 * c + broadcast (5.0f) * c;
-    const auto c7 = broadcast (64.0f) * c2 * c2 * c2 * c - broadcast (112.0f) * c2 * c2 * c + broadcast (56.0f) * c2 * c
-                    - broadcast (7.0f) * c;
+    const auto [c3, c5, c7] = batch::oddCosines (c);
 
     return broadcast (-0.81056947f)
            * (c * fadeOf (1, d) + c3 * fadeOf (3, d) / broadcast (9.0f) + c5 * fadeOf (5, d) / broadcast (25.0f)

@@ -73,13 +73,24 @@ HALVANE_INLINE F4 shapeLimiter (F4 x) noexcept
     return select (lessOrEqual (a, knee), x, bent);
 }
 
-HALVANE_INLINE F4 triangleFromCosine (F4 c) noexcept
+// cos 3x, cos 5x and cos 7x from cos x, the triangle's upper partials.
+struct OddCosines
+{
+    F4 c3, c5, c7;
+};
+
+HALVANE_INLINE OddCosines oddCosines (F4 c) noexcept
 {
     const auto c2 = c * c;
-    const auto c3 = broadcast (4.0f) * c2 * c - broadcast (3.0f) * c;
-    const auto c5 = broadcast (16.0f) * c2 * c2 * c - broadcast (20.0f) * c2 * c + broadcast (5.0f) * c;
-    const auto c7 = broadcast (64.0f) * c2 * c2 * c2 * c - broadcast (112.0f) * c2 * c2 * c + broadcast (56.0f) * c2 * c
-                    - broadcast (7.0f) * c;
+    return { broadcast (4.0f) * c2 * c - broadcast (3.0f) * c,
+             broadcast (16.0f) * c2 * c2 * c - broadcast (20.0f) * c2 * c + broadcast (5.0f) * c,
+             broadcast (64.0f) * c2 * c2 * c2 * c - broadcast (112.0f) * c2 * c2 * c + broadcast (56.0f) * c2 * c
+                 - broadcast (7.0f) * c };
+}
+
+HALVANE_INLINE F4 triangleFromCosine (F4 c) noexcept
+{
+    const auto [c3, c5, c7] = oddCosines (c);
 
     return broadcast (-0.81056947f)
            * (c + c3 / broadcast (9.0f) + c5 / broadcast (25.0f) + c7 / broadcast (49.0f));
