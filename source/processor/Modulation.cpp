@@ -1,5 +1,6 @@
 #include "EngineInternals.h"
 #include "MatrixTargets.h"
+#include "VoiceKernels.h"
 
 #include <cmath>
 
@@ -61,16 +62,6 @@ double wrapPhase (double phase) noexcept
 {
     auto wrapped = std::fmod (phase, twoPi);
     return wrapped < 0.0 ? wrapped + twoPi : wrapped;
-}
-
-std::uint32_t nextRandom (std::uint32_t& state) noexcept
-{
-    auto x = state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    state = x;
-    return x;
 }
 
 // The raw wave of a matrix LFO at the phase φ (radians, 0..2π), before bend, bias and smoothing.
@@ -163,7 +154,7 @@ void HalvaneStrellAudioProcessor::updateModulationTelemetry (int numSamples)
 
             while (randomPhase[n] >= 1.0)
             {
-                const auto x = nextRandom (modulationRandomState);
+                const auto x = halvane::kernels::xorshift32 (modulationRandomState);
                 source.step = juce::jlimit (-1.0f, 1.0f, (float) (x & 0xFFFFFFu) / 8388607.5f - 1.0f
                                                              + 0.8f * (modulated.*(f.bias) - 0.5f));
                 randomPhase[n] -= 1.0;
