@@ -767,9 +767,7 @@ void HalvaneStrellAudioProcessor::panicPadVoices() noexcept
     }
 
     driftPhase = 0.0;
-    glintPhase = glintIncrement = 0.0;
-    glintLevel = glintTarget = glintNoise = 0.0f;
-    glintCountdown = 0;
+    resetGlints();
 
     for (int i = 0; i < 2; ++i)
     {
@@ -804,15 +802,7 @@ void HalvaneStrellAudioProcessor::panicPadVoices() noexcept
     noiseFilterCutoff = k::clamp (currentPad.noiseFilterCutoff, 20.0f, 20000.0f);
     reverbEffect.reset();
 
-    modulationRawSums.fill (0.0f);
-    modulationSums.fill (0.0f);
-    modulationSampleSums.fill (0.0f);
-    effectModulationSums.fill (0.0f);
-
-    for (auto& amount : modulationLedAmounts)
-        amount.store (0.0f, std::memory_order_relaxed);
-
-    activeModulationTargetCount = 0;
+    resetModulationState();
 }
 
 void HalvaneStrellAudioProcessor::triggerPanic()
