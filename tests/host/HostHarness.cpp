@@ -95,28 +95,6 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, int numSam
     return output;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)))
-                return false;
-
-    return true;
-}
-
-float peak (const juce::AudioBuffer<float>& buffer, int start, int length)
-{
-    if (length < 0)
-        length = buffer.getNumSamples() - start;
-
-    float p = 0.0f;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        p = juce::jmax (p, buffer.getMagnitude (ch, start, length));
-
-    return p;
-}
-
 juce::MemoryBlock saveState (juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock state;

@@ -5,6 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include "support/SharedChecks.h"
+
 #include <memory>
 #include <vector>
 
@@ -32,8 +34,8 @@ struct ScheduledEvent
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, int numSamples, int blockSize,
                                  const std::vector<ScheduledEvent>& events = {});
 
-bool allFinite (const juce::AudioBuffer<float>& buffer);
-float peak (const juce::AudioBuffer<float>& buffer, int start = 0, int length = -1);
+using halvane::test::allFinite;
+using halvane::test::peakLevel;
 
 juce::MemoryBlock saveState (juce::AudioPluginInstance& instance);
 void restoreState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);

@@ -5,23 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-
-namespace
-{
-// A JUCE assertion in this host fails the running test.
-class AssertionFailingLogger final : public juce::Logger
-{
-    void logMessage (const juce::String& message) override
-    {
-        if (message.contains ("JUCE Assertion failure"))
-            ADD_FAILURE() << message;
-        else
-            std::cerr << message << std::endl;
-    }
-};
-
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -35,7 +18,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        AssertionFailingLogger logger;
+        halvane::test::AssertionFailingLogger logger;
         juce::Logger::setCurrentLogger (&logger);
 
         halvane::host::StderrCapture capture;

@@ -35,6 +35,6 @@ TEST_F (HostStereoTest, AHeldChordAtDefaultSettingsGivesDifferentLeftAndRight)
         midEnergy += (l + r) * (l + r);
     }
 
-    EXPECT_GT (peak (audio, start, (int) rate), 0.001f);
+    EXPECT_GT (peakLevel (audio, start, (int) rate), 0.001f);
     EXPECT_GT (std::sqrt (sideEnergy / midEnergy), 0.01) << "left and right should differ audibly";
 }

@@ -54,8 +54,8 @@ TEST_F (HostVoiceTest, ANoteSoundsAtEveryRateAndTheOutputReturnsToExactZero)
                                      { held, MidiMessage::noteOff (1, 60) } });
 
         EXPECT_TRUE (allFinite (audio)) << rate;
-        EXPECT_GT (peak (audio, 0, held), 0.01f) << rate;
-        EXPECT_EQ (peak (audio, 0, 100), 0.0f) << rate;
+        EXPECT_GT (peakLevel (audio, 0, held), 0.01f) << rate;
+        EXPECT_EQ (peakLevel (audio, 0, 100), 0.0f) << rate;
         EXPECT_GT (silentTailSeconds (audio, rate), 1.0) << rate;
         instance->releaseResources();
     }
@@ -83,9 +83,9 @@ TEST_F (HostVoiceTest, ThirtyThreeOverlappingNotesInFullModeStealAndStaySound)
     EXPECT_TRUE (allFinite (audio));
     // The steal fades one voice over about 32 ms; the chord keeps sounding throughout.
     const auto lastNoteOn = 64 + 32 * 97;
-    EXPECT_GT (peak (audio, lastNoteOn, (int) (0.032 * rate)), 0.001f);
-    EXPECT_GT (peak (audio, lastNoteOn + (int) (0.4 * rate), (int) (0.2 * rate)), 0.01f);
-    EXPECT_LE (peak (audio), 4.0f * std::pow (10.0f, 0.15f));
+    EXPECT_GT (peakLevel (audio, lastNoteOn, (int) (0.032 * rate)), 0.001f);
+    EXPECT_GT (peakLevel (audio, lastNoteOn + (int) (0.4 * rate), (int) (0.2 * rate)), 0.01f);
+    EXPECT_LE (peakLevel (audio), 4.0f * std::pow (10.0f, 0.15f));
     EXPECT_GT (silentTailSeconds (audio, rate), 1.0);
 }
 
@@ -154,7 +154,7 @@ TEST_F (HostVoiceTest, AFixedPresetAndMidiGiveTheSameOutputInEveryInstance)
 
         const auto audio = render (*instance, 48000, 256, events);
         ASSERT_TRUE (allFinite (audio));
-        ASSERT_GT (peak (audio), 0.01f);
+        ASSERT_GT (peakLevel (audio), 0.01f);
 
         if (run == 0)
         {

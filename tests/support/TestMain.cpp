@@ -3,22 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
-
-namespace
-{
-// A JUCE assertion hit anywhere in the process fails the test that is running.
-class AssertionFailingLogger final : public juce::Logger
-{
-    void logMessage (const juce::String& message) override
-    {
-        if (message.contains ("JUCE Assertion failure"))
-            ADD_FAILURE() << message;
-        else
-            std::cerr << message << std::endl;
-    }
-};
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -30,7 +14,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        AssertionFailingLogger logger;
+        halvane::test::AssertionFailingLogger logger;
         juce::Logger::setCurrentLogger (&logger);
 
         result = RUN_ALL_TESTS();

@@ -82,30 +82,6 @@ juce::AudioBuffer<float> renderBlocks (HalvaneStrellAudioProcessor& processor, i
     return output;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)))
-                return false;
-
-    return true;
-}
-
-float peakLevel (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
-{
-    if (numSamples < 0)
-        numSamples = buffer.getNumSamples() - startSample;
-
-    float peak = 0.0f;
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = startSample; i < startSample + numSamples; ++i)
-            peak = std::max (peak, std::abs (buffer.getSample (ch, i)));
-
-    return peak;
-}
-
 void setParameter (HalvaneStrellAudioProcessor& processor, const juce::String& id, float normalisedValue)
 {
     auto* parameter = processor.getParameterTree().getParameter (id);

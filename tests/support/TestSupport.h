@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
+#include "support/SharedChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,6 @@ void processLocked (HalvaneStrellAudioProcessor& processor, juce::AudioBuffer<fl
 // placed at absolute sample positions.
 juce::AudioBuffer<float> renderBlocks (HalvaneStrellAudioProcessor& processor, int numBlocks, int blockSize,
                                        const juce::MidiBuffer& midi = {});
-
-bool allFinite (const juce::AudioBuffer<float>& buffer);
-float peakLevel (const juce::AudioBuffer<float>& buffer, int startSample = 0, int numSamples = -1);
 
 // Sets a parameter by id to a normalised value, as a host would.
 void setParameter (HalvaneStrellAudioProcessor& processor, const juce::String& id, float normalisedValue);
