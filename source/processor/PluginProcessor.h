@@ -353,6 +353,8 @@ public:
         // Reset, then the envelopes' sample rate and the filters' buffers (message thread only).
         void prepare (double newSampleRate, const juce::dsp::ProcessSpec& monoSpec);
         void start (int newNote, float newVelocity, double voiceSampleRate, juce::Random& random, const PresetData& preset) noexcept;
+        // A starting note's filter types, pulse widths, cutoffs, resonances and filter mixes.
+        void takeFilterSettings (const PresetData& preset) noexcept;
         void release() noexcept;
     };
     // Held output of one matrix random source.

@@ -79,22 +79,7 @@ bool HalvaneStrellAudioProcessor::renderVoiceControl (PadVoice& v, const RenderS
         v.start (note, velocity, g.sr, voiceRandom, a);
         v.currentFrequency = std::max (1.0, frequency);
 
-        const auto type1 = filterTypeForMode (a.filter1Mode);
-        const auto type2 = filterTypeForMode (a.filter2Mode);
-        v.filter1StageA.setType (type1);
-        v.filter1StageB.setType (type1);
-        v.filter2StageA.setType (type2);
-        v.filter2StageB.setType (type2);
-
-        v.osc1PulseWidth = a.osc1PulseWidth;
-        v.osc2PulseWidth = a.osc2PulseWidth;
-        v.filter1Cutoff = a.filter1Cutoff;
-        v.filter1Resonance = a.filter1Resonance;
-        v.filter2Cutoff = a.filter2Cutoff;
-        v.filter2Resonance = a.filter2Resonance;
-        v.filter1Mix = a.filter1Enabled ? 1.0f : 0.0f;
-        v.filter2Mix = a.filter2Enabled ? 1.0f : 0.0f;
-        v.filterEnvMix = a.filterEnvEnabled ? 1.0f : 0.0f;
+        v.takeFilterSettings (a);
 
         updateVoicePhaseDelta (v, &a);
     }

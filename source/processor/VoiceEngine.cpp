@@ -332,6 +332,26 @@ void HalvaneStrellAudioProcessor::PadVoice::start (int newNote, float newVelocit
             motionEnvelopes[i].noteOn();
 }
 
+void HalvaneStrellAudioProcessor::PadVoice::takeFilterSettings (const PresetData& preset) noexcept
+{
+    const auto type1 = filterTypeForMode (preset.filter1Mode);
+    const auto type2 = filterTypeForMode (preset.filter2Mode);
+    filter1StageA.setType (type1);
+    filter1StageB.setType (type1);
+    filter2StageA.setType (type2);
+    filter2StageB.setType (type2);
+
+    osc1PulseWidth = preset.osc1PulseWidth;
+    osc2PulseWidth = preset.osc2PulseWidth;
+    filter1Cutoff = preset.filter1Cutoff;
+    filter1Resonance = preset.filter1Resonance;
+    filter2Cutoff = preset.filter2Cutoff;
+    filter2Resonance = preset.filter2Resonance;
+    filter1Mix = preset.filter1Enabled ? 1.0f : 0.0f;
+    filter2Mix = preset.filter2Enabled ? 1.0f : 0.0f;
+    filterEnvMix = preset.filterEnvEnabled ? 1.0f : 0.0f;
+}
+
 void HalvaneStrellAudioProcessor::PadVoice::release() noexcept
 {
     if (! released)
@@ -644,22 +664,7 @@ void HalvaneStrellAudioProcessor::startPadVoice (int note, float velocity) noexc
     v.start (note, velocity, sampleRate, voiceRandom, copy);
     v.currentFrequency = std::max (glideSource, 1.0);
 
-    const auto type1 = filterTypeForMode (copy.filter1Mode);
-    const auto type2 = filterTypeForMode (copy.filter2Mode);
-    v.filter1StageA.setType (type1);
-    v.filter1StageB.setType (type1);
-    v.filter2StageA.setType (type2);
-    v.filter2StageB.setType (type2);
-
-    v.osc1PulseWidth = copy.osc1PulseWidth;
-    v.osc2PulseWidth = copy.osc2PulseWidth;
-    v.filter1Cutoff = copy.filter1Cutoff;
-    v.filter1Resonance = copy.filter1Resonance;
-    v.filter2Cutoff = copy.filter2Cutoff;
-    v.filter2Resonance = copy.filter2Resonance;
-    v.filter1Mix = copy.filter1Enabled ? 1.0f : 0.0f;
-    v.filter2Mix = copy.filter2Enabled ? 1.0f : 0.0f;
-    v.filterEnvMix = copy.filterEnvEnabled ? 1.0f : 0.0f;
+    v.takeFilterSettings (copy);
     v.filter1LastCutoff = v.filter1LastResonance = v.filter2LastCutoff = v.filter2LastResonance = -1.0f;
 
     if (! copy.unisonRandomPhaseEnabled)
