@@ -2,8 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace
 {
 // The whole factory bank, as a new processor computes it.
@@ -46,23 +44,3 @@ void constructProcessor (benchmark::State& state)
 }
 BENCHMARK (constructProcessor)->Unit (benchmark::kMillisecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    // Never read the real user's presets: a private, empty home folder.
-    char pattern[] = "/tmp/halvane-bench-home-XXXXXX";
-    if (const char* home = mkdtemp (pattern))
-        setenv ("HOME", home, 1);
-
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    juce::File (pattern).deleteRecursively();
-    return 0;
-}

@@ -75,16 +75,3 @@ BENCHMARK (perBlockSync);
 BENCHMARK (presetDocumentWriteAndRead)->Unit (benchmark::kMicrosecond);
 BENCHMARK (hostStateSaveAndRestore)->Unit (benchmark::kMicrosecond);
 BENCHMARK (applyPreset)->Unit (benchmark::kMicrosecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
