@@ -49,34 +49,10 @@ constexpr RandomFields randomFields[2] = {
 
 constexpr float PresetData::*macroSourceFields[4] = { &PresetData::halvane, &PresetData::drift, &PresetData::motion, &PresetData::depth };
 
-// The engine's fast parabolic sine.
-float parabolicSine (double phase) noexcept
-{
-    const auto x = phase / twoPi;
-    const auto t = (float) (x - std::floor (x + 0.5));
-    const auto y = 16.0f * t * (0.5f - std::abs (t));
-    return y + 0.225f * (y * std::abs (y) - y);
-}
-
 double wrapPhase (double phase) noexcept
 {
     auto wrapped = std::fmod (phase, twoPi);
     return wrapped < 0.0 ? wrapped + twoPi : wrapped;
-}
-
-// The raw wave of a matrix LFO at the phase φ (radians, 0..2π), before bend, bias and smoothing.
-float lfoWave (int shape, double phi) noexcept
-{
-    const auto x = (float) (phi / twoPi);
-
-    if (shape == 1)
-        return 1.0f - 4.0f * std::abs (x - 0.5f);
-    if (shape == 2)
-        return 2.0f * x - 1.0f;
-    if (shape >= 3)
-        return 2.0f * (float) juce::jlimit (0, 7, (int) std::floor (8.0f * x)) / 7.0f - 1.0f;
-
-    return parabolicSine (phi);
 }
 
 float bendAndBias (float wave, float bend, float bias) noexcept
@@ -127,7 +103,7 @@ void HalvaneStrellAudioProcessor::updateModulationTelemetry (int numSamples)
         if (lfoRuns[n])
         {
             const auto phi = wrapPhase (lfoPhase[n] + twoPi * (double) (modulated.*(f.phase)));
-            const auto wave = juce::jlimit (-1.0f, 1.0f, lfoWave (modulated.*(f.shape), phi));
+            const auto wave = juce::jlimit (-1.0f, 1.0f, halvane::kernels::lfoWave (modulated.*(f.shape), phi, (float) (phi / twoPi)));
             const auto y = bendAndBias (wave, modulated.*(f.bend), modulated.*(f.bias));
             const auto c = juce::jlimit (0.0f, 1.0f, modulated.*(f.smooth));
             const auto keep = 1.0f - (0.0012f * (1.0f - c) * (1.0f - c) + 0.00014f);
@@ -154,8 +130,7 @@ void HalvaneStrellAudioProcessor::updateModulationTelemetry (int numSamples)
 
             while (randomPhase[n] >= 1.0)
             {
-                const auto x = halvane::kernels::xorshift32 (modulationRandomState);
-                source.step = juce::jlimit (-1.0f, 1.0f, (float) (x & 0xFFFFFFu) / 8388607.5f - 1.0f
+                source.step = juce::jlimit (-1.0f, 1.0f, halvane::kernels::nextUniform (modulationRandomState)
                                                              + 0.8f * (modulated.*(f.bias) - 0.5f));
                 randomPhase[n] -= 1.0;
             }

@@ -58,6 +58,19 @@ HALVANE_INLINE float fastSine (double phase) noexcept { return sineFromTurns (ph
 
 HALVANE_INLINE float fastCosine (double phase) noexcept { return fastSine (phase + halfPi); }
 
+// An LFO's raw wave at `phase` (radians), x = phase in turns: sine, triangle, ramp or eight steps.
+inline float lfoWave (int shape, double phase, float x) noexcept
+{
+    if (shape <= 0)
+        return fastSine (phase);
+    if (shape == 1)
+        return 1.0f - 4.0f * std::abs (x - 0.5f);
+    if (shape == 2)
+        return 2.0f * x - 1.0f;
+
+    return (float) clamp ((int) std::floor (8.0f * x), 0, 7) * 2.0f / 7.0f - 1.0f;
+}
+
 // Gain of a partial at u times the Nyquist frequency: full to 0.72, smoothly to nothing at 0.98.
 HALVANE_INLINE float nyquistFade (float u) noexcept
 {

@@ -1,5 +1,6 @@
 #include "EngineInternals.h"
 #include "VoiceRendering.h"
+#include "EffectsKernels.h"
 
 // The segment renderer: per-segment setup, the processor-wide per-sample values, the voices in order,
 // the sparkle glints and the output stage. Writes one mono sample to every channel.
@@ -12,19 +13,7 @@ namespace
 // One-pole coefficient for a segment of n samples and a time constant, within the smoothing bounds.
 float segmentCoefficient (int numSamples, double sampleRate, float seconds) noexcept
 {
-    return k::clamp (1.0f - std::exp (-(float) numSamples / ((float) sampleRate * seconds)), 0.001f, 0.35f);
-}
-
-float lfoWave (int shape, double phase, float x) noexcept
-{
-    if (shape <= 0)
-        return k::fastSine (phase);
-    if (shape == 1)
-        return 1.0f - 4.0f * std::abs (x - 0.5f);
-    if (shape == 2)
-        return 2.0f * x - 1.0f;
-
-    return (float) k::clamp ((int) std::floor (8.0f * x), 0, 7) * 2.0f / 7.0f - 1.0f;
+    return halvane::fx::blockStep (numSamples, seconds, (float) sampleRate);
 }
 
 // Bend exponent: 1 / (1 + 3b) above the middle, 1 - 3b below.
@@ -389,7 +378,7 @@ void HalvaneStrellAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buf
                 p -= k::twoPi;
 
             const auto x = (float) (p / k::twoPi);
-            auto v = k::clamp (lfoWave (lfo.shape, p, x), -1.0f, 1.0f);
+            auto v = k::clamp (k::lfoWave (lfo.shape, p, x), -1.0f, 1.0f);
             v = bendValue (v, lfo.bend);
             v = k::clamp (v + lfo.bias, -1.0f, 1.0f);
             value += (v - value) * lfo.smoothing;
