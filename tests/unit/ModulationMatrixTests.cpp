@@ -613,6 +613,7 @@ TEST (MatrixTargets, TableMatchesTheReferenceListOfParametersAndRules)
 TEST (MatrixTargets, EveryExpandedTargetMovesOnlyTheFieldItsParameterFeeds)
 {
     const auto rows = readTable ("matrix-target-rules.tsv");
+    ASSERT_EQ (rows.size(), 187u);
     const P::PresetData base;
 
     for (const auto& row : rows)

@@ -150,9 +150,11 @@ TEST (MusicalCalibration, KeepingCharacterLeavesTheVoicingAndIsRepeatable)
     input.halvane = 0.97f;
     input.drift = 0.03f;
 
+    // Keeping character draws nothing: another seed gives the very same record.
     auto a = input, b = input;
     calibrate (a);
-    calibrate (b);
+    juce::Random otherSeed (2);
+    calibrate (b, otherSeed, true);
 
     EXPECT_EQ (a.tone, input.tone);
     EXPECT_EQ (a.warmth, input.warmth);

@@ -1,7 +1,9 @@
+#include "processor/PresetMapping.h"
 #include "unit/PresetFieldList.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace halvane::test;
@@ -123,6 +125,37 @@ TEST (PresetSmoothing, EveryContinuousValueBelongsToExactlyOneGroup)
 
     // 127 + 2 + 25 + 36 glide; the two coarse tunings jump.
     EXPECT_EQ (values.size(), 190u + 2u);
+
+    // Every float the record stores, the matrix amounts aside (their sums glide instead), is in exactly one
+    // group: a float left out would jump on a preset change.
+    PresetData probe;
+    std::map<const float*, int> owners;
+
+    for (int g = 0; g < halvane::numSmoothingGroups; ++g)
+    {
+        const auto& group = halvane::getSmoothingGroup (g);
+
+        for (int i = 0; i < group.numFields; ++i)
+            ++owners[&(probe.*(group.fields[i].field))];
+
+        for (int i = 0; i < group.numArrays; ++i)
+            for (auto& element : probe.*(group.arrays[i].field))
+                ++owners[&element];
+    }
+
+    int checked = 0;
+
+    for (const auto& field : halvane::presetFieldTable())
+    {
+        if (field.floatRef == nullptr || field.kind == halvane::FieldKind::matrixAmount)
+            continue;
+
+        ++checked;
+        const auto found = owners.find (field.floatRef (probe));
+        EXPECT_TRUE (found != owners.end() && found->second == 1) << field.key;
+    }
+
+    EXPECT_EQ (checked, 190);
 }
 
 TEST (PresetSmoothing, AMoveOntoItselfChangesNothingAndCoefficientOneArrives)
