@@ -311,7 +311,7 @@ void applyMusicalHalvaneStrellPresetCalibration (PresetData& r, juce::Random& ra
 
     const auto target = getFilterFamilyTarget (r, t);
 
-    // Lift a low-pass that sits below the family's target at middle C; never lower it.
+    // Lift a low-pass that sits below the family's target at middle C, within 260 Hz..14.5 kHz.
     if (r.filter1Enabled && r.filter1Mode == 0)
     {
         const auto estimate = factory::estimateFactoryFilter1CutoffAtMiddleC (r);

@@ -177,7 +177,7 @@ juce::String renameLegacyCategory (const juce::String& category)
 int takeGeneratedNumber (int& counter) noexcept
 {
     const auto n = counter;
-    counter = n + 1;
+    counter = n < std::numeric_limits<int>::max() ? n + 1 : 1;
     return n;
 }
 
@@ -321,7 +321,6 @@ HalvaneStrellAudioProcessor::PresetData HalvaneStrellAudioProcessor::evolvePadPr
 //==============================================================================
 HalvaneStrellAudioProcessor::PresetData HalvaneStrellAudioProcessor::createInspiredPresetForCategory (const juce::String& category)
 {
-    ensureFactoryPresetsBuilt();
     const auto seed = drawGeneratorSeed();
     juce::Random generator (seed);
     return createInspiredPresetWith (category, generator, seed);

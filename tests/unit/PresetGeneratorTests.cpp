@@ -238,6 +238,11 @@ TEST_F (PresetGeneratorTest, AllThreeGeneratorsNumberFromOneSharedCounter)
     Processor other;
     other.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_TRUE (endsWithNumber (other.createRandomPadPreset().name, 1));
+
+    // The largest number is used once, then numbering starts again at 1.
+    counter() = std::numeric_limits<int>::max();
+    EXPECT_TRUE (endsWithNumber (processor->createRandomPadPreset().name, std::numeric_limits<int>::max()));
+    EXPECT_EQ (counter(), 1);
 }
 
 TEST_F (PresetGeneratorTest, GeneratingChangesNeitherTheCurrentPresetNorTheParameters)
