@@ -265,7 +265,8 @@ void renderAura (Voice* const* voices, int count, const Preset& p, const LayerIn
     }
 }
 
-// renderHiddenWavetableAura for every voice: out[n] for voices[n].
+// renderHiddenWavetableAura for every voice: out[n] for voices[n]. The layers store whole groups of four,
+// so `out` holds `count` rounded up to a multiple of 4.
 inline void renderAuraVoices (Voice* const* voices, int count, const Preset& p, const LayerInputs& in, double sampleRate,
                               float* out) noexcept
 {

@@ -316,8 +316,8 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
 
         if (! unfadedOk)
         {
-            out[v] = renderUnisonOscillator (voice.phases, voice.increments, numUnison, waveIndex, shapeValue, voice.tone,
-                                             voice.body, voice.edge, *voice.pulseWidth, voice.pulseTarget);
+            out[v] = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue,
+                                                  voice.tone, voice.body, voice.edge, *voice.pulseWidth, voice.pulseTarget);
             continue;
         }
 

@@ -217,6 +217,7 @@ void HalvaneStrellAudioProcessor::renderBatchedLayers (PadVoice* const* live, in
                                                        const RenderSample& s, float* aura, float* glow,
                                                        float* airTexture) noexcept
 {
+    static_assert (numVoices % 4 == 0, "the batched layers write whole groups of four voices");
     namespace layers = k::layers;
     const auto& a = audioPad;
 
