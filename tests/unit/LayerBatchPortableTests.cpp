@@ -1,0 +1,12 @@
+// The batched layers' portable form, the one a target without SSE2 builds, checked on this machine.
+#define HALVANE_VOICE_SSE2 0
+#include "LayerBatchChecks.h"
+
+static_assert (HALVANE_VOICE_SSE2 == 0, "this file checks the portable form");
+
+using namespace halvane::test;
+
+TEST (LayerBatchPortable, EveryVoiceMatchesItsScalarRoutine)
+{
+    checkLayerVoicesMatchTheirScalarRoutines();
+}
