@@ -2,7 +2,8 @@
 
 // Shared by the fuzz targets: one processor for the whole run and the checks every input must pass.
 
-#include "processor/PresetMapping.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <cstdio>

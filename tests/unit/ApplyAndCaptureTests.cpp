@@ -1,7 +1,10 @@
 // Applying a preset record to the parameters and engine, and capturing the current preset.
 
-#include "processor/EngineInternals.h"
-#include "processor/PresetMapping.h"
+#include "processor/engine/MatrixTargets.h"
+#include "processor/engine/PerformancePolicy.h"
+#include "processor/engine/PresetSmoothing.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/PresetRecordCompare.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "processor/BlockSplitter.h"
+#include "processor/engine/BlockSplitter.h"
 
 #include <gtest/gtest.h>
 

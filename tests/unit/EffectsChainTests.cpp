@@ -1,6 +1,6 @@
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
-#include "processor/EffectsKernels.h"
+#include "processor/engine/kernels/EffectsKernels.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "processor/FactoryBank.h"
+#include "processor/library/FactoryBank.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

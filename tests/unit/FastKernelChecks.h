@@ -4,7 +4,7 @@
 // portable form (FastKernelPortableTests.cpp). Internal linkage, so each test file gets its own copy
 // built against its own form.
 
-#include "processor/VoiceOscillatorBatch.h"
+#include "processor/engine/kernels/VoiceOscillatorBatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Host state: saving, restoring, migrating older states, and surviving blobs that are not ours.
 
-#include "processor/PresetMapping.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/PresetRecordCompare.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"

@@ -8,7 +8,7 @@
 // state its scalar routine gives it: output, phases, noise state and filter states, including voices whose
 // layer is silent (state untouched), phases about to fold, and pitches high enough for the Nyquist fades.
 
-#include "processor/VoiceLayerBatch.h"
+#include "processor/engine/kernels/VoiceLayerBatch.h"
 #include "support/VoiceTestSupport.h"
 
 #include <cstring>

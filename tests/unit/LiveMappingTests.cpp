@@ -1,7 +1,10 @@
 // Live parameters into a preset record: the forward mappings, their fallbacks and the tied rules.
 
-#include "processor/EngineInternals.h"
-#include "processor/PresetMapping.h"
+#include "processor/engine/MatrixTargets.h"
+#include "processor/engine/PerformancePolicy.h"
+#include "processor/engine/PresetSmoothing.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
 
@@ -348,7 +351,7 @@ TEST (LiveMapping, MappedAdsrFollowsTheLiveEnvelopeParameters)
 
     PresetData pad;
     pad.attack = 3.0f;   // the record is only a fallback
-    const auto adsr = getMappedAdsrParameters (pad, *processor);
+    const auto adsr = getMappedAdsrParameters (pad, resolveLiveParameterSources (processor->getParameterTree()));
     EXPECT_NEAR (adsr.attack, 1.37875f, 1.0e-5f);
     EXPECT_NEAR (adsr.decay, 5.0f, 1.0e-5f);
     EXPECT_NEAR (adsr.sustain, 0.51f, 1.0e-6f);

@@ -1,7 +1,9 @@
 #include "support/ProcessorTestAccess.h"
 #include "support/RealtimeGuard.h"
 #include "support/TestSupport.h"
-#include "processor/EngineInternals.h"
+#include "processor/engine/MatrixTargets.h"
+#include "processor/engine/PerformancePolicy.h"
+#include "processor/engine/PresetSmoothing.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
 #include "unit/PresetFieldList.h"
-#include "processor/MatrixTargets.h"
+#include "processor/engine/MatrixTargets.h"
 
 #include <cmath>
 #include <fstream>

@@ -1,11 +1,12 @@
-#include "processor/FactoryBank.h"
-#include "processor/PresetGenerators.h"
+#include "processor/library/FactoryBank.h"
+#include "processor/library/PresetGenerators.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using halvane::PresetData;
 using namespace halvane::generators;
 using halvane::factory::estimateFactoryFilter1CutoffAtMiddleC;
 

@@ -1,7 +1,8 @@
 // The per-block sync: parameters into the edited preset, the structure held under sounding voices,
 // and the engine gain's step.
 
-#include "processor/PresetMapping.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,8 @@
 // The performance-mode tables and the reduction of a working copy in the two saving modes.
 
-#include "processor/EngineInternals.h"
+#include "processor/engine/MatrixTargets.h"
+#include "processor/engine/PerformancePolicy.h"
+#include "processor/engine/PresetSmoothing.h"
 #include "support/PresetRecordCompare.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // The preset document: keys and order, reading rules, legacy keys, and what a hostile file can do.
 
-#include "processor/PresetMapping.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/PresetRecordCompare.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
@@ -157,13 +158,21 @@ TEST (PresetDocument, EveryKeyIsBoundToTheRecordFieldOfItsName)
     // The record's declaration, read from its header, is the reference: sorting the table's fields by
     // their place in the record must give the declared members in order, each under its own key.
     const auto header = juce::File (HALVANE_TEST_DATA_DIR).getParentDirectory().getParentDirectory()
-                            .getChildFile ("source/processor/PluginProcessor.h").loadFileAsString().toStdString();
+                            .getChildFile ("source/processor/preset/PresetData.h").loadFileAsString().toStdString();
     const auto start = header.find ("struct PresetData");
-    const auto end = header.find ("\n    };", start);
+    const auto end = header.find ("\n};", start);
     ASSERT_NE (start, std::string::npos);
 
     std::vector<juce::String> declared;
-    const std::regex member (R"(^\s*(?:std::array<\s*\w+\s*,\s*(\d+)\s*>|[\w:]+)\s+(\w+)\s*[={])");
+    const std::regex member (R"(^\s*(?:std::array<\s*\w+\s*,\s*(\w+)\s*>|[\w:]+)\s+(\w+)\s*[={])");
+    const auto arraySize = [] (const std::string& size)
+    {
+        if (size == "numMotionEnvelopes")
+            return halvane::numMotionEnvelopes;
+        if (size == "numMatrixSlots")
+            return halvane::numMatrixSlots;
+        return std::stoi (size);
+    };
     std::istringstream lines (header.substr (start, end - start));
 
     for (std::string line; std::getline (lines, line);)
@@ -180,7 +189,7 @@ TEST (PresetDocument, EveryKeyIsBoundToTheRecordFieldOfItsName)
             continue;
         }
 
-        for (int i = 1; i <= std::stoi (m[1].str()); ++i)
+        for (int i = 1; i <= arraySize (m[1].str()); ++i)
         {
             const auto stem = name.startsWith ("motionEnv") ? juce::String ("motionEnv") : juce::String ("matrix");
             declared.push_back (stem + juce::String (i) + name.substring (stem.length()));

@@ -3,7 +3,7 @@
 // Every continuous value of a preset record by name, for tests that must see which fields an
 // operation touched. Array elements are named like "motionEnvAttack[2]".
 
-#include "processor/PresetSmoothing.h"
+#include "processor/engine/PresetSmoothing.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
-#include "processor/PresetGenerators.h"
-#include "processor/PresetMapping.h"
+#include "processor/library/PresetGenerators.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/PresetRecordCompare.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,5 @@
-#include "processor/PresetMapping.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "unit/PresetFieldList.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "processor/BlockSplitter.h"
+#include "processor/engine/BlockSplitter.h"
 #include "support/VoiceTestSupport.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "processor/VoiceRendering.h"
+#include "processor/engine/VoiceRendering.h"
 #include "support/VoiceTestSupport.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "processor/VoiceKernels.h"
+#include "processor/engine/kernels/VoiceKernels.h"
 
 #include <gtest/gtest.h>
 
