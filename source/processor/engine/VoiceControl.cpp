@@ -152,10 +152,11 @@ void tickPitch (PadVoice& v, const RenderSegment& g, const RenderSample& s, cons
 
     for (int u = 0; u < n; ++u)
     {
-        // 2^x to second order: the spread is a few cents at most.
+        // 2^x to second order (1 + x ln 2 + x^2 ln^2 2 / 2): the spread is a few cents at most.
+        constexpr double ln2 = 0.69314718055994531, halfLn2Squared = 0.2402265;
         const auto x = n > 1 ? (double) (float) ((((double) u / (n - 1)) * 2.0 - 1.0) * g.spreadCents / 1200.0) / 12.0
                              : 0.0;
-        const auto factor = 1.0 + x * 0.69314718055994531 + x * x * 0.2402265;
+        const auto factor = 1.0 + x * ln2 + x * x * halfLn2Squared;
         v.osc1PhaseDeltas[u] += (f1 * factor * toIncrement - v.osc1PhaseDeltas[u]) * g.incrementSmoothing;
         v.osc2PhaseDeltas[u] += (f2 * factor * toIncrement - v.osc2PhaseDeltas[u]) * g.incrementSmoothing;
     }

@@ -291,7 +291,7 @@ float renderGlintSample (RendererState& r, const RenderSegment& g, const RenderS
 
     const auto value = (0.004f * r.glintNoise + 0.72f * k::fastSine (r.glintPhase)
                         + 0.12f * k::fastSine (2.0 * r.glintPhase + 0.7))
-                       * r.glintLevel * 0.44f * 0.70710677f;
+                       * r.glintLevel * 0.44f * k::inverseSqrt2;
 
     r.glintTarget *= 0.999f + 0.00045f * s.spaceMod + 0.00025f * s.sparkleMixLevel;
     return value;

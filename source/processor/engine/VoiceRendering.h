@@ -29,6 +29,11 @@ inline float maxResonanceForModel (int model) noexcept
 // One filter pass of a voice: the ladder for "Ladder" low pass, otherwise the state-variable stages with
 // the notch built from the band pass, the second stage for 24 dB and the Ripple model's input and output
 // shaping. Model 0 Silk, 1 Ladder, other Ripple; mode 0 LP, 1 BP, 2 HP, 3+ notch; slope 0 12 dB, 1 24 dB.
+// The Ripple model's shapers, normalised by their values at 1 so a full-scale signal keeps its level.
+constexpr float rippleInputDrive = 1.1f, rippleInputNorm = 0.800499f;    // tanh (1.1)
+constexpr float rippleOutputDrive = 1.08f, rippleOutputNorm = 0.7931991f; // tanh (1.08)
+constexpr float rippleOutputShare = 0.16f;
+
 inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce::dsp::StateVariableTPTFilter<float>& stageB,
                          float (&ladderStages)[4], float ladderCoefficient, float ladderFeedback, int model, int mode,
                          int slope, float v) noexcept
@@ -40,7 +45,7 @@ inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce:
     const auto notch = mode >= 3;
 
     if (ripple)
-        v = kernels::fastTanh (1.1f * v) / 0.800499f;
+        v = kernels::fastTanh (rippleInputDrive * v) / rippleInputNorm;
 
     auto y = stageA.processSample (0, v);
 
@@ -54,7 +59,7 @@ inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce:
     }
 
     if (ripple)
-        y += (kernels::fastTanh (1.08f * y) / 0.7931991f - y) * 0.16f;
+        y += (kernels::fastTanh (rippleOutputDrive * y) / rippleOutputNorm - y) * rippleOutputShare;
 
     return y;
 }

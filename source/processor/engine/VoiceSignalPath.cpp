@@ -356,7 +356,7 @@ void VoiceEngine::finishVoiceSignal (PadVoice& v, const RenderSegment& g, const 
         --v.fadeSamplesRemaining;
     }
 
-    mixSum += k::blockDc (y, v.dcInput, v.dcOutput) * 0.70710677f * 0.7f;
+    mixSum += k::blockDc (y, v.dcInput, v.dcOutput) * k::inverseSqrt2 * 0.7f;
 
     // End conditions and ages.
     if (envelopesDone (v))
