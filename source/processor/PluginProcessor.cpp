@@ -10,6 +10,10 @@ namespace
 {
 constexpr double fallbackSampleRate = 44100.0;
 constexpr int maximumBlockSize = 1048576;
+
+// The one program. VST3 hosts list it in the program list the framework's wrapper publishes, and a
+// program without a name fails their checks.
+const char* const programName = "Halvane Strell X";
 } // namespace
 
 //==============================================================================
@@ -39,7 +43,7 @@ bool HalvaneStrellAudioProcessor::hasEditor() const { return true; }
 int HalvaneStrellAudioProcessor::getNumPrograms() { return 1; }
 int HalvaneStrellAudioProcessor::getCurrentProgram() { return 0; }
 void HalvaneStrellAudioProcessor::setCurrentProgram (int) {}
-const juce::String HalvaneStrellAudioProcessor::getProgramName (int) { return {}; }
+const juce::String HalvaneStrellAudioProcessor::getProgramName (int index) { return index == 0 ? juce::String (programName) : juce::String(); }
 void HalvaneStrellAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool HalvaneStrellAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

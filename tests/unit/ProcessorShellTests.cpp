@@ -38,9 +38,12 @@ TEST (ProcessorShell, IdentityProgramsAndTail)
     EXPECT_EQ (p.getCurrentProgram(), 0);
     p.setCurrentProgram (3);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (5), juce::String());
+    // The one program has a fixed, non-empty name; no other index names one.
+    EXPECT_EQ (p.getProgramName (0), "Halvane Strell X");
+    for (const auto index : { -1, 1, 5 })
+        EXPECT_EQ (p.getProgramName (index), juce::String()) << index;
     p.changeProgramName (0, "Renamed");
-    EXPECT_EQ (p.getProgramName (0), juce::String());
+    EXPECT_EQ (p.getProgramName (0), "Halvane Strell X");
 
     EXPECT_EQ (p.getTotalNumInputChannels(), 0);
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);

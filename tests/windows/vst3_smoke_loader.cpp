@@ -17,6 +17,7 @@
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <algorithm>
@@ -439,6 +440,32 @@ void checkParameters (Vst::IEditController& controller)
            std::to_string (bypass) + " " + quoted (bypassTitle));
 }
 
+// JUCE's wrapper publishes a program list for the one program; validators require every program in it to
+// have a name.
+void checkProgramList (Vst::IEditController& controller)
+{
+    Ptr<Vst::IUnitInfo> unitInfo;
+
+    if (! check (queryInto (&controller, unitInfo) == kResultOk, "controller implements IUnitInfo"))
+        return;
+
+    const auto lists = unitInfo->getProgramListCount();
+    check (lists == 1, "one program list", std::to_string (lists));
+
+    Vst::ProgramListInfo list {};
+
+    if (lists < 1 || ! check (unitInfo->getProgramListInfo (0, list) == kResultOk, "program list info"))
+        return;
+
+    info ("program list " + quoted (toUtf8 (list.name)) + ", " + std::to_string (list.programCount) + " programs");
+    check (list.programCount == 1, "the program list holds one program", std::to_string (list.programCount));
+
+    Vst::String128 name {};
+    const auto result = unitInfo->getProgramName (list.id, 0, name);
+    check (result == kResultOk && toUtf8 (name) == expectedName, "program 0 is named " + quoted (expectedName),
+           resultToString (result) + " " + quoted (toUtf8 (name)));
+}
+
 void checkStateTransfer (Vst::IComponent& component, Vst::IEditController& controller)
 {
     MemoryStream state;
@@ -651,6 +678,7 @@ int run (const wchar_t* dllPath)
                     }
 
                     checkParameters (*controller.p);
+                    checkProgramList (*controller.p);
                     checkStateTransfer (*component.p, *controller.p);
                 }
 
