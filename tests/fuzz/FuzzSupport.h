@@ -59,9 +59,9 @@ inline void expectSaneProcessor (HalvaneStrellAudioProcessor& processor)
     }
 
     expectFiniteRecord (HalvaneProcessorTestAccess::currentPad (processor), "edited preset");
-    expectFiniteRecord (HalvaneProcessorTestAccess::audioPad (processor), "audio-side preset");
+    expectFiniteRecord (HalvaneProcessorTestAccess::engine (processor).voices().audioSidePreset(), "audio-side preset");
 
-    if (! std::isfinite (HalvaneProcessorTestAccess::engineGainInUse (processor)))
+    if (! std::isfinite (HalvaneProcessorTestAccess::engine (processor).voices().renderer().engineGainInUse))
         fail ("engine gain in use");
 }
 } // namespace halvane::fuzz

@@ -48,9 +48,9 @@ std::vector<ExpectedParameter> readExpectedLayout()
 }
 } // namespace
 
-using BusAndParameterTest = HostTest;
+using HostBusesAndParameters = HostTest;
 
-TEST_F (BusAndParameterTest, OneStereoOutputNoAudioInputAndMidiIn)
+TEST_F (HostBusesAndParameters, OneStereoOutputNoAudioInputAndMidiIn)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -77,7 +77,7 @@ TEST_F (BusAndParameterTest, OneStereoOutputNoAudioInputAndMidiIn)
     EXPECT_FALSE (instance->checkBusesLayoutSupported (layout));
 }
 
-TEST_F (BusAndParameterTest, PublishesTheParametersInOrderWithNamesDefaultsAndSteps)
+TEST_F (HostBusesAndParameters, PublishesTheParametersInOrderWithNamesDefaultsAndSteps)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -121,7 +121,7 @@ TEST_F (BusAndParameterTest, PublishesTheParametersInOrderWithNamesDefaultsAndSt
     EXPECT_EQ (instance->getBypassParameter(), parameters[282]);
 }
 
-TEST_F (BusAndParameterTest, ChoiceParametersShowTheirItemNames)
+TEST_F (HostBusesAndParameters, ChoiceParametersShowTheirItemNames)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -139,7 +139,7 @@ TEST_F (BusAndParameterTest, ChoiceParametersShowTheirItemNames)
 
 // The VST3 wrapper publishes a program list for the one program; hosts and validators read it through the
 // unit-info interface, which JUCE's own hosting does not show.
-TEST_F (BusAndParameterTest, TheProgramListHoldsOneNamedProgram)
+TEST_F (HostBusesAndParameters, TheProgramListHoldsOneNamedProgram)
 {
     using namespace Steinberg;
 

@@ -61,9 +61,9 @@ struct ChangeCounter final : juce::AudioProcessorParameter::Listener
 };
 } // namespace
 
-using HostStateTest = HostTest;
+using HostProjectState = HostTest;
 
-TEST_F (HostStateTest, StateRoundTripsIntoAFreshInstance)
+TEST_F (HostProjectState, StateRoundTripsIntoAFreshInstance)
 {
     auto original = createInstance();
     ASSERT_NE (original, nullptr);
@@ -124,7 +124,7 @@ TEST_F (HostStateTest, StateRoundTripsIntoAFreshInstance)
     EXPECT_NEAR (restoredDocument->getDoubleAttribute ("halvane"), 0.8, 1.0e-6);
 }
 
-TEST_F (HostStateTest, OlderStateMigratesAndTheHostSeesTheNewValues)
+TEST_F (HostProjectState, OlderStateMigratesAndTheHostSeesTheNewValues)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -170,7 +170,7 @@ TEST_F (HostStateTest, OlderStateMigratesAndTheHostSeesTheNewValues)
     EXPECT_TRUE (allFinite (render (*instance, 4096, 512, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } })));
 }
 
-TEST_F (HostStateTest, GarbageStateIsIgnored)
+TEST_F (HostProjectState, GarbageStateIsIgnored)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -202,7 +202,7 @@ TEST_F (HostStateTest, GarbageStateIsIgnored)
     EXPECT_TRUE (allFinite (render (*instance, 4096, 512, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } })));
 }
 
-TEST_F (HostStateTest, HostileNumbersLandClampedAndFinite)
+TEST_F (HostProjectState, HostileNumbersLandClampedAndFinite)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);

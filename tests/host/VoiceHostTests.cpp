@@ -37,9 +37,9 @@ double silentTailSeconds (const juce::AudioBuffer<float>& audio, double rate)
 }
 } // namespace
 
-using HostVoiceTest = HostTest;
+using HostVoices = HostTest;
 
-TEST_F (HostVoiceTest, ANoteSoundsAtEveryRateAndTheOutputReturnsToExactZero)
+TEST_F (HostVoices, ANoteSoundsAtEveryRateAndTheOutputReturnsToExactZero)
 {
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {
@@ -61,7 +61,7 @@ TEST_F (HostVoiceTest, ANoteSoundsAtEveryRateAndTheOutputReturnsToExactZero)
     }
 }
 
-TEST_F (HostVoiceTest, ThirtyThreeOverlappingNotesInFullModeStealAndStaySound)
+TEST_F (HostVoices, ThirtyThreeOverlappingNotesInFullModeStealAndStaySound)
 {
     const auto rate = 48000.0;
     auto instance = createInstance (rate, 256);
@@ -89,7 +89,7 @@ TEST_F (HostVoiceTest, ThirtyThreeOverlappingNotesInFullModeStealAndStaySound)
     EXPECT_GT (silentTailSeconds (audio, rate), 1.0);
 }
 
-TEST_F (HostVoiceTest, AutomatingEveryParameterBetweenBlocksKeepsTheOutputFinite)
+TEST_F (HostVoices, AutomatingEveryParameterBetweenBlocksKeepsTheOutputFinite)
 {
     const auto rate = 44100.0;
     const auto blockSize = 128;
@@ -129,7 +129,7 @@ TEST_F (HostVoiceTest, AutomatingEveryParameterBetweenBlocksKeepsTheOutputFinite
     }
 }
 
-TEST_F (HostVoiceTest, AFixedPresetAndMidiGiveTheSameOutputInEveryInstance)
+TEST_F (HostVoices, AFixedPresetAndMidiGiveTheSameOutputInEveryInstance)
 {
     // Noise, wind and the sparkle glints draw from free-running generators; everything else is seeded
     // by the preset, so with those off two instances must agree sample for sample.

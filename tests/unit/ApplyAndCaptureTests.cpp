@@ -193,11 +193,11 @@ TEST (ApplyPreset, MakesTheRecordTheSoundAndResetsTheBookkeeping)
     setParameter (*processor, "performanceMode", 1.0f);   // "Ultra Saver"
     setParameter (*processor, "output", 0.3f);
     setParameter (*processor, "cpuSaver", 1.0f);
-    Access::currentFactoryPresetIndex (*processor) = 5;
-    Access::currentPresetIsFactory (*processor) = true;
-    Access::audioPadInitialised (*processor) = true;
-    Access::setVoiceBusy (*processor, 7, true, false);
-    Access::setVoiceBusy (*processor, 9, false, true);
+    Access::library (*processor).current().index = 5;
+    Access::library (*processor).current().isFactory = true;
+    Access::engine (*processor).voices().setAudioSidePresetInitialised (true);
+    { auto& busy = Access::engine (*processor).voices().voice (7); busy.active = true; busy.pendingStart = false; }
+    { auto& busy = Access::engine (*processor).voices().voice (9); busy.active = false; busy.pendingStart = true; }
 
     PresetData record;
     record.name = "";
@@ -216,15 +216,15 @@ TEST (ApplyPreset, MakesTheRecordTheSoundAndResetsTheBookkeeping)
     EXPECT_EQ (pad.performanceMode, 3) << "the performance mode stays the user's";
     EXPECT_NEAR (raw (*processor, "output"), 0.3f, 1.0e-6f);
     EXPECT_EQ (raw (*processor, "cpuSaver"), 1.0f);
-    EXPECT_FLOAT_EQ (Access::engineGainInUse (*processor), pad.engineGain);
+    EXPECT_FLOAT_EQ (Access::engine (*processor).voices().renderer().engineGainInUse, pad.engineGain);
     EXPECT_NEAR (pad.engineGain, 1.5f, 1.0e-4f);
-    EXPECT_FALSE (Access::audioPadInitialised (*processor));
-    EXPECT_FLOAT_EQ (Access::audioPad (*processor).engineGain, pad.engineGain);
-    EXPECT_EQ (Access::audioPad (*processor).category, "Pads");
+    EXPECT_FALSE (Access::engine (*processor).voices().isAudioSidePresetInitialised());
+    EXPECT_FLOAT_EQ (Access::engine (*processor).voices().audioSidePreset().engineGain, pad.engineGain);
+    EXPECT_EQ (Access::engine (*processor).voices().audioSidePreset().category, "Pads");
 
     // Voices were silenced, and the voice random generator restarted from the preset's seed.
     juce::Random expected (987654321987LL);
-    EXPECT_EQ (Access::voiceRandom (*processor).nextInt64(), expected.nextInt64());
+    EXPECT_EQ (Access::engine (*processor).voices().getVoiceRandom().nextInt64(), expected.nextInt64());
 
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
@@ -281,8 +281,8 @@ TEST (CapturePreset, NameCategorySeedAndLiveValues)
     pad.name = "Record Name";
     pad.category = "Record Category";
     pad.seed = -77;
-    Access::currentPresetName (*processor) = "Current Name";
-    Access::currentPresetCategory (*processor) = "";
+    Access::library (*processor).current().name = "Current Name";
+    Access::library (*processor).current().category = "";
 
     // Moved since the last block: the capture reads the parameters itself.
     setParameter (*processor, "filter1Cutoff", 0.5f);
@@ -298,7 +298,7 @@ TEST (CapturePreset, NameCategorySeedAndLiveValues)
     EXPECT_EQ (capture.performanceMode, 3);
     EXPECT_NE (pad.filter1Cutoff, capture.filter1Cutoff) << "capturing changes nothing";
 
-    Access::currentPresetName (*processor) = "";
+    Access::library (*processor).current().name = "";
     EXPECT_EQ (processor->captureCurrentPresetData().name, "Record Name");
 }
 

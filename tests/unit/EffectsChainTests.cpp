@@ -1,12 +1,11 @@
-#include "support/ProcessorTestAccess.h"
-#include "support/TestSupport.h"
+#include "processor/engine/EffectsChain.h"
 #include "processor/engine/kernels/EffectsKernels.h"
+#include "support/SharedChecks.h"
 
 #include <cmath>
 
 using namespace halvane::test;
-using A = HalvaneProcessorTestAccess;
-using P = HalvaneStrellAudioProcessor;
+using halvane::PresetData;
 namespace fx = halvane::fx;
 
 //==============================================================================
@@ -120,9 +119,9 @@ float largestDifference (const juce::AudioBuffer<float>& a, int channelA, const 
 }
 
 // Every stage off, nothing widening the sound.
-P::PresetData dryPatch()
+PresetData dryPatch()
 {
-    P::PresetData pad;
+    PresetData pad;
     pad.performanceMode = 0;
     pad.chorus = pad.ensemble = pad.dimension = pad.reverb = pad.delayEnabled = false;
     pad.width = 0.0f;
@@ -131,18 +130,42 @@ P::PresetData dryPatch()
     return pad;
 }
 
+// The smoothed settings the chain carries from block to block.
+struct EffectState
+{
+    float chorusAmount, ensembleAmount, dimensionAmount, reverbAmount;
+    float chorusRate, chorusDepth, chorusCentreDelay, chorusFeedback;
+    float modulationWet, delayMix, delayTime, delayFeedback;
+    float reverbWet, reverbSize, reverbDamping, reverbWidth;
+};
+
 class EffectsChain : public ::testing::Test
 {
 protected:
+    // As the processor prepares it: the block size at least 1, the settings from the edited preset.
     void prepare (int blockSize)
     {
-        processor = makePreparedProcessor (rate, blockSize);
-        A::currentPad (*processor) = dryPatch();
+        chain = std::make_unique<halvane::EffectsChain>();
+        currentPad = dryPatch();
+        chain->prepare (rate, std::max (1, blockSize), 2, currentPad);
+        chain->syncFromPreset (currentPad);
+        sums = {};
     }
 
     void SetUp() override { prepare (512); }
 
-    P::PresetData& pad() { return A::currentPad (*processor); }
+    PresetData& pad() { return currentPad; }
+
+    EffectState state() const
+    {
+        const auto& s = chain->getSmoothedState();
+        return { s.chorusAmountSmoothed, s.ensembleAmountSmoothed, s.dimensionAmountSmoothed, s.reverbAmountSmoothed,
+                 s.chorusRateSmoothed, s.chorusDepthSmoothed, s.chorusCentreDelaySmoothed, s.chorusFeedbackSmoothed,
+                 s.modulationWetSmoothed, s.delayMixSmoothed, s.delayTimeSmoothed, s.delayFeedbackSmoothed,
+                 s.reverbWetSmoothed, s.reverbSizeSmoothed, s.reverbDampingSmoothed, s.reverbWidthSmoothed };
+    }
+
+    void process (juce::AudioBuffer<float>& buffer) { chain->processPadEffects (buffer, currentPad, sums); }
 
     // Runs `numBlocks` blocks of the test signal through the chain; returns the last block's input and output.
     std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> run (int numBlocks, int blockSize, int numChannels = 2)
@@ -153,7 +176,7 @@ protected:
         {
             fillSignal (input, position);
             output.makeCopyOf (input);
-            A::processPadEffects (*processor, output);
+            process (output);
             position += blockSize;
             EXPECT_TRUE (allFinite (output)) << "block " << b;
         }
@@ -161,7 +184,9 @@ protected:
         return { input, output };
     }
 
-    std::unique_ptr<P> processor;
+    std::unique_ptr<halvane::EffectsChain> chain;
+    PresetData currentPad;
+    halvane::ModulationSums sums {};
     int position = 0;
 };
 } // namespace
@@ -203,7 +228,7 @@ TEST_F (EffectsChain, BlocksLongerThanTheHostAnnouncedDoNotOverrunTheChorus)
         p.width = 1.0f;
 
         const auto [input, output] = run (std::max (6, 48000 / c.blockSize), c.blockSize);
-        EXPECT_GT (A::effectState (*processor).modulationWet, 0.1f);
+        EXPECT_GT (state().modulationWet, 0.1f);
         EXPECT_GT (largestDifference (input, 0, output, 0), 0.001f) << "the modulation stage ran";
     }
 }
@@ -235,17 +260,16 @@ TEST_F (EffectsChain, BlocksTheScratchCannotHoldPassUnchangedWhileTheAmountsStil
 
     const auto [input, output] = run (2, 16385);
     EXPECT_EQ (largestDifference (input, 0, output, 0), 0.0f);
-    EXPECT_GT (A::effectState (*processor).chorusAmount, 0.0f);
-    EXPECT_GT (A::effectState (*processor).reverbAmount, 0.0f);
-    EXPECT_EQ (A::effectState (*processor).modulationWet, 0.0f);
+    EXPECT_GT (state().chorusAmount, 0.0f);
+    EXPECT_GT (state().reverbAmount, 0.0f);
+    EXPECT_EQ (state().modulationWet, 0.0f);
 
-    // Before `prepareToPlay` there is no scratch at all.
-    P unprepared;
-    A::currentPad (unprepared) = p;
+    // Before `prepare` there is no scratch at all.
+    halvane::EffectsChain unprepared;
     juce::AudioBuffer<float> block (2, 256);
     fillSignal (block, 0);
     const auto copy = block;
-    A::processPadEffects (unprepared, block);
+    unprepared.processPadEffects (block, p, sums);
     EXPECT_EQ (largestDifference (copy, 0, block, 0), 0.0f);
 }
 
@@ -266,7 +290,7 @@ TEST_F (EffectsChain, MonoBlocksSkipTheStereoStagesAndDelayOnTheLeftLine)
     p.delayMix = 0.5f;
     const auto [input, output] = run (20, 512, 1);
     EXPECT_GT (largestDifference (input, 0, output, 0), 0.01f);
-    EXPECT_GT (A::leftDelay (*processor), 2000.0f);
+    EXPECT_GT (chain->getLeftDelay(), 2000.0f);
 }
 
 TEST_F (EffectsChain, DelayFeedbackStaysBoundedOnALoudInput)
@@ -288,14 +312,14 @@ TEST_F (EffectsChain, DelayFeedbackStaysBoundedOnALoudInput)
                 input.setSample (ch, i, ((b * 512 + i) / 37) % 2 == 0 ? 3.5f : -3.5f);
 
         output.makeCopyOf (input);
-        A::processPadEffects (*processor, output);
+        process (output);
 
         // The wet part is one delayed sample, at most 1.25, times a wet share of at most 0.55.
         for (int ch = 0; ch < 2; ++ch)
             ASSERT_LE (largestDifference (input, ch, output, ch), 1.25f * 0.55f + 1.0e-4f) << "block " << b;
     }
 
-    EXPECT_GT (A::effectState (*processor).delayMix, 0.5f);
+    EXPECT_GT (state().delayMix, 0.5f);
 }
 
 TEST_F (EffectsChain, DelayTimeRulesReachBothLines)
@@ -331,10 +355,10 @@ TEST_F (EffectsChain, DelayTimeRulesReachBothLines)
 
         run (300, 512);
 
-        const auto left = A::effectState (*processor).delayTime;
+        const auto left = state().delayTime;
         EXPECT_NEAR (left, c.expectedSeconds * 48000.0f, 2.0f);
-        EXPECT_EQ (A::leftDelay (*processor), left);
-        EXPECT_NEAR (A::rightDelay (*processor) / left, c.expectedRightFactor, 1.0e-4f);
+        EXPECT_EQ (chain->getLeftDelay(), left);
+        EXPECT_NEAR (chain->getRightDelay() / left, c.expectedRightFactor, 1.0e-4f);
     }
 }
 
@@ -356,7 +380,7 @@ TEST_F (EffectsChain, OneChorusBlendsTheThreeModulationStages)
     p.width = 0.5f;
 
     run (400, 512);
-    const auto s = A::effectState (*processor);
+    const auto s = state();
 
     EXPECT_NEAR (s.chorusAmount, 0.68f, 1.0e-4f);
     EXPECT_NEAR (s.ensembleAmount, 0.62f, 1.0e-4f);
@@ -381,15 +405,15 @@ TEST_F (EffectsChain, SaverModesFadeTheModulationStagesAndCapTheReverb)
     p.air = 1.0f;
     p.reverbAmount = 1.0f;
     p.reverbMix = 0.82f;
-    A::sumsForEffects (*processor)[10] = 1.0f;   // "Reverb Main Amount"
+    sums[halvane::core::reverbAmount] = 1.0f;
 
     run (100, 512);
-    ASSERT_GT (A::effectState (*processor).ensembleAmount, 0.5f);
-    ASSERT_GT (A::effectState (*processor).delayMix, 0.1f);
+    ASSERT_GT (state().ensembleAmount, 0.5f);
+    ASSERT_GT (state().delayMix, 0.1f);
 
     p.performanceMode = 2;
     run (300, 512);
-    const auto s = A::effectState (*processor);
+    const auto s = state();
 
     EXPECT_LT (s.chorusAmount, 1.0e-4f);
     EXPECT_LT (s.ensembleAmount, 1.0e-4f);

@@ -1,4 +1,4 @@
-#include "FastKernelChecks.h"
+#include "support/FastKernelChecks.h"
 
 // The engine's fast forms must give the plain forms' results bit for bit: same value, same sign of zero,
 // same NaN-ness. These tests drive both over the edges where a shortcut could differ (increments at the

@@ -40,13 +40,13 @@ TEST (GeneratedPresetAudio, EveryKindOfGeneratedPresetPlaysFiniteAudibleSound)
     for (int i = 0; i < 16; ++i)
     {
         juce::Random generator (spreadSeed (i));
-        records.push_back (Access::inspiredWith (p, categories[i], generator, spreadSeed (i)));
+        records.push_back (Access::library (p).createInspiredPresetWith (categories[i], generator, spreadSeed (i)));
     }
 
     for (int i = 0; i < 8; ++i)
     {
         juce::Random generator (spreadSeed (100 + i));
-        records.push_back (Access::randomPadWith (p, generator, spreadSeed (100 + i)));
+        records.push_back (Access::library (p).createRandomPadPresetWith (generator, spreadSeed (100 + i)));
     }
 
     for (const auto start : { 0, 60, 126, 160, 215 })
@@ -56,7 +56,7 @@ TEST (GeneratedPresetAudio, EveryKindOfGeneratedPresetPlaysFiniteAudibleSound)
         for (int step = 0; step < 3; ++step)
         {
             juce::Random random (spreadSeed (200 + start + step));
-            const auto evolved = Access::evolveWith (p, random);
+            const auto evolved = Access::library (p).evolvePreset ((p).captureCurrentPresetData(), random);
             p.applyPresetData (evolved);
             records.push_back (evolved);
         }

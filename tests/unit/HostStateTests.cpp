@@ -72,7 +72,7 @@ std::vector<float> parameterValues (HalvaneStrellAudioProcessor& processor)
 // Gives the bank two factory records of our own when the library has built none, and two user presets.
 int prepareBank (HalvaneStrellAudioProcessor& processor)
 {
-    auto& factory = Access::factoryPresets (processor);
+    auto& factory = Access::library (processor).factoryPresetList();
 
     if (factory.empty())
     {
@@ -86,7 +86,7 @@ int prepareBank (HalvaneStrellAudioProcessor& processor)
         }
     }
 
-    auto& user = Access::userPresets (processor);
+    auto& user = Access::library (processor).userPresetList();
     user.clear();
 
     for (const auto* name : { "User A", "User B" })
@@ -110,7 +110,7 @@ TEST (HostState, SavedStateCarriesParametersBookkeepingAndTheCurrentPreset)
     record.category = "Cat";
     record.seed = 1234567890123LL;
     processor->applyPresetData (record);
-    Access::currentFactoryPresetIndex (*processor) = -1;
+    Access::library (*processor).current().index = -1;
     setParameter (*processor, "halvane", 0.8f);   // moved since the last block
 
     const auto xml = stateXml (*processor);
@@ -147,8 +147,8 @@ TEST (HostState, RoundTripIntoAFreshInstance)
         record.category = "Trips";
         record.seed = -987654321LL;
         original->applyPresetData (record);
-        Access::currentFactoryPresetIndex (*original) = index;
-        Access::currentPresetIsFactory (*original) = index >= 0 && index < factoryCount;
+        Access::library (*original).current().index = index;
+        Access::library (*original).current().isFactory = index >= 0 && index < factoryCount;
 
         for (auto* parameter : original->getParameters())
             parameter->setValueNotifyingHost (parameter->isBoolean() ? (random.nextBool() ? 1.0f : 0.0f) : random.nextFloat());
@@ -182,16 +182,16 @@ TEST (HostState, RestoreSetsTheEngineStateOutright)
     const auto saved = saveState (*source);
 
     auto processor = makePreparedProcessor();
-    Access::engineGainInUse (*processor) = 0.1f;
-    Access::audioPadInitialised (*processor) = true;
-    Access::setVoiceBusy (*processor, 3, true, true);
+    Access::engine (*processor).voices().renderer().engineGainInUse = 0.1f;
+    Access::engine (*processor).voices().setAudioSidePresetInitialised (true);
+    { auto& busy = Access::engine (*processor).voices().voice (3); busy.active = true; busy.pendingStart = true; }
     processor->setStateInformation (saved.getData(), (int) saved.getSize());
 
-    EXPECT_FLOAT_EQ (Access::engineGainInUse (*processor), 1.8f);
-    EXPECT_FALSE (Access::audioPadInitialised (*processor));
-    EXPECT_FLOAT_EQ (Access::audioPad (*processor).engineGain, 1.8f);
+    EXPECT_FLOAT_EQ (Access::engine (*processor).voices().renderer().engineGainInUse, 1.8f);
+    EXPECT_FALSE (Access::engine (*processor).voices().isAudioSidePresetInitialised());
+    EXPECT_FLOAT_EQ (Access::engine (*processor).voices().audioSidePreset().engineGain, 1.8f);
     juce::Random expected (777);
-    EXPECT_EQ (Access::voiceRandom (*processor).nextInt64(), expected.nextInt64());
+    EXPECT_EQ (Access::engine (*processor).voices().getVoiceRandom().nextInt64(), expected.nextInt64());
 
     // The voices were silenced, so a structural change is taken in the next block.
     setParameter (*processor, "filterRouting", 1.0f);
@@ -419,7 +419,7 @@ TEST (HostState, StatesWithoutADocumentStartFromTheStoredPreset)
     setParameter (*source, "decay", 0.25f);
     auto probe = makePreparedProcessor();
     const auto factoryCount = prepareBank (*probe);
-    const auto& factory = Access::factoryPresets (*probe);
+    const auto& factory = Access::library (*probe).factoryPresetList();
 
     struct Case
     {
@@ -586,7 +586,7 @@ TEST (HostState, HostileValuesLandClampedAndFinite)
         }
     }
 
-    EXPECT_TRUE (std::isfinite (Access::engineGainInUse (*processor)));
+    EXPECT_TRUE (std::isfinite (Access::engine (*processor).voices().renderer().engineGainInUse));
     EXPECT_TRUE (allFinite (renderBlocks (*processor, 8, 512)));
 }
 

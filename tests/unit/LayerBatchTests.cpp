@@ -1,4 +1,4 @@
-#include "LayerBatchChecks.h"
+#include "support/LayerBatchChecks.h"
 
 using namespace halvane::test;
 

@@ -331,7 +331,7 @@ TEST (LiveMapping, ProcessorReadsEveryParameterOfTheRealTree)
     setParameter (*processor, "performanceMode", 0.0f);
 
     PresetData pad;
-    Access::applyLiveParameterOverrides (*processor, pad);
+    halvane::applyLiveParameterValues (pad, Access::liveParameterSources (*processor));
     EXPECT_TRUE (pad.motionEnvEnabled[2]);
     EXPECT_NEAR (pad.motionEnvSustain[2], 0.51f, 1.0e-6f);
     EXPECT_TRUE (pad.matrixEnabled[8]);

@@ -12,14 +12,14 @@ float raw (HalvaneStrellAudioProcessor& p, const char* id)
     return p.getParameterTree().getRawParameterValue (id)->load();
 }
 
-class ParameterAccessTest : public ::testing::Test
+class ParameterAccess : public ::testing::Test
 {
 protected:
     HalvaneStrellAudioProcessor processor;
 };
 } // namespace
 
-TEST_F (ParameterAccessTest, SetFloatClampsAndReplacesNonFiniteWithTheDefault)
+TEST_F (ParameterAccess, SetFloatClampsAndReplacesNonFiniteWithTheDefault)
 {
     struct Case { float in; float expected; };
     const Case cases[] = {
@@ -38,7 +38,7 @@ TEST_F (ParameterAccessTest, SetFloatClampsAndReplacesNonFiniteWithTheDefault)
     EXPECT_NEAR (raw (processor, "attack"), 0.123f, 1.0e-6f) << "snapped to the 0.001 step";
 }
 
-TEST_F (ParameterAccessTest, SetChoiceClampsTheIndexAndIgnoresOtherKinds)
+TEST_F (ParameterAccess, SetChoiceClampsTheIndexAndIgnoresOtherKinds)
 {
     processor.setChoiceParameter ("performanceMode", 7);
     EXPECT_EQ (raw (processor, "performanceMode"), 3.0f);
@@ -54,7 +54,7 @@ TEST_F (ParameterAccessTest, SetChoiceClampsTheIndexAndIgnoresOtherKinds)
     processor.setChoiceParameter ("noSuchParameter", 1);
 }
 
-TEST_F (ParameterAccessTest, SetBoolWritesAnyKind)
+TEST_F (ParameterAccess, SetBoolWritesAnyKind)
 {
     processor.setBoolParameter ("glideEnabled", false);
     EXPECT_EQ (raw (processor, "glideEnabled"), 0.0f);
@@ -65,7 +65,7 @@ TEST_F (ParameterAccessTest, SetBoolWritesAnyKind)
     processor.setBoolParameter ("noSuchParameter", true);
 }
 
-TEST_F (ParameterAccessTest, GettersFallBackForMissingIdsAndRoundHalfToEven)
+TEST_F (ParameterAccess, GettersFallBackForMissingIdsAndRoundHalfToEven)
 {
     EXPECT_EQ (processor.getFloatParameter ("noSuchParameter", 0.25f), 0.25f);
     EXPECT_EQ (processor.getFloatParameter ("noSuchParameter", infinity), 0.0f);

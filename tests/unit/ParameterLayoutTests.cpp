@@ -56,7 +56,7 @@ std::vector<ExpectedParameter> readExpectedLayout()
     return expected;
 }
 
-class ParameterLayoutTest : public ::testing::Test
+class ParameterLayout : public ::testing::Test
 {
 protected:
     HalvaneStrellAudioProcessor processor;
@@ -64,7 +64,7 @@ protected:
 };
 } // namespace
 
-TEST_F (ParameterLayoutTest, PublishesEveryParameterInOrderWithItsIdNameAndKind)
+TEST_F (ParameterLayout, PublishesEveryParameterInOrderWithItsIdNameAndKind)
 {
     const auto& parameters = processor.getParameters();
     ASSERT_EQ (expected.size(), 282u);
@@ -126,7 +126,7 @@ TEST_F (ParameterLayoutTest, PublishesEveryParameterInOrderWithItsIdNameAndKind)
     EXPECT_EQ (kindCounts["switch"], 31);
 }
 
-TEST_F (ParameterLayoutTest, LandmarkPositionsAndUniqueIds)
+TEST_F (ParameterLayout, LandmarkPositionsAndUniqueIds)
 {
     const auto& parameters = processor.getParameters();
     const auto idAt = [&] (int i) { return dynamic_cast<juce::RangedAudioParameter*> (parameters[i])->getParameterID(); };
@@ -147,7 +147,7 @@ TEST_F (ParameterLayoutTest, LandmarkPositionsAndUniqueIds)
     EXPECT_EQ (ids.size(), 282u);
 }
 
-TEST_F (ParameterLayoutTest, OnOffSettingsThatAreContinuousAcceptOnlyZeroAndOne)
+TEST_F (ParameterLayout, OnOffSettingsThatAreContinuousAcceptOnlyZeroAndOne)
 {
     for (const auto* id : { "glideEnabled", "unisonRandomPhaseEnabled", "osc1PwmEnabled", "osc2PwmEnabled", "softClipEnabled" })
     {

@@ -106,7 +106,7 @@ bool endsWithNumber (const juce::String& name, int n)
     return name.endsWith (" " + juce::String (n));
 }
 
-class PresetGeneratorTest : public ::testing::Test
+class PresetGenerators : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -122,24 +122,24 @@ protected:
         processor->applyPresetData (record);
     }
 
-    int& counter() { return Access::generatedPresetCounter (*processor); }
+    int& counter() { return Access::library (*processor).generatedPresetCounter(); }
 
     PresetData inspired (const juce::String& category, juce::int64 seed)
     {
         juce::Random generator (seed);
-        return Access::inspiredWith (*processor, category, generator, seed);
+        return Access::library (*processor).createInspiredPresetWith (category, generator, seed);
     }
 
     PresetData randomPad (juce::int64 seed)
     {
         juce::Random generator (seed);
-        return Access::randomPadWith (*processor, generator, seed);
+        return Access::library (*processor).createRandomPadPresetWith (generator, seed);
     }
 
     PresetData evolve (juce::int64 seed)
     {
         juce::Random random (seed);
-        return Access::evolveWith (*processor, random);
+        return Access::library (*processor).evolvePreset ((*processor).captureCurrentPresetData(), random);
     }
 
     std::unique_ptr<Processor> processor;
@@ -189,7 +189,7 @@ TEST (GeneratorSeed, TheDrawFillsTheUpperHalfAndTheClockIsMixedIn)
 }
 
 //==============================================================================
-TEST_F (PresetGeneratorTest, EvolvedPresetsAreNamedAfterTheirResolvedCategory)
+TEST_F (PresetGenerators, EvolvedPresetsAreNamedAfterTheirResolvedCategory)
 {
     struct Case
     {
@@ -222,7 +222,7 @@ TEST_F (PresetGeneratorTest, EvolvedPresetsAreNamedAfterTheirResolvedCategory)
     }
 }
 
-TEST_F (PresetGeneratorTest, AllThreeGeneratorsNumberFromOneSharedCounter)
+TEST_F (PresetGenerators, AllThreeGeneratorsNumberFromOneSharedCounter)
 {
     EXPECT_EQ (counter(), 1);
 
@@ -246,7 +246,7 @@ TEST_F (PresetGeneratorTest, AllThreeGeneratorsNumberFromOneSharedCounter)
     EXPECT_EQ (counter(), 1);
 }
 
-TEST_F (PresetGeneratorTest, GeneratingChangesNeitherTheCurrentPresetNorTheParameters)
+TEST_F (PresetGenerators, GeneratingChangesNeitherTheCurrentPresetNorTheParameters)
 {
     processor->loadFactoryPreset (37);
     const auto index = processor->getCurrentFactoryPresetIndex();
@@ -277,7 +277,7 @@ TEST_F (PresetGeneratorTest, GeneratingChangesNeitherTheCurrentPresetNorTheParam
 }
 
 //==============================================================================
-TEST_F (PresetGeneratorTest, EvolvingKeepsWhatItDoesNotWalkOrCalibrate)
+TEST_F (PresetGenerators, EvolvingKeepsWhatItDoesNotWalkOrCalibrate)
 {
     const auto mayChange = unionOf (calibratedFields,
         { "name", "category", "halvane", "drift", "tone", "motion", "depth", "width", "space", "warmth", "osc1Fine",
@@ -303,7 +303,7 @@ TEST_F (PresetGeneratorTest, EvolvingKeepsWhatItDoesNotWalkOrCalibrate)
     }
 }
 
-TEST_F (PresetGeneratorTest, TheWalkStaysInsideTheCategorysWidenedSpan)
+TEST_F (PresetGenerators, TheWalkStaysInsideTheCategorysWidenedSpan)
 {
     // A small bank: the "Pads" presets span 0.4..0.6 in halvane (walk range 0.376..0.624) and agree on
     // drift; "Keys" has a single preset.
@@ -313,7 +313,7 @@ TEST_F (PresetGeneratorTest, TheWalkStaysInsideTheCategorysWidenedSpan)
     high.halvane = 0.6f;
     single.category = "Keys";
     single.halvane = 0.9f;
-    Access::factoryPresets (*processor) = { low, high, single };
+    Access::library (*processor).factoryPresetList() = { low, high, single };
 
     struct Case
     {
@@ -367,7 +367,7 @@ TEST_F (PresetGeneratorTest, TheWalkStaysInsideTheCategorysWidenedSpan)
     }
 }
 
-TEST_F (PresetGeneratorTest, ManyEvolutionsKeepTheirInvariants)
+TEST_F (PresetGenerators, ManyEvolutionsKeepTheirInvariants)
 {
     processor->loadFactoryPreset (20 * 7 + 3); // Keys
     int auraMoves = 0, ensembleFlips = 0;
@@ -405,7 +405,7 @@ TEST_F (PresetGeneratorTest, ManyEvolutionsKeepTheirInvariants)
     EXPECT_LT (ensembleFlips, steps * 26 / 100);
 }
 
-TEST_F (PresetGeneratorTest, EvolveDrawsOncePerWalkAndSwitchThenOnlyWhereItMustRedraw)
+TEST_F (PresetGenerators, EvolveDrawsOncePerWalkAndSwitchThenOnlyWhereItMustRedraw)
 {
     // Both amounts sit below their floors after any walk, so an effect that ends on re-draws its amount.
     PresetData current;
@@ -422,7 +422,7 @@ TEST_F (PresetGeneratorTest, EvolveDrawsOncePerWalkAndSwitchThenOnlyWhereItMustR
         const auto seed = spreadSeed (i);
         const auto before = processor->captureCurrentPresetData();
         juce::Random random (seed), twin (seed);
-        const auto result = Access::evolveWith (*processor, random);
+        const auto result = Access::library (*processor).evolvePreset ((*processor).captureCurrentPresetData(), random);
 
         const auto auraMoved = result.auraCharacter != before.auraCharacter;
         const auto expected = 54 + 3 + (auraMoved ? 1 : 0) + (result.ensemble ? 1 : 0) + (result.dimension ? 1 : 0);
@@ -447,7 +447,7 @@ TEST_F (PresetGeneratorTest, EvolveDrawsOncePerWalkAndSwitchThenOnlyWhereItMustR
 }
 
 //==============================================================================
-TEST_F (PresetGeneratorTest, InspiredCategoryIsTrimmedRenamedOrPickedFromTheBank)
+TEST_F (PresetGenerators, InspiredCategoryIsTrimmedRenamedOrPickedFromTheBank)
 {
     juce::StringArray bankCategories;
     for (const auto* c : factoryCategories)
@@ -499,10 +499,10 @@ TEST_F (PresetGeneratorTest, InspiredCategoryIsTrimmedRenamedOrPickedFromTheBank
     }
 }
 
-TEST_F (PresetGeneratorTest, InspiredStartsFromOneFactoryPresetAndStepsInsideItsCategory)
+TEST_F (PresetGenerators, InspiredStartsFromOneFactoryPresetAndStepsInsideItsCategory)
 {
     processor->ensureFactoryPresetsBuilt();
-    const auto bank = Access::factoryPresets (*processor);
+    const auto bank = Access::library (*processor).factoryPresetList();
 
     struct Jitter
     {
@@ -577,20 +577,20 @@ TEST_F (PresetGeneratorTest, InspiredStartsFromOneFactoryPresetAndStepsInsideIts
     }
 }
 
-TEST_F (PresetGeneratorTest, AFieldOneValueAcrossTheCategoryKeepsItButStillTakesADraw)
+TEST_F (PresetGenerators, AFieldOneValueAcrossTheCategoryKeepsItButStillTakesADraw)
 {
     PresetData a, b;
     a.category = b.category = "Pads";
     a.halvane = 0.3f;
     b.halvane = 0.5f;
     a.drift = b.drift = 0.25f;
-    Access::factoryPresets (*processor) = { a, b };
+    Access::library (*processor).factoryPresetList() = { a, b };
 
     for (int i = 0; i < 50; ++i)
     {
         const auto seed = spreadSeed (i);
         juce::Random generator (seed), twin (seed);
-        const auto result = Access::inspiredWith (*processor, "Pads", generator, seed);
+        const auto result = Access::library (*processor).createInspiredPresetWith ("Pads", generator, seed);
         EXPECT_EQ (result.drift, 0.25f);
         EXPECT_GE (result.halvane, 0.3f - 0.016f - 1.0e-6f);
         EXPECT_LE (result.halvane, 0.5f + 0.016f + 1.0e-6f);
@@ -598,12 +598,12 @@ TEST_F (PresetGeneratorTest, AFieldOneValueAcrossTheCategoryKeepsItButStillTakes
         EXPECT_TRUE (sameAfterDraws (generator, twin, 1 + 28)) << seed;
 
         juce::Random anyGenerator (seed), anyTwin (seed);
-        Access::inspiredWith (*processor, "All Presets", anyGenerator, seed);
+        Access::library (*processor).createInspiredPresetWith ("All Presets", anyGenerator, seed);
         EXPECT_TRUE (sameAfterDraws (anyGenerator, anyTwin, 1 + 1 + 28)) << seed;
     }
 }
 
-TEST_F (PresetGeneratorTest, TheSameSeedCounterAndBankGiveTheSameRecord)
+TEST_F (PresetGenerators, TheSameSeedCounterAndBankGiveTheSameRecord)
 {
     for (const auto* category : { "Pads", "Basses", "All Presets", "User" })
     {
@@ -630,7 +630,7 @@ TEST_F (PresetGeneratorTest, TheSameSeedCounterAndBankGiveTheSameRecord)
 }
 
 //==============================================================================
-TEST_F (PresetGeneratorTest, RandomPadsAreNamedPadsWithTheirSeedAndFixedSettings)
+TEST_F (PresetGenerators, RandomPadsAreNamedPadsWithTheirSeedAndFixedSettings)
 {
     const char* const names[15] = { "Warm Sky", "Slow Aurora", "Velvet Cloud", "Blue Distance", "Soft Cathedral",
                                     "Moon Wash", "Wide Memory", "Dream Voltage", "Silent Lake", "Chorus Veil",
@@ -685,7 +685,7 @@ TEST_F (PresetGeneratorTest, RandomPadsAreNamedPadsWithTheirSeedAndFixedSettings
     }
 }
 
-TEST_F (PresetGeneratorTest, RandomPadTakesItsFirstDrawsInTableOrder)
+TEST_F (PresetGenerators, RandomPadTakesItsFirstDrawsInTableOrder)
 {
     const int osc2Intervals[] = { -12, 0, 7, 12 };
 
@@ -719,13 +719,13 @@ TEST_F (PresetGeneratorTest, RandomPadTakesItsFirstDrawsInTableOrder)
     }
 }
 
-TEST_F (PresetGeneratorTest, RandomPadDrawsOnlyWhereItsBranchesSay)
+TEST_F (PresetGenerators, RandomPadDrawsOnlyWhereItsBranchesSay)
 {
     for (int i = 0; i < 300; ++i)
     {
         const auto seed = spreadSeed (i);
         juce::Random generator (seed), twin (seed);
-        const auto p = Access::randomPadWith (*processor, generator, seed);
+        const auto p = Access::library (*processor).createRandomPadPresetWith (generator, seed);
 
         // Dimension decides from the width before the calibration re-draws it.
         const auto spread = p.unisonSpread; // drawn 13..30, inside every limit the calibration sets
@@ -745,7 +745,7 @@ TEST_F (PresetGeneratorTest, RandomPadDrawsOnlyWhereItsBranchesSay)
 }
 
 //==============================================================================
-TEST_F (PresetGeneratorTest, ThousandsOfGeneratedRecordsStayInsideTheirParameterRanges)
+TEST_F (PresetGenerators, ThousandsOfGeneratedRecordsStayInsideTheirParameterRanges)
 {
     const char* const extraCategories[] = { "All Presets", "User", "", "Arps & Sequences", "Choirs & Vocals" };
     std::vector<juce::String> categories (std::begin (factoryCategories), std::end (factoryCategories));

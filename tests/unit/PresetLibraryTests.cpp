@@ -53,7 +53,7 @@ juce::StringArray strings (std::initializer_list<const char*> items)
 }
 
 // A processor with no user data on disk and the given user presets in its list.
-class PresetLibraryTest : public ::testing::Test
+class PresetLibrary : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -65,7 +65,7 @@ protected:
     void addUserPresets (std::initializer_list<PresetData> presets)
     {
         for (const auto& p : presets)
-            Access::userPresets (*processor).push_back (p);
+            Access::library (*processor).userPresetList().push_back (p);
     }
 
     std::unique_ptr<HalvaneStrellAudioProcessor> processor;
@@ -73,7 +73,7 @@ protected:
 } // namespace
 
 //==============================================================================
-TEST_F (PresetLibraryTest, AFreshInstanceIsOnFactoryPresetZero)
+TEST_F (PresetLibrary, AFreshInstanceIsOnFactoryPresetZero)
 {
     auto& p = *processor;
 
@@ -85,7 +85,7 @@ TEST_F (PresetLibraryTest, AFreshInstanceIsOnFactoryPresetZero)
     EXPECT_EQ (Access::currentPad (p).engineGain, p.getPresetData (0).engineGain);
 }
 
-TEST_F (PresetLibraryTest, LoadingByIndexCoversFactoryAndUserPresets)
+TEST_F (PresetLibrary, LoadingByIndexCoversFactoryAndUserPresets)
 {
     auto& p = *processor;
     addUserPresets ({ userPreset ("Mine", "Dusk", 5), userPreset ("Amber Memory", "User", 6) });
@@ -115,7 +115,7 @@ TEST_F (PresetLibraryTest, LoadingByIndexCoversFactoryAndUserPresets)
     }
 }
 
-TEST_F (PresetLibraryTest, IndicesOutsideTheLibraryChangeNothingAndTakeNoLock)
+TEST_F (PresetLibrary, IndicesOutsideTheLibraryChangeNothingAndTakeNoLock)
 {
     auto& p = *processor;
     p.loadFactoryPreset (7);
@@ -137,7 +137,7 @@ TEST_F (PresetLibraryTest, IndicesOutsideTheLibraryChangeNothingAndTakeNoLock)
     }
 }
 
-TEST_F (PresetLibraryTest, SteppingWrapsOverFactoryAndUserPresets)
+TEST_F (PresetLibrary, SteppingWrapsOverFactoryAndUserPresets)
 {
     auto& p = *processor;
     addUserPresets ({ userPreset ("Mine", "User"), userPreset ("Yours", "User") });
@@ -172,7 +172,7 @@ TEST_F (PresetLibraryTest, SteppingWrapsOverFactoryAndUserPresets)
         {
             p.loadFactoryPreset (0);
             const juce::ScopedLock lock (p.getCallbackLock());
-            Access::currentFactoryPresetIndex (p) = -1;
+            Access::library (p).current().index = -1;
         }
 
         p.loadNextFactoryPreset (c.step);
@@ -180,7 +180,7 @@ TEST_F (PresetLibraryTest, SteppingWrapsOverFactoryAndUserPresets)
     }
 }
 
-TEST_F (PresetLibraryTest, PresetDataCopiesStoredRecordsOrCapturesTheLiveState)
+TEST_F (PresetLibrary, PresetDataCopiesStoredRecordsOrCapturesTheLiveState)
 {
     auto& p = *processor;
     addUserPresets ({ userPreset ("Mine", "Dusk", 1234) });
@@ -205,7 +205,7 @@ TEST_F (PresetLibraryTest, PresetDataCopiesStoredRecordsOrCapturesTheLiveState)
 }
 
 //==============================================================================
-TEST_F (PresetLibraryTest, CategoriesStartWithTheBrowserWordsThenBanksThenUserCategories)
+TEST_F (PresetLibrary, CategoriesStartWithTheBrowserWordsThenBanksThenUserCategories)
 {
     auto& p = *processor;
     const auto fixed = strings ({ "All Presets", "Favourites", "User", "Pads", "Atmospheres", "FX", "Bells & Mallets", "Leads",
@@ -221,11 +221,11 @@ TEST_F (PresetLibraryTest, CategoriesStartWithTheBrowserWordsThenBanksThenUserCa
     EXPECT_EQ (p.getFactoryCategories(), expected);
 }
 
-TEST_F (PresetLibraryTest, NamesUnderACategoryPutFavouritesFirst)
+TEST_F (PresetLibrary, NamesUnderACategoryPutFavouritesFirst)
 {
     auto& p = *processor;
     addUserPresets ({ userPreset ("Mine", "Dusk"), userPreset ("Velvet Ember", "User"), userPreset ("Yours", "Pads") });
-    auto& favourites = Access::presetFavourites (p);
+    auto& favourites = Access::library (p).favouriteList();
 
     const auto padsInOrder = [&p]
     {
@@ -280,11 +280,11 @@ TEST_F (PresetLibraryTest, NamesUnderACategoryPutFavouritesFirst)
     EXPECT_EQ (p.getFactoryPresetNames ("All Pads"), all);
 }
 
-TEST_F (PresetLibraryTest, FindingAPresetIndexByCategoryAndName)
+TEST_F (PresetLibrary, FindingAPresetIndexByCategoryAndName)
 {
     auto& p = *processor;
     addUserPresets ({ userPreset ("Mine", "Dusk"), userPreset ("Velvet Ember", "User") });
-    Access::presetFavourites (p) = strings ({ "U:Mine" });
+    Access::library (p).favouriteList() = strings ({ "U:Mine" });
 
     struct Case
     {

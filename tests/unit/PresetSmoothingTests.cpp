@@ -1,6 +1,6 @@
 #include "processor/preset/PresetDocument.h"
 #include "processor/preset/PresetMapping.h"
-#include "unit/PresetFieldList.h"
+#include "support/PresetFieldList.h"
 
 #include <gtest/gtest.h>
 

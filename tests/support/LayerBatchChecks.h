@@ -8,8 +8,10 @@
 // state its scalar routine gives it: output, phases, noise state and filter states, including voices whose
 // layer is silent (state untouched), phases about to fold, and pitches high enough for the Nyquist fades.
 
+#include "processor/engine/VoiceLayers.h"
 #include "processor/engine/kernels/VoiceLayerBatch.h"
-#include "support/VoiceTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
@@ -33,11 +35,11 @@ auto bits (T x)
     return b;
 }
 
-std::vector<Access::Voice> randomVoices (int count, unsigned seed)
+std::vector<PadVoice> randomVoices (int count, unsigned seed)
 {
     std::mt19937 rng (seed);
     std::uniform_real_distribution<double> unit (0.0, 1.0);
-    std::vector<Access::Voice> voices ((size_t) count);
+    std::vector<PadVoice> voices ((size_t) count);
 
     for (int n = 0; n < count; ++n)
     {
@@ -65,7 +67,7 @@ std::vector<Access::Voice> randomVoices (int count, unsigned seed)
     return voices;
 }
 
-void expectSameState (const Access::Voice& batched, const Access::Voice& plain, const std::string& where)
+void expectSameState (const PadVoice& batched, const PadVoice& plain, const std::string& where)
 {
     EXPECT_EQ (bits (batched.auraPhaseA), bits (plain.auraPhaseA)) << where;
     EXPECT_EQ (bits (batched.auraPhaseB), bits (plain.auraPhaseB)) << where;
@@ -94,17 +96,16 @@ const Inputs inputSets[] = {
     { "over full", { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.25f, 1.6f } },
     { "low ends", { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.25f, 0.02f } },
 };
+
 inline void checkLayerVoicesMatchTheirScalarRoutines()
 {
-    auto processor = makePreparedProcessor (44100.0, 256);
-    auto& p = *processor;
-    const auto sampleRate = Access::sampleRate (p);
+    constexpr double sampleRate = 44100.0;
 
     for (int character = 0; character < 4; ++character)
         for (const auto& set : inputSets)
             for (const auto count : { 1, 3, 4, 6, 32 })
             {
-                Pad pad;
+                PresetData pad;
                 pad.auraCharacter = character;
                 pad.auraMorph = 0.3f + 0.2f * (float) character;
                 pad.auraRate = character == 3 ? 10.0f : 0.4f;   // 10 holds the motion rate at its ceiling
@@ -114,7 +115,7 @@ inline void checkLayerVoicesMatchTheirScalarRoutines()
 
                 auto batched = randomVoices (count, (unsigned) (count * 10 + character));
                 auto plain = batched;
-                std::vector<Access::Voice*> pointers;
+                std::vector<PadVoice*> pointers;
 
                 for (auto& v : batched)
                     pointers.push_back (&v);
@@ -134,12 +135,12 @@ inline void checkLayerVoicesMatchTheirScalarRoutines()
                         const auto where = std::string (set.what) + ", character " + std::to_string (character)
                                            + ", voices " + std::to_string (count) + ", voice " + std::to_string (n)
                                            + ", step " + std::to_string (step);
-                        const auto a = Access::auraLayer (p, v, pad, in.halvane, in.drift, in.tone, in.air, in.glow,
-                                                          in.motion, in.driftMotion, in.amount);
-                        const auto g = Access::glowLayer (p, v, pad, in.halvane, in.drift, in.tone, in.air, in.glow,
-                                                          in.motion, in.driftMotion, in.amount);
-                        const auto t = Access::airLayer (p, v, pad, in.halvane, in.tone, in.air, in.glow, in.motion,
-                                                         in.airSquared, in.driftMotion, in.amount);
+                        const auto a = renderHiddenWavetableAura (v, pad, sampleRate, in.halvane, in.drift, in.tone, in.air,
+                                                                  in.glow, in.motion, in.driftMotion, in.amount);
+                        const auto g = renderHiddenHarmonicGlow (v, pad, sampleRate, in.halvane, in.drift, in.tone, in.air,
+                                                                 in.glow, in.motion, in.driftMotion, in.amount);
+                        const auto t = renderAirTextureLayer (v, pad, in.halvane, in.tone, in.air, in.glow, in.motion,
+                                                              in.airSquared, in.driftMotion, in.amount);
                         ASSERT_EQ (bits (aura[n]), bits (a)) << "aura, " << where;
                         ASSERT_EQ (bits (glow[n]), bits (g)) << "glow, " << where;
                         ASSERT_EQ (bits (air[n]), bits (t)) << "air, " << where;
