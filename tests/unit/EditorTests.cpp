@@ -20,8 +20,11 @@ TEST (Editor, OpensAtItsDesignSizeAndDrawsItsTitle)
 
     EXPECT_GT (brightPixels, 50);
 
+    // For a look at the picture: written into the build folder, never the source tree.
     juce::PNGImageFormat png;
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("editor-snapshot.png");
+    const auto folder = juce::File (HALVANE_TEST_OUTPUT_DIR);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("editor-snapshot.png");
     file.deleteFile();
     if (auto stream = file.createOutputStream())
         png.writeImageToStream (image, *stream);
