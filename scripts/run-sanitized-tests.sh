@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the unit tests with AddressSanitizer and UBSan in build-sanitize/ and runs the ones that
 # drive the audio path: the effects chain (blocks longer than announced included), the modulation
-# matrix, the processor shell, the output stage and the real-time checks.
+# matrix, the processor shell and the real-time checks.
 #   scripts/run-sanitized-tests.sh              the audio-path tests
 #   scripts/run-sanitized-tests.sh --all        every unit test
 set -euo pipefail
