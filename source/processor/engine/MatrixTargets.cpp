@@ -10,6 +10,7 @@ namespace
 {
 // The row macros take the record's member name, so a target's parameter id is the name of the field it moves
 // (the motion envelopes, whose fields are arrays, name their parameter ids outright).
+// clang-format off
 #define CORE(name) { #name, TargetRule::core, 0.0f, 0.0f, nullptr, nullptr, nullptr, 0 }
 #define UNIT(name) { #name, TargetRule::unit, 0.0f, 1.0f, &PresetData::name, nullptr, nullptr, 0 }
 #define LINEAR(name, low, high) { #name, TargetRule::linear, low, high, &PresetData::name, nullptr, nullptr, 0 }
@@ -216,6 +217,7 @@ constexpr MatrixTargetRow targetTable[] = {
 #undef COARSE
 #undef ENVELOPE
 #undef MOTION_ENVELOPE
+// clang-format on
 
 static_assert (std::size (targetTable) == numModulationTargets, "one row per target");
 static_assert (core::lastTarget == 13 && firstExpandedTarget == 14, "the core targets are rows 1 to 13");

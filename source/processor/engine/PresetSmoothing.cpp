@@ -6,6 +6,7 @@ namespace halvane
 {
 namespace
 {
+// clang-format off
 #define F(name) NamedFloatField { #name, &PresetData::name }
 #define A(name) NamedEnvelopeArray { #name, &PresetData::name }
 
@@ -66,6 +67,7 @@ constexpr NamedEnvelopeArray envelopeArrays[] = { A (motionEnvAttack), A (motion
 
 #undef F
 #undef A
+// clang-format on
 
 constexpr SmoothingGroup groups[numSmoothingGroups] = {
     { generalFields, (int) std::size (generalFields), generalArrays, (int) std::size (generalArrays) },

@@ -17,6 +17,7 @@ struct BankRecord
     const char* names[presetsPerBank];
 };
 
+// clang-format off
 constexpr BankRecord banks[numBanks] = {
     { "Pads", TailoredFactoryBank::pads,
       { "Amber Memory", "Velvet Ember", "Golden Afterglow", "Soft Walnut Sky",
@@ -176,6 +177,7 @@ constexpr LinearRule voiceRules[numBanks][6] = {
     { rule (0.24f, 0.26f), keep, keep, rule (0.08f, 0.22f), rule (0.16f, 0.44f), rule (0.26f, 0.26f) },
     { rule (0.4f, 0.24f), keep, keep, keep, keep, keep },
 };
+// clang-format on
 
 float shadeValue (const FactoryShades& s, Shade shade) noexcept
 {

@@ -6,6 +6,7 @@ namespace halvane
 {
 namespace
 {
+// clang-format off
 // Stored in presets and host states by index: never reorder.
 constexpr const char* matrixTargetNameTable[numModulationTargets] = {
     "Off", "Tone", "Motion", "Depth", "Width", "Space", "Air", "Filter 1 Cutoff", "Filter 1 Resonance",
@@ -366,6 +367,7 @@ constexpr ParameterSpec parameterTable[] = {
     { "reverb", "Reverb", Kind::toggle, 0.0f, 1.0f, 0.0f, nullptr },
 };
 
+// clang-format on
 static_assert (std::size (parameterTable) == numParameters);
 
 juce::StringArray itemList (const char* const* items)

@@ -140,6 +140,7 @@ constexpr PresetField matrixAmount (int slot, const char* id, FloatRef ref)
 
 using K = FieldKind;
 
+// clang-format off
 #define HALVANE_MOTION_ENVELOPE(n, i)                                                                               \
     toggle ("motionEnv" #n "Enabled", "modEnv" #n "Enabled", E<&P::motionEnvEnabled, i>),                           \
     motionNumber (K::attackTime, "motionEnv" #n "Attack", "modEnv" #n "Attack", E<&P::motionEnvAttack, i>),         \
@@ -440,6 +441,7 @@ constexpr const char* writeOrderIds[numStoredParameters] = {
     "delayType", "delayTime", "delayFeedback", "delayMix", "reverbType", "reverbSize", "reverbDamp", "reverbMix",
     "chorus", "ensemble", "dimension", "reverb", "sparkleGlowEnabled",
 };
+// clang-format on
 
 constexpr bool sameText (const char* a, const char* b)
 {
