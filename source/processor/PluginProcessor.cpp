@@ -43,7 +43,10 @@ bool HalvaneStrellAudioProcessor::hasEditor() const { return true; }
 int HalvaneStrellAudioProcessor::getNumPrograms() { return 1; }
 int HalvaneStrellAudioProcessor::getCurrentProgram() { return 0; }
 void HalvaneStrellAudioProcessor::setCurrentProgram (int) {}
-const juce::String HalvaneStrellAudioProcessor::getProgramName (int index) { return index == 0 ? juce::String (programName) : juce::String(); }
+const juce::String HalvaneStrellAudioProcessor::getProgramName (int index)
+{
+    return index == 0 ? juce::String (programName) : juce::String();
+}
 void HalvaneStrellAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool HalvaneStrellAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -63,10 +66,7 @@ void HalvaneStrellAudioProcessor::prepareToPlay (double newSampleRate, int sampl
     syncHalvaneEngineFromPad();
 }
 
-void HalvaneStrellAudioProcessor::releaseResources()
-{
-    engine.releaseResources();
-}
+void HalvaneStrellAudioProcessor::releaseResources() { engine.releaseResources(); }
 
 //==============================================================================
 void HalvaneStrellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -89,10 +89,7 @@ void HalvaneStrellAudioProcessor::syncCurrentPadFromLiveParameters()
 }
 
 //==============================================================================
-void HalvaneStrellAudioProcessor::panicPadVoices() noexcept
-{
-    engine.panicPadVoices (currentPad);
-}
+void HalvaneStrellAudioProcessor::panicPadVoices() noexcept { engine.panicPadVoices (currentPad); }
 
 void HalvaneStrellAudioProcessor::triggerPanic()
 {
@@ -143,8 +140,7 @@ juce::String HalvaneStrellAudioProcessor::getMatrixTargetName (int index) { retu
 void HalvaneStrellAudioProcessor::setFloatParameter (const juce::String& id, float value)
 {
     if (auto* parameter = parameters.getParameter (id))
-        parameter->setValueNotifyingHost (std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value)
-                                                                : parameter->getDefaultValue());
+        parameter->setValueNotifyingHost (std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : parameter->getDefaultValue());
 }
 
 void HalvaneStrellAudioProcessor::setBoolParameter (const juce::String& id, bool value)
@@ -192,7 +188,7 @@ int HalvaneStrellAudioProcessor::getChoiceParameter (juce::StringRef id, int fal
     {
         const auto value = raw->load (std::memory_order_relaxed);
         if (std::isfinite (value))
-            return (int) std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, value));   // halfway goes to even
+            return (int) std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, value)); // halfway goes to even
     }
 
     if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (parameters.getParameter (id)))
@@ -202,7 +198,4 @@ int HalvaneStrellAudioProcessor::getChoiceParameter (juce::StringRef id, int fal
 }
 
 //==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new HalvaneStrellAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new HalvaneStrellAudioProcessor(); }

@@ -30,19 +30,19 @@ public:
 
     //==============================================================================
     // The records and helpers the processor is made of.
-    using PresetData = halvane::PresetData;                 // the preset record
-    using PadVoice = halvane::PadVoice;                     // one voice
+    using PresetData = halvane::PresetData; // the preset record
+    using PadVoice = halvane::PadVoice;     // one voice
     using RandomSourceState = halvane::RandomSourceState;
     using LiveParameterSources = halvane::LiveParameterSources;
     using VoiceEnvelopeTelemetry = halvane::VoiceEnvelopeTelemetry;
     using EnvelopeTelemetrySnapshot = halvane::EnvelopeTelemetrySnapshot;
     using LfoPhaseSnapshot = halvane::LfoPhaseSnapshot;
     using MotionEnvelopeSnapshot = halvane::MotionEnvelopeSnapshot;
-    using SynthEngine = halvane::SynthEngine;               // voices, matrix and effects
+    using SynthEngine = halvane::SynthEngine; // voices, matrix and effects
     using VoiceEngine = halvane::VoiceEngine;
     using ModulationMatrix = halvane::ModulationMatrix;
     using EffectsChain = halvane::EffectsChain;
-    using PresetLibrary = halvane::PresetLibrary;           // factory bank, user files, favourites, generators
+    using PresetLibrary = halvane::PresetLibrary; // factory bank, user files, favourites, generators
     using OutputStage = halvane::OutputStage;
 
     //==============================================================================
@@ -131,15 +131,15 @@ public:
     // Preset library and generators. One index space: factory presets first, user presets after
     // them, -1 for none. Message thread only; the audio thread never touches the library.
     void ensureFactoryPresetsBuilt() const;
-    int getNumFactoryPresets() const;          // factory and user presets together
-    int getBuiltInFactoryPresetCount() const;  // factory presets only
+    int getNumFactoryPresets() const;         // factory and user presets together
+    int getBuiltInFactoryPresetCount() const; // factory presets only
     int getCurrentFactoryPresetIndex() const;
     juce::String getCurrentPresetName() const;
     juce::String getCurrentPresetCategory() const;
     bool isCurrentPresetFactory() const;
     // A copy of the stored preset, or the live state for an index that names none.
     PresetData getPresetData (int index) const;
-    void loadFactoryPreset (int index);        // factory or user index; others are ignored
+    void loadFactoryPreset (int index); // factory or user index; others are ignored
     void loadNextFactoryPreset (int step);
 
     juce::StringArray getFactoryCategories() const;
@@ -157,7 +157,7 @@ public:
     bool isCurrentPresetFavourite() const;
     juce::File getPresetFavouritesFile() const;
     void loadPresetFavouritesFromDisk();
-    bool savePresetFavouritesToDisk() const;   // false when the file could not be replaced
+    bool savePresetFavouritesToDisk() const; // false when the file could not be replaced
     // True when the current preset is a favourite afterwards. When the file cannot be written the
     // list is left as it was, so the result then equals the mark before the call.
     bool toggleCurrentPresetFavourite();
@@ -188,7 +188,7 @@ private:
     PresetLibrary library;
     double sampleRate = 44100.0;
 
-    PresetData currentPad;   // the edited preset: what the parameters say, synced every block
+    PresetData currentPad; // the edited preset: what the parameters say, synced every block
     SynthEngine engine;
     OutputStage outputStage;
 

@@ -6,7 +6,7 @@ using namespace halvane::host;
 
 namespace
 {
-using GetFactoryFn = Steinberg::IPluginFactory* (*)();
+using GetFactoryFn = Steinberg::IPluginFactory* (*) ();
 using ModuleEntryFn = bool (*) (void*);
 using ModuleExitFn = bool (*)();
 

@@ -81,9 +81,15 @@ TEST_F (HostProjectState, StateRoundTripsIntoAFreshInstance)
     restoreState (*original, hostStateFor (*identity));
 
     const std::pair<const char*, float> edits[] = {
-        { "halvane", 0.8f }, { "output", 0.5f }, { "performanceMode", 1.0f }, { "filter1Mode", 2.0f / 3.0f },
-        { "matrix7Target", 100.0f / 187.0f }, { "delayEnabled", 1.0f }, { "unisonVoices", 7.0f / 15.0f },
-        { "modEnv2Decay", 0.3f }, { "lfo3Rate", 0.9f },
+        { "halvane", 0.8f },
+        { "output", 0.5f },
+        { "performanceMode", 1.0f },
+        { "filter1Mode", 2.0f / 3.0f },
+        { "matrix7Target", 100.0f / 187.0f },
+        { "delayEnabled", 1.0f },
+        { "unisonVoices", 7.0f / 15.0f },
+        { "modEnv2Decay", 0.3f },
+        { "lfo3Rate", 0.9f },
     };
 
     for (const auto& [id, value] : edits)

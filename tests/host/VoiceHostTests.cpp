@@ -50,8 +50,7 @@ TEST_F (HostVoices, ANoteSoundsAtEveryRateAndTheOutputReturnsToExactZero)
         const auto held = (int) (1.5 * rate);
         const auto total = held + (int) (9.0 * rate);
         const auto audio = render (*instance, total, 512,
-                                   { { 100, MidiMessage::noteOn (1, 60, (juce::uint8) 110) },
-                                     { held, MidiMessage::noteOff (1, 60) } });
+                                   { { 100, MidiMessage::noteOn (1, 60, (juce::uint8) 110) }, { held, MidiMessage::noteOff (1, 60) } });
 
         EXPECT_TRUE (allFinite (audio)) << rate;
         EXPECT_GT (peakLevel (audio, 0, held), 0.01f) << rate;
@@ -124,8 +123,7 @@ TEST_F (HostVoices, AutomatingEveryParameterBetweenBlocksKeepsTheOutputFinite)
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "block " << block << " after "
-                                                                        << parameter->getName (64);
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "block " << block << " after " << parameter->getName (64);
     }
 }
 

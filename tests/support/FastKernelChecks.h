@@ -65,8 +65,8 @@ void checkVoicesRenderedTogetherMatchEachVoiceAlone()
                         }
 
                         batchWidths[v] = plainWidths[v] = 0.2f + 0.02f * v;
-                        voices[v] = { batchPhases[v], increments[v], 0.03f * v, 1.0f - 0.03f * v, 0.5f + 0.015f * v,
-                                      &batchWidths[v], 0.95f - 0.025f * v };
+                        voices[v] = { batchPhases[v],    increments[v],   0.03f * v,         1.0f - 0.03f * v,
+                                      0.5f + 0.015f * v, &batchWidths[v], 0.95f - 0.025f * v };
                     }
 
                     for (int step = 0; step < 6; ++step)
@@ -77,12 +77,11 @@ void checkVoicesRenderedTogetherMatchEachVoiceAlone()
                         for (int v = 0; v < numVoices; ++v)
                         {
                             const auto& in = voices[v];
-                            const auto plain = halvane::kernels::renderUnisonOscillatorPlain (plainPhases[v], increments[v], n, wave, shape,
-                                                                            in.tone, in.body, in.edge, plainWidths[v],
-                                                                            in.pulseTarget);
+                            const auto plain = halvane::kernels::renderUnisonOscillatorPlain (
+                                plainPhases[v], increments[v], n, wave, shape, in.tone, in.body, in.edge, plainWidths[v], in.pulseTarget);
                             ASSERT_EQ (comparable (batched[v]), comparable (plain))
-                                << "wave " << wave << " shape " << shape << " unison " << n << " voices " << numVoices
-                                << " voice " << v << " step " << step;
+                                << "wave " << wave << " shape " << shape << " unison " << n << " voices " << numVoices << " voice " << v
+                                << " step " << step;
                             ASSERT_EQ (comparable (batchWidths[v]), comparable (plainWidths[v]));
 
                             for (int j = 0; j < 16; ++j)
@@ -95,10 +94,29 @@ void checkVoicesRenderedTogetherMatchEachVoiceAlone()
 void checkVectorFloorAndConversion()
 {
     using namespace halvane::simd;
-    const double values[] = { 0.0, -0.0, 0.5, -0.5, 0.49999999999999994, 1.0, -1.0, 1.5, -1.5, 2147483646.5, -2147483646.5,
-                              2147483647.0, -2147483648.5, 3.0e9, -3.0e9, 1.0e300, -1.0e-300, 1.0e-300,
-                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN(), 0.999999999999, -0.999999999999 };
+    const double values[] = { 0.0,
+                              -0.0,
+                              0.5,
+                              -0.5,
+                              0.49999999999999994,
+                              1.0,
+                              -1.0,
+                              1.5,
+                              -1.5,
+                              2147483646.5,
+                              -2147483646.5,
+                              2147483647.0,
+                              -2147483648.5,
+                              3.0e9,
+                              -3.0e9,
+                              1.0e300,
+                              -1.0e-300,
+                              1.0e-300,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              0.999999999999,
+                              -0.999999999999 };
 
     for (const auto a : values)
         for (const auto b : values)

@@ -108,7 +108,7 @@ inline void checkLayerVoicesMatchTheirScalarRoutines()
                 PresetData pad;
                 pad.auraCharacter = character;
                 pad.auraMorph = 0.3f + 0.2f * (float) character;
-                pad.auraRate = character == 3 ? 10.0f : 0.4f;   // 10 holds the motion rate at its ceiling
+                pad.auraRate = character == 3 ? 10.0f : 0.4f; // 10 holds the motion rate at its ceiling
                 pad.harmonicTilt = character == 1 ? 1.0f : 0.2f;
                 pad.glowBloom = 0.7f;
                 pad.airTextureColor = 0.9f;
@@ -132,15 +132,14 @@ inline void checkLayerVoicesMatchTheirScalarRoutines()
                     for (int n = 0; n < count; ++n)
                     {
                         auto& v = plain[(size_t) n];
-                        const auto where = std::string (set.what) + ", character " + std::to_string (character)
-                                           + ", voices " + std::to_string (count) + ", voice " + std::to_string (n)
-                                           + ", step " + std::to_string (step);
-                        const auto a = renderHiddenWavetableAura (v, pad, sampleRate, in.halvane, in.drift, in.tone, in.air,
-                                                                  in.glow, in.motion, in.driftMotion, in.amount);
-                        const auto g = renderHiddenHarmonicGlow (v, pad, sampleRate, in.halvane, in.drift, in.tone, in.air,
-                                                                 in.glow, in.motion, in.driftMotion, in.amount);
-                        const auto t = renderAirTextureLayer (v, pad, in.halvane, in.tone, in.air, in.glow, in.motion,
-                                                              in.airSquared, in.driftMotion, in.amount);
+                        const auto where = std::string (set.what) + ", character " + std::to_string (character) + ", voices "
+                                           + std::to_string (count) + ", voice " + std::to_string (n) + ", step " + std::to_string (step);
+                        const auto a = renderHiddenWavetableAura (v, pad, sampleRate, in.halvane, in.drift, in.tone, in.air, in.glow,
+                                                                  in.motion, in.driftMotion, in.amount);
+                        const auto g = renderHiddenHarmonicGlow (v, pad, sampleRate, in.halvane, in.drift, in.tone, in.air, in.glow,
+                                                                 in.motion, in.driftMotion, in.amount);
+                        const auto t = renderAirTextureLayer (v, pad, in.halvane, in.tone, in.air, in.glow, in.motion, in.airSquared,
+                                                              in.driftMotion, in.amount);
                         ASSERT_EQ (bits (aura[n]), bits (a)) << "aura, " << where;
                         ASSERT_EQ (bits (glow[n]), bits (g)) << "glow, " << where;
                         ASSERT_EQ (bits (air[n]), bits (t)) << "air, " << where;

@@ -29,8 +29,8 @@ inline std::vector<NamedValue> namedValues (const PresetData& pad)
 
         for (int i = 0; i < group.numArrays; ++i)
             for (int e = 0; e < 4; ++e)
-                values.push_back ({ std::string (group.arrays[i].name) + "[" + std::to_string (e) + "]",
-                                    (pad.*(group.arrays[i].field))[(size_t) e] });
+                values.push_back (
+                    { std::string (group.arrays[i].name) + "[" + std::to_string (e) + "]", (pad.*(group.arrays[i].field))[(size_t) e] });
     }
 
     values.push_back ({ "osc1Coarse", (float) pad.osc1Coarse });

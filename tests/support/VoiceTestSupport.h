@@ -37,8 +37,7 @@ inline int activeVoiceCount (Processor& processor)
 
 // Renders one block through processBlock with the given events (positions inside the block).
 inline juce::AudioBuffer<float> renderBlock (Processor& processor, int numSamples,
-                                             std::initializer_list<std::pair<int, juce::MidiMessage>> events = {},
-                                             int numChannels = 2)
+                                             std::initializer_list<std::pair<int, juce::MidiMessage>> events = {}, int numChannels = 2)
 {
     juce::AudioBuffer<float> buffer (numChannels, numSamples);
     juce::MidiBuffer midi;

@@ -18,15 +18,9 @@ TEST (EffectsKernels, StageAmountsAreLiftedTowardTheFloorAndCapped)
     };
 
     const Case cases[] = {
-        { true, 0.05f, 0.32f, 0.68f, 0.16f },
-        { true, 0.1f, 0.32f, 0.68f, 0.32f },
-        { true, 0.3f, 0.32f, 0.68f, 0.32f },
-        { true, 0.5f, 0.32f, 0.68f, 0.5f },
-        { true, 1.0f, 0.32f, 0.68f, 0.68f },
-        { true, 1.0f, 0.28f, 0.62f, 0.62f },
-        { true, 0.9f, 0.24f, 0.58f, 0.58f },
-        { true, 0.0005f, 0.32f, 0.68f, 0.0f },
-        { true, -0.2f, 0.32f, 0.68f, 0.0f },
+        { true, 0.05f, 0.32f, 0.68f, 0.16f }, { true, 0.1f, 0.32f, 0.68f, 0.32f },   { true, 0.3f, 0.32f, 0.68f, 0.32f },
+        { true, 0.5f, 0.32f, 0.68f, 0.5f },   { true, 1.0f, 0.32f, 0.68f, 0.68f },   { true, 1.0f, 0.28f, 0.62f, 0.62f },
+        { true, 0.9f, 0.24f, 0.58f, 0.58f },  { true, 0.0005f, 0.32f, 0.68f, 0.0f }, { true, -0.2f, 0.32f, 0.68f, 0.0f },
         { false, 0.5f, 0.32f, 0.68f, 0.0f },
     };
 
@@ -68,13 +62,8 @@ TEST (EffectsKernels, DelayTimesFollowTheTypeAndTheSpace)
     };
 
     const Case cases[] = {
-        { true, 0.5f, 0.0f, 0, 0.5f },
-        { true, 0.5f, 0.0f, 1, 0.375f },
-        { true, 0.6f, 0.0f, 2, 0.8f },
-        { true, 0.6f, 0.0f, 5, 0.8f },
-        { true, 0.5f, 0.0f, -1, 0.5f },
-        { false, 0.5f, 0.5f, 0, 0.45f },
-        { false, 0.5f, 1.0f, 1, 0.42f },
+        { true, 0.5f, 0.0f, 0, 0.5f },  { true, 0.5f, 0.0f, 1, 0.375f }, { true, 0.6f, 0.0f, 2, 0.8f },   { true, 0.6f, 0.0f, 5, 0.8f },
+        { true, 0.5f, 0.0f, -1, 0.5f }, { false, 0.5f, 0.5f, 0, 0.45f }, { false, 0.5f, 1.0f, 1, 0.42f },
     };
 
     for (const auto& c : cases)
@@ -100,8 +89,9 @@ void fillSignal (juce::AudioBuffer<float>& buffer, int offset, float level = 0.4
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const auto t = (double) (offset + i) / rate;
-        const auto x = level * (float) (0.6 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
-                                        + 0.4 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t));
+        const auto x = level
+                       * (float) (0.6 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
+                                  + 0.4 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t));
 
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             buffer.setSample (ch, i, x);
@@ -159,10 +149,10 @@ protected:
     EffectState state() const
     {
         const auto& s = chain->getSmoothedState();
-        return { s.chorusAmountSmoothed, s.ensembleAmountSmoothed, s.dimensionAmountSmoothed, s.reverbAmountSmoothed,
-                 s.chorusRateSmoothed, s.chorusDepthSmoothed, s.chorusCentreDelaySmoothed, s.chorusFeedbackSmoothed,
-                 s.modulationWetSmoothed, s.delayMixSmoothed, s.delayTimeSmoothed, s.delayFeedbackSmoothed,
-                 s.reverbWetSmoothed, s.reverbSizeSmoothed, s.reverbDampingSmoothed, s.reverbWidthSmoothed };
+        return { s.chorusAmountSmoothed,  s.ensembleAmountSmoothed, s.dimensionAmountSmoothed,   s.reverbAmountSmoothed,
+                 s.chorusRateSmoothed,    s.chorusDepthSmoothed,    s.chorusCentreDelaySmoothed, s.chorusFeedbackSmoothed,
+                 s.modulationWetSmoothed, s.delayMixSmoothed,       s.delayTimeSmoothed,         s.delayFeedbackSmoothed,
+                 s.reverbWetSmoothed,     s.reverbSizeSmoothed,     s.reverbDampingSmoothed,     s.reverbWidthSmoothed };
     }
 
     void process (juce::AudioBuffer<float>& buffer) { chain->processPadEffects (buffer, currentPad, sums); }
@@ -300,7 +290,7 @@ TEST_F (EffectsChain, DelayFeedbackStaysBoundedOnALoudInput)
     p.delayTime = 0.05f;
     p.delayFeedback = 0.78f;
     p.delayMix = 0.55f;
-    p.dimension = true;   // adds to the feedback, but the dimension amount is 0
+    p.dimension = true; // adds to the feedback, but the dimension amount is 0
     p.dimensionAmount = 0.0f;
 
     juce::AudioBuffer<float> input (2, 512), output (2, 512);
@@ -366,7 +356,7 @@ TEST_F (EffectsChain, OneChorusBlendsTheThreeModulationStages)
 {
     auto& p = pad();
     p.chorus = p.ensemble = p.dimension = true;
-    p.chorusAmount = p.ensembleAmount = p.dimensionAmount = 1.0f;   // capped at 0.68, 0.62, 0.58
+    p.chorusAmount = p.ensembleAmount = p.dimensionAmount = 1.0f; // capped at 0.68, 0.62, 0.58
     p.chorusRate = 0.16f;
     p.chorusDepth = 0.44f;
     p.ensembleRate = 0.5f;
@@ -399,7 +389,7 @@ TEST_F (EffectsChain, SaverModesFadeTheModulationStagesAndCapTheReverb)
     p.chorus = p.ensemble = p.dimension = p.reverb = p.delayEnabled = true;
     p.chorusAmount = p.ensembleAmount = p.dimensionAmount = 0.8f;
     p.filter1Enabled = true;
-    p.filterStereo = 0.5f;   // filter spread 0.5, width 0.5 + 0.3 x 0.5
+    p.filterStereo = 0.5f; // filter spread 0.5, width 0.5 + 0.3 x 0.5
     p.width = 0.5f;
     p.space = 1.0f;
     p.air = 1.0f;

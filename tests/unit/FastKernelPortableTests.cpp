@@ -6,12 +6,6 @@ static_assert (HALVANE_VOICE_SSE2 == 0, "this file checks the portable form");
 
 using namespace halvane::test;
 
-TEST (FastKernelsPortable, VoicesRenderedTogetherMatchEachVoiceAlone)
-{
-    checkVoicesRenderedTogetherMatchEachVoiceAlone();
-}
+TEST (FastKernelsPortable, VoicesRenderedTogetherMatchEachVoiceAlone) { checkVoicesRenderedTogetherMatchEachVoiceAlone(); }
 
-TEST (FastKernelsPortable, VectorFloorAndConversionMatchTheScalarOnes)
-{
-    checkVectorFloorAndConversion();
-}
+TEST (FastKernelsPortable, VectorFloorAndConversionMatchTheScalarOnes) { checkVectorFloorAndConversion(); }

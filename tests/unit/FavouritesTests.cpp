@@ -115,13 +115,14 @@ TEST_F (Favourites, TogglingRewritesTheWholeListWithCrLfBetweenIds)
 TEST_F (Favourites, MarksFollowKindAndNameWhateverThePresetIs)
 {
     auto p = processorOn (0);
-    Access::library (*p).userPresetList().push_back ([]
-    {
-        PresetData mine;
-        mine.name = "Amber Memory";
-        mine.category = "User";
-        return mine;
-    }());
+    Access::library (*p).userPresetList().push_back (
+        []
+        {
+            PresetData mine;
+            mine.name = "Amber Memory";
+            mine.category = "User";
+            return mine;
+        }());
 
     // A user preset of a factory preset's name is marked apart from it.
     p->loadFactoryPreset (factoryCount);

@@ -10,10 +10,7 @@ using namespace halvane::test;
 
 namespace
 {
-juce::int64 spreadSeed (int i)
-{
-    return (juce::int64) ((unsigned long long) (unsigned) (i + 1) * 0x9E3779B97F4A7C15ull);
-}
+juce::int64 spreadSeed (int i) { return (juce::int64) ((unsigned long long) (unsigned) (i + 1) * 0x9E3779B97F4A7C15ull); }
 
 // Plays a held four-note chord for about a third of a second and returns what came out.
 juce::AudioBuffer<float> playChord (Processor& processor)
@@ -33,9 +30,8 @@ TEST (GeneratedPresetAudio, EveryKindOfGeneratedPresetPlaysFiniteAudibleSound)
     auto& p = *processor;
 
     std::vector<PresetData> records;
-    const char* const categories[] = { "Pads", "Atmospheres", "FX", "Bells & Mallets", "Leads", "Motion", "Plucks",
-                                       "Keys", "Basses", "Textures", "Drones", "Rhythmic", "Organic", "Formants",
-                                       "All Presets", "User" };
+    const char* const categories[] = { "Pads",   "Atmospheres", "FX",     "Bells & Mallets", "Leads",   "Motion",   "Plucks",      "Keys",
+                                       "Basses", "Textures",    "Drones", "Rhythmic",        "Organic", "Formants", "All Presets", "User" };
 
     for (int i = 0; i < 16; ++i)
     {

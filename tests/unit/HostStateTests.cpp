@@ -51,15 +51,9 @@ void setStoredValue (juce::XmlElement& state, const juce::String& id, const juce
     child->setAttribute ("value", value);
 }
 
-juce::XmlElement* documentOf (juce::XmlElement& state)
-{
-    return state.getChildByName ("HALVANE_STRELL_PRESET");
-}
+juce::XmlElement* documentOf (juce::XmlElement& state) { return state.getChildByName ("HALVANE_STRELL_PRESET"); }
 
-float raw (HalvaneStrellAudioProcessor& p, const juce::String& id)
-{
-    return p.getParameterTree().getRawParameterValue (id)->load();
-}
+float raw (HalvaneStrellAudioProcessor& p, const juce::String& id) { return p.getParameterTree().getRawParameterValue (id)->load(); }
 
 std::vector<float> parameterValues (HalvaneStrellAudioProcessor& processor)
 {
@@ -111,7 +105,7 @@ TEST (HostState, SavedStateCarriesParametersBookkeepingAndTheCurrentPreset)
     record.seed = 1234567890123LL;
     processor->applyPresetData (record);
     Access::library (*processor).current().index = -1;
-    setParameter (*processor, "halvane", 0.8f);   // moved since the last block
+    setParameter (*processor, "halvane", 0.8f); // moved since the last block
 
     const auto xml = stateXml (*processor);
     ASSERT_NE (xml, nullptr);
@@ -184,7 +178,11 @@ TEST (HostState, RestoreSetsTheEngineStateOutright)
     auto processor = makePreparedProcessor();
     Access::engine (*processor).voices().renderer().engineGainInUse = 0.1f;
     Access::engine (*processor).voices().setAudioSidePresetInitialised (true);
-    { auto& busy = Access::engine (*processor).voices().voice (3); busy.active = true; busy.pendingStart = true; }
+    {
+        auto& busy = Access::engine (*processor).voices().voice (3);
+        busy.active = true;
+        busy.pendingStart = true;
+    }
     processor->setStateInformation (saved.getData(), (int) saved.getSize());
 
     EXPECT_FLOAT_EQ (Access::engine (*processor).voices().renderer().engineGainInUse, 1.8f);
@@ -205,18 +203,14 @@ TEST (HostState, OlderVersionsMigrateTheirRawValues)
 {
     struct Case
     {
-        const char* version;   // null: no version property
+        const char* version; // null: no version property
         float engineGain, glide, rate, aura;
     };
 
     // Old raw values: engineGain 0, glideTime 1, lfo1Rate and rnd2Rate 1, auraRate 1.
     const Case cases[] = {
-        { nullptr, 0.125f, 0.2f, 0.592f, 0.703f },
-        { "0", 0.125f, 0.2f, 0.592f, 0.703f },
-        { "2", 0.125f, 0.2f, 0.592f, 0.703f },
-        { "3", 0.0f, 0.2f, 0.592f, 0.703f },
-        { "4", 0.0f, 1.0f, 1.0f, 1.0f },
-        { "7", 0.0f, 1.0f, 1.0f, 1.0f },
+        { nullptr, 0.125f, 0.2f, 0.592f, 0.703f }, { "0", 0.125f, 0.2f, 0.592f, 0.703f }, { "2", 0.125f, 0.2f, 0.592f, 0.703f },
+        { "3", 0.0f, 0.2f, 0.592f, 0.703f },       { "4", 0.0f, 1.0f, 1.0f, 1.0f },       { "7", 0.0f, 1.0f, 1.0f, 1.0f },
     };
 
     auto source = makePreparedProcessor();
@@ -253,23 +247,17 @@ TEST (HostState, MigrationRulesAtTheirEnds)
     struct Case
     {
         const char* id;
-        const char* storedValue;   // null: the child has no value
+        const char* storedValue; // null: the child has no value
         float expected;
     };
 
     const Case cases[] = {
-        { "engineGain", "1", 0.625f },       // (1 + 0.25) * 0.5
-        { "engineGain", "5", 0.625f },       // clamped first
-        { "engineGain", nullptr, 0.39f },    // a missing value counts as 0.53
-        { "engineGain", "nan", 0.125f },
-        { "glideTime", "0.5", 0.1f },
-        { "glideTime", "inf", 0.0f },
-        { "lfo2Rate", "0", 0.0f },
-        { "lfo3Rate", "-2", 0.0f },
-        { "rnd1Rate", "nan", 0.0f },
-        { "lfo1Rate", nullptr, 0.0f },
-        { "auraRate", "0", 0.0f },
-        { "auraRate", "nan", 0.0f },
+        { "engineGain", "1", 0.625f },    // (1 + 0.25) * 0.5
+        { "engineGain", "5", 0.625f },    // clamped first
+        { "engineGain", nullptr, 0.39f }, // a missing value counts as 0.53
+        { "engineGain", "nan", 0.125f },  { "glideTime", "0.5", 0.1f }, { "glideTime", "inf", 0.0f },
+        { "lfo2Rate", "0", 0.0f },        { "lfo3Rate", "-2", 0.0f },   { "rnd1Rate", "nan", 0.0f },
+        { "lfo1Rate", nullptr, 0.0f },    { "auraRate", "0", 0.0f },    { "auraRate", "nan", 0.0f },
     };
 
     auto source = makePreparedProcessor();
@@ -286,7 +274,8 @@ TEST (HostState, MigrationRulesAtTheirEnds)
 
         auto processor = makePreparedProcessor();
         restore (*processor, *xml);
-        EXPECT_NEAR (raw (*processor, c.id), c.expected, 0.0006f) << c.id << " = " << (c.storedValue != nullptr ? c.storedValue : "missing");
+        EXPECT_NEAR (raw (*processor, c.id), c.expected, 0.0006f)
+            << c.id << " = " << (c.storedValue != nullptr ? c.storedValue : "missing");
     }
 
     // The rates of older states meant ln-scaled values: lfo rate 1 is ln 100 / ln 2400 now.
@@ -305,12 +294,9 @@ TEST (HostState, OlderCpuSaverSwitchBecomesThePerformanceMode)
     };
 
     const Case cases[] = {
-        { false, true, "1", 2 },
-        { false, true, "0", 1 },
-        { false, true, "0.5", 2 },
-        { false, true, "nan", 1 },
-        { true, true, "1", 0 },     // a state with both keeps its own mode ("Full" here)
-        { false, false, "", 1 },    // neither: the parameter tree gives the mode its default
+        { false, true, "1", 2 },   { false, true, "0", 1 }, { false, true, "0.5", 2 },
+        { false, true, "nan", 1 }, { true, true, "1", 0 }, // a state with both keeps its own mode ("Full" here)
+        { false, false, "", 1 },                           // neither: the parameter tree gives the mode its default
     };
 
     auto source = makePreparedProcessor();
@@ -328,7 +314,7 @@ TEST (HostState, OlderCpuSaverSwitchBecomesThePerformanceMode)
             setStoredValue (*xml, "cpuSaver", c.saverValue);
 
         auto processor = makePreparedProcessor();
-        setParameter (*processor, "performanceMode", 1.0f);   // "Ultra Saver" before the restore
+        setParameter (*processor, "performanceMode", 1.0f); // "Ultra Saver" before the restore
         restore (*processor, *xml);
 
         EXPECT_EQ (raw (*processor, "performanceMode"), (float) c.expectedMode) << c.saverValue << (c.withMode ? " with mode" : "");
@@ -344,7 +330,7 @@ TEST (HostState, DocumentGivesTheSoundsIdentityAndTheParametersItsValues)
     doc->setAttribute ("name", "From Document");
     doc->setAttribute ("category", "Arps & Sequences");
     doc->setAttribute ("seed", "31337");
-    doc->setAttribute ("halvane", 0.9);          // the parameter child wins
+    doc->setAttribute ("halvane", 0.9); // the parameter child wins
     setStoredValue (*xml, "halvane", "0.2");
 
     // A second, stale document must not survive into the next save.
@@ -376,18 +362,18 @@ TEST (HostState, RestoredIndexStandsOnlyWhereItStillNamesThePreset)
     struct Case
     {
         int index;
-        const char* isFactory;   // null: no property
+        const char* isFactory; // null: no property
         const char* documentName;
         int expectedIndex;
         bool expectedFactory;
     };
 
     const Case cases[] = {
-        { 1, "1", "Renamed By User", 1, true },          // factory presets are the same everywhere
+        { 1, "1", "Renamed By User", 1, true }, // factory presets are the same everywhere
         { 1, "0", "Renamed By User", 1, false },
         { factoryCount + 1, "1", "User B", factoryCount + 1, false },
         { factoryCount, "0", "User A", factoryCount, false },
-        { factoryCount + 1, "0", "User A", -1, false },   // the user folder lists another preset there
+        { factoryCount + 1, "0", "User A", -1, false }, // the user folder lists another preset there
         { factoryCount + 2, "1", "Deleted", -1, false },
         { -1, "1", "Loose", -1, false },
         { -7, nullptr, "Loose", -1, false },

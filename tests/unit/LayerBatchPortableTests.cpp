@@ -6,7 +6,4 @@ static_assert (HALVANE_VOICE_SSE2 == 0, "this file checks the portable form");
 
 using namespace halvane::test;
 
-TEST (LayerBatchPortable, EveryVoiceMatchesItsScalarRoutine)
-{
-    checkLayerVoicesMatchTheirScalarRoutines();
-}
+TEST (LayerBatchPortable, EveryVoiceMatchesItsScalarRoutine) { checkLayerVoicesMatchTheirScalarRoutines(); }

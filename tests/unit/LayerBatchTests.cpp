@@ -2,7 +2,4 @@
 
 using namespace halvane::test;
 
-TEST (LayerBatch, EveryVoiceMatchesItsScalarRoutine)
-{
-    checkLayerVoicesMatchTheirScalarRoutines();
-}
+TEST (LayerBatch, EveryVoiceMatchesItsScalarRoutine) { checkLayerVoicesMatchTheirScalarRoutines(); }

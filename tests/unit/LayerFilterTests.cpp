@@ -29,10 +29,7 @@ Svf makeStage (SvfType type)
     return f;
 }
 
-float testSignal (int i)
-{
-    return 0.6f * std::sin (0.05f * (float) i) + 0.3f * std::sin (0.71f * (float) i) + (i % 37 == 0 ? 0.5f : 0.0f);
-}
+float testSignal (int i) { return 0.6f * std::sin (0.05f * (float) i) + 0.3f * std::sin (0.71f * (float) i) + (i % 37 == 0 ? 0.5f : 0.0f); }
 
 std::unique_ptr<EngineRig> playing (double rate, const Pad& pad)
 {
@@ -92,8 +89,9 @@ TEST (VoiceFilters, NotchAndSlopeIdentities)
         for (int i = 0; i < 2000; ++i)
         {
             const auto v = testSignal (i);
-            ASSERT_NEAR (halvane::filterPass (a, b, ladder, 0.1f, 0.0f, 0, 0, 1, v),
-                         refB.processSample (0, refA.processSample (0, v)), 1.0e-6f) << i;
+            ASSERT_NEAR (halvane::filterPass (a, b, ladder, 0.1f, 0.0f, 0, 0, 1, v), refB.processSample (0, refA.processSample (0, v)),
+                         1.0e-6f)
+                << i;
         }
     }
 
@@ -134,17 +132,37 @@ TEST (VoiceFilters, RoutingAndBalanceIdentities)
 
     const Comparison comparisons[] = {
         { "parallel, balance 0 = filter 1 alone",
-          [] (Pad& p) { p.filterRouting = 1; p.filterBalance = 0.0f; },
+          [] (Pad& p)
+          {
+              p.filterRouting = 1;
+              p.filterBalance = 0.0f;
+          },
           [] (Pad& p) { p.filter2Enabled = false; } },
         { "split, balance 0 = filter 1 alone",
-          [] (Pad& p) { p.filterRouting = 2; p.filterBalance = 0.0f; },
+          [] (Pad& p)
+          {
+              p.filterRouting = 2;
+              p.filterBalance = 0.0f;
+          },
           [] (Pad& p) { p.filter2Enabled = false; } },
         { "parallel, balance 1 = filter 2 on the dry source alone",
-          [] (Pad& p) { p.filterRouting = 1; p.filterBalance = 1.0f; },
+          [] (Pad& p)
+          {
+              p.filterRouting = 1;
+              p.filterBalance = 1.0f;
+          },
           [] (Pad& p) { p.filter1Enabled = false; } },
         { "filter 1 off: filter 2 hears the dry source in every routing",
-          [] (Pad& p) { p.filter1Enabled = false; p.filterRouting = 0; },
-          [] (Pad& p) { p.filter1Enabled = false; p.filterRouting = 2; } },
+          [] (Pad& p)
+          {
+              p.filter1Enabled = false;
+              p.filterRouting = 0;
+          },
+          [] (Pad& p)
+          {
+              p.filter1Enabled = false;
+              p.filterRouting = 2;
+          } },
     };
 
     for (const auto& c : comparisons)
@@ -189,9 +207,8 @@ TEST (VoiceFilters, EveryModelModeSlopeAndRoutingStaysFinite)
 
                         auto rig = playing (rate, pad);
                         const auto out = rig->renderVoices (1500);
-                        const auto where = juce::String (rate) + " Hz, model " + juce::String (model) + ", mode "
-                                           + juce::String (mode) + ", slope " + juce::String (slope) + ", routing "
-                                           + juce::String (routing);
+                        const auto where = juce::String (rate) + " Hz, model " + juce::String (model) + ", mode " + juce::String (mode)
+                                           + ", slope " + juce::String (slope) + ", routing " + juce::String (routing);
 
                         ASSERT_TRUE (allFinite (out)) << where;
                         ASSERT_EQ (rig->renderer().voiceGuardSubstitutions, 0u) << where;
@@ -212,10 +229,14 @@ TEST (VoiceLayers, ALayerAtItsThresholdAddsNothingAndKeepsItsPhases)
         { "sub", [] (Pad& p) { p.subAmount = 0.6f; }, [] (const auto& v) { return v.subPhase; } },
         { "shimmer", [] (Pad& p) { p.shimmerAmount = 0.6f; }, [] (const auto& v) { return v.shimmerPhase; } },
         { "aura", [] (Pad& p) { p.auraAmount = 0.6f; }, [] (const auto& v) { return v.auraPhaseA + v.auraMotionPhase; } },
-        { "glow", [] (Pad& p) { p.sparkleGlowEnabled = true; p.harmonicGlowAmount = 0.6f; },
+        { "glow",
+          [] (Pad& p)
+          {
+              p.sparkleGlowEnabled = true;
+              p.harmonicGlowAmount = 0.6f;
+          },
           [] (const auto& v) { return v.glowPhase; } },
-        { "air texture", [] (Pad& p) { p.airTextureAmount = 0.6f; },
-          [] (const auto& v) { return (double) v.airFilterState[1]; } },
+        { "air texture", [] (Pad& p) { p.airTextureAmount = 0.6f; }, [] (const auto& v) { return (double) v.airFilterState[1]; } },
         { "texture", [] (Pad& p) { p.textureAmount = 0.6f; }, [] (const auto& v) { return (double) v.textureNoise; } },
         { "wind", [] (Pad& p) { p.windAmount = 0.6f; }, [] (const auto& v) { return (double) v.windNoise; } },
     };

@@ -67,7 +67,7 @@ TEST (RealtimeSafety, MatrixAndEffectsAllocateNothingInAnyPerformanceMode)
 
         // Prepared for 256 samples, then fed longer blocks too, as some hosts do. A voice sounds.
         const auto currentPad = busyPatch (mode);
-        auto audioPad = currentPad;   // as applying a preset leaves it
+        auto audioPad = currentPad; // as applying a preset leaves it
         halvane::ModulationMatrix matrix;
         halvane::EffectsChain effects;
         effects.prepare (48000.0, 256, 2, currentPad);

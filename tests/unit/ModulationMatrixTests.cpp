@@ -47,7 +47,10 @@ protected:
     }
 
     PresetData& pad() { return currentPad; }
-    void segment (int numSamples) { matrix->updateModulationTelemetry (currentPad, modWheel, aftertouch, voicesBusy, numSamples, sampleRate); }
+    void segment (int numSamples)
+    {
+        matrix->updateModulationTelemetry (currentPad, modWheel, aftertouch, voicesBusy, numSamples, sampleRate);
+    }
 
     void setSlot (int slot, int source, int target, float amount, bool enabled = true)
     {
@@ -167,7 +170,7 @@ TEST_F (ModulationMatrix, SlotChecksDecideWhichSlotsContribute)
         bool enabled;
         int source, target;
         float amount;
-        int expectedTarget;   // 0: the slot does not contribute
+        int expectedTarget; // 0: the slot does not contribute
         float expectedRaw;
     };
 
@@ -192,7 +195,7 @@ TEST_F (ModulationMatrix, SlotChecksDecideWhichSlotsContribute)
         modWheel = 1.0f;
         pad().depth = 0.75f;
         setSlot (3, c.source, c.target, c.amount, c.enabled);
-        matrix->state().voices[50] = 0.5f;   // shows whether any slot contributed
+        matrix->state().voices[50] = 0.5f; // shows whether any slot contributed
 
         segment (512);
 
@@ -278,8 +281,8 @@ TEST_F (ModulationMatrix, ActiveListHoldsEveryMovingTargetInAscendingOrder)
     modWheel = 1.0f;
     setSlot (0, 6, 150, 0.5f);
     setSlot (1, 6, 20, -0.5f);
-    matrix->state().samples[100] = 0.25f;   // still fading out in the renderer
-    matrix->state().voices[60] = 0.0000005f;      // below the threshold: not listed
+    matrix->state().samples[100] = 0.25f;    // still fading out in the renderer
+    matrix->state().voices[60] = 0.0000005f; // below the threshold: not listed
 
     segment (512);
 
@@ -289,7 +292,7 @@ TEST_F (ModulationMatrix, ActiveListHoldsEveryMovingTargetInAscendingOrder)
 TEST_F (ModulationMatrix, ASourceThatIsOffStillContributesZeroWithoutSnapping)
 {
     voicesBusy = false;
-    setSlot (0, 1, 20, 1.0f);   // LFO 1, switched off
+    setSlot (0, 1, 20, 1.0f); // LFO 1, switched off
     matrix->state().voices[20] = 0.5f;
     matrix->state().voices[21] = 0.0000005f;
 
@@ -342,14 +345,14 @@ TEST_F (ModulationMatrix, LfoWavesBendAndBiasAtTheirPhaseOffset)
         auto& p = pad();
         p.lfo1Enabled = true;
         p.lfo1Depth = 0.85f;
-        p.lfo1Rate = 0.005f;   // the slowest rate: 200 samples move the phase by 0.00002 cycles
+        p.lfo1Rate = 0.005f; // the slowest rate: 200 samples move the phase by 0.00002 cycles
         p.lfo1Shape = c.shape;
         p.lfo1Phase = c.phase;
         p.lfo1Bend = c.bend;
         p.lfo1Bias = c.bias;
         p.lfo1Smooth = 0.0f;
 
-        segment (200);   // the smoothing step is at its upper bound, 0.18
+        segment (200); // the smoothing step is at its upper bound, 0.18
 
         EXPECT_NEAR (matrix->sources().lfoValue[0], 0.18f * c.expected, 2.0e-5);
     }
@@ -380,7 +383,7 @@ TEST_F (ModulationMatrix, LfoSmoothingStepDependsOnSmoothAndSegmentLength)
         p.lfo1Depth = 0.5f;
         p.lfo1Rate = 0.005f;
         p.lfo1Shape = 1;
-        p.lfo1Phase = 0.5f;   // triangle at +1
+        p.lfo1Phase = 0.5f; // triangle at +1
         p.lfo1Smooth = c.smooth;
 
         segment (c.length);
@@ -396,12 +399,12 @@ TEST_F (ModulationMatrix, LfoPhaseAdvancesPerSegmentAndIsIndependentOfTheSplit)
     p.lfo1Rate = 2.0f;
 
     // The rate makes a round trip through the matrix's position space, hence the tolerances.
-    segment (12000);   // a quarter second at 2 Hz: half a cycle
+    segment (12000); // a quarter second at 2 Hz: half a cycle
     EXPECT_NEAR (matrix->sources().lfoPhase[0], juce::MathConstants<double>::pi, 1.0e-6);
 
     segment (6000);
     segment (6000);
-    segment (12000);   // one whole cycle more, split three ways
+    segment (12000); // one whole cycle more, split three ways
     EXPECT_NEAR (matrix->sources().lfoPhase[0], juce::MathConstants<double>::pi, 3.0e-6);
 
     // An LFO that does not run keeps its phase: switched off, or with its depth at the threshold.
@@ -471,7 +474,7 @@ TEST_F (ModulationMatrix, RandomSourcesDrawInOrderFromOneSharedState)
     x = xorshift (x);
     expectedStep[1] = std::clamp ((float) (x & 0xFFFFFFu) / 8388607.5f - 1.0f, -1.0f, 1.0f);
 
-    segment (50000);   // 12.5 steps' time for Random 1: twelve draws, then one for Random 2
+    segment (50000); // 12.5 steps' time for Random 1: twelve draws, then one for Random 2
 
     EXPECT_EQ (matrix->sources().modulationRandomState, x);
     const double expectedClock[2] = { 0.5, 50000.0 / 48000.0 - 1.0 };
@@ -522,13 +525,13 @@ TEST_F (ModulationMatrix, LfoAndRandomSourcesAreScaledByDepthWhenSwitchedOn)
 {
     auto& p = pad();
     p.lfo2Enabled = true;
-    p.lfo2Depth = 0.425f;   // half of full depth
+    p.lfo2Depth = 0.425f; // half of full depth
     p.lfo2Rate = 0.005f;
     p.lfo2Shape = 1;
     p.lfo2Phase = 0.5f;
     p.lfo2Smooth = 0.0f;
     setSlot (0, 2, 30, 1.0f);
-    setSlot (1, 5, 31, 1.0f);   // Random 2, switched off: contributes 0
+    setSlot (1, 5, 31, 1.0f); // Random 2, switched off: contributes 0
     matrix->sources().randomSources[1].value = 0.7f;
 
     segment (200);
@@ -684,7 +687,8 @@ TEST (MatrixTargets, RulesMoveValuesInTheirPositionSpace)
 
     const Case cases[] = {
         { "attack from its shortest to its longest", 137, [] (PresetData& p) -> float& { return p.attack; }, 0.005f, 1.0f, 5.5f, 1.0e-5f },
-        { "attack from its middle to its shortest", 137, [] (PresetData& p) -> float& { return p.attack; }, 1.37875f, -0.5f, 0.005f, 1.0e-5f },
+        { "attack from its middle to its shortest", 137, [] (PresetData& p) -> float& { return p.attack; }, 1.37875f, -0.5f, 0.005f,
+          1.0e-5f },
         { "filter 2 cutoff, logarithmic", 63, [] (PresetData& p) -> float& { return p.filter2Cutoff; }, 80.0f, 0.5f, 1200.0f, 0.01f },
         { "noise cutoff, logarithmic", 39, [] (PresetData& p) -> float& { return p.noiseFilterCutoff; }, 300.0f, 0.5f, 2323.79f, 0.01f },
         { "LFO rate to the top", 114, [] (PresetData& p) -> float& { return p.lfo1Rate; }, 0.005f, 1.0f, 12.0f, 1.0e-4f },
@@ -695,7 +699,8 @@ TEST (MatrixTargets, RulesMoveValuesInTheirPositionSpace)
         { "warmth, unit", 14, [] (PresetData& p) -> float& { return p.warmth; }, 0.5f, -0.2f, 0.3f, 1.0e-7f },
         { "a sum above 1 acts as 1", 19, [] (PresetData& p) -> float& { return p.osc1Level; }, 0.0f, 1.7f, 1.0f, 0.0f },
         { "decay to its longest", 138, [] (PresetData& p) -> float& { return p.decay; }, 0.035f, 1.0f, 5.0f, 1.0e-5f },
-        { "decay from its middle to its shortest", 144, [] (PresetData& p) -> float& { return p.filterEnvDecay; }, 1.41227f, -0.5f, 0.035f, 1.0e-4f },
+        { "decay from its middle to its shortest", 144, [] (PresetData& p) -> float& { return p.filterEnvDecay; }, 1.41227f, -0.5f, 0.035f,
+          1.0e-4f },
         { "sustain, clamped at 1", 139, [] (PresetData& p) -> float& { return p.sustain; }, 0.51f, 0.5f, 1.0f, 1.0e-6f },
         { "sustain down a quarter", 151, [] (PresetData& p) -> float& { return p.envGestureSustain; }, 0.51f, -0.25f, 0.265f, 1.0e-6f },
         { "release from its shortest to its middle", 140, [] (PresetData& p) -> float& { return p.release; }, 0.08f, 0.5f, 2.31f, 1.0e-5f },
@@ -723,8 +728,8 @@ TEST (MatrixTargets, CoarseTuningMovesInWholeSemitones)
         int expected;
     };
 
-    const Case cases[] = { { 0, 0.25f, 12 }, { 0, 0.26f, 12 }, { 0, 0.5f, 24 }, { 0, 1.0f, 24 }, { 0, -1.0f, -24 },
-                           { 5, -0.1f, 0 }, { -24, 0.01f, -24 }, { 30, 0.0f, 24 }, { 0, 0.2708333f, 13 } };
+    const Case cases[] = { { 0, 0.25f, 12 }, { 0, 0.26f, 12 },    { 0, 0.5f, 24 },  { 0, 1.0f, 24 },      { 0, -1.0f, -24 },
+                           { 5, -0.1f, 0 },  { -24, 0.01f, -24 }, { 30, 0.0f, 24 }, { 0, 0.2708333f, 13 } };
 
     for (const auto& c : cases)
     {
@@ -755,6 +760,7 @@ TEST (MatrixTargets, OutOfRangeAndNonFiniteValuesComeBackInRange)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (halvane::applyMatrixTargetRule (c.rule, c.low, c.high, c.value, c.sum), c.expected, 1.0e-3f * std::max (1.0f, c.expected))
+        EXPECT_NEAR (halvane::applyMatrixTargetRule (c.rule, c.low, c.high, c.value, c.sum), c.expected,
+                     1.0e-3f * std::max (1.0f, c.expected))
             << (int) c.rule << " value " << c.value;
 }

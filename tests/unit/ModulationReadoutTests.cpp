@@ -108,7 +108,7 @@ TEST (ModulationReadout, AnLfoAtFullDepthSwingsTheLedWithinTheSlotAmount)
 
     float lowest = 0.0f, highest = 0.0f;
 
-    for (int i = 0; i < 400; ++i)   // 20 s in segments of 50 ms: four LFO cycles
+    for (int i = 0; i < 400; ++i) // 20 s in segments of 50 ms: four LFO cycles
     {
         matrix.updateModulationTelemetry (pad, 0.0f, 0.0f, false, 2400, 48000.0);
         const auto led = matrix.getModulationLedAmountForParameter ("osc1Shape");

@@ -272,8 +272,8 @@ TEST (NoteFades, FadeLengthsInWholeSamples)
         EXPECT_EQ (p.voice (released).pendingFrequency, 440.0);
 
         // The budget fades held voices beyond the mode's cap.
-        for (const auto& [mode, expected] : { std::pair { 1, c.budgetOptimal }, std::pair { 2, c.budgetSaver },
-                                             std::pair { 3, c.budgetUltra } })
+        for (const auto& [mode, expected] :
+             { std::pair { 1, c.budgetOptimal }, std::pair { 2, c.budgetSaver }, std::pair { 3, c.budgetUltra } })
         {
             p.use (plainPad (mode));
 
@@ -301,7 +301,7 @@ TEST (NoteFades, FadeLengthsInWholeSamples)
 
 TEST (NoteBudget, UltraSaverMakesRoomWithReleasedVoicesOnlyThenTheBudgetFadesHeldOnes)
 {
-    EngineRig p (44100.0, 256, plainPad (3));   // budget 4, cap 3
+    EngineRig p (44100.0, 256, plainPad (3)); // budget 4, cap 3
 
     for (int n = 0; n < 4; ++n)
         p.noteOn (60 + n, 1.0f);
@@ -354,7 +354,7 @@ TEST (NoteBudget, UltraSaverMakesRoomWithReleasedVoicesOnlyThenTheBudgetFadesHel
 
 TEST (NoteBudget, ReleasedTailsGoBeforeHeldNotesInTheSecondPass)
 {
-    EngineRig p (48000.0, 256, plainPad (2));   // budget 7, cap 5
+    EngineRig p (48000.0, 256, plainPad (2)); // budget 7, cap 5
 
     for (int n = 0; n < 9; ++n)
         p.noteOn (50 + n, 1.0f);
@@ -385,14 +385,14 @@ TEST (NoteGlide, GlideSourceFollowsTheLastNoteUnlessOffTooShortOrAfterPanic)
         bool glides;
     };
 
-    for (const auto c : { Case { true, 0.3f, false, true }, Case { false, 0.3f, false, false },
-                          Case { true, 0.0001f, false, false }, Case { true, 0.3f, true, false } })
+    for (const auto c : { Case { true, 0.3f, false, true }, Case { false, 0.3f, false, false }, Case { true, 0.0001f, false, false },
+                          Case { true, 0.3f, true, false } })
     {
         auto pad = plainPad (0);
         pad.glideEnabled = c.enabled;
         pad.glideTime = c.time;
         p.use (pad);
-        p.noteOn (57, 1.0f);   // 220 Hz
+        p.noteOn (57, 1.0f); // 220 Hz
 
         if (c.panicFirst)
             p.panic();

@@ -15,14 +15,20 @@ TEST (OutputStage, SanitisesAppliesTheGainRampAndMeters)
 {
     std::atomic<float> output { 1.0f };
     halvane::OutputStage stage;
-    stage.prepare (&output);   // gain set outright, no ramp
+    stage.prepare (&output); // gain set outright, no ramp
     const auto gain = std::pow (10.0f, 0.15f);
     EXPECT_NEAR (stage.getGainInUse(), gain, 1.0e-5f);
 
     juce::AudioBuffer<float> buffer (3, 8);
     buffer.clear();
-    const float input[] = { 10.0f, -10.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(), 0.5f, -3.99f, 0.0f };
+    const float input[] = { 10.0f,
+                            -10.0f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            0.5f,
+                            -3.99f,
+                            0.0f };
     for (int i = 0; i < 8; ++i)
         for (int ch = 0; ch < 3; ++ch)
             buffer.setSample (ch, i, input[i]);
@@ -49,14 +55,14 @@ TEST (OutputStage, GainTargetsOfTheOutputPosition)
     struct Case
     {
         float position;
-        float decibels;   // NaN for silence
+        float decibels; // NaN for silence
     };
 
     const auto silence = std::numeric_limits<float>::quiet_NaN();
 
-    for (const auto c : { Case { 1.0f, 3.0f }, Case { 36.0f / 39.0f, 0.0f }, Case { 0.5f, -16.5f }, Case { 2.0f, 3.0f },
-                          Case { 0.000001f, silence }, Case { 0.0f, silence }, Case { -1.0f, silence },
-                          Case { std::numeric_limits<float>::quiet_NaN(), -3.0f } })
+    for (const auto c :
+         { Case { 1.0f, 3.0f }, Case { 36.0f / 39.0f, 0.0f }, Case { 0.5f, -16.5f }, Case { 2.0f, 3.0f }, Case { 0.000001f, silence },
+           Case { 0.0f, silence }, Case { -1.0f, silence }, Case { std::numeric_limits<float>::quiet_NaN(), -3.0f } })
     {
         std::atomic<float> output { c.position };
         const auto target = halvane::OutputStage::gainTarget (&output);
@@ -108,12 +114,12 @@ TEST (OutputStage, GainRampsTowardTheTargetOncePerBlock)
 
 TEST (OutputStage, MeterSettlesAtThreeTimesTheRms)
 {
-    std::atomic<float> output { 36.0f / 39.0f };   // 0 dB
+    std::atomic<float> output { 36.0f / 39.0f }; // 0 dB
     halvane::OutputStage stage;
     stage.prepare (&output);
 
     juce::AudioBuffer<float> buffer (2, 512);
-    const auto amplitude = 0.2f * std::sqrt (2.0f);   // RMS 0.2 before the gain
+    const auto amplitude = 0.2f * std::sqrt (2.0f); // RMS 0.2 before the gain
 
     for (int block = 0; block < 300; ++block)
     {

@@ -34,8 +34,8 @@ struct ExpectedDraws
     std::uint32_t noiseState = 0;
     double windPhase = 0.0;
     float phaseOffset = 0.0f;
-    float detune = 0.0f, cutoffOffset = 0.0f, attackScale = 1.0f, releaseScale = 1.0f, auraOffset = 0.0f,
-          motionRateOffset = 0.0f, driftCurrent = 0.0f, driftTarget = 0.0f;
+    float detune = 0.0f, cutoffOffset = 0.0f, attackScale = 1.0f, releaseScale = 1.0f, auraOffset = 0.0f, motionRateOffset = 0.0f,
+          driftCurrent = 0.0f, driftTarget = 0.0f;
     int nextAfter = 0;
 
     ExpectedDraws (juce::int64 seed, int unisonVoices, float variation)
@@ -84,8 +84,8 @@ TEST_F (PadVoice, StartDrawsItsRandomValuesInAFixedOrder)
         float variation;
     };
 
-    for (const auto c : { Case { 1, 4, 0.12f }, Case { 987654321, 0, 1.0f }, Case { 42, 40, 0.5f }, Case { 7, 3, 0.0f },
-                          Case { -3, 16, 2.5f } })
+    for (const auto c :
+         { Case { 1, 4, 0.12f }, Case { 987654321, 0, 1.0f }, Case { 42, 40, 0.5f }, Case { 7, 3, 0.0f }, Case { -3, 16, 2.5f } })
     {
         auto pad = plainPad();
         pad.unisonVoices = c.unison;
@@ -95,8 +95,8 @@ TEST_F (PadVoice, StartDrawsItsRandomValuesInAFixedOrder)
         voice.start (64, 0.8f, 48000.0, random, pad);
         const ExpectedDraws expected (c.seed, c.unison, c.variation);
 
-        const double layers[6] = { voice.auraPhaseA, voice.glowPhase, voice.shimmerPhase,
-                                   voice.subPhase, voice.auraPhaseB, voice.auraMotionPhase };
+        const double layers[6] = { voice.auraPhaseA, voice.glowPhase,  voice.shimmerPhase,
+                                   voice.subPhase,   voice.auraPhaseB, voice.auraMotionPhase };
 
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ (layers[i], expected.layerPhases[i]) << "seed " << c.seed << " layer " << i;

@@ -7,10 +7,7 @@ namespace
 constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr auto infinity = std::numeric_limits<float>::infinity();
 
-float raw (HalvaneStrellAudioProcessor& p, const char* id)
-{
-    return p.getParameterTree().getRawParameterValue (id)->load();
-}
+float raw (HalvaneStrellAudioProcessor& p, const char* id) { return p.getParameterTree().getRawParameterValue (id)->load(); }
 
 class ParameterAccess : public ::testing::Test
 {
@@ -21,7 +18,11 @@ protected:
 
 TEST_F (ParameterAccess, SetFloatClampsAndReplacesNonFiniteWithTheDefault)
 {
-    struct Case { float in; float expected; };
+    struct Case
+    {
+        float in;
+        float expected;
+    };
     const Case cases[] = {
         { 0.25f, 0.25f }, { 1.7f, 1.0f }, { -0.2f, 0.0f }, { notANumber, 0.35f }, { infinity, 0.35f }, { -infinity, 0.35f },
     };
@@ -86,7 +87,11 @@ TEST_F (ParameterAccess, GettersFallBackForMissingIdsAndRoundHalfToEven)
     EXPECT_EQ (processor.getChoiceParameter ("filter1Mode", 0), 2);
     EXPECT_EQ (processor.getChoiceParameter ("noSuchParameter", 9), 9);
 
-    struct Case { float position; int expected; };
+    struct Case
+    {
+        float position;
+        int expected;
+    };
     for (const auto& c : { Case { 0.0f, 0 }, Case { 0.5f, 0 }, Case { 0.501f, 1 }, Case { 1.0f, 1 } })
     {
         processor.setFloatParameter ("tone", c.position);

@@ -41,7 +41,9 @@ std::vector<ExpectedParameter> readExpectedLayout()
         while (cells.size() < 7)
             cells.add ({});
 
-        ExpectedParameter p { cells[0].getIntValue(), cells[1], cells[2], cells[3], cells[4].getFloatValue(), cells[5].getFloatValue(), {} };
+        ExpectedParameter p {
+            cells[0].getIntValue(), cells[1], cells[2], cells[3], cells[4].getFloatValue(), cells[5].getFloatValue(), {}
+        };
 
         if (cells[6] == "SOURCES")
             p.items = sources;
@@ -179,7 +181,12 @@ TEST (MatrixNames, ListsMatchTheStoredIndexOrder)
 
 TEST (MatrixNames, SingleNameLookupsClampTheIndex)
 {
-    struct Case { int index; const char* source; const char* target; };
+    struct Case
+    {
+        int index;
+        const char* source;
+        const char* target;
+    };
     const Case cases[] = {
         { -3, "Off", "Off" },
         { -1, "Off", "Off" },

@@ -28,7 +28,11 @@ void makeVoiceBusy (HalvaneStrellAudioProcessor& processor, bool active, bool pe
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     processLocked (processor, buffer, midi);
-    { auto& busy = Access::engine (processor).voices().voice (31); busy.active = active; busy.pendingStart = pendingStart; }
+    {
+        auto& busy = Access::engine (processor).voices().voice (31);
+        busy.active = active;
+        busy.pendingStart = pendingStart;
+    }
 }
 
 void silenceVoices (HalvaneStrellAudioProcessor& processor)
@@ -156,7 +160,7 @@ TEST (ParameterSync, EngineGainInUseMovesASmallStepPerBlock)
 {
     // The sync alone: the renderer moves the gain per sample besides, while voices sound.
     auto processor = makePreparedProcessor();
-    setParameter (*processor, "engineGain", 1.0f);   // engine gain 2
+    setParameter (*processor, "engineGain", 1.0f); // engine gain 2
     Access::engine (*processor).voices().renderer().engineGainInUse = 0.78f;
 
     const juce::ScopedLock lock (processor->getCallbackLock());
@@ -164,11 +168,16 @@ TEST (ParameterSync, EngineGainInUseMovesASmallStepPerBlock)
     EXPECT_NEAR (Access::engine (*processor).voices().renderer().engineGainInUse, 0.78183f, 1.0e-6f);
 
     // The step is per block, busy or not.
-    { auto& busy = Access::engine (*processor).voices().voice (12); busy.active = true; busy.pendingStart = false; }
+    {
+        auto& busy = Access::engine (*processor).voices().voice (12);
+        busy.active = true;
+        busy.pendingStart = false;
+    }
     for (int n = 1; n < 200; ++n)
         Access::syncCurrentPadFromLiveParameters (*processor);
 
-    EXPECT_NEAR (2.0f - Access::engine (*processor).voices().renderer().engineGainInUse, (2.0f - 0.78f) * std::pow (1.0f - 0.0015f, 200.0f), 1.0e-4f);
+    EXPECT_NEAR (2.0f - Access::engine (*processor).voices().renderer().engineGainInUse, (2.0f - 0.78f) * std::pow (1.0f - 0.0015f, 200.0f),
+                 1.0e-4f);
 }
 
 TEST (ParameterSync, RecordFollowsTheParametersEveryBlock)
@@ -197,8 +206,17 @@ TEST (ParameterSync, RecordFollowsTheParametersEveryBlock)
 
 TEST (ParameterSync, OnlyTheElevenStructuralFieldsAreHeld)
 {
-    const juce::StringArray heldKeys { "osc1Wave", "osc2Wave", "filter1Mode", "filter1Model", "filter1Slope", "filterRouting",
-                                       "filter2Mode", "filter2Model", "filter2Slope", "unisonVoices", "unisonRandomPhaseEnabled" };
+    const juce::StringArray heldKeys { "osc1Wave",
+                                       "osc2Wave",
+                                       "filter1Mode",
+                                       "filter1Model",
+                                       "filter1Slope",
+                                       "filterRouting",
+                                       "filter2Mode",
+                                       "filter2Model",
+                                       "filter2Slope",
+                                       "unisonVoices",
+                                       "unisonRandomPhaseEnabled" };
     auto processor = makePreparedProcessor();
     juce::Random random (17);
 

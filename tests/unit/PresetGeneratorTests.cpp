@@ -18,8 +18,8 @@ using namespace halvane::test;
 
 namespace
 {
-const char* const factoryCategories[] = { "Pads", "Atmospheres", "FX", "Bells & Mallets", "Leads", "Motion", "Plucks",
-                                          "Keys", "Basses", "Textures", "Drones", "Rhythmic", "Organic", "Formants" };
+const char* const factoryCategories[] = { "Pads", "Atmospheres", "FX",       "Bells & Mallets", "Leads",    "Motion",  "Plucks",
+                                          "Keys", "Basses",      "Textures", "Drones",          "Rhythmic", "Organic", "Formants" };
 
 // The first field whose value its parameter could not hold, or empty when there is none.
 std::string firstFieldOutOfRange (PresetData p)
@@ -77,12 +77,47 @@ std::string changedFields (const PresetData& a, const PresetData& b, const std::
 
 // Fields that the calibration may move when it keeps the character.
 const std::set<std::string> calibratedFields {
-    "attack", "release", "sustain", "unisonSpread", "whiteNoiseMix", "pinkNoiseMix", "windAmount", "textureAmount",
-    "airTextureAmount", "sparkleAmount", "sparkleMix", "sparkleMotion", "glowAmount", "glowMix", "air",
-    "lfo1Depth", "lfo2Depth", "lfo3Depth", "rnd1Depth", "rnd2Depth", "delayMix", "delayFeedback", "chorusMix",
-    "reverbMix", "reverbAmount", "subAmount", "shimmerAmount", "auraAmount", "harmonicGlowAmount",
-    "internalMotion1", "internalMotion2", "internalMotion3", "slowDriftAmount", "voiceVariation",
-    "osc1Level", "osc2Level", "oscMix", "filter1Mode", "filter1Cutoff", "engineGain", "sparkleGlowEnabled",
+    "attack",
+    "release",
+    "sustain",
+    "unisonSpread",
+    "whiteNoiseMix",
+    "pinkNoiseMix",
+    "windAmount",
+    "textureAmount",
+    "airTextureAmount",
+    "sparkleAmount",
+    "sparkleMix",
+    "sparkleMotion",
+    "glowAmount",
+    "glowMix",
+    "air",
+    "lfo1Depth",
+    "lfo2Depth",
+    "lfo3Depth",
+    "rnd1Depth",
+    "rnd2Depth",
+    "delayMix",
+    "delayFeedback",
+    "chorusMix",
+    "reverbMix",
+    "reverbAmount",
+    "subAmount",
+    "shimmerAmount",
+    "auraAmount",
+    "harmonicGlowAmount",
+    "internalMotion1",
+    "internalMotion2",
+    "internalMotion3",
+    "slowDriftAmount",
+    "voiceVariation",
+    "osc1Level",
+    "osc2Level",
+    "oscMix",
+    "filter1Mode",
+    "filter1Cutoff",
+    "engineGain",
+    "sparkleGlowEnabled",
 };
 
 std::set<std::string> unionOf (const std::set<std::string>& a, std::initializer_list<const char*> b)
@@ -101,10 +136,7 @@ std::vector<float> parameterValues (Processor& p)
     return values;
 }
 
-bool endsWithNumber (const juce::String& name, int n)
-{
-    return name.endsWith (" " + juce::String (n));
-}
+bool endsWithNumber (const juce::String& name, int n) { return name.endsWith (" " + juce::String (n)); }
 
 class PresetGenerators : public ::testing::Test
 {
@@ -147,10 +179,7 @@ protected:
 
 // Seeds spread over the generator's whole state: consecutive small seeds start the framework's generator
 // with nearly equal first draws.
-juce::int64 spreadSeed (int i)
-{
-    return (juce::int64) ((unsigned long long) (unsigned) (i + 1) * 0x9E3779B97F4A7C15ull);
-}
+juce::int64 spreadSeed (int i) { return (juce::int64) ((unsigned long long) (unsigned) (i + 1) * 0x9E3779B97F4A7C15ull); }
 
 // Advances `twin` by `count` draws and tells whether it then stands where `used` stands.
 bool sameAfterDraws (const juce::Random& used, juce::Random twin, int count)
@@ -279,13 +308,45 @@ TEST_F (PresetGenerators, GeneratingChangesNeitherTheCurrentPresetNorTheParamete
 //==============================================================================
 TEST_F (PresetGenerators, EvolvingKeepsWhatItDoesNotWalkOrCalibrate)
 {
-    const auto mayChange = unionOf (calibratedFields,
-        { "name", "category", "halvane", "drift", "tone", "motion", "depth", "width", "space", "warmth", "osc1Fine",
-          "osc2Fine", "osc1PulseWidth", "osc2PulseWidth", "decay", "filter1Resonance", "filter1EnvAmount",
-          "filter1Drive", "filter1KeyTrack", "chorusRate", "chorusDepth", "reverbSize", "chorusAmount",
-          "ensembleAmount", "dimensionAmount", "lfo1Rate", "auraMorph", "auraRate", "harmonicTilt",
-          "airTextureColor", "airEnvAmount", "airEnvRate", "auraEnvAmount", "auraEnvRate",
-          "ensemble", "dimension", "chorus", "reverb", "auraCharacter" });
+    const auto mayChange = unionOf (calibratedFields, { "name",
+                                                        "category",
+                                                        "halvane",
+                                                        "drift",
+                                                        "tone",
+                                                        "motion",
+                                                        "depth",
+                                                        "width",
+                                                        "space",
+                                                        "warmth",
+                                                        "osc1Fine",
+                                                        "osc2Fine",
+                                                        "osc1PulseWidth",
+                                                        "osc2PulseWidth",
+                                                        "decay",
+                                                        "filter1Resonance",
+                                                        "filter1EnvAmount",
+                                                        "filter1Drive",
+                                                        "filter1KeyTrack",
+                                                        "chorusRate",
+                                                        "chorusDepth",
+                                                        "reverbSize",
+                                                        "chorusAmount",
+                                                        "ensembleAmount",
+                                                        "dimensionAmount",
+                                                        "lfo1Rate",
+                                                        "auraMorph",
+                                                        "auraRate",
+                                                        "harmonicTilt",
+                                                        "airTextureColor",
+                                                        "airEnvAmount",
+                                                        "airEnvRate",
+                                                        "auraEnvAmount",
+                                                        "auraEnvRate",
+                                                        "ensemble",
+                                                        "dimension",
+                                                        "chorus",
+                                                        "reverb",
+                                                        "auraCharacter" });
 
     // A pad, a bass (whose filter mode the calibration forces), a motion preset and a formant preset.
     for (const auto index : { 0, 3, 160, 171, 100, 270 })
@@ -324,8 +385,7 @@ TEST_F (PresetGenerators, TheWalkStaysInsideTheCategorysWidenedSpan)
     };
 
     const Case cases[] = {
-        { "Pads", 0.5f, 0.42f, 0.58f, false },
-        { "Pads", 0.6f, 0.52f, 0.624f, true },
+        { "Pads", 0.5f, 0.42f, 0.58f, false }, { "Pads", 0.6f, 0.52f, 0.624f, true },
         { "Pads", 0.9f, 0.82f, 0.9f, false },  // above the range: never rises further
         { "Pads", 0.1f, 0.1f, 0.18f, false },  // below it: never sinks further
         { "Keys", 0.5f, 0.42f, 0.58f, false }, // a single preset teaches no range
@@ -507,16 +567,20 @@ TEST_F (PresetGenerators, InspiredStartsFromOneFactoryPresetAndStepsInsideItsCat
     struct Jitter
     {
         const char* key;
-        float PresetData::* field;
+        float PresetData::*field;
         float step, lower, upper;
     };
 
     // Jittered fields that the calibration leaves alone.
     const Jitter jitters[] = {
-        { "halvane", &PresetData::halvane, 0.07f, 0.0f, 1.0f },   { "drift", &PresetData::drift, 0.07f, 0.0f, 1.0f },
-        { "tone", &PresetData::tone, 0.06f, 0.0f, 1.0f },         { "motion", &PresetData::motion, 0.07f, 0.0f, 1.0f },
-        { "depth", &PresetData::depth, 0.06f, 0.0f, 1.0f },       { "width", &PresetData::width, 0.06f, 0.0f, 1.0f },
-        { "space", &PresetData::space, 0.06f, 0.0f, 1.0f },       { "warmth", &PresetData::warmth, 0.06f, 0.0f, 1.0f },
+        { "halvane", &PresetData::halvane, 0.07f, 0.0f, 1.0f },
+        { "drift", &PresetData::drift, 0.07f, 0.0f, 1.0f },
+        { "tone", &PresetData::tone, 0.06f, 0.0f, 1.0f },
+        { "motion", &PresetData::motion, 0.07f, 0.0f, 1.0f },
+        { "depth", &PresetData::depth, 0.06f, 0.0f, 1.0f },
+        { "width", &PresetData::width, 0.06f, 0.0f, 1.0f },
+        { "space", &PresetData::space, 0.06f, 0.0f, 1.0f },
+        { "warmth", &PresetData::warmth, 0.06f, 0.0f, 1.0f },
         { "decay", &PresetData::decay, 0.18f, 0.04f, 8.0f },
         { "filter1Resonance", &PresetData::filter1Resonance, 0.035f, 0.01f, 2.35f },
         { "filter1Drive", &PresetData::filter1Drive, 0.07f, 0.0f, 5.0f },
@@ -525,9 +589,9 @@ TEST_F (PresetGenerators, InspiredStartsFromOneFactoryPresetAndStepsInsideItsCat
         { "dimensionAmount", &PresetData::dimensionAmount, 0.045f, 0.0f, 1.0f },
     };
 
-    const auto mayChange = unionOf (calibratedFields, { "name", "category", "seed", "halvane", "drift", "tone", "motion",
-                                                        "depth", "width", "space", "warmth", "decay", "filter1Resonance",
-                                                        "filter1Drive", "chorusAmount", "ensembleAmount", "dimensionAmount" });
+    const auto mayChange =
+        unionOf (calibratedFields, { "name", "category", "seed", "halvane", "drift", "tone", "motion", "depth", "width", "space", "warmth",
+                                     "decay", "filter1Resonance", "filter1Drive", "chorusAmount", "ensembleAmount", "dimensionAmount" });
 
     for (int b = 0; b < 14; ++b)
     {
@@ -632,14 +696,14 @@ TEST_F (PresetGenerators, TheSameSeedCounterAndBankGiveTheSameRecord)
 //==============================================================================
 TEST_F (PresetGenerators, RandomPadsAreNamedPadsWithTheirSeedAndFixedSettings)
 {
-    const char* const names[15] = { "Warm Sky", "Slow Aurora", "Velvet Cloud", "Blue Distance", "Soft Cathedral",
-                                    "Moon Wash", "Wide Memory", "Dream Voltage", "Silent Lake", "Chorus Veil",
-                                    "Glass Horizon", "Deep Bloom", "Pastel Motion", "Open Air", "Floating Chord" };
+    const char* const names[15] = { "Warm Sky",      "Slow Aurora", "Velvet Cloud",  "Blue Distance", "Soft Cathedral",
+                                    "Moon Wash",     "Wide Memory", "Dream Voltage", "Silent Lake",   "Chorus Veil",
+                                    "Glass Horizon", "Deep Bloom",  "Pastel Motion", "Open Air",      "Floating Chord" };
     const PresetData defaults;
-    const char* const untouchedPrefixes[] = { "filter2", "filterEnv", "envGesture", "envBody", "envSpectral", "motionEnv",
-                                              "matrix", "osc1Shape", "osc2Shape", "osc1Drift", "osc2Drift", "lfo3Rate",
-                                              "lfo3Phase", "rnd1Rate", "rnd2Smooth", "ensembleRate", "dimensionTone",
-                                              "subShape", "shimmerTune", "textureColor", "windColor", "glideTime" };
+    const char* const untouchedPrefixes[] = { "filter2",     "filterEnv",    "envGesture", "envBody",      "envSpectral",   "motionEnv",
+                                              "matrix",      "osc1Shape",    "osc2Shape",  "osc1Drift",    "osc2Drift",     "lfo3Rate",
+                                              "lfo3Phase",   "rnd1Rate",     "rnd2Smooth", "ensembleRate", "dimensionTone", "subShape",
+                                              "shimmerTune", "textureColor", "windColor",  "glideTime" };
 
     for (int i = 0; i < 60; ++i)
     {
@@ -695,13 +759,13 @@ TEST_F (PresetGenerators, RandomPadTakesItsFirstDrawsInTableOrder)
         const auto p = randomPad (seed);
         juce::Random twin (seed);
 
-        twin.nextInt (15);                        // name
-        twin.nextFloat();                         // engine gain, re-derived by the calibration
+        twin.nextInt (15); // name
+        twin.nextFloat();  // engine gain, re-derived by the calibration
         const auto pulseWidth = 0.38f + twin.nextFloat() * (0.62f - 0.38f);
         const auto fine1 = -2.5f + twin.nextFloat() * (2.5f - -2.5f);
         const auto fine2 = -5.0f + twin.nextFloat() * (5.0f - -5.0f);
-        twin.nextFloat();                         // white noise, limited by the calibration
-        twin.nextFloat();                         // pink noise, likewise
+        twin.nextFloat(); // white noise, limited by the calibration
+        twin.nextFloat(); // pink noise, likewise
         const auto colour = 0.34f + twin.nextFloat() * (0.74f - 0.34f);
         const auto noiseCutoff = 5200.0f + twin.nextFloat() * (14000.0f - 5200.0f);
         const auto wave1 = twin.nextInt (5);
@@ -731,14 +795,14 @@ TEST_F (PresetGenerators, RandomPadDrawsOnlyWhereItsBranchesSay)
         const auto spread = p.unisonSpread; // drawn 13..30, inside every limit the calibration sets
         const auto drawnWidth = juce::jlimit (0.0f, 1.0f, 0.5f + (0.98f - 0.5f) * (spread - 13.0f) / (30.0f - 13.0f));
 
-        auto draws = 1;                                       // name
-        draws += 33 + (p.filter1EnvAmount != 0.0f ? 1 : 0);   // the table, with the second envelope draw
+        auto draws = 1;                                     // name
+        draws += 33 + (p.filter1EnvAmount != 0.0f ? 1 : 0); // the table, with the second envelope draw
         draws += 1 + (p.delayEnabled ? 3 : 0);
         draws += 1 + (p.lfo2Enabled ? 2 : 0);
         draws += (p.unisonVoices == 8 ? 0 : 1) + (p.ensemble ? 1 : 0);
         draws += ((p.delayEnabled || drawnWidth > 0.68f) ? 0 : 1) + (p.dimension ? 1 : 0);
-        draws += 19;                                          // colour and motion layer
-        draws += 10 + 5;                                      // calibration
+        draws += 19;     // colour and motion layer
+        draws += 10 + 5; // calibration
 
         EXPECT_TRUE (sameAfterDraws (generator, twin, draws)) << "seed " << seed;
     }

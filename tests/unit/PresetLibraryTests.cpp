@@ -157,7 +157,7 @@ TEST_F (PresetLibrary, SteppingWrapsOverFactoryAndUserPresets)
         { factoryCount - 1, 1, factoryCount }, // into the user presets
         { -1, 1, 1 },                          // no current preset counts as 0
         { 10, total, 10 },
-        { 3, -total - 4, 3 },                  // 3 + step + total < 0: nothing loads
+        { 3, -total - 4, 3 }, // 3 + step + total < 0: nothing loads
         { 5, std::numeric_limits<int>::max(), (int) ((5 + (juce::int64) std::numeric_limits<int>::max() + total) % total) },
         { 5, std::numeric_limits<int>::min(), 5 },
     };
@@ -208,8 +208,8 @@ TEST_F (PresetLibrary, PresetDataCopiesStoredRecordsOrCapturesTheLiveState)
 TEST_F (PresetLibrary, CategoriesStartWithTheBrowserWordsThenBanksThenUserCategories)
 {
     auto& p = *processor;
-    const auto fixed = strings ({ "All Presets", "Favourites", "User", "Pads", "Atmospheres", "FX", "Bells & Mallets", "Leads",
-                                  "Motion", "Plucks", "Keys", "Basses", "Textures", "Drones", "Rhythmic", "Organic", "Formants" });
+    const auto fixed = strings ({ "All Presets", "Favourites", "User", "Pads", "Atmospheres", "FX", "Bells & Mallets", "Leads", "Motion",
+                                  "Plucks", "Keys", "Basses", "Textures", "Drones", "Rhythmic", "Organic", "Formants" });
 
     EXPECT_EQ (p.getFactoryCategories(), fixed);
 
@@ -256,10 +256,15 @@ TEST_F (PresetLibrary, NamesUnderACategoryPutFavouritesFirst)
           } },
         { "factory favourites before user favourites, each in list order",
           strings ({ "U:Mine", "F:Felt Horizon", "F:Amber Memory", "U:Velvet Ember" }), "Favourites",
-          [] { return strings ({ "Amber Memory", "Felt Horizon", "Mine", "Velvet Ember" }); } },
+          [] {
+              return strings ({ "Amber Memory", "Felt Horizon", "Mine", "Velvet Ember" });
+          } },
         { "ids compare with letter case and kind", strings ({ "f:Amber Memory", "U:Amber Memory", "F:mine" }), "Favourites",
           [] { return juce::StringArray(); } },
-        { "User lists every user preset", strings ({ "U:Yours" }), "User", [] { return strings ({ "Yours", "Mine", "Velvet Ember" }); } },
+        { "User lists every user preset", strings ({ "U:Yours" }), "User",
+          [] {
+              return strings ({ "Yours", "Mine", "Velvet Ember" });
+          } },
         { "a user category", {}, "Dusk", [] { return strings ({ "Mine" }); } },
         { "an unknown category", {}, "Nowhere", [] { return juce::StringArray(); } },
         { "category words compare with letter case", {}, "pads", [] { return juce::StringArray(); } },
@@ -296,16 +301,16 @@ TEST_F (PresetLibrary, FindingAPresetIndexByCategoryAndName)
     const Case cases[] = {
         { "All Presets", "Amber Memory", 0 },
         { "All Pads", "Last Light Resonance", 279 },
-        { "Pads", "Velvet Ember", 1 },               // the factory preset wins where both match
+        { "Pads", "Velvet Ember", 1 }, // the factory preset wins where both match
         { "All Presets", "Velvet Ember", 1 },
         { "User", "Velvet Ember", factoryCount + 1 },
-        { "Favourites", "Felt Horizon", 11 },        // found although not a favourite
+        { "Favourites", "Felt Horizon", 11 }, // found although not a favourite
         { "Favourites", "Mine", factoryCount },
         { "User", "Mine", factoryCount },
         { "Dusk", "Mine", factoryCount },
-        { "Atmospheres", "Amber Memory", -1 },       // wrong category
+        { "Atmospheres", "Amber Memory", -1 }, // wrong category
         { "User", "Amber Memory", -1 },
-        { "Pads", "amber memory", -1 },              // names compare with letter case
+        { "Pads", "amber memory", -1 }, // names compare with letter case
         { "pads", "Amber Memory", -1 },
         { "All Presets", "Nothing Here", -1 },
         { "", "Amber Memory", -1 },

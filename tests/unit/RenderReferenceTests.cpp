@@ -26,8 +26,19 @@ namespace
 // Matrix target indices used below.
 enum Target
 {
-    tone = 1, motionTarget = 2, depthTarget = 3, space = 5, air = 6, filter1Cutoff = 7, filter1Resonance = 8,
-    aura = 9, sparkle = 13, osc1PulseWidth = 22, unisonSpread = 33, shimmerAmount = 48, filter2Cutoff = 63,
+    tone = 1,
+    motionTarget = 2,
+    depthTarget = 3,
+    space = 5,
+    air = 6,
+    filter1Cutoff = 7,
+    filter1Resonance = 8,
+    aura = 9,
+    sparkle = 13,
+    osc1PulseWidth = 22,
+    unisonSpread = 33,
+    shimmerAmount = 48,
+    filter2Cutoff = 63,
     auraRate = 76
 };
 
@@ -202,8 +213,8 @@ struct Setup
     const char* name;
     double sampleRate;
     int blockSize;
-    bool overrun;       // play more notes than there are voices
-    int factoryIndex;   // a factory preset, or -1 for the record below
+    bool overrun;     // play more notes than there are voices
+    int factoryIndex; // a factory preset, or -1 for the record below
     Pad (*make)();
 };
 
@@ -282,7 +293,10 @@ struct Fnv
     }
 
     template <typename T>
-    void add (T v) { add (&v, sizeof (T)); }
+    void add (T v)
+    {
+        add (&v, sizeof (T));
+    }
 };
 
 void hashVoiceState (Fnv& hash, Processor& p)
@@ -401,8 +415,7 @@ std::string hex (std::uint64_t value)
 }
 
 class RenderReference : public testing::TestWithParam<std::tuple<int, int>>
-{
-};
+{};
 } // namespace
 
 TEST_P (RenderReference, MatchesTheStoredHash)

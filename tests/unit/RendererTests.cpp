@@ -117,7 +117,7 @@ TEST (Renderer, EngineGainAndChannelLayout)
         auto pad = plainPad (0);
         auto rig = playingEngine (48000.0, pad, { 60 });
         rig->currentPad.engineGain = 0.0f;
-        rig->voices().setAudioSidePresetInitialised (false);   // take the new gain without the record's glide
+        rig->voices().setAudioSidePresetInitialised (false); // take the new gain without the record's glide
         rig->renderer().engineGainInUse = 1.0f;
         rig->renderVoices (100);
         EXPECT_NEAR (rig->renderer().engineGainInUse, std::pow (1.0f - 0.0045f, 100.0f), 1.0e-4f);
@@ -295,7 +295,7 @@ TEST (Renderer, AmplitudeCurveShapesTheLinearEnvelope)
         pad.attack = 0.1f;
         pad.envAmpCurve = c.curve;
         auto rig = playingEngine (48000.0, pad, { 60 });
-        rig->renderVoices (1200);   // about a quarter of the attack
+        rig->renderVoices (1200); // about a quarter of the attack
 
         const auto fraction = 0.025f / rig->currentPad.attack;
         EXPECT_NEAR (fraction, 0.25f, 0.01f);

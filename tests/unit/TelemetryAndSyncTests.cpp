@@ -149,14 +149,14 @@ TEST (Telemetry, LfoSnapshotReportsRunningPhasesAndEffectiveDepths)
     Access::engine (p).matrix().sources().randomSources[1].value = -0.4f;
 
     const auto s = p.getLfoPhaseSnapshot();
-    EXPECT_EQ (s.phase[0], 0.0f);   // the running phase only, not the offset
+    EXPECT_EQ (s.phase[0], 0.0f); // the running phase only, not the offset
     EXPECT_NEAR (s.phase[1], 0.75f, 1.0e-6f);
     EXPECT_EQ (s.lfoValue[2], 1.0f);
     EXPECT_FLOAT_EQ (s.randomValue[1], -0.4f);
     EXPECT_TRUE (s.active[0]);
     EXPECT_NEAR (s.effectiveDepth[0], 0.5f, 0.002f);
     EXPECT_FALSE (s.active[1]);
-    EXPECT_TRUE (s.active[3]);   // enabled with depth even at rate 0
+    EXPECT_TRUE (s.active[3]); // enabled with depth even at rate 0
     EXPECT_FALSE (s.active[4]);
 }
 
@@ -181,10 +181,10 @@ TEST (Telemetry, MotionSnapshotFollowsTheLoudestVoice)
     b.motionEnvelopeSettings[0] = { 2.0f, 1.0f, 0.5f, 1.0f };
     b.age = 1.0;
     a.motionLevels[1] = 1.7f;
-    c.motionLevels[2] = 0.9f;   // envelope 3 is off
+    c.motionLevels[2] = 0.9f; // envelope 3 is off
 
     const auto s = p.getMotionEnvelopeSnapshot();
-    EXPECT_FLOAT_EQ (s.level[0], 0.6f);   // the tie goes to the lower slot
+    EXPECT_FLOAT_EQ (s.level[0], 0.6f); // the tie goes to the lower slot
     EXPECT_EQ (s.stage[0], 1);
     EXPECT_NEAR (s.progress[0], 0.5f, 1.0e-5f);
     EXPECT_EQ (s.level[1], 1.0f);
@@ -199,15 +199,16 @@ TEST (Telemetry, GettersWaitForTheCallbackLock)
 
     {
         const juce::ScopedLock lock (p.getCallbackLock());
-        std::thread reader ([&]
-        {
-            p.getEnvelopeTelemetrySnapshot();
-            ++finished;
-            p.getLfoPhaseSnapshot();
-            ++finished;
-            p.getMotionEnvelopeSnapshot();
-            ++finished;
-        });
+        std::thread reader (
+            [&]
+            {
+                p.getEnvelopeTelemetrySnapshot();
+                ++finished;
+                p.getLfoPhaseSnapshot();
+                ++finished;
+                p.getMotionEnvelopeSnapshot();
+                ++finished;
+            });
 
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
         EXPECT_EQ (finished.load(), 0);
@@ -284,8 +285,8 @@ TEST (EngineSync, FilterEnvelopeComesFromTheLiveParameters)
         float position;
     };
 
-    for (const auto c : { Case { "filterEnvAttack", 0.5f }, Case { "filterEnvDecay", 0.25f },
-                          Case { "filterEnvSustain", 0.5f }, Case { "filterEnvRelease", 1.0f } })
+    for (const auto c : { Case { "filterEnvAttack", 0.5f }, Case { "filterEnvDecay", 0.25f }, Case { "filterEnvSustain", 0.5f },
+                          Case { "filterEnvRelease", 1.0f } })
         setParameter (p, c.id, c.position);
 
     p.syncHalvaneEngineFromPad();

@@ -47,8 +47,7 @@ struct Snapshot
         : index (p.getCurrentFactoryPresetIndex()), isFactory (p.isCurrentPresetFactory()), name (p.getCurrentPresetName()),
           category (p.getCurrentPresetCategory()), userCount (Access::library (p).userPresetList().size()),
           tone (p.getParameterTree().getParameter ("tone")->getValue()), seed (Access::currentPad (p).seed)
-    {
-    }
+    {}
 
     void expectUnchanged (HalvaneStrellAudioProcessor& p, const std::string& context) const
     {
@@ -335,7 +334,7 @@ TEST_F (UserPresetFiles, ASaveThatCannotBeWrittenReturnsFalseAndChangesNothing)
     const juce::File targets[] = {
         folder.getChildFile ("Missing Folder").getChildFile ("Preset.hspreset"),
         folder.getChildFile ("Plain File").getChildFile ("Preset.hspreset"), // a file stands where the folder should be
-        juce::File(),                                                          // no file chosen at all
+        juce::File(),                                                        // no file chosen at all
     };
 
     for (const auto& target : targets)

@@ -25,8 +25,8 @@ inline bool isHandledChannelMessage (const juce::MidiMessageMetadata& event) noe
 // for each usable event, in buffer order. Positions are clamped into the block; several events at one
 // position give no empty segment; nothing is rendered without channels.
 template <typename RenderSegment, typename HandleEvent>
-void splitBlockAtEvents (const juce::MidiBuffer& midi, int numSamples, int numChannels,
-                         RenderSegment&& renderSegment, HandleEvent&& handleEvent)
+void splitBlockAtEvents (const juce::MidiBuffer& midi, int numSamples, int numChannels, RenderSegment&& renderSegment,
+                         HandleEvent&& handleEvent)
 {
     int last = 0;
 

@@ -33,10 +33,7 @@ void crossfadeInto (float* dry, const float* wet, int numSamples, float oldShare
     }
 }
 
-void moveToward (float& value, float target, float k) noexcept
-{
-    value += (target - value) * k;
-}
+void moveToward (float& value, float target, float k) noexcept { value += (target - value) * k; }
 } // namespace
 
 // The block's targets, from the effects' modulated copy and the core targets' effect sums.
@@ -67,8 +64,9 @@ struct EffectsChain::Targets
         mode = pad.performanceMode;
         const auto anyFilter = pad.filter1Enabled || pad.filter2Enabled || pad.filterEnvEnabled;
         filterSpread = (anyFilter && pad.filterStereo >= 0.0f) ? juce::jmin (1.0f, pad.filterStereo) : 0.0f;
-        layerSpread = 0.35f * (clamp (3.2f * pad.windAmount, 0.0f, 1.0f) * clamp01 (pad.windWidth)
-                               + clamp (7.0f * pad.textureAmount + 2.5f * pad.airTextureAmount, 0.0f, 1.0f) * clamp01 (pad.textureStereo));
+        layerSpread = 0.35f
+                      * (clamp (3.2f * pad.windAmount, 0.0f, 1.0f) * clamp01 (pad.windWidth)
+                         + clamp (7.0f * pad.textureAmount + 2.5f * pad.airTextureAmount, 0.0f, 1.0f) * clamp01 (pad.textureStereo));
 
         widthE = clamp01 (pad.width + mWidth + 0.3f * filterSpread + layerSpread);
         spaceE = clamp01 (pad.space + mSpace);
@@ -212,8 +210,7 @@ void EffectsChain::updateStageAmounts (const Targets& t, int numSamples) noexcep
     moveToward (s.chorusAmountSmoothed, stageAmountTarget (t.chorusOn, t.chorusAmt, 0.32f, 0.68f), amountStep);
     moveToward (s.ensembleAmountSmoothed, stageAmountTarget (t.ensembleOn, t.pad.ensembleAmount, 0.28f, 0.62f), amountStep);
     moveToward (s.dimensionAmountSmoothed, stageAmountTarget (t.dimensionOn, t.pad.dimensionAmount, 0.24f, 0.58f), amountStep);
-    moveToward (s.reverbAmountSmoothed, t.reverbOn ? juce::jmin (1.0f, 0.22f * t.spaceE + t.reverbAmt + 0.08f * t.airE) : 0.0f,
-                amountStep);
+    moveToward (s.reverbAmountSmoothed, t.reverbOn ? juce::jmin (1.0f, 0.22f * t.spaceE + t.reverbAmt + 0.08f * t.airE) : 0.0f, amountStep);
 }
 
 // One chorus plays chorus, ensemble and dimension on a copy, crossfaded in with its own wet share.
@@ -223,8 +220,8 @@ bool EffectsChain::runModulationStage (const Targets& t, float* left, float* rig
     const auto& pad = t.pad;
     const auto chorusS = s.chorusAmountSmoothed, ensS = s.ensembleAmountSmoothed, dimS = s.dimensionAmountSmoothed;
     const auto anyMod = chorusS > stageOnThreshold || ensS > stageOnThreshold || dimS > stageOnThreshold;
-    const auto allQuiet = chorusS <= stageThreshold && ensS <= stageThreshold && dimS <= stageThreshold
-                       && t.filterSpread <= stageThreshold && t.layerSpread <= stageThreshold && t.widthE <= stageThreshold;
+    const auto allQuiet = chorusS <= stageThreshold && ensS <= stageThreshold && dimS <= stageThreshold && t.filterSpread <= stageThreshold
+                          && t.layerSpread <= stageThreshold && t.widthE <= stageThreshold;
     const auto wetTarget = clamp ((0.1f + pad.chorusMix) * chorusS + 1.08f * t.ensMix * ensS + 0.72f * t.dimMix * dimS
                                       + (allQuiet ? 0.0f : 0.13f * t.widthE) + 0.14f * t.filterSpread,
                                   0.0f, maxModulationWet);
@@ -254,8 +251,7 @@ bool EffectsChain::runModulationStage (const Targets& t, float* left, float* rig
                 chorusStep);
     moveToward (s.chorusCentreDelaySmoothed,
                 clamp (7.0f + 9.0f * t.widthE + 2.8f * t.ensSpread * ensS + 6.7f * t.dimSpread * dimS, 1.0f, 20.0f), chorusStep);
-    moveToward (s.chorusFeedbackSmoothed, clamp (0.06f + 0.13f * juce::jmin (t.dimDepth / 0.32f, 1.75f) * dimS, 0.0f, 0.22f),
-                chorusStep);
+    moveToward (s.chorusFeedbackSmoothed, clamp (0.06f + 0.13f * juce::jmin (t.dimDepth / 0.32f, 1.75f) * dimS, 0.0f, 0.22f), chorusStep);
 
     // The chorus asserts on values out of its range, NaN included.
     chorusEffect.setRate (clamp (kernels::finiteOr (s.chorusRateSmoothed, 0.11f), 0.03f, 0.95f));
@@ -322,8 +318,8 @@ bool EffectsChain::runDelayStage (const Targets& t, float* left, float* right, i
     const auto longest = (float) delayLineLeft.getMaximumDelayInSamples();
     const auto leftDelay = clamp (kernels::finiteOr (s.delayTimeSmoothed, 1.0f), 1.0f, longest);
     // The right line runs up to 1.14 times longer than the left; keep it inside the line.
-    const auto rightDelay = clamp (rightDelayFactor (pad.delayType, t.widthE) * leftDelay, 1.0f,
-                                   (float) delayLineRight.getMaximumDelayInSamples());
+    const auto rightDelay =
+        clamp (rightDelayFactor (pad.delayType, t.widthE) * leftDelay, 1.0f, (float) delayLineRight.getMaximumDelayInSamples());
     delayLineLeft.setDelay (leftDelay);
     delayLineRight.setDelay (rightDelay);
 
@@ -379,8 +375,7 @@ void EffectsChain::runReverbStage (const Targets& t, float* left, float* right, 
     const auto settingsStep = t.step (numSamples, 0.12f);
     moveToward (s.reverbSizeSmoothed, clamp (pad.reverbSize + sizeOffset + 0.18f * t.spaceE, 0.18f, 0.98f), settingsStep);
     moveToward (s.reverbDampingSmoothed,
-                clamp (pad.reverbDamp + dampingOffset + 0.18f * (t.dimTone - 0.54f) + 0.12f * (1.0f - t.airE), 0.12f, 0.88f),
-                settingsStep);
+                clamp (pad.reverbDamp + dampingOffset + 0.18f * (t.dimTone - 0.54f) + 0.12f * (1.0f - t.airE), 0.12f, 0.88f), settingsStep);
     moveToward (s.reverbWidthSmoothed, 0.55f + 0.45f * t.widthE, settingsStep);
 
     reverbParameters.roomSize = s.reverbSizeSmoothed;

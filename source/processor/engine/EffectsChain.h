@@ -21,14 +21,11 @@ public:
     // What the chain carries from block to block: the stage amounts, wet shares and effect settings in use.
     struct Smoothed
     {
-        float chorusAmountSmoothed = 0.0f, ensembleAmountSmoothed = 0.0f, dimensionAmountSmoothed = 0.0f,
-              reverbAmountSmoothed = 0.0f;
-        float chorusRateSmoothed = 0.11f, chorusDepthSmoothed = 0.22f, chorusCentreDelaySmoothed = 7.0f,
-              chorusFeedbackSmoothed = 0.06f;
+        float chorusAmountSmoothed = 0.0f, ensembleAmountSmoothed = 0.0f, dimensionAmountSmoothed = 0.0f, reverbAmountSmoothed = 0.0f;
+        float chorusRateSmoothed = 0.11f, chorusDepthSmoothed = 0.22f, chorusCentreDelaySmoothed = 7.0f, chorusFeedbackSmoothed = 0.06f;
         float modulationWetSmoothed = 0.0f, delayMixSmoothed = 0.0f;
         float delayTimeSmoothed = 22050.0f, delayFeedbackSmoothed = 0.2f;
-        float reverbWetSmoothed = 0.0f, reverbSizeSmoothed = 0.55f, reverbDampingSmoothed = 0.45f,
-              reverbWidthSmoothed = 0.8f;
+        float reverbWetSmoothed = 0.0f, reverbSizeSmoothed = 0.55f, reverbDampingSmoothed = 0.45f, reverbWidthSmoothed = 0.8f;
     };
 
     EffectsChain();
@@ -45,8 +42,7 @@ public:
 
     // The whole chain over one block, in place. Until prepare has sized the scratch buffer the block
     // passes through untouched.
-    void processPadEffects (juce::AudioBuffer<float>& buffer, const PresetData& currentPad,
-                            const ModulationSums& effectSums) noexcept;
+    void processPadEffects (juce::AudioBuffer<float>& buffer, const PresetData& currentPad, const ModulationSums& effectSums) noexcept;
 
     // State, read by tests.
     const Smoothed& getSmoothedState() const noexcept { return smoothed; }

@@ -223,16 +223,10 @@ static_assert (std::size (targetTable) == numModulationTargets, "one row per tar
 static_assert (core::lastTarget == 13 && firstExpandedTarget == 14, "the core targets are rows 1 to 13");
 
 // A rule's position: 0..1, and anything not above 0 (NaN included) is 0.
-inline float clampUnit (float x) noexcept
-{
-    return x > 0.0f ? kernels::clamp01 (x) : 0.0f;
-}
+inline float clampUnit (float x) noexcept { return x > 0.0f ? kernels::clamp01 (x) : 0.0f; }
 } // namespace
 
-const MatrixTargetRow& getMatrixTargetRow (int index) noexcept
-{
-    return targetTable[juce::jlimit (0, numModulationTargets - 1, index)];
-}
+const MatrixTargetRow& getMatrixTargetRow (int index) noexcept { return targetTable[juce::jlimit (0, numModulationTargets - 1, index)]; }
 
 int findMatrixTargetForParameter (const juce::String& parameterId) noexcept
 {
@@ -249,11 +243,9 @@ float applyMatrixTargetRule (TargetRule rule, float low, float high, float value
 
     switch (rule)
     {
-        case TargetRule::core:
-            return value;
+        case TargetRule::core: return value;
 
-        case TargetRule::unit:
-            return clampUnit (value + s);
+        case TargetRule::unit: return clampUnit (value + s);
 
         case TargetRule::linear:
         {

@@ -44,25 +44,25 @@ constexpr int firstExpandedTarget = core::lastTarget + 1;
 
 enum class TargetRule : std::uint8_t
 {
-    core,         // read directly by the renderer or the effects chain; never written into a copy
-    unit,         // a 0..1 value
-    linear,       // a linear range low..high
-    logarithmic,  // a logarithmic range low..high
-    coarse,       // whole semitones -24..24
-    attack,       // 0.005 + 5.495 u^2 s
-    decay,        // 0.035 + 4.965 u^1.85 s
-    sustain,      // min (1, 0.02 + 0.98 u)
-    release       // 0.08 + 8.92 u^2 s
+    core,        // read directly by the renderer or the effects chain; never written into a copy
+    unit,        // a 0..1 value
+    linear,      // a linear range low..high
+    logarithmic, // a logarithmic range low..high
+    coarse,      // whole semitones -24..24
+    attack,      // 0.005 + 5.495 u^2 s
+    decay,       // 0.035 + 4.965 u^1.85 s
+    sustain,     // min (1, 0.02 + 0.98 u)
+    release      // 0.08 + 8.92 u^2 s
 };
 
 struct MatrixTargetRow
 {
-    const char* parameterId;                           // the parameter whose control shows the target's LED
+    const char* parameterId; // the parameter whose control shows the target's LED
     TargetRule rule;
-    float low, high;                                   // the range of linear and logarithmic targets
-    float PresetData::*field;                          // plain float fields
-    int PresetData::*integerField;                     // coarse tuning
-    std::array<float, numMotionEnvelopes> PresetData::*envelopeField;   // motion envelopes, element envelopeIndex
+    float low, high;                                                  // the range of linear and logarithmic targets
+    float PresetData::*field;                                         // plain float fields
+    int PresetData::*integerField;                                    // coarse tuning
+    std::array<float, numMotionEnvelopes> PresetData::*envelopeField; // motion envelopes, element envelopeIndex
     int envelopeIndex;
 };
 

@@ -26,12 +26,12 @@ struct LfoFields
 };
 
 constexpr LfoFields lfoFields[ModulationMatrix::numLfos] = {
-    { &PresetData::lfo1Enabled, &PresetData::lfo1Rate, &PresetData::lfo1Depth, &PresetData::lfo1Shape,
-      &PresetData::lfo1Phase, &PresetData::lfo1Smooth, &PresetData::lfo1Bend, &PresetData::lfo1Bias },
-    { &PresetData::lfo2Enabled, &PresetData::lfo2Rate, &PresetData::lfo2Depth, &PresetData::lfo2Shape,
-      &PresetData::lfo2Phase, &PresetData::lfo2Smooth, &PresetData::lfo2Bend, &PresetData::lfo2Bias },
-    { &PresetData::lfo3Enabled, &PresetData::lfo3Rate, &PresetData::lfo3Depth, &PresetData::lfo3Shape,
-      &PresetData::lfo3Phase, &PresetData::lfo3Smooth, &PresetData::lfo3Bend, &PresetData::lfo3Bias },
+    { &PresetData::lfo1Enabled, &PresetData::lfo1Rate, &PresetData::lfo1Depth, &PresetData::lfo1Shape, &PresetData::lfo1Phase,
+      &PresetData::lfo1Smooth, &PresetData::lfo1Bend, &PresetData::lfo1Bias },
+    { &PresetData::lfo2Enabled, &PresetData::lfo2Rate, &PresetData::lfo2Depth, &PresetData::lfo2Shape, &PresetData::lfo2Phase,
+      &PresetData::lfo2Smooth, &PresetData::lfo2Bend, &PresetData::lfo2Bias },
+    { &PresetData::lfo3Enabled, &PresetData::lfo3Rate, &PresetData::lfo3Depth, &PresetData::lfo3Shape, &PresetData::lfo3Phase,
+      &PresetData::lfo3Smooth, &PresetData::lfo3Bend, &PresetData::lfo3Bias },
 };
 
 struct RandomFields
@@ -114,8 +114,8 @@ void ModulationMatrix::resetSources() noexcept
 }
 
 //==============================================================================
-void ModulationMatrix::updateModulationTelemetry (const PresetData& currentPad, float modWheel, float aftertouch,
-                                                  bool voicesBusy, int numSamples, double sampleRate) noexcept
+void ModulationMatrix::updateModulationTelemetry (const PresetData& currentPad, float modWheel, float aftertouch, bool voicesBusy,
+                                                  int numSamples, double sampleRate) noexcept
 {
     if (numSamples < 1 || ! (sampleRate > 0.0))
         return;
@@ -208,8 +208,8 @@ void ModulationMatrix::advanceSources (const PresetData& modulated, int length, 
 
             while (phase >= 1.0)
             {
-                source.step = juce::jlimit (-1.0f, 1.0f, kernels::nextUniform (sourceState.modulationRandomState)
-                                                             + 0.8f * (modulated.*(f.bias) - 0.5f));
+                source.step = juce::jlimit (-1.0f, 1.0f,
+                                            kernels::nextUniform (sourceState.modulationRandomState) + 0.8f * (modulated.*(f.bias) - 0.5f));
                 phase -= 1.0;
             }
 
@@ -225,8 +225,7 @@ void ModulationMatrix::advanceSources (const PresetData& modulated, int length, 
     }
 }
 
-bool ModulationMatrix::sumSlots (const PresetData& currentPad, const PresetData& modulated, float modWheel,
-                                 float aftertouch) noexcept
+bool ModulationMatrix::sumSlots (const PresetData& currentPad, const PresetData& modulated, float modWheel, float aftertouch) noexcept
 {
     sums.raw.fill (0.0f);
     bool contributed = false;
@@ -257,8 +256,7 @@ bool ModulationMatrix::sumSlots (const PresetData& currentPad, const PresetData&
         {
             const auto& f = randomFields[index - source::random1];
             if (modulated.*(f.enabled))
-                value = sourceState.randomSources[index - source::random1].value
-                        * juce::jlimit (0.0f, 1.0f, modulated.*(f.depth) / 0.85f);
+                value = sourceState.randomSources[index - source::random1].value * juce::jlimit (0.0f, 1.0f, modulated.*(f.depth) / 0.85f);
         }
         else if (index == source::modWheel)
         {

@@ -63,10 +63,10 @@ public:
     // The sums per target and the list of targets with a non-zero sum.
     struct Sums
     {
-        ModulationSums raw {};       // this segment's slot sums, -1..1
-        ModulationSums voices {};    // smoothed per segment; the voices' copies and the renderer read them
-        ModulationSums samples {};   // smoothed per sample by the renderer toward `voices`
-        ModulationSums effects {};   // smoothed further for the effects chain's copy
+        ModulationSums raw {};     // this segment's slot sums, -1..1
+        ModulationSums voices {};  // smoothed per segment; the voices' copies and the renderer read them
+        ModulationSums samples {}; // smoothed per sample by the renderer toward `voices`
+        ModulationSums effects {}; // smoothed further for the effects chain's copy
         int activeTargets[numModulationTargets] {};
         int numActiveTargets = 0;
         // Read by the editor without the callback lock.
@@ -81,8 +81,8 @@ public:
     // One rendered segment of numSamples: advances the sources (they read the copy made from the previous
     // segment's sums), sums the edited preset's slots and moves the voice and effect sums toward them.
     // Without a contributing slot and with no voice busy every sum drops to 0.
-    void updateModulationTelemetry (const PresetData& currentPad, float modWheel, float aftertouch, bool voicesBusy,
-                                    int numSamples, double sampleRate) noexcept;
+    void updateModulationTelemetry (const PresetData& currentPad, float modWheel, float aftertouch, bool voicesBusy, int numSamples,
+                                    double sampleRate) noexcept;
 
     // One sample of the renderer's glide of the listed targets toward the voices' sums.
     void smoothSampleSums (float coefficient) noexcept

@@ -106,8 +106,7 @@ void PadVoice::prepare (double newSampleRate, const juce::dsp::ProcessSpec& mono
     filter2StageB.prepare (monoSpec);
 }
 
-void PadVoice::start (int newNote, float newVelocity, double voiceSampleRate,
-                                                   juce::Random& random, const PresetData& preset) noexcept
+void PadVoice::start (int newNote, float newVelocity, double voiceSampleRate, juce::Random& random, const PresetData& preset) noexcept
 {
     note = newNote;
     velocity = k::clamp01 (newVelocity);
@@ -143,9 +142,9 @@ void PadVoice::start (int newNote, float newVelocity, double voiceSampleRate,
     filter1LastCutoff = filter1LastResonance = filter2LastCutoff = filter2LastResonance = -1.0f;
 
     filterEnvMix = preset.filterEnvEnabled ? 1.0f : 0.0f;
-    filterEnvActive = preset.filterEnvEnabled
-                      && (std::abs (preset.filter1EnvAmount) > 0.0005f
-                          || (preset.filter2Enabled && std::abs (preset.filter2EnvAmount) > 0.0005f));
+    filterEnvActive =
+        preset.filterEnvEnabled
+        && (std::abs (preset.filter1EnvAmount) > 0.0005f || (preset.filter2Enabled && std::abs (preset.filter2EnvAmount) > 0.0005f));
     gestureActive = std::abs (preset.envGestureAmount) > 0.0005f;
     bodyActive = std::abs (preset.envBodyAmount) > 0.0005f;
     spectralActive = std::abs (preset.envSpectralAmount) > 0.0005f;
@@ -300,17 +299,14 @@ void PadVoice::release() noexcept
 void PadVoice::loadEnvelopeSettings (const PresetData& p) noexcept
 {
     ampEnvelopeSettings = clampedEnvelopeSettings (p.attack, p.decay, p.sustain, p.release);
-    filterEnvelopeSettings = clampedEnvelopeSettings (p.filterEnvAttack, p.filterEnvDecay, p.filterEnvSustain,
-                                                        p.filterEnvRelease);
-    gestureEnvelopeSettings = clampedEnvelopeSettings (p.envGestureAttack, p.envGestureDecay, p.envGestureSustain,
-                                                         p.envGestureRelease);
-    bodyEnvelopeSettings = clampedEnvelopeSettings (p.envBodyAttack, p.envBodyDecay, p.envBodySustain,
-                                                      p.envBodyRelease);
-    spectralEnvelopeSettings = clampedEnvelopeSettings (p.envSpectralAttack, p.envSpectralDecay,
-                                                          p.envSpectralSustain, p.envSpectralRelease);
+    filterEnvelopeSettings = clampedEnvelopeSettings (p.filterEnvAttack, p.filterEnvDecay, p.filterEnvSustain, p.filterEnvRelease);
+    gestureEnvelopeSettings = clampedEnvelopeSettings (p.envGestureAttack, p.envGestureDecay, p.envGestureSustain, p.envGestureRelease);
+    bodyEnvelopeSettings = clampedEnvelopeSettings (p.envBodyAttack, p.envBodyDecay, p.envBodySustain, p.envBodyRelease);
+    spectralEnvelopeSettings =
+        clampedEnvelopeSettings (p.envSpectralAttack, p.envSpectralDecay, p.envSpectralSustain, p.envSpectralRelease);
 
     for (size_t i = 0; i < (size_t) numMotionEnvelopes; ++i)
-        motionEnvelopeSettings[i] = clampedEnvelopeSettings (p.motionEnvAttack[i], p.motionEnvDecay[i],
-                                                               p.motionEnvSustain[i], p.motionEnvRelease[i]);
+        motionEnvelopeSettings[i] =
+            clampedEnvelopeSettings (p.motionEnvAttack[i], p.motionEnvDecay[i], p.motionEnvSustain[i], p.motionEnvRelease[i]);
 }
 } // namespace halvane

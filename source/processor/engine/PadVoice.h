@@ -29,8 +29,8 @@ inline juce::dsp::StateVariableTPTFilterType filterTypeForMode (int mode) noexce
 // An envelope's settings with the ranges every loader uses.
 inline juce::ADSR::Parameters clampedEnvelopeSettings (float attack, float decay, float sustain, float release) noexcept
 {
-    return { kernels::clamp (attack, 0.001f, 12.0f), kernels::clamp (decay, 0.001f, 12.0f),
-             kernels::clamp (sustain, 0.0f, 1.0f), kernels::clamp (release, 0.001f, 18.0f) };
+    return { kernels::clamp (attack, 0.001f, 12.0f), kernels::clamp (decay, 0.001f, 12.0f), kernels::clamp (sustain, 0.0f, 1.0f),
+             kernels::clamp (release, 0.001f, 18.0f) };
 }
 
 // One voice of the engine: plain per-note data that the note handler, the renderer, the engine sync and

@@ -18,10 +18,7 @@ constexpr PerformanceRow performanceTable[4] = {
     { 0.0f, 0.3f, 0.0f, 0.0f, 0.12f, 4, 1, 3 },
 };
 
-const PerformanceRow& row (int mode) noexcept
-{
-    return performanceTable[mode < 0 ? 0 : (mode > 3 ? 3 : mode)];
-}
+const PerformanceRow& row (int mode) noexcept { return performanceTable[mode < 0 ? 0 : (mode > 3 ? 3 : mode)]; }
 } // namespace
 
 float getPerformanceFxScale (int mode) noexcept { return row (mode).fxScale; }
@@ -49,8 +46,8 @@ void applyPerformanceCpuPolicyToPad (PresetData& pad) noexcept
     if (ultra)
         pad.unisonRandomPhaseEnabled = false;
 
-    for (auto* motionDepth : { &pad.internalMotion1, &pad.internalMotion2, &pad.internalMotion3, &pad.slowDriftAmount,
-                               &pad.filterMotion, &pad.windMotion, &pad.shimmerMotion, &pad.textureMotion, &pad.sparkleMotion })
+    for (auto* motionDepth : { &pad.internalMotion1, &pad.internalMotion2, &pad.internalMotion3, &pad.slowDriftAmount, &pad.filterMotion,
+                               &pad.windMotion, &pad.shimmerMotion, &pad.textureMotion, &pad.sparkleMotion })
         *motionDepth *= r.motionScale;
 
     pad.auraRate *= ultra ? 0.2f : 0.5f;
@@ -107,8 +104,8 @@ void applyPerformanceCpuPolicyToPad (PresetData& pad) noexcept
     }
 
     // Effects.
-    for (auto* mix : { &pad.chorusAmount, &pad.ensembleAmount, &pad.dimensionAmount, &pad.chorusMix,
-                       &pad.ensembleMix, &pad.dimensionMix, &pad.delayMix })
+    for (auto* mix : { &pad.chorusAmount, &pad.ensembleAmount, &pad.dimensionAmount, &pad.chorusMix, &pad.ensembleMix, &pad.dimensionMix,
+                       &pad.delayMix })
         *mix *= r.fxScale;
 
     pad.reverbAmount *= ultra ? 0.0f : 0.3f;

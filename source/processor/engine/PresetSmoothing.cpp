@@ -84,13 +84,10 @@ static_assert (groups[envelopeSmoothing].numValues() == 36, "envelope group");
 constexpr int totalSmoothedValues = 127 + 2 + 25 + 36;
 } // namespace
 
-const SmoothingGroup& getSmoothingGroup (int group) noexcept
-{
-    return groups[juce::jlimit (0, (int) numSmoothingGroups - 1, group)];
-}
+const SmoothingGroup& getSmoothingGroup (int group) noexcept { return groups[juce::jlimit (0, (int) numSmoothingGroups - 1, group)]; }
 
-void smoothPresetDataForAudio (PresetData& current, const PresetData& target, float generalCoefficient,
-                               float tuningCoefficient, float levelCoefficient, float envelopeCoefficient) noexcept
+void smoothPresetDataForAudio (PresetData& current, const PresetData& target, float generalCoefficient, float tuningCoefficient,
+                               float levelCoefficient, float envelopeCoefficient) noexcept
 {
     const float coefficients[numSmoothingGroups] = { generalCoefficient, tuningCoefficient, levelCoefficient, envelopeCoefficient };
 

@@ -31,10 +31,10 @@ struct SmoothingGroup
 
 enum SmoothingGroupId
 {
-    generalSmoothing,   // 0.26 s
-    tuningSmoothing,    // 0.36 s
-    levelSmoothing,     // 0.30 s
-    envelopeSmoothing,  // 0.36 s
+    generalSmoothing,  // 0.26 s
+    tuningSmoothing,   // 0.36 s
+    levelSmoothing,    // 0.30 s
+    envelopeSmoothing, // 0.36 s
     numSmoothingGroups
 };
 
@@ -42,6 +42,6 @@ const SmoothingGroup& getSmoothingGroup (int group) noexcept;
 
 // One move of the audio-side record toward its target: the gliding fields by their group's coefficient,
 // every other field taken outright.
-void smoothPresetDataForAudio (PresetData& current, const PresetData& target, float generalCoefficient,
-                               float tuningCoefficient, float levelCoefficient, float envelopeCoefficient) noexcept;
+void smoothPresetDataForAudio (PresetData& current, const PresetData& target, float generalCoefficient, float tuningCoefficient,
+                               float levelCoefficient, float envelopeCoefficient) noexcept;
 } // namespace halvane

@@ -63,13 +63,10 @@ void takeMotionAndBlend (RenderSegment& g, const PresetData& a) noexcept
 {
     const auto motion = g.motion, drift = g.drift, depth = g.depth, halvane = g.halvane, warmth = g.warmth;
 
-    g.driftMix = k::clamp01 (0.34f * a.internalMotion1 + 0.42f * a.slowDriftAmount + 0.3f * a.internalMotion2
-                             + 0.34f * a.internalMotion3);
+    g.driftMix = k::clamp01 (0.34f * a.internalMotion1 + 0.42f * a.slowDriftAmount + 0.3f * a.internalMotion2 + 0.34f * a.internalMotion3);
     g.motionDepth = k::clamp01 (0.56f * motion + 0.48f * drift + 0.34f * drift * motion
-                                + (0.46f * motion + 0.42f + 0.24f * drift) * g.driftMix
-                                + (0.36f * motion + 0.28f) * g.filterCharacter);
-    g.spreadCents = k::clamp (24.0f * depth + a.unisonSpread + 24.0f * g.width + 22.0f * drift + 8.0f * motion,
-                              0.0f, 48.0f);
+                                + (0.46f * motion + 0.42f + 0.24f * drift) * g.driftMix + (0.36f * motion + 0.28f) * g.filterCharacter);
+    g.spreadCents = k::clamp (24.0f * depth + a.unisonSpread + 24.0f * g.width + 22.0f * drift + 8.0f * motion, 0.0f, 48.0f);
 
     const auto x = a.oscMix;
 
@@ -95,8 +92,8 @@ void takeMotionAndBlend (RenderSegment& g, const PresetData& a) noexcept
 // Drive of the voice path and of each filter, with the filters' resonance ceilings.
 void takeDrive (RenderSegment& g, const PresetData& a) noexcept
 {
-    g.driveAmount = k::clamp (0.18f * g.halvane + a.filter1Drive + 0.12f * g.warmth + 0.12f * g.toneLift + 0.06f * g.depth,
-                              0.0f, 5.0f) / 5.0f;
+    g.driveAmount =
+        k::clamp (0.18f * g.halvane + a.filter1Drive + 0.12f * g.warmth + 0.12f * g.toneLift + 0.06f * g.depth, 0.0f, 5.0f) / 5.0f;
     g.driveBlend = 0.65f * g.driveAmount;
     g.driveGain = 1.0f + 1.15f * g.driveAmount;
     g.driveNorm = 1.0f / k::fastTanh (g.driveGain);
@@ -163,21 +160,19 @@ void takeTone (RenderSegment& g) noexcept
 {
     const auto halvane = g.halvane, tone = g.tone, depth = g.depth, warmth = g.warmth, air = g.air, space = g.space;
 
-    g.cutoffMacro = std::exp2 (2.65f * g.toneBipolar + 1.45f * halvane + 1.4f * k::bipolar (air)
-                               - 1.28f * k::bipolar (warmth) + 0.38f * g.depthBipolar + 1.15f * g.fm + 0.45f * g.ht
-                               - 1.55f * g.ad - 0.72f * g.lf);
-    g.brightA = k::clamp01 (1.18f * tone + 0.94f * air + 0.44f * halvane + 0.16f * depth + 0.36f * g.fm + 0.18f * g.ht
-                            - 0.36f * g.ad);
+    g.cutoffMacro = std::exp2 (2.65f * g.toneBipolar + 1.45f * halvane + 1.4f * k::bipolar (air) - 1.28f * k::bipolar (warmth)
+                               + 0.38f * g.depthBipolar + 1.15f * g.fm + 0.45f * g.ht - 1.55f * g.ad - 0.72f * g.lf);
+    g.brightA = k::clamp01 (1.18f * tone + 0.94f * air + 0.44f * halvane + 0.16f * depth + 0.36f * g.fm + 0.18f * g.ht - 0.36f * g.ad);
     g.brightB = k::clamp01 (0.62f * (1.0f - tone) + 1.38f * warmth + 0.1f * depth);
     g.brightC = k::clamp01 (2.85f * halvane + 0.18f * depth + 0.12f * space);
 }
 
 // Macro amounts and levels of the layers, their normaliser and which of them run.
-void takeLayerLevels (RenderSegment& g, const PresetData& a, const ModulationSums& voiceSums,
-                      const ModulationSums& sampleSums, const ModulationSums& rawSums) noexcept
+void takeLayerLevels (RenderSegment& g, const PresetData& a, const ModulationSums& voiceSums, const ModulationSums& sampleSums,
+                      const ModulationSums& rawSums) noexcept
 {
-    const auto motion = g.motion, drift = g.drift, depth = g.depth, halvane = g.halvane, warmth = g.warmth,
-               air = g.air, space = g.space, tone = g.tone;
+    const auto motion = g.motion, drift = g.drift, depth = g.depth, halvane = g.halvane, warmth = g.warmth, air = g.air, space = g.space,
+               tone = g.tone;
 
     g.windColourBipolar = k::bipolar (a.windColor);
     g.shimmerTuneBipolar = k::bipolar (a.shimmerTune);
@@ -187,38 +182,35 @@ void takeLayerLevels (RenderSegment& g, const PresetData& a, const ModulationSum
     g.airSquared = std::min (1.0f, air * air);
 
     g.subMacroAmount = k::clamp (0.3f * depth + a.subAmount + 0.16f * warmth, 0.0f, 1.75f);
-    g.shimmerMacroAmount = k::clamp (0.24f * halvane + a.shimmerAmount + 0.2f * air + 0.18f * space + 0.08f * depth,
-                                     0.0f, 1.75f);
+    g.shimmerMacroAmount = k::clamp (0.24f * halvane + a.shimmerAmount + 0.2f * air + 0.18f * space + 0.08f * depth, 0.0f, 1.75f);
     g.textureMacroAmount = k::clamp (0.16f * air + a.textureAmount + 0.1f * motion + 0.08f * halvane, 0.0f, 1.6f);
     g.auraMacroAmount = k::clamp01 (0.26f * halvane + a.auraAmount + 0.18f * space + 0.12f * motion + 0.08f * drift);
-    g.harmonicGlowMacroAmount = k::clamp01 (0.22f * halvane + a.harmonicGlowAmount + 0.14f * warmth + 0.12f * air
-                                            + 0.08f * space);
+    g.harmonicGlowMacroAmount = k::clamp01 (0.22f * halvane + a.harmonicGlowAmount + 0.14f * warmth + 0.12f * air + 0.08f * space);
     g.airTextureMacroAmount = k::clamp01 (0.22f * air + a.airTextureAmount + 0.1f * space + 0.05f * tone);
 
     g.noiseOn = a.whiteNoiseMix > 0.0005f || a.pinkNoiseMix > 0.0005f;
-    g.subLevel = k::clamp ((0.46f * warmth + 0.46f + 0.42f * depth) * g.subMacroAmount * (1.0f - 0.1f * air)
-                               * g.lowFocusGain * (1.42f * a.subFocus + 0.86f),
+    g.subLevel = k::clamp ((0.46f * warmth + 0.46f + 0.42f * depth) * g.subMacroAmount * (1.0f - 0.1f * air) * g.lowFocusGain
+                               * (1.42f * a.subFocus + 0.86f),
                            0.0f, 1.85f);
 
     {
         const auto c = k::clamp (0.52f * g.ht + g.airBody + 0.38f * a.shimmerColor, 0.45f, 2.1f);
-        g.shimmerLevel = k::clamp (2.7f * c
-                                       * (0.34f * air + 0.48f + 0.36f * halvane + 0.3f * space + 0.2f * drift
-                                          + 0.18f * g.fxGlowAmount)
+        g.shimmerLevel = k::clamp (2.7f * c * (0.34f * air + 0.48f + 0.36f * halvane + 0.3f * space + 0.2f * drift + 0.18f * g.fxGlowAmount)
                                        * g.shimmerMacroAmount * (0.38f * g.auraMacroAmount + 0.82f + 0.3f * g.fxGlowAmount),
                                    0.0f, 1.9f);
     }
 
     {
         const auto c = k::clamp (1.0f - 0.42f * g.ad + 0.52f * g.fm + 0.36f * a.textureColor, 0.45f, 2.1f);
-        g.textureLevel = k::clamp (2.7f * c * (0.34f * g.airSquared + 0.48f + 0.28f * motion + 0.18f * g.halvaneLift)
-                                       * g.textureMacroAmount * (0.34f * g.airTextureMacroAmount + 0.84f),
+        g.textureLevel = k::clamp (2.7f * c * (0.34f * g.airSquared + 0.48f + 0.28f * motion + 0.18f * g.halvaneLift) * g.textureMacroAmount
+                                       * (0.34f * g.airTextureMacroAmount + 0.84f),
                                    0.0f, 1.9f);
     }
 
-    g.layerNormaliser = 1.0f / std::sqrt (1.0f + square (0.7f * g.subLevel) + square (0.68f * g.shimmerLevel)
-                                          + square (0.9f * g.textureLevel) + square (0.48f * g.auraMacroAmount)
-                                          + square (0.4f * g.harmonicGlowMacroAmount) + square (0.75f * g.airTextureMacroAmount));
+    g.layerNormaliser = 1.0f
+                        / std::sqrt (1.0f + square (0.7f * g.subLevel) + square (0.68f * g.shimmerLevel) + square (0.9f * g.textureLevel)
+                                     + square (0.48f * g.auraMacroAmount) + square (0.4f * g.harmonicGlowMacroAmount)
+                                     + square (0.75f * g.airTextureMacroAmount));
 
     {
         // Short, sustain-less envelopes (plucks) are trimmed a little.
@@ -237,8 +229,8 @@ void takeLayerLevels (RenderSegment& g, const PresetData& a, const ModulationSum
     g.textureOn = g.textureLevel > 0.0005f;
     g.airTextureOn = g.airTextureMacroAmount > 0.0005f;
     g.windOn = a.windAmount > 0.0005f;
-    g.auraOn = g.auraMacroAmount > 0.0005f || std::abs (voiceSums[aura]) > 0.0005f
-               || std::abs (sampleSums[aura]) > 0.0005f || std::abs (rawSums[aura]) > 0.0005f;
+    g.auraOn = g.auraMacroAmount > 0.0005f || std::abs (voiceSums[aura]) > 0.0005f || std::abs (sampleSums[aura]) > 0.0005f
+               || std::abs (rawSums[aura]) > 0.0005f;
     g.glowOn = g.sparkleAllowed && (g.harmonicGlowMacroAmount > 0.0005f || g.fxGlowAmount > 0.0005f);
     g.layerNoiseOn = g.airTextureOn || g.textureOn || g.windOn;
     g.wanderOn = a.slowDriftAmount > 0.0005f || (g.motionDepth > 0.0005f && (g.auraOn || g.glowOn));
@@ -266,8 +258,7 @@ void takeRenderSources (RenderSegment& g, const PresetData& a, double sr) noexce
         l.shape = lfoShape[i];
         l.phaseOffset = (float) (lfoPhaseOffset[i] * k::twoPi);
         const auto smooth = lfoSmooth[i];
-        l.smoothing = smooth < 0.0f ? 0.00134f
-                                    : (smooth > 1.0f ? 0.00014f : 0.00014f + 0.0012f * square (1.0f - smooth));
+        l.smoothing = smooth < 0.0f ? 0.00134f : (smooth > 1.0f ? 0.00014f : 0.00014f + 0.0012f * square (1.0f - smooth));
         l.bend = k::bipolar (lfoBend[i]);
         l.bias = 0.8f * (lfoBias[i] - 0.5f);
     }
@@ -292,8 +283,8 @@ void takeRenderSources (RenderSegment& g, const PresetData& a, double sr) noexce
 }
 } // namespace
 
-void computeRenderSegment (RenderSegment& g, const PresetData& a, const ModulationSums& voiceSums,
-                           const ModulationSums& sampleSums, const ModulationSums& rawSums, double sampleRate) noexcept
+void computeRenderSegment (RenderSegment& g, const PresetData& a, const ModulationSums& voiceSums, const ModulationSums& sampleSums,
+                           const ModulationSums& rawSums, double sampleRate) noexcept
 {
     g.sr = sampleRate;
 

@@ -18,10 +18,7 @@ void SynthEngine::releaseResources() noexcept
     modulationMatrix.reset();
 }
 
-void SynthEngine::takePreset (const PresetData& record) noexcept
-{
-    voiceEngine.takePreset (record);
-}
+void SynthEngine::takePreset (const PresetData& record) noexcept { voiceEngine.takePreset (record); }
 
 void SynthEngine::syncHalvaneEngineFromPad (const PresetData& currentPad, const juce::ADSR::Parameters& ampSettings,
                                             const juce::ADSR::Parameters& filterSettings) noexcept
@@ -50,9 +47,7 @@ void SynthEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuf
             renderSegment (view, currentPad);
         },
         [&] (const juce::MidiMessageMetadata& event)
-        {
-            handleMidiMessage (juce::MidiMessage (event.data, event.numBytes, (double) event.samplePosition), currentPad);
-        });
+        { handleMidiMessage (juce::MidiMessage (event.data, event.numBytes, (double) event.samplePosition), currentPad); });
 
     effectsChain.processPadEffects (buffer, currentPad, modulationMatrix.getEffectSums());
 }
@@ -60,8 +55,8 @@ void SynthEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuf
 void SynthEngine::renderSegment (juce::AudioBuffer<float>& segment, const PresetData& currentPad) noexcept
 {
     const auto& controllers = voiceEngine.controllers();
-    modulationMatrix.updateModulationTelemetry (currentPad, controllers.modWheel, controllers.aftertouch,
-                                                voiceEngine.anyVoiceBusy(), segment.getNumSamples(), sampleRate);
+    modulationMatrix.updateModulationTelemetry (currentPad, controllers.modWheel, controllers.aftertouch, voiceEngine.anyVoiceBusy(),
+                                                segment.getNumSamples(), sampleRate);
     voiceEngine.renderPadVoices (segment, currentPad, modulationMatrix);
 }
 

@@ -16,8 +16,8 @@ struct FilterTargets
 };
 
 // Moves a filter's smoothed cutoff and resonance toward their targets and keeps them in range.
-void smoothFilter (float& cutoff, float& resonance, FilterTargets target, float cutoffSmoothing,
-                   float resonanceSmoothing, float maxResonance) noexcept
+void smoothFilter (float& cutoff, float& resonance, FilterTargets target, float cutoffSmoothing, float resonanceSmoothing,
+                   float maxResonance) noexcept
 {
     cutoff = k::clamp (cutoff + (target.cutoff - cutoff) * cutoffSmoothing, 20.0f, 20000.0f);
     resonance = k::clamp (resonance + (target.resonance - resonance) * resonanceSmoothing, 0.01f, maxResonance);
@@ -56,8 +56,7 @@ void wander (PadVoice& v, const RenderSegment& g, const PresetData& a) noexcept
     if (std::abs (v.driftTarget - v.driftCurrent) < 0.015f)
         v.driftTarget = k::nextUniform (v.noiseState);
 
-    const auto rate = (0.00062f * a.slowDriftAmount + 0.00004f)
-                      * k::clamp (0.65f * a.slowDriftAmount + g.motionDepth, 0.2f, 1.0f);
+    const auto rate = (0.00062f * a.slowDriftAmount + 0.00004f) * k::clamp (0.65f * a.slowDriftAmount + g.motionDepth, 0.2f, 1.0f);
     v.driftCurrent += (v.driftTarget - v.driftCurrent) * rate;
 }
 
@@ -91,8 +90,7 @@ void stepEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, Vo
         if (out.filterEnvActing)
         {
             const auto x = v.filterEnvelope.getNextSample();
-            out.filterEnvOut = k::velocityScale (a.filterEnvVelocity, v.velocity) * v.filterEnvMix
-                               * k::shapeEnvelope (x, g.filterCurve);
+            out.filterEnvOut = k::velocityScale (a.filterEnvVelocity, v.velocity) * v.filterEnvMix * k::shapeEnvelope (x, g.filterCurve);
         }
 
         v.filterEnvLevel = out.filterEnvOut;
@@ -100,9 +98,9 @@ void stepEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, Vo
 
     const auto stepShaped = [&] (bool running, juce::ADSR& envelope, float velocityAmount, float& level)
     {
-        level = running ? k::clamp01 (k::velocityScale (velocityAmount, v.velocity)
-                                      * k::shapeEnvelope (envelope.getNextSample(), g.ampCurve))
-                        : 0.0f;
+        level = running
+                    ? k::clamp01 (k::velocityScale (velocityAmount, v.velocity) * k::shapeEnvelope (envelope.getNextSample(), g.ampCurve))
+                    : 0.0f;
     };
 
     stepShaped (v.gestureActive, v.gestureEnvelope, a.envGestureVelocity, v.gestureLevel);
@@ -127,17 +125,16 @@ void stepEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, Vo
 }
 
 // Control tick: the pitch drift, then both oscillators' unison increments.
-void tickPitch (PadVoice& v, const RenderSegment& g, const RenderSample& s, const PresetData& a,
-                const VoiceControlOutputs& out, float pitchBendSemitones) noexcept
+void tickPitch (PadVoice& v, const RenderSegment& g, const RenderSample& s, const PresetData& a, const VoiceControlOutputs& out,
+                float pitchBendSemitones) noexcept
 {
     const auto ml3 = out.motionLevel[2];
     const auto ml4 = out.motionLevel[3];
 
     {
-        const auto target = k::clamp ((0.16f + 0.12f * g.motion + 0.12f * g.fm + 0.16f * a.internalMotion2) * s.driftLfo
-                                          + 0.18f * s.modB + 0.045f * s.coreSums[core::motion]
-                                          + 0.07f * s.coreSums[core::depth] + (0.16f * a.internalMotion2 + 0.12f) * ml3
-                                          + (0.08f * g.fm + 0.05f) * ml4,
+        const auto target = k::clamp ((0.16f + 0.12f * g.motion + 0.12f * g.fm + 0.16f * a.internalMotion2) * s.driftLfo + 0.18f * s.modB
+                                          + 0.045f * s.coreSums[core::motion] + 0.07f * s.coreSums[core::depth]
+                                          + (0.16f * a.internalMotion2 + 0.12f) * ml3 + (0.08f * g.fm + 0.05f) * ml4,
                                       -0.35f, 0.35f);
         v.pitchDrift += (target - v.pitchDrift) * 0.018f;
     }
@@ -154,8 +151,7 @@ void tickPitch (PadVoice& v, const RenderSegment& g, const RenderSample& s, cons
     {
         // 2^x to second order (1 + x ln 2 + x^2 ln^2 2 / 2): the spread is a few cents at most.
         constexpr double ln2 = 0.69314718055994531, halfLn2Squared = 0.2402265;
-        const auto x = n > 1 ? (double) (float) ((((double) u / (n - 1)) * 2.0 - 1.0) * g.spreadCents / 1200.0) / 12.0
-                             : 0.0;
+        const auto x = n > 1 ? (double) (float) ((((double) u / (n - 1)) * 2.0 - 1.0) * g.spreadCents / 1200.0) / 12.0 : 0.0;
         const auto factor = 1.0 + x * ln2 + x * x * halfLn2Squared;
         v.osc1PhaseDeltas[u] += (f1 * factor * toIncrement - v.osc1PhaseDeltas[u]) * g.incrementSmoothing;
         v.osc2PhaseDeltas[u] += (f2 * factor * toIncrement - v.osc2PhaseDeltas[u]) * g.incrementSmoothing;
@@ -169,8 +165,8 @@ struct FilterMotion
 };
 
 // Control tick: filter 1's cutoff and resonance targets, smoothed, into the ladder or the state-variable stages.
-FilterMotion tickFilter1 (PadVoice& v, const RenderSegment& g, const RenderSample& s, const PresetData& a,
-                          const VoiceControlOutputs& out, bool filter1Live) noexcept
+FilterMotion tickFilter1 (PadVoice& v, const RenderSegment& g, const RenderSample& s, const PresetData& a, const VoiceControlOutputs& out,
+                          bool filter1Live) noexcept
 {
     const auto ml4 = out.motionLevel[3];
     const auto* sums = s.coreSums;
@@ -184,21 +180,20 @@ FilterMotion tickFilter1 (PadVoice& v, const RenderSegment& g, const RenderSampl
     if (out.filterEnvActing && std::abs (e) > 0.0005f)
         kt += 1.1f * e * out.filterEnvOut;
 
-    const auto o = 1.8f * sums[core::filter1Cutoff] + 0.68f * sums[core::tone] + 0.42f * sums[core::air]
-                   + 1.2f * out.gestureOut + 0.75f * out.bodyOut + 2.2f * out.spectralOut + 1.35f * ml4 + kt;
+    const auto o = 1.8f * sums[core::filter1Cutoff] + 0.68f * sums[core::tone] + 0.42f * sums[core::air] + 1.2f * out.gestureOut
+                   + 0.75f * out.bodyOut + 2.2f * out.spectralOut + 1.35f * ml4 + kt;
 
     const auto t = k::clamp01 (a.filterMotion);
     auto cutoffMotion = 0.0f;
 
     if (t > 0.0005f)
     {
-        motion.offset = 0.42f * t * s.driftLfo + 0.36f * t * v.driftCurrent * a.slowDriftAmount * std::max (0.2f, g.motionDepth)
-                        + 0.52f * t * s.modC;
+        motion.offset =
+            0.42f * t * s.driftLfo + 0.36f * t * v.driftCurrent * a.slowDriftAmount * std::max (0.2f, g.motionDepth) + 0.52f * t * s.modC;
         cutoffMotion = k::clamp (motion.offset, -1.25f, 1.25f);
     }
 
-    auto c1 = (1.0f + v.cutoffOffset) * std::exp2 (o + cutoffMotion + 0.7f * g.formant + 0.55f * g.ht) * g.cutoffMacro
-              * a.filter1Cutoff;
+    auto c1 = (1.0f + v.cutoffOffset) * std::exp2 (o + cutoffMotion + 0.7f * g.formant + 0.55f * g.ht) * g.cutoffMacro * a.filter1Cutoff;
 
     if (a.filter1Velocity > 0.0f)
         c1 *= 1.0f + 3.0f * a.filter1Velocity * v.velocity;
@@ -207,17 +202,15 @@ FilterMotion tickFilter1 (PadVoice& v, const RenderSegment& g, const RenderSampl
 
     motion.resonance = 0.18f * s.modD + (t > 0.0005f ? 0.18f * t * s.driftLfo : 0.0f);
 
-    const auto q = k::clamp01 (((motion.resonance + 1.0f + 0.5f * g.ht - 0.3f * g.ad + 0.22f * g.lf
-                                 + 0.78f * sums[core::filter1Resonance] + 0.22f * sums[core::tone] + 0.16f * out.spectralOut
-                                 + 0.08f * out.bodyOut)
+    const auto q = k::clamp01 (((motion.resonance + 1.0f + 0.5f * g.ht - 0.3f * g.ad + 0.22f * g.lf + 0.78f * sums[core::filter1Resonance]
+                                 + 0.22f * sums[core::tone] + 0.16f * out.spectralOut + 0.08f * out.bodyOut)
                                     * a.filter1Resonance
                                 - 0.01f)
                                / 1.99f);
-    const auto r1 = k::clamp (std::pow (q, 0.78f) * g.driveCompensation * (g.filter1MaxResonance - 0.01f) + 0.01f,
-                              0.01f, g.filter1MaxResonance);
+    const auto r1 =
+        k::clamp (std::pow (q, 0.78f) * g.driveCompensation * (g.filter1MaxResonance - 0.01f) + 0.01f, 0.01f, g.filter1MaxResonance);
 
-    smoothFilter (v.filter1Cutoff, v.filter1Resonance, { c1, r1 }, g.cutoffSmoothing, g.resonanceSmoothing,
-                  g.filter1MaxResonance);
+    smoothFilter (v.filter1Cutoff, v.filter1Resonance, { c1, r1 }, g.cutoffSmoothing, g.resonanceSmoothing, g.filter1MaxResonance);
 
     if (filter1Ladder)
     {
@@ -226,16 +219,15 @@ FilterMotion tickFilter1 (PadVoice& v, const RenderSegment& g, const RenderSampl
     }
     else if (filter1Live && filter1Svf)
     {
-        pushStateVariable (v.filter1StageA, v.filter1StageB, a.filter1Slope == 1, v.filter1Cutoff, v.filter1Resonance,
-                           v.filter1LastCutoff, v.filter1LastResonance, g.sr);
+        pushStateVariable (v.filter1StageA, v.filter1StageB, a.filter1Slope == 1, v.filter1Cutoff, v.filter1Resonance, v.filter1LastCutoff,
+                           v.filter1LastResonance, g.sr);
     }
 
     return motion;
 }
 
 // Control tick: filter 2's targets, following part of filter 1's motion.
-void tickFilter2 (PadVoice& v, const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& out,
-                  FilterMotion filter1) noexcept
+void tickFilter2 (PadVoice& v, const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& out, FilterMotion filter1) noexcept
 {
     const auto ml4 = out.motionLevel[3];
     auto kt2 = (float) (v.note - 60) * a.filter2KeyTrack / 12.0f;
@@ -246,15 +238,13 @@ void tickFilter2 (PadVoice& v, const RenderSegment& g, const PresetData& a, cons
 
     const auto m2 = k::clamp (0.45f * filter1.offset, -0.85f, 0.85f);
     const auto c2 = k::clamp (a.filter2Cutoff
-                                  * std::exp2 (0.25f * g.ht + 0.48f * g.formant - 0.45f * g.ad - 0.2f * g.lf
-                                               + 0.7f * out.gestureOut + 0.42f * out.bodyOut + 1.3f * out.spectralOut
-                                               + 0.82f * ml4 + kt2 + m2),
+                                  * std::exp2 (0.25f * g.ht + 0.48f * g.formant - 0.45f * g.ad - 0.2f * g.lf + 0.7f * out.gestureOut
+                                               + 0.42f * out.bodyOut + 1.3f * out.spectralOut + 0.82f * ml4 + kt2 + m2),
                               20.0f, 20000.0f);
-    const auto r2 = k::clamp ((0.24f * filter1.resonance + 1.0f + 0.2f * g.ht - 0.12f * g.ad + 0.1f * g.lf) * a.filter2Resonance,
-                              0.01f, g.filter2MaxResonance);
+    const auto r2 = k::clamp ((0.24f * filter1.resonance + 1.0f + 0.2f * g.ht - 0.12f * g.ad + 0.1f * g.lf) * a.filter2Resonance, 0.01f,
+                              g.filter2MaxResonance);
 
-    smoothFilter (v.filter2Cutoff, v.filter2Resonance, { c2, r2 }, g.cutoffSmoothing, g.resonanceSmoothing,
-                  g.filter2MaxResonance);
+    smoothFilter (v.filter2Cutoff, v.filter2Resonance, { c2, r2 }, g.cutoffSmoothing, g.resonanceSmoothing, g.filter2MaxResonance);
 
     if (a.filter2Mode == 0 && a.filter2Model == 1)
     {
@@ -263,8 +253,8 @@ void tickFilter2 (PadVoice& v, const RenderSegment& g, const PresetData& a, cons
     }
     else
     {
-        pushStateVariable (v.filter2StageA, v.filter2StageB, a.filter2Slope == 1, v.filter2Cutoff, v.filter2Resonance,
-                           v.filter2LastCutoff, v.filter2LastResonance, g.sr);
+        pushStateVariable (v.filter2StageA, v.filter2StageB, a.filter2Slope == 1, v.filter2Cutoff, v.filter2Resonance, v.filter2LastCutoff,
+                           v.filter2LastResonance, g.sr);
     }
 }
 } // namespace
@@ -297,8 +287,7 @@ void VoiceEngine::glideVoice (PadVoice& v, const RenderSegment& g) noexcept
     updateVoicePhaseDelta (v, audioPad);
 }
 
-bool VoiceEngine::renderVoiceControl (PadVoice& v, const RenderSegment& g, const RenderSample& s,
-                                      VoiceControlOutputs& out) noexcept
+bool VoiceEngine::renderVoiceControl (PadVoice& v, const RenderSegment& g, const RenderSample& s, VoiceControlOutputs& out) noexcept
 {
     const auto& a = audioPad;
 

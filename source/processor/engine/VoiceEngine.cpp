@@ -34,10 +34,7 @@ float ageTerm (double age, float scale) noexcept { return k::clamp01 ((float) ag
 float clampedGain (const PadVoice& v) noexcept { return k::clamp01 (v.smoothedGain); }
 float clampedLevel (const PadVoice& v) noexcept { return k::clamp01 (v.ampLevel); }
 
-float roomScore (const PadVoice& v) noexcept
-{
-    return 12.0f * clampedGain (v) + 4.0f * clampedLevel (v) - ageTerm (v.age, 0.025f);
-}
+float roomScore (const PadVoice& v) noexcept { return 12.0f * clampedGain (v) + 4.0f * clampedLevel (v) - ageTerm (v.age, 0.025f); }
 
 float stealScore (const PadVoice& v, bool belowVoiceCap) noexcept
 {
@@ -45,8 +42,7 @@ float stealScore (const PadVoice& v, bool belowVoiceCap) noexcept
         return 1000000.0f;
 
     if (v.gate && ! v.released)
-        return 10.0f * clampedGain (v) + (belowVoiceCap ? 200.0f : 20.0f) + 4.0f * clampedLevel (v)
-               - 0.25f * ageTerm (v.age, 0.02f);
+        return 10.0f * clampedGain (v) + (belowVoiceCap ? 200.0f : 20.0f) + 4.0f * clampedLevel (v) - 0.25f * ageTerm (v.age, 0.02f);
 
     return 8.0f * clampedGain (v) + 3.0f * clampedLevel (v) - ageTerm (v.age, 0.02f);
 }
@@ -63,10 +59,7 @@ float budgetScore (const PadVoice& v) noexcept
     return score;
 }
 
-float finiteResonance (float resonance) noexcept
-{
-    return std::isfinite (resonance) ? std::max (resonance, 0.01f) : 0.01f;
-}
+float finiteResonance (float resonance) noexcept { return std::isfinite (resonance) ? std::max (resonance, 0.01f) : 0.01f; }
 
 // Fade-out shared by making room and the budget: no pending note, reset when the fade ends.
 void fadeVoice (PadVoice& v, int fadeSamples) noexcept
@@ -89,8 +82,7 @@ void VoiceEngine::updateVoicePhaseDelta (PadVoice& voice, const PresetData& p) n
 
     const auto common = (double) controllerState.pitchBendSemitones + (double) voice.detuneCents / 100.0;
     const auto b1 = (double) p.osc1Coarse + (double) p.osc1Fine / 100.0 + common;
-    const auto b2 = (double) p.osc1Coarse + (double) p.osc1Fine / 100.0 + (double) p.osc2Coarse
-                    + (double) p.osc2Fine / 100.0 + common;
+    const auto b2 = (double) p.osc1Coarse + (double) p.osc1Fine / 100.0 + (double) p.osc2Coarse + (double) p.osc2Fine / 100.0 + common;
     const auto toIncrement = voice.currentFrequency * k::twoPi / sampleRate;
 
     for (int j = 0; j < maxUnisonVoices; ++j)
@@ -137,9 +129,7 @@ void VoiceEngine::handleMidiMessage (const juce::MidiMessage& message, const Pre
 
         switch (number)
         {
-            case 1:
-                controllerState.modWheel = k::clamp01 ((float) value / 127.0f);
-                return;
+            case 1: controllerState.modWheel = k::clamp01 ((float) value / 127.0f); return;
 
             case 64:
             {
@@ -172,8 +162,7 @@ void VoiceEngine::handleMidiMessage (const juce::MidiMessage& message, const Pre
 
                 return;
 
-            default:
-                return;
+            default: return;
         }
     }
 
@@ -321,9 +310,7 @@ void VoiceEngine::startPadVoice (int note, float velocity, const PresetData& cur
 
     if (! copy.unisonRandomPhaseEnabled)
     {
-        const auto n = copy.unisonVoices >= 1
-                           ? std::min (getPerformanceUnisonCap (copy.performanceMode), copy.unisonVoices)
-                           : 1;
+        const auto n = copy.unisonVoices >= 1 ? std::min (getPerformanceUnisonCap (copy.performanceMode), copy.unisonVoices) : 1;
 
         if (n == 1)
         {
@@ -365,8 +352,7 @@ void VoiceEngine::enforcePerformanceVoiceBudget (int performanceMode) noexcept
         return count;
     };
 
-    const auto isHeld = [] (const PadVoice& v)
-    { return v.active && v.gate && ! v.released && ! v.fastRelease && ! v.pendingStart; };
+    const auto isHeld = [] (const PadVoice& v) { return v.active && v.gate && ! v.released && ! v.fastRelease && ! v.pendingStart; };
     const auto isSounding = [] (const PadVoice& v) { return v.active && ! v.fastRelease && ! v.pendingStart; };
 
     const auto runPass = [&] (auto&& belongs, int limit)
@@ -438,7 +424,7 @@ void VoiceEngine::panicPadVoices (const PresetData& currentPad) noexcept
 
     {
         auto record = currentPad;
-        keepAudioSideStrings (record, audioPad);   // panic may run on the audio thread (controller 120)
+        keepAudioSideStrings (record, audioPad); // panic may run on the audio thread (controller 120)
         audioPad = record;
     }
 
@@ -528,12 +514,11 @@ void VoiceEngine::syncHalvaneEngineFromPad (const PresetData& pad, const juce::A
 
     const auto type1 = filterTypeForMode (pad.filter1Mode);
     const auto type2 = filterTypeForMode (pad.filter2Mode);
-    const auto gestureSettings = clampedEnvelopeSettings (pad.envGestureAttack, pad.envGestureDecay,
-                                                          pad.envGestureSustain, pad.envGestureRelease);
-    const auto bodySettings = clampedEnvelopeSettings (pad.envBodyAttack, pad.envBodyDecay, pad.envBodySustain,
-                                                       pad.envBodyRelease);
-    const auto spectralSettings = clampedEnvelopeSettings (pad.envSpectralAttack, pad.envSpectralDecay,
-                                                           pad.envSpectralSustain, pad.envSpectralRelease);
+    const auto gestureSettings =
+        clampedEnvelopeSettings (pad.envGestureAttack, pad.envGestureDecay, pad.envGestureSustain, pad.envGestureRelease);
+    const auto bodySettings = clampedEnvelopeSettings (pad.envBodyAttack, pad.envBodyDecay, pad.envBodySustain, pad.envBodyRelease);
+    const auto spectralSettings =
+        clampedEnvelopeSettings (pad.envSpectralAttack, pad.envSpectralDecay, pad.envSpectralSustain, pad.envSpectralRelease);
 
     // Filter 1's cutoff is used as stored; the state-variable stages still need a finite, positive cutoff
     // below Nyquist.
@@ -558,8 +543,8 @@ void VoiceEngine::syncHalvaneEngineFromPad (const PresetData& pad, const juce::A
 
         for (size_t i = 0; i < (size_t) numMotionEnvelopes; ++i)
         {
-            v.motionEnvelopeSettings[i] = clampedEnvelopeSettings (pad.motionEnvAttack[i], pad.motionEnvDecay[i],
-                                                                   pad.motionEnvSustain[i], pad.motionEnvRelease[i]);
+            v.motionEnvelopeSettings[i] =
+                clampedEnvelopeSettings (pad.motionEnvAttack[i], pad.motionEnvDecay[i], pad.motionEnvSustain[i], pad.motionEnvRelease[i]);
             v.motionEnvelopes[i].setParameters (v.motionEnvelopeSettings[i]);
         }
 

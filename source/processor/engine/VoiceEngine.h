@@ -26,7 +26,7 @@ struct ControllerState
 {
     float modWheel = 0.0f, aftertouch = 0.0f, pitchBendSemitones = 0.0f;
     bool sustainPedalDown = false;
-    double lastNoteFrequency = 440.0;   // the glide source of the next note
+    double lastNoteFrequency = 440.0; // the glide source of the next note
     bool hasLastNote = false;
 };
 
@@ -64,7 +64,7 @@ struct NoiseSource
     std::uint32_t whiteNoiseState = 0x2468ACE1u;
     float pinkNoiseState[3] {};
     juce::dsp::StateVariableTPTFilter<float> noiseFilter;
-    float noiseFilterCutoff = 9000.0f;   // the cutoff last given to the filter, Hz
+    float noiseFilterCutoff = 9000.0f; // the cutoff last given to the filter, Hz
 
     float getNextWhiteNoiseSample() noexcept;
     float getNextPinkNoiseSample() noexcept;
@@ -98,8 +98,7 @@ public:
 
     // Notes, pitch wheel, pressure and the controllers the voices act on (panic, controller 120, is the
     // caller's: it reaches beyond the voices).
-    void handleMidiMessage (const juce::MidiMessage& message, const PresetData& currentPad,
-                            const ModulationSums& voiceSums) noexcept;
+    void handleMidiMessage (const juce::MidiMessage& message, const PresetData& currentPad, const ModulationSums& voiceSums) noexcept;
     void startPadVoice (int note, float velocity, const PresetData& currentPad, const ModulationSums& voiceSums) noexcept;
     void releasePadVoice (int note) noexcept;
     // Fades the weakest voices out while the mode's budget is exceeded (modes 1 to 3).
@@ -159,20 +158,18 @@ private:
     bool renderVoiceControl (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample,
                              VoiceControlOutputs& control) noexcept;
     // Both oscillators of the given voices (after their control step), into osc1[k] and osc2[k].
-    void renderVoiceOscillators (PadVoice* const* voices, const VoiceControlOutputs* controls, int count,
-                                 const RenderSegment& segment, const RenderSample& sample, float* osc1,
-                                 float* osc2) noexcept;
+    void renderVoiceOscillators (PadVoice* const* voices, const VoiceControlOutputs* controls, int count, const RenderSegment& segment,
+                                 const RenderSample& sample, float* osc1, float* osc2) noexcept;
     // Mix of the oscillators' outputs, wind, noise, drive, gain chain and layer phases, the sub, shimmer and
     // texture layers.
-    void renderVoiceSources (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample,
-                             const VoiceControlOutputs& control, float osc1, float osc2, VoiceSources& sources,
-                             bool& anyAudible) noexcept;
+    void renderVoiceSources (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample, const VoiceControlOutputs& control,
+                             float osc1, float osc2, VoiceSources& sources, bool& anyAudible) noexcept;
     // The aura, glow and air-texture layers of the given voices, as their scalar routines would give them.
-    void renderBatchedLayers (PadVoice* const* voices, int count, const RenderSegment& segment,
-                              const RenderSample& sample, float* aura, float* glow, float* airTexture) noexcept;
+    void renderBatchedLayers (PadVoice* const* voices, int count, const RenderSegment& segment, const RenderSample& sample, float* aura,
+                              float* glow, float* airTexture) noexcept;
     // Source sample to DC blocker; adds the voice to mixSum, then the end conditions and ages.
-    void finishVoiceSignal (PadVoice& voice, const RenderSegment& segment, const VoiceControlOutputs& control,
-                            const VoiceSources& sources, float aura, float glow, float airTexture, float& mixSum) noexcept;
+    void finishVoiceSignal (PadVoice& voice, const RenderSegment& segment, const VoiceControlOutputs& control, const VoiceSources& sources,
+                            float aura, float glow, float airTexture, float& mixSum) noexcept;
 
     //==============================================================================
     double sampleRate = 44100.0;

@@ -9,8 +9,8 @@ namespace halvane
 {
 namespace k = kernels;
 
-float renderHiddenWavetableAura (PadVoice& v, const PresetData& p, double sampleRate, float halvane, float drift,
-                                 float tone, float air, float glow, float motion, float driftMotion, float amount) noexcept
+float renderHiddenWavetableAura (PadVoice& v, const PresetData& p, double sampleRate, float halvane, float drift, float tone, float air,
+                                 float glow, float motion, float driftMotion, float amount) noexcept
 {
     const auto o = v.auraOffset;
     auto q = amount * (0.46f * halvane + 0.58f + 0.24f * air + 0.42f * glow + 0.1f * std::abs (o));
@@ -20,9 +20,8 @@ float renderHiddenWavetableAura (PadVoice& v, const PresetData& p, double sample
 
     q = std::min (q, 1.0f);
 
-    const auto rate = k::clamp ((0.18f * motion + 1.3f * p.internalMotion2 + 0.65f + 0.4f * drift) * p.auraRate
-                                    * (0.2f * v.motionRateOffset + 1.0f),
-                                0.005f, 3.0f);
+    const auto rate = k::clamp (
+        (0.18f * motion + 1.3f * p.internalMotion2 + 0.65f + 0.4f * drift) * p.auraRate * (0.2f * v.motionRateOffset + 1.0f), 0.005f, 3.0f);
     v.auraMotionPhase = k::foldFreePhase (v.auraMotionPhase + k::twoPi * (double) rate / sampleRate);
 
     const auto b = k::fastSine (0.9 * v.driftCurrent + v.auraMotionPhase) * 0.5f + 0.5f;
@@ -33,23 +32,31 @@ float renderHiddenWavetableAura (PadVoice& v, const PresetData& p, double sample
 
     if (p.auraCharacter <= 0)
     {
-        typeA = 4; ratioA = 2.0f + 0.3f * dm;
-        typeB = 0; ratioB = 1.0f + 0.12f * dm;
+        typeA = 4;
+        ratioA = 2.0f + 0.3f * dm;
+        typeB = 0;
+        ratioB = 1.0f + 0.12f * dm;
     }
     else if (p.auraCharacter == 1)
     {
-        typeA = 2; ratioA = 1.0f + 0.1f * dm;
-        typeB = 1; ratioB = 0.5f + 0.08f * dm;
+        typeA = 2;
+        ratioA = 1.0f + 0.1f * dm;
+        typeB = 1;
+        ratioB = 0.5f + 0.08f * dm;
     }
     else if (p.auraCharacter == 2)
     {
-        typeA = 0; ratioA = 1.25f + 0.18f * dm;
-        typeB = 4; ratioB = 2.0f + 0.26f * dm;
+        typeA = 0;
+        ratioA = 1.25f + 0.18f * dm;
+        typeB = 4;
+        ratioB = 2.0f + 0.26f * dm;
     }
     else
     {
-        typeA = 1; ratioA = 1.5f + 0.22f * dm;
-        typeB = 2; ratioB = 2.0f + 0.16f * dm;
+        typeA = 1;
+        ratioA = 1.5f + 0.22f * dm;
+        typeB = 2;
+        ratioB = 2.0f + 0.16f * dm;
     }
 
     const auto toIncrement = v.currentFrequency * k::twoPi / sampleRate;
@@ -67,8 +74,8 @@ float renderHiddenWavetableAura (PadVoice& v, const PresetData& p, double sample
     return (0.68f * waveA + 0.32f * waveB) * (0.16f * glow + 0.26f * p.auraMorph + 0.48f) * weight;
 }
 
-float renderHiddenHarmonicGlow (PadVoice& v, const PresetData& p, double sampleRate, float halvane, float drift,
-                                float tone, float air, float glow, float motion, float driftMotion, float amount) noexcept
+float renderHiddenHarmonicGlow (PadVoice& v, const PresetData& p, double sampleRate, float halvane, float drift, float tone, float air,
+                                float glow, float motion, float driftMotion, float amount) noexcept
 {
     const auto r = k::clamp01 (k::clamp01 (amount + 0.75f * glow) * (0.32f * halvane + 0.5f + 0.18f * air + 0.56f * p.glowMix));
 
@@ -87,15 +94,21 @@ float renderHiddenHarmonicGlow (PadVoice& v, const PresetData& p, double sampleR
 
     if (x < 0.0f)
     {
-        x = 0.0f; e = 0.0f; f = 0.24f;
+        x = 0.0f;
+        e = 0.0f;
+        f = 0.24f;
     }
     else if (x > 1.0f)
     {
-        x = 0.2f; e = 0.06f; f = 0.18f;
+        x = 0.2f;
+        e = 0.06f;
+        f = 0.18f;
     }
     else
     {
-        e = 0.06f * x; f = 0.24f - e; x = 0.2f * x;
+        e = 0.06f * x;
+        f = 0.24f - e;
+        x = 0.2f * x;
     }
 
     const auto j = k::fastSine ((0.22 * p.internalMotion2 + 0.34) * v.auraMotionPhase + 1.7 * v.phaseOffset)
@@ -107,18 +120,15 @@ float renderHiddenHarmonicGlow (PadVoice& v, const PresetData& p, double sampleR
     const auto h5 = k::fastSine (5.0 * ph + 1.04 + a5) * k::partialFade (5, delta);
     const auto h7 = k::fastSine (7.0 * ph + 1.77 - a7) * k::partialFade (7, delta);
 
-    const auto c = (0.03f * (1.0f - tone) + 0.03f + 0.035f * p.glowWarmth) * h1
-                   + (0.04f * halvane + f + 0.04f * p.glowWarmth) * h2
-                   + (0.2f * j + 0.16f + 0.08f * halvane + 0.06f * p.glowBloom) * h3
-                   + (0.12f * air + 0.08f + e + 0.07f * p.glowBloom) * h5
+    const auto c = (0.03f * (1.0f - tone) + 0.03f + 0.035f * p.glowWarmth) * h1 + (0.04f * halvane + f + 0.04f * p.glowWarmth) * h2
+                   + (0.2f * j + 0.16f + 0.08f * halvane + 0.06f * p.glowBloom) * h3 + (0.12f * air + 0.08f + e + 0.07f * p.glowBloom) * h5
                    + (0.02f * drift + 0.04f * air + 0.01f + 0.035f * p.glowBloom) * h7;
 
-    return (0.44f * p.glowMix + 0.56f + x + 0.12f * glow) * ((0.3f * p.auraEnvAmount + 0.56f) * v.auraEnvelope + 0.1f)
-           * r * c;
+    return (0.44f * p.glowMix + 0.56f + x + 0.12f * glow) * ((0.3f * p.auraEnvAmount + 0.56f) * v.auraEnvelope + 0.1f) * r * c;
 }
 
-float renderAirTextureLayer (PadVoice& v, const PresetData& p, float halvane, float tone, float air, float glow,
-                             float motion, float airSquared, float driftMotion, float amount) noexcept
+float renderAirTextureLayer (PadVoice& v, const PresetData& p, float halvane, float tone, float air, float glow, float motion,
+                             float airSquared, float driftMotion, float amount) noexcept
 {
     if (amount < 0.0f || amount <= 0.0005f)
         return 0.0f;
@@ -136,15 +146,18 @@ float renderAirTextureLayer (PadVoice& v, const PresetData& p, float halvane, fl
 
     if (y < 0.0f)
     {
-        y = 0.0f; t = 0.88f;
+        y = 0.0f;
+        t = 0.88f;
     }
     else if (y > 1.0f)
     {
-        y = 0.34f; t = 1.2f;
+        y = 0.34f;
+        t = 1.2f;
     }
     else
     {
-        t = 0.32f * y + 0.88f; y = 0.34f * y;
+        t = 0.32f * y + 0.88f;
+        y = 0.34f * y;
     }
 
     const auto u = k::clamp01 (0.78f * p.airTextureColor + 0.1f * tone + y);
@@ -171,8 +184,8 @@ float processHalvaneLadderSample (PadVoice& v, float input, bool secondFilter, i
 }
 
 //==============================================================================
-float renderHalvaneOscillator (PadVoice& voice, const PresetData& preset, bool secondOscillator, float lfo1Value,
-                               float lfo2Value, float tone, float body, float edge) noexcept
+float renderHalvaneOscillator (PadVoice& voice, const PresetData& preset, bool secondOscillator, float lfo1Value, float lfo2Value,
+                               float tone, float body, float edge) noexcept
 {
     const auto wave = secondOscillator ? preset.osc2Wave : preset.osc1Wave;
     const auto shape = secondOscillator ? preset.osc2Shape : preset.osc1Shape;
@@ -195,9 +208,7 @@ float renderHalvaneOscillator (PadVoice& voice, const PresetData& preset, bool s
     u = k::clamp01 (u);
     const auto e = k::clamp01 (edge + 0.24f * std::abs (kShape));
 
-    const auto n = preset.unisonVoices >= 1
-                       ? std::min (getPerformanceUnisonCap (preset.performanceMode), preset.unisonVoices)
-                       : 1;
+    const auto n = preset.unisonVoices >= 1 ? std::min (getPerformanceUnisonCap (preset.performanceMode), preset.unisonVoices) : 1;
 
     auto pulseTarget = secondOscillator ? preset.osc2PulseWidth : preset.osc1PulseWidth;
 
@@ -219,15 +230,9 @@ float renderHalvaneOscillator (PadVoice& voice, const PresetData& preset, bool s
 }
 
 //==============================================================================
-float NoiseSource::getNextWhiteNoiseSample() noexcept
-{
-    return k::nextUniform (whiteNoiseState);
-}
+float NoiseSource::getNextWhiteNoiseSample() noexcept { return k::nextUniform (whiteNoiseState); }
 
-float NoiseSource::getNextPinkNoiseSample() noexcept
-{
-    return k::pinkFromWhite (pinkNoiseState, getNextWhiteNoiseSample());
-}
+float NoiseSource::getNextPinkNoiseSample() noexcept { return k::pinkFromWhite (pinkNoiseState, getNextWhiteNoiseSample()); }
 
 float NoiseSource::getNextHalvaneNoiseSample (const PresetData& preset) noexcept
 {

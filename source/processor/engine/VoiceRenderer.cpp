@@ -49,15 +49,14 @@ Loudness loudnessFor (PadVoice* const* list, int listed, double sr) noexcept
         weight += (v.gate && ! v.released) ? 1.0f : gain * gain;
     }
 
-    return { weight > 1.0f ? 1.0f / std::sqrt ((weight - 1.0f) * 0.62f + 1.0f) : 1.0f,
-             (float) (1.0 - std::exp (-1.0 / (0.006 * sr))),
+    return { weight > 1.0f ? 1.0f / std::sqrt ((weight - 1.0f) * 0.62f + 1.0f) : 1.0f, (float) (1.0 - std::exp (-1.0 / (0.006 * sr))),
              (float) (1.0 - std::exp (-1.0 / (0.09 * sr))) };
 }
 
 // The segment's modulated copy; the audio-side record glides toward it while voices sound and takes it
 // outright otherwise.
-void updateAudioSidePreset (PresetData& audioPad, bool& audioPadInitialised, const PresetData& currentPad,
-                            const ModulationSums& voiceSums, int numSamples, double sr, bool anyVoice) noexcept
+void updateAudioSidePreset (PresetData& audioPad, bool& audioPadInitialised, const PresetData& currentPad, const ModulationSums& voiceSums,
+                            int numSamples, double sr, bool anyVoice) noexcept
 {
     auto modulated = makeModulatedCopy (currentPad, voiceSums);
     keepAudioSideStrings (modulated, audioPad);
@@ -65,8 +64,7 @@ void updateAudioSidePreset (PresetData& audioPad, bool& audioPadInitialised, con
     if (audioPadInitialised && anyVoice)
     {
         smoothPresetDataForAudio (audioPad, modulated, segmentCoefficient (numSamples, sr, 0.26f),
-                                  segmentCoefficient (numSamples, sr, 0.36f),
-                                  segmentCoefficient (numSamples, sr, 0.30f),
+                                  segmentCoefficient (numSamples, sr, 0.36f), segmentCoefficient (numSamples, sr, 0.30f),
                                   segmentCoefficient (numSamples, sr, 0.36f));
     }
     else
@@ -81,8 +79,7 @@ void updateNoiseFilterCutoff (NoiseSource& noise, const PresetData& a, int numSa
 {
     const auto target = k::clamp (a.noiseFilterCutoff, 20.0f, 20000.0f);
     const auto span = 0.08 * sr;
-    const auto coefficient = (float) std::max (0.001, 1.0 - std::exp (span <= 1.0 ? -(double) numSamples
-                                                                                  : -(double) numSamples / span));
+    const auto coefficient = (float) std::max (0.001, 1.0 - std::exp (span <= 1.0 ? -(double) numSamples : -(double) numSamples / span));
     noise.noiseFilterCutoff += (target - noise.noiseFilterCutoff) * coefficient;
     noise.noiseFilterCutoff = k::clamp (noise.noiseFilterCutoff, 20.0f, 20000.0f);
     noise.noiseFilter.setCutoffFrequency (k::cutoffBelowNyquist (noise.noiseFilterCutoff, sr));
@@ -159,13 +156,13 @@ void renderDriftSample (RendererState& r, const RenderSegment& g, const PresetDa
     if (g.motionDepth > 0.0005f || s.modAbs > 0.0005f)
     {
         r.driftPhase += k::twoPi
-                        * (0.105 * g.motion + 0.2 * g.drift + 0.15 * g.fm + 0.24 * a.slowDriftAmount
-                           + 0.14 * a.internalMotion2 + 0.1 * a.internalMotion3 + 0.28 * s.modAbs)
+                        * (0.105 * g.motion + 0.2 * g.drift + 0.15 * g.fm + 0.24 * a.slowDriftAmount + 0.14 * a.internalMotion2
+                           + 0.1 * a.internalMotion3 + 0.28 * s.modAbs)
                         / g.sr;
         r.driftPhase = k::foldFreePhase (r.driftPhase);
 
-        h = (0.36f * g.drift + 0.24f * g.motion + 0.32f * g.fm + 0.38f * a.slowDriftAmount
-             + 0.28f * a.internalMotion1 + 0.24f * a.internalMotion2 + 0.24f * a.internalMotion3 + 0.4f * s.modAbs)
+        h = (0.36f * g.drift + 0.24f * g.motion + 0.32f * g.fm + 0.38f * a.slowDriftAmount + 0.28f * a.internalMotion1
+             + 0.24f * a.internalMotion2 + 0.24f * a.internalMotion3 + 0.4f * s.modAbs)
                 * (0.68f * k::fastSine (r.driftPhase) + 0.32f * k::fastSine (0.37 * r.driftPhase + 1.4))
             + 0.38f * s.modA;
     }
@@ -180,8 +177,8 @@ void renderDriftSample (RendererState& r, const RenderSegment& g, const PresetDa
 
 // Everything every voice shares in sample i: the shared noise, the renderer's sources and their mixes,
 // the core targets' sums and the macros they move, the drift oscillator and the control tick.
-void renderSharedSample (RendererState& r, NoiseSource& noise, ModulationMatrix& matrix, const RenderSegment& g,
-                         const PresetData& a, RenderSample& s, int i) noexcept
+void renderSharedSample (RendererState& r, NoiseSource& noise, ModulationMatrix& matrix, const RenderSegment& g, const PresetData& a,
+                         RenderSample& s, int i) noexcept
 {
     s.noiseSample = g.noiseOn ? 0.28f * noise.getNextHalvaneNoiseSample (a) : 0.0f;
     s.windNoiseSample = g.windOn ? noise.getNextPinkNoiseSample() : 0.0f;
@@ -222,8 +219,8 @@ void decideGlint (RendererState& r, const RenderSegment& g, const RenderSample& 
     const auto d3 = d * d * d;
     const auto r1 = std::abs (k::nextUniform (r.auxNoiseState));
     const auto base = 4.8f - 1.6f * d;
-    const auto rate = (0.2f * s.coreSums[core::motion] + g.motion + 0.9f * a.sparkleMotion) * d3 * 0.85f + (5.6f * d3 + 0.12f)
-                      + 0.5f * g.drift * d3;
+    const auto rate =
+        (0.2f * s.coreSums[core::motion] + g.motion + 0.9f * a.sparkleMotion) * d3 * 0.85f + (5.6f * d3 + 0.12f) + 0.5f * g.drift * d3;
     const auto interval = sr / (double) rate * (double) (base + (1.15f - base) * r1);
     const auto countdown = std::max (interval, 0.24 * sr);
     r.glintCountdown = std::isfinite (countdown) ? (int) std::min (countdown, 2147483647.0) : (int) (0.24 * sr);
@@ -232,8 +229,7 @@ void decideGlint (RendererState& r, const RenderSegment& g, const RenderSample& 
     {
         const auto r2 = k::nextUniform (r.auxNoiseState);
         const auto previous = r.glintIncrement;
-        auto increment = ((double) std::abs (r2) * (1200.0 * s.airMod + 1050.0 + 850.0 * a.sparkleColor)
-                          + 1500.0 * a.sparkleColor + 720.0)
+        auto increment = ((double) std::abs (r2) * (1200.0 * s.airMod + 1050.0 + 850.0 * a.sparkleColor) + 1500.0 * a.sparkleColor + 720.0)
                          * k::twoPi / sr;
 
         if (previous > 0.0)
@@ -247,8 +243,7 @@ void decideGlint (RendererState& r, const RenderSegment& g, const RenderSample& 
 }
 
 // One sample of the sparkle glints, which sound only while a voice is audible.
-float renderGlintSample (RendererState& r, const RenderSegment& g, const RenderSample& s, const PresetData& a,
-                         bool anyAudible) noexcept
+float renderGlintSample (RendererState& r, const RenderSegment& g, const RenderSample& s, const PresetData& a, bool anyAudible) noexcept
 {
     if (! anyAudible)
     {
@@ -289,8 +284,7 @@ float renderGlintSample (RendererState& r, const RenderSegment& g, const RenderS
     r.glintPhase = k::advancePhase (r.glintPhase, (0.0035 * s.driftLfo + 1.0 + 0.006 * a.sparkleMotion) * r.glintIncrement);
     r.glintNoise += (k::nextUniform (r.auxNoiseState) - r.glintNoise) * 0.006f;
 
-    const auto value = (0.004f * r.glintNoise + 0.72f * k::fastSine (r.glintPhase)
-                        + 0.12f * k::fastSine (2.0 * r.glintPhase + 0.7))
+    const auto value = (0.004f * r.glintNoise + 0.72f * k::fastSine (r.glintPhase) + 0.12f * k::fastSine (2.0 * r.glintPhase + 0.7))
                        * r.glintLevel * 0.44f * k::inverseSqrt2;
 
     r.glintTarget *= 0.999f + 0.00045f * s.spaceMod + 0.00025f * s.sparkleMixLevel;
@@ -298,8 +292,7 @@ float renderGlintSample (RendererState& r, const RenderSegment& g, const RenderS
 }
 
 // The voice bus's output stage for one sample: loudness normalisation, the soft clip and the engine gain.
-float renderOutputSample (RendererState& r, const RenderSegment& g, const PresetData& a, const Loudness& loudness,
-                          float mixSum) noexcept
+float renderOutputSample (RendererState& r, const RenderSegment& g, const PresetData& a, const Loudness& loudness, float mixSum) noexcept
 {
     const auto coefficient = loudness.target < r.normalisationGain ? loudness.fall : loudness.rise;
     r.normalisationGain = k::clamp01 (r.normalisationGain + (loudness.target - r.normalisationGain) * coefficient);
@@ -329,8 +322,7 @@ float renderOutputSample (RendererState& r, const RenderSegment& g, const Preset
 } // namespace
 
 //==============================================================================
-void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const PresetData& currentPad,
-                                   ModulationMatrix& matrix) noexcept
+void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const PresetData& currentPad, ModulationMatrix& matrix) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
@@ -347,8 +339,7 @@ void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const Prese
 
     const auto loudness = loudnessFor (list, listed, sampleRate);
 
-    updateAudioSidePreset (audioPad, audioPadInitialised, currentPad, matrix.getVoiceSums(), numSamples, sampleRate,
-                           listed > 0);
+    updateAudioSidePreset (audioPad, audioPadInitialised, currentPad, matrix.getVoiceSums(), numSamples, sampleRate, listed > 0);
 
     const auto& a = audioPad;
     auto& r = rendererState;
@@ -393,8 +384,8 @@ void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const Prese
 // A voice's steps touch only that voice and run in their own order (the deferred starts' random draws keep
 // their order among the control steps), and the mix is summed in list order, so this is the same as taking
 // each voice from start to end in turn.
-float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const RenderSegment& g,
-                                       const RenderSample& s, bool& anyAudible) noexcept
+float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const RenderSegment& g, const RenderSample& s,
+                                       bool& anyAudible) noexcept
 {
     auto mixSum = 0.0f;
     PadVoice* live[numVoices];

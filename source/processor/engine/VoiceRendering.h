@@ -21,22 +21,19 @@ inline void keepAudioSideStrings (PresetData& incoming, const PresetData& audioS
 }
 
 // Resonance ceiling by filter model: Silk (and below) 2.35, Ladder 1.65, Ripple (and above) 2.0.
-inline float maxResonanceForModel (int model) noexcept
-{
-    return model < 1 ? 2.35f : (model == 1 ? 1.65f : 2.0f);
-}
+inline float maxResonanceForModel (int model) noexcept { return model < 1 ? 2.35f : (model == 1 ? 1.65f : 2.0f); }
 
 // One filter pass of a voice: the ladder for "Ladder" low pass, otherwise the state-variable stages with
 // the notch built from the band pass, the second stage for 24 dB and the Ripple model's input and output
 // shaping. Model 0 Silk, 1 Ladder, other Ripple; mode 0 LP, 1 BP, 2 HP, 3+ notch; slope 0 12 dB, 1 24 dB.
 // The Ripple model's shapers, normalised by their values at 1 so a full-scale signal keeps its level.
-constexpr float rippleInputDrive = 1.1f, rippleInputNorm = 0.800499f;    // tanh (1.1)
+constexpr float rippleInputDrive = 1.1f, rippleInputNorm = 0.800499f;     // tanh (1.1)
 constexpr float rippleOutputDrive = 1.08f, rippleOutputNorm = 0.7931991f; // tanh (1.08)
 constexpr float rippleOutputShare = 0.16f;
 
 inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce::dsp::StateVariableTPTFilter<float>& stageB,
-                         float (&ladderStages)[4], float ladderCoefficient, float ladderFeedback, int model, int mode,
-                         int slope, float v) noexcept
+                         float (&ladderStages)[4], float ladderCoefficient, float ladderFeedback, int model, int mode, int slope,
+                         float v) noexcept
 {
     if (model == 1 && mode == 0)
         return kernels::processLadder (ladderStages, ladderCoefficient, ladderFeedback, v, slope);
@@ -75,8 +72,7 @@ struct RenderSegment
     float ampCurve = 0.5f, filterCurve = 0.5f;
 
     // Macros of the audio-side record.
-    float halvane = 0.0f, drift = 0.0f, tone = 0.0f, motion = 0.0f, depth = 0.0f, width = 0.0f, space = 0.0f,
-          air = 0.0f, warmth = 0.0f;
+    float halvane = 0.0f, drift = 0.0f, tone = 0.0f, motion = 0.0f, depth = 0.0f, width = 0.0f, space = 0.0f, air = 0.0f, warmth = 0.0f;
     float halvaneLift = 0.0f, toneBipolar = 0.0f, toneLift = 0.0f, toneCut = 0.0f, depthBipolar = 0.0f;
 
     // Filter character.
@@ -91,8 +87,8 @@ struct RenderSegment
     float filter2DriveGain = 1.0f, filter2DriveBlend = 0.0f, filter2DriveNorm = 1.0f;
     float filter1MaxResonance = 2.35f, filter2MaxResonance = 2.35f;
 
-    float windColourBipolar = 0.0f, shimmerTuneBipolar = 0.0f, shimmerColourBipolar = 0.0f,
-          textureColourBipolar = 0.0f, subShapeBipolar = 0.0f;
+    float windColourBipolar = 0.0f, shimmerTuneBipolar = 0.0f, shimmerColourBipolar = 0.0f, textureColourBipolar = 0.0f,
+          subShapeBipolar = 0.0f;
     float airSquared = 0.0f;
     float subMacroAmount = 0.0f, shimmerMacroAmount = 0.0f, textureMacroAmount = 0.0f, auraMacroAmount = 0.0f,
           harmonicGlowMacroAmount = 0.0f, airTextureMacroAmount = 0.0f;
@@ -112,8 +108,8 @@ struct RenderSegment
     bool noiseOn = false;
     float subLevel = 0.0f, shimmerLevel = 0.0f, textureLevel = 0.0f;
     float layerNormaliser = 1.0f, pluckTrim = 1.0f;
-    bool subOn = false, shimmerOn = false, textureOn = false, airTextureOn = false, windOn = false, auraOn = false,
-         glowOn = false, layerNoiseOn = false, wanderOn = false, layerPhasesOn = false;
+    bool subOn = false, shimmerOn = false, textureOn = false, airTextureOn = false, windOn = false, auraOn = false, glowOn = false,
+         layerNoiseOn = false, wanderOn = false, layerPhasesOn = false;
 
     double halfStep = 0.0, fullStep = 0.0;
 
@@ -144,7 +140,7 @@ struct RenderSample
     float noiseSample = 0.0f, windNoiseSample = 0.0f;
     float lfo1Out = 0.0f, lfo2Out = 0.0f, lfo3Out = 0.0f, rnd1Out = 0.0f, rnd2Out = 0.0f;
     float modA = 0.0f, modB = 0.0f, modC = 0.0f, modD = 0.0f, modAbs = 0.0f;
-    float coreSums[core::lastTarget + 1] {};   // per-sample matrix sums of the core targets (index 0 unused)
+    float coreSums[core::lastTarget + 1] {}; // per-sample matrix sums of the core targets (index 0 unused)
     float halvaneClamped = 0.0f, toneMod = 0.0f, airMod = 0.0f, spaceMod = 0.0f, sparkleMod = 0.0f;
     float driftLfo = 0.0f;
     float sparkleMixLevel = 0.0f;

@@ -43,8 +43,7 @@ HALVANE_INLINE float mixAndTone (const RenderSegment& g, const PresetData& a, fl
         const auto kLift = 1.0f + 1.55f * g.toneLift;
         const auto sat = k::fastTanh (kLift * m) / k::fastTanh (kLift);
         const auto soft = k::fastTanh ((0.74f - 0.22f * g.toneCut) * m);
-        return k::clamp (m + 0.38f * g.toneLift * (sat - m) + 0.34f * g.toneCut * ((1.0f + 0.1f * g.toneCut) * soft - m),
-                         -1.45f, 1.45f);
+        return k::clamp (m + 0.38f * g.toneLift * (sat - m) + 0.34f * g.toneCut * ((1.0f + 0.1f * g.toneCut) * soft - m), -1.45f, 1.45f);
     }
 
     return k::clamp (m, -1.45f, 1.45f);
@@ -54,10 +53,9 @@ HALVANE_INLINE float mixAndTone (const RenderSegment& g, const PresetData& a, fl
 HALVANE_INLINE float windSample (const PadVoice& v, const RenderSegment& g, const RenderSample& s, const PresetData& a) noexcept
 {
     const auto phi = (1.24 * a.windMotion + 0.32) * v.windPhase + 1.9 * v.phaseOffset;
-    return ((0.36f + 0.12f * g.windColourBipolar) * v.windNoise + (0.64f - 0.12f * g.windColourBipolar) * s.windNoiseSample)
-           * a.windAmount * (0.24f * g.airSquared + 0.42f + 0.14f * g.halvaneLift)
-           * (0.35f * g.motion + 0.95f + 1.05f * a.windMotion) * std::max (0.6f, g.airBody)
-           * (0.3f * k::fastSine (phi) + 0.7f);
+    return ((0.36f + 0.12f * g.windColourBipolar) * v.windNoise + (0.64f - 0.12f * g.windColourBipolar) * s.windNoiseSample) * a.windAmount
+           * (0.24f * g.airSquared + 0.42f + 0.14f * g.halvaneLift) * (0.35f * g.motion + 0.95f + 1.05f * a.windMotion)
+           * std::max (0.6f, g.airBody) * (0.3f * k::fastSine (phi) + 0.7f);
 }
 
 // The gain chain: the steal and budget fade, the velocity-weighted envelope. True while the voice is audible.
@@ -65,9 +63,8 @@ HALVANE_INLINE bool followGain (PadVoice& v, const PresetData& a, const VoiceCon
 {
     v.fadeGain = k::clamp01 (v.fadeGain + (v.fadeTarget - v.fadeGain) * 0.0008f);
     const auto ampFaded = c.ampShaped * v.fadeGain;
-    v.smoothedGain = k::clamp01 (v.smoothedGain
-                                 + ((v.velocity * a.envAmpVelocity + 1.0f - a.envAmpVelocity) * ampFaded - v.smoothedGain)
-                                       * 0.002f);
+    v.smoothedGain =
+        k::clamp01 (v.smoothedGain + ((v.velocity * a.envAmpVelocity + 1.0f - a.envAmpVelocity) * ampFaded - v.smoothedGain) * 0.002f);
 
     return v.smoothedGain > 0.0008f || v.smoothedGain >= 1.0f || v.ampEnvelope.isActive();
 }
@@ -85,15 +82,13 @@ HALVANE_INLINE double advanceLayerPhases (PadVoice& v, const RenderSegment& g, c
         const auto y = 0.45f * g.air + 0.35f * g.halvane + 0.45f * g.ht - 0.18f * g.ad + 0.18f * g.shimmerTuneBipolar;
         const auto ratio = y < 0.0f ? 1.34f : (y > 1.0f ? 2.16f : 1.34f + 0.82f * y);
         shimmerIncrement = (double) ratio * v.currentFrequency * g.fullStep;
-        v.shimmerPhase = k::advancePhase (
-            v.shimmerPhase,
-            ((0.005 * g.fm + 0.006 + 0.01 * a.shimmerMotion) * s.driftLfo + 1.0) * shimmerIncrement);
+        v.shimmerPhase =
+            k::advancePhase (v.shimmerPhase, ((0.005 * g.fm + 0.006 + 0.01 * a.shimmerMotion) * s.driftLfo + 1.0) * shimmerIncrement);
     }
 
     if (g.layerPhasesOn)
     {
-        v.windPhase += (0.07 * g.motion + 0.095 * g.drift + 0.12 * a.internalMotion3 + 0.06 * a.slowDriftAmount
-                        + 0.09 * g.fm)
+        v.windPhase += (0.07 * g.motion + 0.095 * g.drift + 0.12 * a.internalMotion3 + 0.06 * a.slowDriftAmount + 0.09 * g.fm)
                        * g.motionDepth * g.fullStep * (1.0 + 0.35 * v.motionRateOffset);
         v.windPhase = k::foldFreePhase (v.windPhase);
     }
@@ -158,8 +153,8 @@ HALVANE_INLINE float textureLayer (const PadVoice& v, const RenderSegment& g, co
 }
 
 // The voice's source sample: its oscillators and every layer, weighted by the motion envelopes.
-HALVANE_INLINE float sourceSample (const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& c,
-                                   const VoiceSources& sources, float auraSample, float glowSample, float airSample) noexcept
+HALVANE_INLINE float sourceSample (const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& c, const VoiceSources& sources,
+                                   float auraSample, float glowSample, float airSample) noexcept
 {
     const auto ml1 = c.motionLevel[0], ml2 = c.motionLevel[1], ml3 = c.motionLevel[2], ml4 = c.motionLevel[3];
     auto aura = 0.0f, glow = 0.0f, airLayer = 0.0f;
@@ -198,8 +193,8 @@ HALVANE_INLINE float filterSample (PadVoice& v, const RenderSegment& g, const Pr
 
     if (filter1Runs)
     {
-        const auto y1 = filterPass (v.filter1StageA, v.filter1StageB, v.ladder1Stages, v.ladder1Coefficient,
-                                    v.ladder1Feedback, a.filter1Model, a.filter1Mode, a.filter1Slope, x);
+        const auto y1 = filterPass (v.filter1StageA, v.filter1StageB, v.ladder1Stages, v.ladder1Coefficient, v.ladder1Feedback,
+                                    a.filter1Model, a.filter1Mode, a.filter1Slope, x);
         f1wet = y1 + (k::fastTanh (g.filterDriveGain * y1) - y1) * g.filterDriveBlend;
         f1out = x + (f1wet - x) * v.filter1Mix;
     }
@@ -211,8 +206,8 @@ HALVANE_INLINE float filterSample (PadVoice& v, const RenderSegment& g, const Pr
     const auto balanced = filter1Runs && ! serial;
     const auto in2 = serial ? f1out : x;
     const auto u = k::fastTanh (g.filter2DriveGain * in2) * g.filter2DriveNorm;
-    const auto y2 = filterPass (v.filter2StageA, v.filter2StageB, v.ladder2Stages, v.ladder2Coefficient,
-                                v.ladder2Feedback, a.filter2Model, a.filter2Mode, a.filter2Slope, u);
+    const auto y2 = filterPass (v.filter2StageA, v.filter2StageB, v.ladder2Stages, v.ladder2Coefficient, v.ladder2Feedback, a.filter2Model,
+                                a.filter2Mode, a.filter2Slope, u);
     auto wet2 = in2 + (y2 - in2) * (0.78f + 0.22f * g.filter2DriveBlend);
 
     if (balanced)
@@ -233,8 +228,8 @@ HALVANE_INLINE bool envelopesDone (const PadVoice& v) noexcept
 }
 } // namespace
 
-void VoiceEngine::renderVoiceOscillators (PadVoice* const* live, const VoiceControlOutputs* controls, int count,
-                                          const RenderSegment& g, const RenderSample& s, float* osc1, float* osc2) noexcept
+void VoiceEngine::renderVoiceOscillators (PadVoice* const* live, const VoiceControlOutputs* controls, int count, const RenderSegment& g,
+                                          const RenderSample& s, float* osc1, float* osc2) noexcept
 {
     const auto& a = audioPad;
 
@@ -247,8 +242,7 @@ void VoiceEngine::renderVoiceOscillators (PadVoice* const* live, const VoiceCont
     auto target2 = a.osc2PulseWidth;
 
     if (a.osc2PwmEnabled)
-        target2 += a.lfo2Enabled ? s.lfo2Out * a.lfo2Depth * a.osc2PwmDepth * 0.42f
-                                 : s.lfo1Out * a.lfo1Depth * a.osc2PwmDepth * 0.42f;
+        target2 += a.lfo2Enabled ? s.lfo2Out * a.lfo2Depth * a.osc2PwmDepth * 0.42f : s.lfo1Out * a.lfo1Depth * a.osc2PwmDepth * 0.42f;
 
     target1 = k::clamp (target1, 0.05f, 0.95f);
     target2 = k::clamp (target2, 0.05f, 0.95f);
@@ -262,7 +256,8 @@ void VoiceEngine::renderVoiceOscillators (PadVoice* const* live, const VoiceCont
         const auto& c = controls[n];
         const auto t2 = g.brightC + 0.18f * c.bodyOut;
         const auto t1 = 0.18f * c.bodyOut + g.brightB - 0.1f * c.spectralOut;
-        const auto t0 = 0.35f * s.coreSums[core::tone] + g.brightA + 0.2f * s.coreSums[core::air] + 0.22f * c.gestureOut + 0.28f * c.spectralOut;
+        const auto t0 =
+            0.35f * s.coreSums[core::tone] + g.brightA + 0.2f * s.coreSums[core::air] + 0.22f * c.gestureOut + 0.28f * c.spectralOut;
         const auto tc1 = toneControlsForShape (a.osc1Shape, t0, t1, t2);
         const auto tc2 = toneControlsForShape (a.osc2Shape, t0, t1, t2);
 
@@ -276,9 +271,8 @@ void VoiceEngine::renderVoiceOscillators (PadVoice* const* live, const VoiceCont
     k::renderOscillatorVoices (second, count, g.unisonCount, a.osc2Wave, a.osc2Shape, osc2);
 }
 
-void VoiceEngine::renderVoiceSources (PadVoice& v, const RenderSegment& g, const RenderSample& s,
-                                      const VoiceControlOutputs& c, float osc1, float osc2, VoiceSources& out,
-                                      bool& anyAudible) noexcept
+void VoiceEngine::renderVoiceSources (PadVoice& v, const RenderSegment& g, const RenderSample& s, const VoiceControlOutputs& c, float osc1,
+                                      float osc2, VoiceSources& out, bool& anyAudible) noexcept
 {
     const auto& a = audioPad;
 
@@ -301,9 +295,8 @@ void VoiceEngine::renderVoiceSources (PadVoice& v, const RenderSegment& g, const
     out.texture = g.textureOn ? textureLayer (v, g, a, c) : 0.0f;
 }
 
-void VoiceEngine::renderBatchedLayers (PadVoice* const* live, int count, const RenderSegment& g,
-                                                       const RenderSample& s, float* aura, float* glow,
-                                                       float* airTexture) noexcept
+void VoiceEngine::renderBatchedLayers (PadVoice* const* live, int count, const RenderSegment& g, const RenderSample& s, float* aura,
+                                       float* glow, float* airTexture) noexcept
 {
     static_assert (numVoices % 4 == 0, "the batched layers write whole groups of four voices");
     namespace layers = k::layers;
@@ -312,29 +305,27 @@ void VoiceEngine::renderBatchedLayers (PadVoice* const* live, int count, const R
     if (g.auraOn)
     {
         const auto auraLevel = k::clamp01 (0.72f * s.coreSums[core::auraAmount] + g.auraMacroAmount);
-        layers::LayerInputs in { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f,
-                                 s.driftLfo, auraLevel };
+        layers::LayerInputs in { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo, auraLevel };
         layers::renderAuraVoices (live, count, a, in, sampleRate, aura);
     }
 
     if (g.glowOn)
     {
-        layers::LayerInputs in { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f,
-                                 s.driftLfo, g.harmonicGlowMacroAmount };
+        layers::LayerInputs in { s.halvaneClamped,         g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo,
+                                 g.harmonicGlowMacroAmount };
         layers::renderGlowVoices (live, count, a, in, sampleRate, glow);
     }
 
     if (g.airTextureOn)
     {
-        layers::LayerInputs in { s.halvaneClamped, 0.0f, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, g.airSquared,
-                                 s.driftLfo, g.airTextureMacroAmount };
+        layers::LayerInputs in { s.halvaneClamped,       0.0f, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, g.airSquared, s.driftLfo,
+                                 g.airTextureMacroAmount };
         layers::renderAirVoices (live, count, a, in, airTexture);
     }
 }
 
-void VoiceEngine::finishVoiceSignal (PadVoice& v, const RenderSegment& g, const VoiceControlOutputs& c,
-                                     const VoiceSources& sources, float auraSample, float glowSample, float airSample,
-                                     float& mixSum) noexcept
+void VoiceEngine::finishVoiceSignal (PadVoice& v, const RenderSegment& g, const VoiceControlOutputs& c, const VoiceSources& sources,
+                                     float auraSample, float glowSample, float airSample, float& mixSum) noexcept
 {
     const auto& a = audioPad;
 

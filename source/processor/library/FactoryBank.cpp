@@ -183,10 +183,10 @@ float shadeValue (const FactoryShades& s, Shade shade) noexcept
 {
     switch (shade)
     {
-        case Shade::S:         return s.S;
-        case Shade::U:         return s.U;
-        case Shade::V:         return s.V;
-        case Shade::Vplus:     return s.Vplus;
+        case Shade::S: return s.S;
+        case Shade::U: return s.U;
+        case Shade::V: return s.V;
+        case Shade::Vplus: return s.Vplus;
         case Shade::oneMinusS: return 1.0f - s.S;
     }
 
@@ -220,10 +220,7 @@ FactoryShades computeFactoryShades (int bank, int index) noexcept
     return s;
 }
 
-const char* getFactoryCategoryText (int bank) noexcept
-{
-    return juce::isPositiveAndBelow (bank, numBanks) ? banks[bank].category : "";
-}
+const char* getFactoryCategoryText (int bank) noexcept { return juce::isPositiveAndBelow (bank, numBanks) ? banks[bank].category : ""; }
 
 const char* getFactoryPresetNameText (int bank, int index) noexcept
 {
@@ -295,9 +292,7 @@ PresetData makeHandTailoredFactoryPreset (const juce::String& name, const juce::
 
     switch ((TailoredFactoryBank) bank)
     {
-        case TailoredFactoryBank::pads:
-            p.glowMix = 0.08f + 0.05f * S;
-            break;
+        case TailoredFactoryBank::pads: p.glowMix = 0.08f + 0.05f * S; break;
 
         case TailoredFactoryBank::atmospheres:
             p.filter2Cutoff = 2800.0f + 2200.0f * S;
@@ -491,7 +486,6 @@ PresetData makeHandTailoredFactoryPreset (const juce::String& name, const juce::
 
     return p;
 }
-
 
 //==============================================================================
 namespace

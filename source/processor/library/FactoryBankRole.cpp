@@ -26,8 +26,8 @@ constexpr float formantCentres[20] = { 900.0f, 2100.0f, 2700.0f, 720.0f, 420.0f,
 
 //==============================================================================
 // Limits of the last stage.
-constexpr float cutoffFloors[numBanks] = { 900.0f, 650.0f, 900.0f, 1200.0f, 1200.0f, 1050.0f, 1200.0f,
-                                           1050.0f, 520.0f, 900.0f, 600.0f, 1100.0f, 900.0f, 1400.0f };
+constexpr float cutoffFloors[numBanks] = { 900.0f,  650.0f, 900.0f, 1200.0f, 1200.0f, 1050.0f, 1200.0f,
+                                           1050.0f, 520.0f, 900.0f, 600.0f,  1100.0f, 900.0f,  1400.0f };
 
 struct LevelClass
 {
@@ -42,23 +42,19 @@ LevelClass levelClassFor (int bank) noexcept
         case TailoredFactoryBank::atmospheres:
         case TailoredFactoryBank::textures:
         case TailoredFactoryBank::drones:
-        case TailoredFactoryBank::formants:
-            return { 0.472f, 0.62f, 0.92f, 1.08f };
+        case TailoredFactoryBank::formants: return { 0.472f, 0.62f, 0.92f, 1.08f };
 
         case TailoredFactoryBank::bellsAndMallets:
         case TailoredFactoryBank::motion:
         case TailoredFactoryBank::plucks:
-        case TailoredFactoryBank::rhythmic:
-            return { 0.512f, 0.68f, 0.92f, 0.82f };
+        case TailoredFactoryBank::rhythmic: return { 0.512f, 0.68f, 0.92f, 0.82f };
 
-        case TailoredFactoryBank::basses:
-            return { 0.56f, 0.74f, 0.94f, 0.96f };
+        case TailoredFactoryBank::basses: return { 0.56f, 0.74f, 0.94f, 0.96f };
 
         case TailoredFactoryBank::fx:
         case TailoredFactoryBank::leads:
         case TailoredFactoryBank::keys:
-        case TailoredFactoryBank::organic:
-            break;
+        case TailoredFactoryBank::organic: break;
     }
 
     return { 0.496f, 0.66f, 0.92f, 0.96f };
@@ -389,8 +385,7 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
             p.filter1EnvAmount = 0.15f + 0.28f * T;
             break;
 
-        case TailoredFactoryBank::organic:
-            break; // by family, below
+        case TailoredFactoryBank::organic: break; // by family, below
 
         case TailoredFactoryBank::formants:
             p.attack = 0.18f + 1.15f * Q;
@@ -443,9 +438,7 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
             p.delayEnabled = true;
             p.reverbMix = 0.09f + 0.03f * m5;
             p.lfo1Shape = j % 4;
-            p.lfo1Rate = getProfessionalIdentityEffectFamily (identityIndex) % 2 == 1
-                             ? 0.166667f + 0.166666f * m3
-                             : 0.125f + 0.125f * m4;
+            p.lfo1Rate = getProfessionalIdentityEffectFamily (identityIndex) % 2 == 1 ? 0.166667f + 0.166666f * m3 : 0.125f + 0.125f * m4;
             p.lfo1Depth = 0.11f + 0.12f * Q;
             break;
 
@@ -493,13 +486,9 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
             p.lfo1Depth = 0.14f + 0.1f * Q;
             break;
 
-        case TailoredFactoryBank::organic:
-            applyOrganicRole (p, j, Q, T);
-            break;
+        case TailoredFactoryBank::organic: applyOrganicRole (p, j, Q, T); break;
 
-        case TailoredFactoryBank::formants:
-            applyFormantRole (p, j, Q);
-            break;
+        case TailoredFactoryBank::formants: applyFormantRole (p, j, Q); break;
     }
 
     // Step 3: the filter envelope follows the amplitude envelope; the percussive banks have their own.
@@ -573,7 +562,6 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
     p.dimensionSpread = 0.46f + 0.38f * p.width;
     p.dimensionTone = 0.36f + 0.32f * p.tone;
 }
-
 
 //==============================================================================
 int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept

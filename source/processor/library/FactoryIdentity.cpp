@@ -58,14 +58,10 @@ constexpr ProfessionalIdentity professionalIdentities[20] = {
 // subAmount, shimmerAmount, windAmount, textureAmount, auraAmount, airTextureAmount,
 // harmonicGlowAmount, sparkleAmount, glowAmount.
 constexpr float layerFamilies[8][9] = {
-    { 0.25f, 0.06f, 0.01f, 0.012f, 0.1f, 0.012f, 0.08f, 0.07f, 0.1f },
-    { 0.07f, 0.25f, 0.01f, 0.012f, 0.1f, 0.048f, 0.08f, 0.07f, 0.1f },
-    { 0.07f, 0.06f, 0.01f, 0.046f, 0.1f, 0.012f, 0.08f, 0.07f, 0.1f },
-    { 0.07f, 0.06f, 0.047f, 0.012f, 0.1f, 0.012f, 0.08f, 0.07f, 0.1f },
-    { 0.07f, 0.25f, 0.01f, 0.012f, 0.27f, 0.012f, 0.08f, 0.2f, 0.1f },
-    { 0.07f, 0.06f, 0.01f, 0.012f, 0.27f, 0.012f, 0.24f, 0.07f, 0.27f },
-    { 0.25f, 0.06f, 0.01f, 0.012f, 0.1f, 0.012f, 0.24f, 0.07f, 0.1f },
-    { 0.07f, 0.06f, 0.01f, 0.046f, 0.1f, 0.048f, 0.08f, 0.07f, 0.1f },
+    { 0.25f, 0.06f, 0.01f, 0.012f, 0.1f, 0.012f, 0.08f, 0.07f, 0.1f }, { 0.07f, 0.25f, 0.01f, 0.012f, 0.1f, 0.048f, 0.08f, 0.07f, 0.1f },
+    { 0.07f, 0.06f, 0.01f, 0.046f, 0.1f, 0.012f, 0.08f, 0.07f, 0.1f }, { 0.07f, 0.06f, 0.047f, 0.012f, 0.1f, 0.012f, 0.08f, 0.07f, 0.1f },
+    { 0.07f, 0.25f, 0.01f, 0.012f, 0.27f, 0.012f, 0.08f, 0.2f, 0.1f }, { 0.07f, 0.06f, 0.01f, 0.012f, 0.27f, 0.012f, 0.24f, 0.07f, 0.27f },
+    { 0.25f, 0.06f, 0.01f, 0.012f, 0.1f, 0.012f, 0.24f, 0.07f, 0.1f }, { 0.07f, 0.06f, 0.01f, 0.046f, 0.1f, 0.048f, 0.08f, 0.07f, 0.1f },
 };
 
 struct EffectFamily
@@ -75,12 +71,8 @@ struct EffectFamily
 };
 
 constexpr EffectFamily effectFamilies[6] = {
-    { true, false, false, false, true, 0 },
-    { false, true, false, true, true, 1 },
-    { true, false, true, false, true, 2 },
-    { false, false, false, true, true, 0 },
-    { true, true, false, false, true, 1 },
-    { false, false, true, true, true, 2 },
+    { true, false, false, false, true, 0 }, { false, true, false, true, true, 1 }, { true, false, true, false, true, 2 },
+    { false, false, false, true, true, 0 }, { true, true, false, false, true, 1 }, { false, false, true, true, true, 2 },
 };
 } // namespace
 
@@ -92,8 +84,7 @@ int getProfessionalIdentityEffectFamily (int identityIndex) noexcept
 //==============================================================================
 void applyProfessionalPresetIdentity (PresetData& p, int i) noexcept
 {
-    static constexpr float musicalDelayTimes[10] = { 0.125f, 0.166667f, 0.25f, 0.333333f, 0.375f,
-                                                     0.5f,   0.666667f, 0.75f, 0.833333f, 1.0f };
+    static constexpr float musicalDelayTimes[10] = { 0.125f, 0.166667f, 0.25f, 0.333333f, 0.375f, 0.5f, 0.666667f, 0.75f, 0.833333f, 1.0f };
     static constexpr int musicalMotionTargets[20] = { 7, 1, 4, 9, 12, 13, 14, 30, 33, 54, 69, 71, 75, 77, 83, 94, 95, 107, 109, 86 };
     static constexpr int expressiveTargets[10] = { 7, 1, 4, 5, 6, 9, 14, 68, 78, 111 };
 

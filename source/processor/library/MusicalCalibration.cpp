@@ -20,10 +20,7 @@ inline float ceilingOf (float x, float ceiling) noexcept { return clamp (x, 0.0f
 inline void clampField (float& field, float lo, float hi) noexcept { field = clamp (field, lo, hi); }
 inline void ceilField (float& field, float ceiling) noexcept { field = ceilingOf (field, ceiling); }
 
-inline bool has (const juce::String& text, const char* keyword)
-{
-    return text.containsIgnoreCase (juce::StringRef (keyword));
-}
+inline bool has (const juce::String& text, const char* keyword) { return text.containsIgnoreCase (juce::StringRef (keyword)); }
 
 // Profile numbers of the calibration pass.
 struct CalibrationProfile
@@ -50,36 +47,46 @@ struct TimeLimits
 // The first family that matches gives the attack and release limits in seconds.
 TimeLimits getAttackReleaseLimits (const MusicalTraits& t) noexcept
 {
-    if (t.fx)                   return { 0.003f, 5.2f, 0.06f, 6.2f };
-    if (t.pluck)                return { 0.003f, 0.18f, 0.06f, 2.4f };
-    if (t.rhythmic && t.bell)   return { 0.003f, 0.18f, 0.06f, 4.2f };
-    if (t.rhythmic)             return { 0.003f, 0.18f, 0.06f, 1.2f };
-    if (t.bell)                 return { 0.003f, 0.45f, 0.06f, 4.2f };
-    if (t.keys)                 return { 0.008f, 0.45f, 0.18f, 3.4f };
-    if (t.bass)                 return { 0.008f, 0.9f, 0.18f, 3.2f };
-    if (t.lead)                 return { 0.008f, 0.32f, 0.18f, 2.8f };
-    if (t.organic)              return { 0.008f, 1.1f, 0.18f, 4.0f };
-    if (t.spacious)             return { 0.45f, 3.6f, 1.2f, 6.2f };
+    if (t.fx)
+        return { 0.003f, 5.2f, 0.06f, 6.2f };
+    if (t.pluck)
+        return { 0.003f, 0.18f, 0.06f, 2.4f };
+    if (t.rhythmic && t.bell)
+        return { 0.003f, 0.18f, 0.06f, 4.2f };
+    if (t.rhythmic)
+        return { 0.003f, 0.18f, 0.06f, 1.2f };
+    if (t.bell)
+        return { 0.003f, 0.45f, 0.06f, 4.2f };
+    if (t.keys)
+        return { 0.008f, 0.45f, 0.18f, 3.4f };
+    if (t.bass)
+        return { 0.008f, 0.9f, 0.18f, 3.2f };
+    if (t.lead)
+        return { 0.008f, 0.32f, 0.18f, 2.8f };
+    if (t.organic)
+        return { 0.008f, 1.1f, 0.18f, 4.0f };
+    if (t.spacious)
+        return { 0.45f, 3.6f, 1.2f, 6.2f };
     return { 0.45f, 2.8f, 1.2f, 4.8f };
 }
 
 // One re-drawn field: ((span r + low) + keep old), then clamped.
 struct Redraw
 {
-    float PresetData::* field;
+    float PresetData::*field;
     float keep, low, span, clampLo, clampHi;
 };
 
 // One nudged field of the mode profile: (r span + base) + old, then clamped.
 struct Nudge
 {
-    float PresetData::* field;
+    float PresetData::*field;
     float span, base, clampLo, clampHi;
 };
 
 struct NoiseCeiling
 {
-    float PresetData::* field;
+    float PresetData::*field;
     float base, perAllowance;
 };
 
@@ -113,12 +120,18 @@ float getFilterFamilyTarget (PresetData& r, const MusicalTraits& t) noexcept
         if (r.filter1Mode == 2)
             clampField (r.filter1Cutoff, 180.0f, 1450.0f);
 
-        if (t.drone)                                  base = 600.0f;
-        else if (t.atmosphere)                        base = 650.0f;
-        else if (t.keys)                              base = 1050.0f;
-        else if (t.lead)                              base = 1200.0f;
-        else if (t.bell || t.rhythmic || t.pluck)     base = 1150.0f;
-        else if (t.vocal)                             base = 1400.0f;
+        if (t.drone)
+            base = 600.0f;
+        else if (t.atmosphere)
+            base = 650.0f;
+        else if (t.keys)
+            base = 1050.0f;
+        else if (t.lead)
+            base = 1200.0f;
+        else if (t.bell || t.rhythmic || t.pluck)
+            base = 1150.0f;
+        else if (t.vocal)
+            base = 1400.0f;
     }
 
     return r.filter1Slope == 1 ? base * 1.2f : base;
@@ -148,8 +161,8 @@ float computeCalibratedEngineGain (const PresetData& r, const MusicalTraits& t)
             if (r.filter1Slope == 1)
                 modeFactor = modeFactor * 0.88f;
             break;
-        case 1:  modeFactor = 0.68f; break;
-        case 2:  modeFactor = 0.72f; break;
+        case 1: modeFactor = 0.68f; break;
+        case 2: modeFactor = 0.72f; break;
         default: break;
     }
 
@@ -196,8 +209,8 @@ MusicalTraits getMusicalTraits (const juce::String& category, const juce::String
     t.moving = t.rhythmic || t.texture || t.fx || has (name, "Motion") || has (name, "Current");
     t.warm = t.pad || t.keys || t.organic || has (name, "Warm") || has (name, "Velvet");
     t.wide = t.pad || t.vocal || t.texture || t.atmosphere || has (name, "Wide") || has (name, "Horizon");
-    t.ambient = t.fx || t.atmosphere || t.drone || has (c, "Choir") || has (c, "Formant")
-                || has (name, "Cathedral") || has (name, "Nebula");
+    t.ambient =
+        t.fx || t.atmosphere || t.drone || has (c, "Choir") || has (c, "Formant") || has (name, "Cathedral") || has (name, "Nebula");
     return t;
 }
 

@@ -21,7 +21,7 @@ const juce::String allPresetsCategory { "All Presets" };
 // A bounded random step of one continuous field.
 struct WalkRow
 {
-    float PresetData::* field;
+    float PresetData::*field;
     float step, lower, upper;
 };
 
@@ -114,9 +114,8 @@ constexpr WalkRow inspiredJitter[] = {
 };
 
 const char* const randomPadNames[15] = {
-    "Warm Sky", "Slow Aurora", "Velvet Cloud", "Blue Distance", "Soft Cathedral",
-    "Moon Wash", "Wide Memory", "Dream Voltage", "Silent Lake", "Chorus Veil",
-    "Glass Horizon", "Deep Bloom", "Pastel Motion", "Open Air", "Floating Chord",
+    "Warm Sky",    "Slow Aurora", "Velvet Cloud",  "Blue Distance", "Soft Cathedral", "Moon Wash", "Wide Memory",    "Dream Voltage",
+    "Silent Lake", "Chorus Veil", "Glass Horizon", "Deep Bloom",    "Pastel Motion",  "Open Air",  "Floating Chord",
 };
 
 constexpr int osc2Intervals[4] = { -12, 0, 7, 12 };
@@ -128,7 +127,7 @@ struct FieldSpan
     float smallest = 0.0f, largest = 0.0f;
 };
 
-FieldSpan findFieldSpan (const std::vector<PresetData>& presets, const std::vector<int>& indices, float PresetData::* field) noexcept
+FieldSpan findFieldSpan (const std::vector<PresetData>& presets, const std::vector<int>& indices, float PresetData::*field) noexcept
 {
     FieldSpan span;
 
@@ -250,8 +249,7 @@ PresetData evolvePreset (PresetData record, const juce::String& currentCategory,
         category = allPresetsCategory;
 
     const auto n = takeGeneratedNumber (counter);
-    record.name = category == allPresetsCategory ? "Evolved Strell " + juce::String (n)
-                                                 : "Evolved " + category + " " + juce::String (n);
+    record.name = category == allPresetsCategory ? "Evolved Strell " + juce::String (n) : "Evolved " + category + " " + juce::String (n);
     record.category = category;
 
     const auto matches = findCategoryIndices (factoryPresets, category);
@@ -306,8 +304,8 @@ PresetData evolvePreset (PresetData record, const juce::String& currentCategory,
     return record;
 }
 
-PresetData createInspiredPreset (const juce::String& requestedCategory, const std::vector<PresetData>& factoryPresets,
-                                 int& counter, juce::Random& g, juce::int64 seed)
+PresetData createInspiredPreset (const juce::String& requestedCategory, const std::vector<PresetData>& factoryPresets, int& counter,
+                                 juce::Random& g, juce::int64 seed)
 {
     juce::StringArray categories;
 

@@ -13,8 +13,8 @@ namespace halvane::generators
 {
 // A small random step from the current sound, kept inside the span of its category's factory presets.
 // `currentCategory` stands in when the record has no category.
-PresetData evolvePreset (PresetData current, const juce::String& currentCategory, const std::vector<PresetData>& factoryBank,
-                         int& counter, juce::Random& random);
+PresetData evolvePreset (PresetData current, const juce::String& currentCategory, const std::vector<PresetData>& factoryBank, int& counter,
+                         juce::Random& random);
 
 // A variation of one factory preset of the category ("All Presets", "User" or any other text that names no
 // factory category picks one at random), with the generator's seed stored in the result.

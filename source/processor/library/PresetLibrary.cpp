@@ -20,10 +20,7 @@ const juce::String presetFileExtension { ".hspreset" };
 
 // Line breaks and other control characters are dropped from names read from files or typed by the
 // user, so a name can never split a line of the favourites file or forge a second id.
-bool isControlCharacter (juce::juce_wchar c) noexcept
-{
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
-}
+bool isControlCharacter (juce::juce_wchar c) noexcept { return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029; }
 
 juce::String sanitisePresetName (const juce::String& name)
 {
@@ -82,10 +79,7 @@ bool replaceFileWhole (const juce::File& target, const void* data, size_t numByt
 } // namespace
 
 //==============================================================================
-void PresetLibrary::ensureFactoryPresetsBuilt() const
-{
-    factory::buildFactoryBank (factoryPresets);
-}
+void PresetLibrary::ensureFactoryPresetsBuilt() const { factory::buildFactoryBank (factoryPresets); }
 
 int PresetLibrary::getNumPresets() const
 {
@@ -234,8 +228,8 @@ void PresetLibrary::reloadUserPresetsFromDisk()
 {
     userPresets.clear();
 
-    const auto files = getUserPresetDirectory().findChildFiles (juce::File::findFiles, false, "*" + presetFileExtension,
-                                                                juce::File::FollowSymlinks::yes);
+    const auto files =
+        getUserPresetDirectory().findChildFiles (juce::File::findFiles, false, "*" + presetFileExtension, juce::File::FollowSymlinks::yes);
 
     for (const auto& file : files)
     {
@@ -260,8 +254,7 @@ int PresetLibrary::storeUserPreset (const PresetData& preset)
     return (int) userPresets.size() - 1;
 }
 
-int PresetLibrary::saveUserPreset (const juce::File& file, PresetData& preset, const juce::String& name,
-                                   const juce::String& category)
+int PresetLibrary::saveUserPreset (const juce::File& file, PresetData& preset, const juce::String& name, const juce::String& category)
 {
     const auto cleanName = sanitisePresetName (name);
     preset.name = cleanName.isEmpty() ? defaultUserPresetName : cleanName;
@@ -299,10 +292,7 @@ bool PresetLibrary::isPresetFavourite (const juce::String& name, bool isFactory)
     return presetFavourites.contains (makePresetFavouriteId (name, isFactory));
 }
 
-juce::File PresetLibrary::getPresetFavouritesFile()
-{
-    return getUserPresetDirectory().getChildFile ("Favourites.txt");
-}
+juce::File PresetLibrary::getPresetFavouritesFile() { return getUserPresetDirectory().getChildFile ("Favourites.txt"); }
 
 void PresetLibrary::loadPresetFavouritesFromDisk()
 {

@@ -29,8 +29,8 @@ public:
     //==============================================================================
     // Presets by index.
     void ensureFactoryPresetsBuilt() const;
-    int getNumPresets() const;          // factory and user presets together
-    int getNumFactoryPresets() const;   // factory presets only
+    int getNumPresets() const;        // factory and user presets together
+    int getNumFactoryPresets() const; // factory presets only
     // The stored preset at an index, or null for an index that names none.
     const PresetData* findPreset (int index) const;
 
@@ -61,7 +61,7 @@ public:
     bool isPresetFavourite (const juce::String& name, bool isFactory) const;
     static juce::File getPresetFavouritesFile();
     void loadPresetFavouritesFromDisk();
-    bool savePresetFavouritesToDisk() const;   // false when the file could not be replaced
+    bool savePresetFavouritesToDisk() const; // false when the file could not be replaced
     // True when the preset is a favourite afterwards. When the file cannot be written the list is left as
     // it was, so the result then equals the mark before the call.
     bool toggleFavourite (const juce::String& name, bool isFactory);

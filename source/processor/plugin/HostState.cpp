@@ -116,8 +116,7 @@ void HalvaneStrellAudioProcessor::setStateInformation (const void* data, int siz
 void HalvaneStrellAudioProcessor::restoreFromStateTree (juce::ValueTree tree)
 {
     // States written before the performance mode existed carry only the older CPU saver switch.
-    const auto legacyModeCase = ! findParameterChild (tree, "performanceMode").isValid()
-                                && findParameterChild (tree, "cpuSaver").isValid();
+    const auto legacyModeCase = ! findParameterChild (tree, "performanceMode").isValid() && findParameterChild (tree, "cpuSaver").isValid();
     const auto legacyMode = readFloatValue (findParameterChild (tree, "cpuSaver").getProperty (valueProperty), 0.0f) >= 0.5f ? 2 : 1;
 
     migrateParameterValues (tree, readIntValue (tree.getProperty (stateVersionProperty), 0));
@@ -156,8 +155,8 @@ void HalvaneStrellAudioProcessor::restoreFromStateTree (juce::ValueTree tree)
 
         // The user folder's order can differ between machines: a user preset index only stands when
         // the preset there carries the restored name.
-        const auto indexStands = inLists && (storedIndex < factoryCount
-                                             || userPresets[(size_t) (storedIndex - factoryCount)].name == currentPad.name);
+        const auto indexStands =
+            inLists && (storedIndex < factoryCount || userPresets[(size_t) (storedIndex - factoryCount)].name == currentPad.name);
 
         current.index = indexStands ? storedIndex : -1;
         current.isFactory = indexStands && storedIsFactory && storedIndex < factoryCount;
@@ -178,10 +177,9 @@ void HalvaneStrellAudioProcessor::restoreFromStateTree (juce::ValueTree tree)
         applyLiveParameterValues (currentPad, liveParameterSources);
 
         current.index = inLists ? storedIndex : -1;
-        current.isFactory = tree.hasProperty (presetIsFactoryProperty)
-                                ? readBoolValue (tree.getProperty (presetIsFactoryProperty), false) && current.index >= 0
-                                      && current.index < factoryCount
-                                : inLists && storedIndex < factoryCount;
+        current.isFactory = tree.hasProperty (presetIsFactoryProperty) ? readBoolValue (tree.getProperty (presetIsFactoryProperty), false)
+                                                                             && current.index >= 0 && current.index < factoryCount
+                                                                       : inLists && storedIndex < factoryCount;
     }
 
     makeCurrentPadLive();

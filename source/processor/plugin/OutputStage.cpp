@@ -26,15 +26,9 @@ float OutputStage::gainTarget (const std::atomic<float>* outputValue) noexcept
     return std::pow (10.0f, (rangeDecibels * v + minimumDecibels) / 20.0f);
 }
 
-void OutputStage::prepare (const std::atomic<float>* outputValue) noexcept
-{
-    outputGainInUse = gainTarget (outputValue);
-}
+void OutputStage::prepare (const std::atomic<float>* outputValue) noexcept { outputGainInUse = gainTarget (outputValue); }
 
-float OutputStage::getActivity() const noexcept
-{
-    return juce::jlimit (0.0f, 1.0f, guiOutputActivity.load (std::memory_order_relaxed));
-}
+float OutputStage::getActivity() const noexcept { return juce::jlimit (0.0f, 1.0f, guiOutputActivity.load (std::memory_order_relaxed)); }
 
 void OutputStage::process (juce::AudioBuffer<float>& buffer, const std::atomic<float>* outputValue, double sampleRate) noexcept
 {

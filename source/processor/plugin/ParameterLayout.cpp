@@ -387,15 +387,13 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& 
         case Kind::continuous:
         case Kind::logRate:
         {
-            auto value = spec.kind == Kind::logRate
-                             ? logRangeToNormalised (spec.defaultValue, 0.005f, spec.rateMax)
-                             : spec.defaultValue;
+            auto value = spec.kind == Kind::logRate ? logRangeToNormalised (spec.defaultValue, 0.005f, spec.rateMax) : spec.defaultValue;
             value = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
-            return std::make_unique<juce::AudioParameterFloat> (id, spec.name, juce::NormalisableRange<float> (0.0f, 1.0f, spec.step), value);
+            return std::make_unique<juce::AudioParameterFloat> (id, spec.name, juce::NormalisableRange<float> (0.0f, 1.0f, spec.step),
+                                                                value);
         }
 
-        case Kind::toggle:
-            return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue >= 0.5f);
+        case Kind::toggle: return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue >= 0.5f);
 
         case Kind::choice:
             return std::make_unique<juce::AudioParameterChoice> (id, spec.name, itemList (spec.items), (int) spec.defaultValue);
@@ -423,15 +421,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     return { list.begin(), list.end() };
 }
 
-juce::StringArray getMatrixSourceNames()
-{
-    return juce::StringArray (matrixSourceNameTable, numModulationSources);
-}
+juce::StringArray getMatrixSourceNames() { return juce::StringArray (matrixSourceNameTable, numModulationSources); }
 
-juce::StringArray getMatrixTargetNames()
-{
-    return juce::StringArray (matrixTargetNameTable, numModulationTargets);
-}
+juce::StringArray getMatrixTargetNames() { return juce::StringArray (matrixTargetNameTable, numModulationTargets); }
 
 juce::String getMatrixSourceName (int index)
 {

@@ -39,15 +39,11 @@ void HalvaneStrellAudioProcessor::applyPresetData (const PresetData& data)
         switch (field.kind)
         {
             case FieldKind::toggle:
-            case FieldKind::matrixEnabled:
-                setBoolParameter (id, *field.boolRef (record));
-                break;
+            case FieldKind::matrixEnabled: setBoolParameter (id, *field.boolRef (record)); break;
 
             case FieldKind::choice:
             case FieldKind::matrixSource:
-            case FieldKind::matrixTarget:
-                setChoiceParameter (id, *field.intRef (record));
-                break;
+            case FieldKind::matrixTarget: setChoiceParameter (id, *field.intRef (record)); break;
 
             case FieldKind::stepped:
             {
@@ -79,8 +75,7 @@ void HalvaneStrellAudioProcessor::applyPresetData (const PresetData& data)
             }
 
             case FieldKind::text:
-            case FieldKind::seed:
-                break;
+            case FieldKind::seed: break;
         }
     }
 
@@ -118,9 +113,26 @@ HalvaneStrellAudioProcessor::PresetData HalvaneStrellAudioProcessor::captureCurr
     static const auto macroAndEffectFields = []
     {
         std::vector<int> indexes;
-        for (const auto* id : { "halvane", "drift", "tone", "motion", "depth", "width", "space", "air", "warmth",
-                                "chorus", "ensemble", "dimension", "reverb", "sparkleGlowEnabled",
-                                "chorusAmount", "ensembleAmount", "dimensionAmount", "reverbAmount", "sparkleAmount", "glowAmount" })
+        for (const auto* id : { "halvane",
+                                "drift",
+                                "tone",
+                                "motion",
+                                "depth",
+                                "width",
+                                "space",
+                                "air",
+                                "warmth",
+                                "chorus",
+                                "ensemble",
+                                "dimension",
+                                "reverb",
+                                "sparkleGlowEnabled",
+                                "chorusAmount",
+                                "ensembleAmount",
+                                "dimensionAmount",
+                                "reverbAmount",
+                                "sparkleAmount",
+                                "glowAmount" })
             indexes.push_back (findPresetFieldByParameter (id));
         return indexes;
     }();
@@ -264,8 +276,7 @@ void HalvaneStrellAudioProcessor::makeUserPresetCurrent (const PresetData& prese
     current.category = preset.category;
 }
 
-bool HalvaneStrellAudioProcessor::saveCurrentPresetToFile (const juce::File& file, const juce::String& name,
-                                                           const juce::String& category)
+bool HalvaneStrellAudioProcessor::saveCurrentPresetToFile (const juce::File& file, const juce::String& name, const juce::String& category)
 {
     library.ensureFactoryPresetsBuilt();
 
@@ -346,7 +357,4 @@ HalvaneStrellAudioProcessor::PresetData HalvaneStrellAudioProcessor::createInspi
     return library.createInspiredPreset (category);
 }
 
-HalvaneStrellAudioProcessor::PresetData HalvaneStrellAudioProcessor::createRandomPadPreset()
-{
-    return library.createRandomPadPreset();
-}
+HalvaneStrellAudioProcessor::PresetData HalvaneStrellAudioProcessor::createRandomPadPreset() { return library.createRandomPadPreset(); }

@@ -223,7 +223,8 @@ struct PresetData
     std::array<float, numMotionEnvelopes> motionEnvRelease { { 3.2f, 4.8f, 6.2f, 7.5f } };
     std::array<float, numMotionEnvelopes> motionEnvCurve { { 0.5f, 0.5f, 0.5f, 0.5f } };
     std::array<float, numMotionEnvelopes> motionEnvVelocity { { 0.2f, 0.18f, 0.15f, 0.12f } };
-    std::array<bool, numMatrixSlots> matrixEnabled { { false, false, false, false, false, false, false, false, false, false, false, false } };
+    std::array<bool, numMatrixSlots> matrixEnabled { { false, false, false, false, false, false, false, false, false, false, false,
+                                                       false } };
     std::array<int, numMatrixSlots> matrixSource { { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } };
     std::array<int, numMatrixSlots> matrixTarget { { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } };
     std::array<float, numMatrixSlots> matrixAmount { { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f } };

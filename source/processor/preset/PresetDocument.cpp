@@ -117,7 +117,7 @@ bool nestsDeeperThan (const juce::String& text, int limit) noexcept
             }
 
             if (*p == 0)
-                return false;   // unterminated: the parser rejects it
+                return false; // unterminated: the parser rejects it
 
             ++p;
 
@@ -145,14 +145,34 @@ bool isWellFormedUtf8 (const unsigned char* p, size_t size) noexcept
         int extra = 0;
         unsigned char low = 0x80, high = 0xbf;
 
-        if (c >= 0xc2 && c <= 0xdf)       extra = 1;
-        else if (c == 0xe0)               { extra = 2; low = 0xa0; }
-        else if (c == 0xed)               { extra = 2; high = 0x9f; }
-        else if (c >= 0xe1 && c <= 0xef)  extra = 2;
-        else if (c == 0xf0)               { extra = 3; low = 0x90; }
-        else if (c >= 0xf1 && c <= 0xf3)  extra = 3;
-        else if (c == 0xf4)               { extra = 3; high = 0x8f; }
-        else                              return false;
+        if (c >= 0xc2 && c <= 0xdf)
+            extra = 1;
+        else if (c == 0xe0)
+        {
+            extra = 2;
+            low = 0xa0;
+        }
+        else if (c == 0xed)
+        {
+            extra = 2;
+            high = 0x9f;
+        }
+        else if (c >= 0xe1 && c <= 0xef)
+            extra = 2;
+        else if (c == 0xf0)
+        {
+            extra = 3;
+            low = 0x90;
+        }
+        else if (c >= 0xf1 && c <= 0xf3)
+            extra = 3;
+        else if (c == 0xf4)
+        {
+            extra = 3;
+            high = 0x8f;
+        }
+        else
+            return false;
 
         if (end - p < extra || *p < low || *p > high)
             return false;
@@ -181,9 +201,10 @@ bool hasMalformedCharacterReference (const juce::String& text) noexcept
         for (;; ++q, ++digits)
         {
             const auto c = *q;
-            const auto value = c >= '0' && c <= '9' ? c - '0'
-                             : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                             : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            const auto value = c >= '0' && c <= '9'          ? c - '0'
+                               : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                               : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                             : -1;
 
             if (value < 0 || digits >= 8)
                 break;
@@ -363,25 +384,17 @@ juce::ValueTree presetDataToValueTree (const PresetData& preset)
 
         switch (field.kind)
         {
-            case FieldKind::text:
-                tree.setProperty (key, *field.textRef (record), nullptr);
-                break;
+            case FieldKind::text: tree.setProperty (key, *field.textRef (record), nullptr); break;
 
-            case FieldKind::seed:
-                tree.setProperty (key, juce::String (*field.seedRef (record)), nullptr);
-                break;
+            case FieldKind::seed: tree.setProperty (key, juce::String (*field.seedRef (record)), nullptr); break;
 
             case FieldKind::toggle:
-            case FieldKind::matrixEnabled:
-                tree.setProperty (key, *field.boolRef (record), nullptr);
-                break;
+            case FieldKind::matrixEnabled: tree.setProperty (key, *field.boolRef (record), nullptr); break;
 
             case FieldKind::stepped:
             case FieldKind::choice:
             case FieldKind::matrixSource:
-            case FieldKind::matrixTarget:
-                tree.setProperty (key, *field.intRef (record), nullptr);
-                break;
+            case FieldKind::matrixTarget: tree.setProperty (key, *field.intRef (record), nullptr); break;
 
             case FieldKind::unit:
             case FieldKind::linear:
@@ -394,9 +407,7 @@ juce::ValueTree presetDataToValueTree (const PresetData& preset)
             case FieldKind::auraRate:
             case FieldKind::modulationRate:
             case FieldKind::gatedDepth:
-            case FieldKind::matrixAmount:
-                tree.setProperty (key, (double) *field.floatRef (record), nullptr);
-                break;
+            case FieldKind::matrixAmount: tree.setProperty (key, (double) *field.floatRef (record), nullptr); break;
         }
     }
 
@@ -408,9 +419,7 @@ PresetData valueTreeToPresetData (const juce::ValueTree& tree)
     PresetData r;
 
     auto find = [&tree] (const char* key) -> const juce::var*
-    {
-        return key != nullptr ? tree.getPropertyPointer (juce::Identifier (key)) : nullptr;
-    };
+    { return key != nullptr ? tree.getPropertyPointer (juce::Identifier (key)) : nullptr; };
 
     for (const auto& field : presetFieldTable())
     {

@@ -7,10 +7,16 @@ namespace
 using P = PresetData;
 
 template <auto member>
-auto* fieldAt (P& p) noexcept { return &(p.*member); }
+auto* fieldAt (P& p) noexcept
+{
+    return &(p.*member);
+}
 
 template <auto member, std::size_t index>
-auto* elementAt (P& p) noexcept { return &(p.*member)[index]; }
+auto* elementAt (P& p) noexcept
+{
+    return &(p.*member)[index];
+}
 
 // F<&P::x> refers to a scalar field, E<&P::x, i> to element i of an array field.
 template <auto member>
@@ -45,7 +51,8 @@ constexpr PresetField seedField (SeedRef ref)
     return f;
 }
 
-constexpr PresetField number (FieldKind kind, const char* key, const char* parameterId, float low, float high, FloatRef ref, const char* legacyKey = nullptr)
+constexpr PresetField number (FieldKind kind, const char* key, const char* parameterId, float low, float high, FloatRef ref,
+                              const char* legacyKey = nullptr)
 {
     auto f = make (key, parameterId, kind, low, high, legacyKey);
     f.floatRef = ref;
@@ -74,7 +81,8 @@ constexpr PresetField gated (const char* id, FloatRef ref, BoolRef gate)
     return f;
 }
 
-constexpr PresetField integer (FieldKind kind, const char* id, int low, int high, IntRef ref, const char* legacyKey = nullptr, bool clampOnRead = false)
+constexpr PresetField integer (FieldKind kind, const char* id, int low, int high, IntRef ref, const char* legacyKey = nullptr,
+                               bool clampOnRead = false)
 {
     auto f = make (id, id, kind, (float) low, (float) high, legacyKey);
     f.intRef = ref;
@@ -99,10 +107,7 @@ constexpr PresetField toggle (const char* key, const char* parameterId, BoolRef 
     return f;
 }
 
-constexpr PresetField toggle (const char* id, BoolRef ref, const char* legacyKey = nullptr)
-{
-    return toggle (id, id, ref, legacyKey);
-}
+constexpr PresetField toggle (const char* id, BoolRef ref, const char* legacyKey = nullptr) { return toggle (id, id, ref, legacyKey); }
 
 // Motion envelopes: stored under "motionEnv" keys, fed by "modEnv" parameters.
 constexpr PresetField motionNumber (FieldKind kind, const char* key, const char* parameterId, FloatRef ref)

@@ -43,10 +43,7 @@ inline float livePosition (const PresetField& field, const std::atomic<float>* s
     return std::isfinite (fallback) ? fallback : 0.0f;
 }
 
-inline int clampInt (int v, float low, float high) noexcept
-{
-    return juce::jlimit ((int) low, (int) high, v);
-}
+inline int clampInt (int v, float low, float high) noexcept { return juce::jlimit ((int) low, (int) high, v); }
 } // namespace
 
 int roundHalfEven (double value) noexcept
@@ -66,22 +63,22 @@ float engineValueForPosition (const PresetField& field, float u) noexcept
 {
     switch (field.kind)
     {
-        case FieldKind::unit:           return u;
+        case FieldKind::unit: return u;
         case FieldKind::linear:
-        case FieldKind::matrixAmount:   return field.low + u * (field.high - field.low);
-        case FieldKind::gatedDepth:     return 0.85f * u;
+        case FieldKind::matrixAmount: return field.low + u * (field.high - field.low);
+        case FieldKind::gatedDepth: return 0.85f * u;
         case FieldKind::stepped:
         {
             const auto x = field.low + u * (field.high - field.low);
             return clamp ((float) roundHalfEven ((double) x), field.low, field.high);
         }
-        case FieldKind::attackTime:     return 0.005f + 5.495f * u * u;
-        case FieldKind::decayTime:      return 0.035f + 4.965f * std::pow (u, decayExponent);
-        case FieldKind::sustainLevel:   return juce::jmin (1.0f, 0.02f + 0.98f * u);
-        case FieldKind::releaseTime:    return 0.08f + 8.92f * u * u;
-        case FieldKind::filterCutoff:   return 80.0f * std::pow (225.0f, u);
-        case FieldKind::noiseCutoff:    return 300.0f * std::pow (60.0f, u);
-        case FieldKind::auraRate:       return 0.005f * std::pow (600.0f, u);
+        case FieldKind::attackTime: return 0.005f + 5.495f * u * u;
+        case FieldKind::decayTime: return 0.035f + 4.965f * std::pow (u, decayExponent);
+        case FieldKind::sustainLevel: return juce::jmin (1.0f, 0.02f + 0.98f * u);
+        case FieldKind::releaseTime: return 0.08f + 8.92f * u * u;
+        case FieldKind::filterCutoff: return 80.0f * std::pow (225.0f, u);
+        case FieldKind::noiseCutoff: return 300.0f * std::pow (60.0f, u);
+        case FieldKind::auraRate: return 0.005f * std::pow (600.0f, u);
         case FieldKind::modulationRate: return 0.005f * std::pow (2400.0f, u);
 
         case FieldKind::text:
@@ -90,8 +87,7 @@ float engineValueForPosition (const PresetField& field, float u) noexcept
         case FieldKind::toggle:
         case FieldKind::matrixEnabled:
         case FieldKind::matrixSource:
-        case FieldKind::matrixTarget:
-            break;
+        case FieldKind::matrixTarget: break;
     }
 
     return u;
@@ -101,18 +97,18 @@ float positionForEngineValue (const PresetField& field, float x) noexcept
 {
     switch (field.kind)
     {
-        case FieldKind::unit:           return x;
+        case FieldKind::unit: return x;
         case FieldKind::linear:
         case FieldKind::stepped:
-        case FieldKind::matrixAmount:   return clamp01 ((x - field.low) / (field.high - field.low));
-        case FieldKind::gatedDepth:     return clamp01 (x / 0.85f);
-        case FieldKind::attackTime:     return std::sqrt (clamp01 ((x - 0.005f) / 5.495f));
-        case FieldKind::decayTime:      return std::pow (clamp01 ((x - 0.035f) / 4.965f), decayInverseExponent);
-        case FieldKind::sustainLevel:   return clamp01 ((x - 0.02f) / 0.98f);
-        case FieldKind::releaseTime:    return std::sqrt (clamp01 ((x - 0.08f) / 8.92f));
-        case FieldKind::filterCutoff:   return clamp01 (std::log (clamp (x, 80.0f, 18000.0f) / 80.0f) / std::log (225.0f));
-        case FieldKind::noiseCutoff:    return clamp01 (std::log (clamp (x, 300.0f, 18000.0f) / 300.0f) / std::log (60.0f));
-        case FieldKind::auraRate:       return logRangeToNormalised (x, 0.005f, 3.0f);
+        case FieldKind::matrixAmount: return clamp01 ((x - field.low) / (field.high - field.low));
+        case FieldKind::gatedDepth: return clamp01 (x / 0.85f);
+        case FieldKind::attackTime: return std::sqrt (clamp01 ((x - 0.005f) / 5.495f));
+        case FieldKind::decayTime: return std::pow (clamp01 ((x - 0.035f) / 4.965f), decayInverseExponent);
+        case FieldKind::sustainLevel: return clamp01 ((x - 0.02f) / 0.98f);
+        case FieldKind::releaseTime: return std::sqrt (clamp01 ((x - 0.08f) / 8.92f));
+        case FieldKind::filterCutoff: return clamp01 (std::log (clamp (x, 80.0f, 18000.0f) / 80.0f) / std::log (225.0f));
+        case FieldKind::noiseCutoff: return clamp01 (std::log (clamp (x, 300.0f, 18000.0f) / 300.0f) / std::log (60.0f));
+        case FieldKind::auraRate: return logRangeToNormalised (x, 0.005f, 3.0f);
         case FieldKind::modulationRate: return logRangeToNormalised (x, 0.005f, 12.0f);
 
         case FieldKind::text:
@@ -121,8 +117,7 @@ float positionForEngineValue (const PresetField& field, float x) noexcept
         case FieldKind::toggle:
         case FieldKind::matrixEnabled:
         case FieldKind::matrixSource:
-        case FieldKind::matrixTarget:
-            break;
+        case FieldKind::matrixTarget: break;
     }
 
     return x;
@@ -236,8 +231,7 @@ void applyLiveParameterValues (PresetData& pad, const LiveParameterSources& sour
             case FieldKind::seed:
             case FieldKind::matrixSource:
             case FieldKind::matrixTarget:
-            case FieldKind::matrixAmount:
-                break;
+            case FieldKind::matrixAmount: break;
         }
     }
 }
@@ -266,8 +260,16 @@ void syncPresetFromLiveParameters (PresetData& pad, const LiveParameterSources& 
         bool unisonRandomPhaseEnabled;
     };
 
-    const HeldFields held { pad.osc1Wave, pad.osc2Wave, pad.filter1Mode, pad.filter1Model, pad.filter1Slope,
-                            pad.filterRouting, pad.filter2Mode, pad.filter2Model, pad.filter2Slope, pad.unisonVoices,
+    const HeldFields held { pad.osc1Wave,
+                            pad.osc2Wave,
+                            pad.filter1Mode,
+                            pad.filter1Model,
+                            pad.filter1Slope,
+                            pad.filterRouting,
+                            pad.filter2Mode,
+                            pad.filter2Model,
+                            pad.filter2Slope,
+                            pad.unisonVoices,
                             pad.unisonRandomPhaseEnabled };
 
     applyLiveParameterValues (pad, sources);
@@ -331,12 +333,12 @@ float safeRatio (float value, float offset, float span) noexcept
 juce::ADSR::Parameters getMappedFilterEnvelopeParameters (const PresetData& pad, const LiveParameterSources& sources) noexcept
 {
     const auto attack = envelopePosition (sources, "filterEnvAttack", std::sqrt (safeRatio (pad.filterEnvAttack, 0.005f, 5.495f)));
-    const auto decay = envelopePosition (sources, "filterEnvDecay",
-                                         std::pow (safeRatio (pad.filterEnvDecay, 0.035f, 4.965f), 1.0f / decayExponent));
+    const auto decay =
+        envelopePosition (sources, "filterEnvDecay", std::pow (safeRatio (pad.filterEnvDecay, 0.035f, 4.965f), 1.0f / decayExponent));
     const auto sustain = envelopePosition (sources, "filterEnvSustain", safeRatio (pad.filterEnvSustain, 0.02f, 0.98f));
     const auto release = envelopePosition (sources, "filterEnvRelease", std::sqrt (safeRatio (pad.filterEnvRelease, 0.08f, 8.92f)));
 
-    return { 0.005f + 5.495f * attack * attack, 0.035f + 4.965f * std::pow (decay, decayExponent),
-             std::min (1.0f, 0.02f + 0.98f * sustain), 0.08f + 8.92f * release * release };
+    return { 0.005f + 5.495f * attack * attack, 0.035f + 4.965f * std::pow (decay, decayExponent), std::min (1.0f, 0.02f + 0.98f * sustain),
+             0.08f + 8.92f * release * release };
 }
 } // namespace halvane

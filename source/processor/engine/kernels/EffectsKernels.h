@@ -12,10 +12,7 @@ namespace halvane::fx
 using kernels::clamp;
 using kernels::clamp01;
 
-inline float smoothstep (float x) noexcept
-{
-    return x * x * (3.0f - 2.0f * x);
-}
+inline float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
 
 // The per-block one-pole step for a time constant of `seconds`.
 inline float blockStep (int numSamples, float seconds, float sampleRate) noexcept
@@ -64,8 +61,5 @@ inline float delayTimeTargetSamples (bool delayEnabled, float delayTime, float s
 }
 
 // The right line's delay as a multiple of the left one's.
-inline float rightDelayFactor (int delayType, float widthE) noexcept
-{
-    return 0.94f + (delayType >= 2 ? 0.2f : 0.12f) * widthE;
-}
+inline float rightDelayFactor (int delayType, float widthE) noexcept { return 0.94f + (delayType >= 2 ? 0.2f : 0.12f) * widthE; }
 } // namespace halvane::fx

@@ -22,7 +22,7 @@ namespace halvane::kernels
 constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 6.28318530717958647692;
 constexpr double halfPi = 1.57079632679489661923;
-constexpr float inverseSqrt2 = 0.70710677f;   // a half-power gain
+constexpr float inverseSqrt2 = 0.70710677f; // a half-power gain
 
 HALVANE_INLINE float clamp (float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
 HALVANE_INLINE double clamp (double x, double lo, double hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }

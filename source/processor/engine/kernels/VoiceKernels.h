@@ -22,10 +22,7 @@ HALVANE_INLINE double advancePhase (double phase, double increment) noexcept
     return phase >= twoPi ? phase - twoPi : phase;
 }
 
-inline double foldFreePhase (double phase) noexcept
-{
-    return std::abs (phase) > phaseFoldLimit ? std::fmod (phase, twoPi) : phase;
-}
+inline double foldFreePhase (double phase) noexcept { return std::abs (phase) > phaseFoldLimit ? std::fmod (phase, twoPi) : phase; }
 
 //==============================================================================
 // Parabolic sine: exact at the quarter turns, within about 0.001 of the true sine elsewhere.
@@ -151,8 +148,9 @@ HALVANE_INLINE float bandLimitedTriangle (double phase, double increment) noexce
     const auto c5 = 16.0f * c2 * c2 * c - 20.0f * c2 * c + 5.0f * c;
     const auto c7 = 64.0f * c2 * c2 * c2 * c - 112.0f * c2 * c2 * c + 56.0f * c2 * c - 7.0f * c;
 
-    return -0.81056947f * (c * partialFade (1, increment) + c3 * partialFade (3, increment) / 9.0f
-                           + c5 * partialFade (5, increment) / 25.0f + c7 * partialFade (7, increment) / 49.0f);
+    return -0.81056947f
+           * (c * partialFade (1, increment) + c3 * partialFade (3, increment) / 9.0f + c5 * partialFade (5, increment) / 25.0f
+              + c7 * partialFade (7, increment) / 49.0f);
 }
 
 // Four sine harmonics of a gentle saw, within about +-0.59.
@@ -169,8 +167,8 @@ HALVANE_INLINE float bandLimitedSoftSaw (double phase, double increment) noexcep
 }
 
 // Shape below 0.5 folds toward a softer wave, above 0.5 adds harmonics and saturation; 0.5 only limits.
-inline float applyOscillatorShapeCharacter (float x, double phase, double increment, float shape, float tone,
-                                            float body, float edge) noexcept
+inline float applyOscillatorShapeCharacter (float x, double phase, double increment, float shape, float tone, float body,
+                                            float edge) noexcept
 {
     const auto k = 2.0f * shape - 1.0f;
 
@@ -184,8 +182,7 @@ inline float applyOscillatorShapeCharacter (float x, double phase, double increm
         const auto cm = 0.26f * m;
         const auto f = fastSine (phase) * partialFade (1, increment);
         const auto r = bandLimitedTriangle (phase, increment);
-        const auto v = (0.52f * body + 0.74f + cm)
-                       * (((0.1f * body + 0.16f) * r + (0.18f * body + 0.72f) * f) * m * 0.42f + d * x);
+        const auto v = (0.52f * body + 0.74f + cm) * (((0.1f * body + 0.16f) * r + (0.18f * body + 0.72f) * f) * m * 0.42f + d * x);
         const auto w = (fastTanh (v) - x) * m + x;
         return shapeLimiter (w);
     }
@@ -220,8 +217,7 @@ HALVANE_INLINE float waveByType (int type, double phase, float tone, float body,
     }
 
     if (type >= 4)
-        return 0.62f * fastSine (phase) * partialFade (1, increment)
-               + 0.18f * bandLimitedTriangle (2.0 * phase, 2.0 * increment)
+        return 0.62f * fastSine (phase) * partialFade (1, increment) + 0.18f * bandLimitedTriangle (2.0 * phase, 2.0 * increment)
                + 0.1f * fastSine (3.0 * phase) * partialFade (3, increment);
 
     return fastSine (phase) * partialFade (1, increment);
@@ -230,8 +226,8 @@ HALVANE_INLINE float waveByType (int type, double phase, float tone, float body,
 // One oscillator summed over its unison voices, divided by sqrt(n); advances the phases and, for the
 // pulse wave (4), moves the voice's pulse width toward its target once per unison voice. The plain form,
 // wave by wave and partial by partial; renderUnisonOscillator below gives the same bits faster.
-inline float renderUnisonOscillatorPlain (double* phases, const double* increments, int numUnison, int wave, float shape,
-                                          float tone, float body, float edge, float& pulseWidth, float pulseTarget) noexcept
+inline float renderUnisonOscillatorPlain (double* phases, const double* increments, int numUnison, int wave, float shape, float tone,
+                                          float body, float edge, float& pulseWidth, float pulseTarget) noexcept
 {
     float sum = 0.0f;
 
@@ -381,8 +377,8 @@ inline float shape (float x, float s, float c, const ShaperTerms& terms) noexcep
 // Wave 0 sine (and below), 1 square, 2 triangle, 3 saw, 4 pulse with its moving width, 5 the blend of
 // waveByType 4 (every index above 4).
 template <int wave, ShapeRegion region>
-float renderUnison (double* phases, const double* increments, int numUnison, float shapeValue, float tone, float body,
-                    float edge, float& pulseWidth, float pulseTarget) noexcept
+float renderUnison (double* phases, const double* increments, int numUnison, float shapeValue, float tone, float body, float edge,
+                    float& pulseWidth, float pulseTarget) noexcept
 {
     const ShaperTerms terms (region, shapeValue, tone, body, edge);
     constexpr bool needsSine = wave == 0 || wave == 3 || wave == 5 || region != ShapeRegion::neutral;
@@ -432,28 +428,28 @@ float renderUnison (double* phases, const double* increments, int numUnison, flo
 }
 
 template <int wave>
-float renderUnisonForWave (ShapeRegion region, double* phases, const double* increments, int numUnison, float shapeValue,
-                           float tone, float body, float edge, float& pulseWidth, float pulseTarget) noexcept
+float renderUnisonForWave (ShapeRegion region, double* phases, const double* increments, int numUnison, float shapeValue, float tone,
+                           float body, float edge, float& pulseWidth, float pulseTarget) noexcept
 {
     switch (region)
     {
         case ShapeRegion::neutral:
-            return renderUnison<wave, ShapeRegion::neutral> (phases, increments, numUnison, shapeValue, tone, body, edge,
-                                                             pulseWidth, pulseTarget);
+            return renderUnison<wave, ShapeRegion::neutral> (phases, increments, numUnison, shapeValue, tone, body, edge, pulseWidth,
+                                                             pulseTarget);
         case ShapeRegion::fold:
-            return renderUnison<wave, ShapeRegion::fold> (phases, increments, numUnison, shapeValue, tone, body, edge,
-                                                          pulseWidth, pulseTarget);
+            return renderUnison<wave, ShapeRegion::fold> (phases, increments, numUnison, shapeValue, tone, body, edge, pulseWidth,
+                                                          pulseTarget);
         case ShapeRegion::drive:
         default:
-            return renderUnison<wave, ShapeRegion::drive> (phases, increments, numUnison, shapeValue, tone, body, edge,
-                                                           pulseWidth, pulseTarget);
+            return renderUnison<wave, ShapeRegion::drive> (phases, increments, numUnison, shapeValue, tone, body, edge, pulseWidth,
+                                                           pulseTarget);
     }
 }
 } // namespace unfaded
 
 // renderUnisonOscillatorPlain's result, by the unfaded forms whenever every unison increment allows.
-inline float renderUnisonOscillator (double* phases, const double* increments, int numUnison, int wave, float shape,
-                                     float tone, float body, float edge, float& pulseWidth, float pulseTarget) noexcept
+inline float renderUnisonOscillator (double* phases, const double* increments, int numUnison, int wave, float shape, float tone, float body,
+                                     float edge, float& pulseWidth, float pulseTarget) noexcept
 {
     const auto limit = wave > 4 ? unfaded::maxBlendIncrement : unfaded::maxIncrement;
     auto unfadedOk = true;
@@ -462,8 +458,7 @@ inline float renderUnisonOscillator (double* phases, const double* increments, i
         unfadedOk = unfadedOk && increments[j] <= limit;
 
     if (! unfadedOk)
-        return renderUnisonOscillatorPlain (phases, increments, numUnison, wave, shape, tone, body, edge, pulseWidth,
-                                            pulseTarget);
+        return renderUnisonOscillatorPlain (phases, increments, numUnison, wave, shape, tone, body, edge, pulseWidth, pulseTarget);
 
     using unfaded::renderUnisonForWave;
     const auto region = unfaded::shapeRegionOf (shape);
@@ -591,17 +586,11 @@ inline float ladderCoefficient (float cutoff, double sampleRate) noexcept
     return (float) (1.0 - std::exp (-twoPi * 1.08 * (double) std::min (cutoff, 19500.0f) / sampleRate));
 }
 
-inline float ladderFeedback (float resonance) noexcept
-{
-    return 3.2f * std::pow (std::max (0.0f, (resonance - 0.01f) / 1.99f), 1.15f);
-}
+inline float ladderFeedback (float resonance) noexcept { return 3.2f * std::pow (std::max (0.0f, (resonance - 0.01f) / 1.99f), 1.15f); }
 
 //==============================================================================
 // State-variable filters need a cutoff below Nyquist; at 40 kHz and below the audible range does not fit.
-inline float cutoffBelowNyquist (float cutoff, double sampleRate) noexcept
-{
-    return std::min (cutoff, (float) (0.45 * sampleRate));
-}
+inline float cutoffBelowNyquist (float cutoff, double sampleRate) noexcept { return std::min (cutoff, (float) (0.45 * sampleRate)); }
 
 // The voice guards: a finite sample passes (limited to +-8 once there is history); a non-finite one
 // becomes 0 without history, else 98 % of the last good sample.

@@ -21,8 +21,8 @@ using namespace simd;
 // The renderer's per-sample values handed to a layer (see the scalar routines' parameters).
 struct LayerInputs
 {
-    float halvane = 0.0f, drift = 0.0f, tone = 0.0f, air = 0.0f, glow = 0.0f, motion = 0.0f, airSquared = 0.0f,
-          driftMotion = 0.0f, amount = 0.0f;
+    float halvane = 0.0f, drift = 0.0f, tone = 0.0f, air = 0.0f, glow = 0.0f, motion = 0.0f, airSquared = 0.0f, driftMotion = 0.0f,
+          amount = 0.0f;
 };
 
 // Four voices as lanes; a short group repeats its last voice, whose extra lanes are never written back.
@@ -32,10 +32,7 @@ struct Group
     Voice* voice[4];
     int count;
 
-    F4 get (float Voice::*field) const noexcept
-    {
-        return set (voice[0]->*field, voice[1]->*field, voice[2]->*field, voice[3]->*field);
-    }
+    F4 get (float Voice::*field) const noexcept { return set (voice[0]->*field, voice[1]->*field, voice[2]->*field, voice[3]->*field); }
 
     D2 low (double Voice::*field) const noexcept { return set (voice[0]->*field, voice[1]->*field); }
     D2 high (double Voice::*field) const noexcept { return set (voice[2]->*field, voice[3]->*field); }
@@ -136,8 +133,8 @@ HALVANE_INLINE F4 bandLimitedSoftSaw (Phase p, Phase d) noexcept
     const auto sin3 = broadcast (3.0f) * s - broadcast (4.0f) * s * s * s;
     const auto sin4 = broadcast (2.0f) * (c * c - s * s) * sin2;
 
-    return broadcast (0.58f) * s * fadeOf (1, d) + broadcast (0.12f) * sin2 * fadeOf (2, d)
-           + broadcast (0.05333333f) * sin3 * fadeOf (3, d) + broadcast (0.025f) * sin4 * fadeOf (4, d);
+    return broadcast (0.58f) * s * fadeOf (1, d) + broadcast (0.12f) * sin2 * fadeOf (2, d) + broadcast (0.05333333f) * sin3 * fadeOf (3, d)
+           + broadcast (0.025f) * sin4 * fadeOf (4, d);
 }
 
 HALVANE_INLINE Phase times (double k, Phase p) noexcept { return { broadcast (k) * p.lo, broadcast (k) * p.hi }; }
@@ -201,8 +198,8 @@ inline void maskToLanes (F4 mask, bool* lanes) noexcept
 
 //==============================================================================
 template <int typeA, int typeB, typename Voice, typename Preset>
-void renderAura (Voice* const* voices, int count, const Preset& p, const LayerInputs& in, double sampleRate, float ratioA0,
-                 float ratioAk, float ratioB0, float ratioBk, float* out) noexcept
+void renderAura (Voice* const* voices, int count, const Preset& p, const LayerInputs& in, double sampleRate, float ratioA0, float ratioAk,
+                 float ratioB0, float ratioBk, float* out) noexcept
 {
     const auto levelBase = 0.46f * in.halvane + 0.58f + 0.24f * in.air + 0.42f * in.glow;
     const auto rateBase = (0.18f * in.motion + 1.3f * p.internalMotion2 + 0.65f + 0.4f * in.drift) * p.auraRate;
@@ -228,16 +225,16 @@ void renderAura (Voice* const* voices, int count, const Preset& p, const LayerIn
 
         q = minimum (q, 1.0f);
 
-        const auto motionRate = batch::clamp (broadcast (rateBase) * (broadcast (0.2f) * g.get (&Voice::motionRateOffset) + broadcast (1.0f)),
-                                              0.005f, 3.0f);
+        const auto motionRate =
+            batch::clamp (broadcast (rateBase) * (broadcast (0.2f) * g.get (&Voice::motionRateOffset) + broadcast (1.0f)), 0.005f, 3.0f);
         const auto step = widen (motionRate);
-        const auto motionPhase = foldFreePhase ({ g.low (&Voice::auraMotionPhase) + twoPiD * step.lo / rate,
-                                                  g.high (&Voice::auraMotionPhase) + twoPiD * step.hi / rate });
+        const auto motionPhase = foldFreePhase (
+            { g.low (&Voice::auraMotionPhase) + twoPiD * step.lo / rate, g.high (&Voice::auraMotionPhase) + twoPiD * step.hi / rate });
 
         const auto drift = widen (g.get (&Voice::driftCurrent));
-        const auto b = sineOf ({ broadcast (0.9) * drift.lo + motionPhase.lo, broadcast (0.9) * drift.hi + motionPhase.hi })
-                           * broadcast (0.5f)
-                       + broadcast (0.5f);
+        const auto b =
+            sineOf ({ broadcast (0.9) * drift.lo + motionPhase.lo, broadcast (0.9) * drift.hi + motionPhase.hi }) * broadcast (0.5f)
+            + broadcast (0.5f);
         const auto dm = (broadcast (0.08f * in.drift) + broadcast (0.22f) * b + broadcast (0.1f) + broadcast (0.12f * in.driftMotion))
                         * broadcast (p.auraMorph);
         const auto ratioA = widen (broadcast (ratioA0) + broadcast (ratioAk) * dm);
@@ -252,8 +249,8 @@ void renderAura (Voice* const* voices, int count, const Preset& p, const LayerIn
         const auto offset = widen (o);
         const Phase phaseBShifted { broadcast (pi) * offset.lo + phaseB.lo, broadcast (pi) * offset.hi + phaseB.hi };
         const auto waveA = waveByType<typeA> (phaseA, broadcast (w), broadcast (vb), incrementA);
-        const auto waveB = waveByType<typeB> (phaseBShifted, broadcast (w) * (broadcast (0.14f) * b + broadcast (0.86f)),
-                                              broadcast (vb), incrementB);
+        const auto waveB =
+            waveByType<typeB> (phaseBShifted, broadcast (w) * (broadcast (0.14f) * b + broadcast (0.86f)), broadcast (vb), incrementB);
         const auto weight = (broadcast (envelopeWeight) * g.get (&Voice::auraEnvelope) + broadcast (0.16f)) * q;
         const auto result = (broadcast (0.68f) * waveA + broadcast (0.32f) * waveB) * broadcast (outputGain) * weight;
 
@@ -270,8 +267,7 @@ void renderAura (Voice* const* voices, int count, const Preset& p, const LayerIn
 // renderHiddenWavetableAura for every voice: out[n] for voices[n]. The layers store whole groups of four,
 // so `out` holds `count` rounded up to a multiple of 4.
 template <typename Voice, typename Preset>
-void renderAuraVoices (Voice* const* voices, int count, const Preset& p, const LayerInputs& in, double sampleRate,
-                              float* out) noexcept
+void renderAuraVoices (Voice* const* voices, int count, const Preset& p, const LayerInputs& in, double sampleRate, float* out) noexcept
 {
     if (p.auraCharacter <= 0)
         renderAura<4, 0> (voices, count, p, in, sampleRate, 2.0f, 0.3f, 1.0f, 0.12f, out);
@@ -286,8 +282,7 @@ void renderAuraVoices (Voice* const* voices, int count, const Preset& p, const L
 //==============================================================================
 // renderHiddenHarmonicGlow for every voice.
 template <typename Voice, typename Preset>
-void renderGlowVoices (Voice* const* voices, int count, const Preset& p, const LayerInputs& in, double sampleRate,
-                              float* out) noexcept
+void renderGlowVoices (Voice* const* voices, int count, const Preset& p, const LayerInputs& in, double sampleRate, float* out) noexcept
 {
     const auto r = kernels::clamp01 (kernels::clamp01 (in.amount + 0.75f * in.glow)
                                      * (0.32f * in.halvane + 0.5f + 0.18f * in.air + 0.56f * p.glowMix));
@@ -319,8 +314,8 @@ void renderGlowVoices (Voice* const* voices, int count, const Preset& p, const L
         const auto ph = advancePhase ({ g.low (&Voice::glowPhase), g.high (&Voice::glowPhase) }, delta);
         g.put (&Voice::glowPhase, ph.lo, ph.hi, write);
 
-        const auto a = batch::clamp (broadcast (0.85f * in.driftMotion) + broadcast (wanderWeight) * g.get (&Voice::driftCurrent),
-                                     -1.0f, 1.0f);
+        const auto a =
+            batch::clamp (broadcast (0.85f * in.driftMotion) + broadcast (wanderWeight) * g.get (&Voice::driftCurrent), -1.0f, 1.0f);
         const auto a5 = broadcast (0.2f) * a, a7 = broadcast (0.14f) * a, a1 = broadcast (0.08f) * a;
 
         const auto x0 = broadcast (tiltBase) + a1 + broadcast (0.22f * p.glowBloom) - broadcast (0.16f * p.glowWarmth);
@@ -335,8 +330,7 @@ void renderGlowVoices (Voice* const* voices, int count, const Preset& p, const L
                                  wobbleRate * g.high (&Voice::auraMotionPhase) + broadcast (1.7) * offset.hi })
                        * broadcast (wobbleDepth);
         const auto jd = widen (j);
-        const auto shifted = [&] (double k, double c, Phase extra)
-        {
+        const auto shifted = [&] (double k, double c, Phase extra) {
             return Phase { broadcast (k) * ph.lo + broadcast (c) + extra.lo, broadcast (k) * ph.hi + broadcast (c) + extra.hi };
         };
         const Phase minusJ { broadcast (0.8) * jd.lo, broadcast (0.8) * jd.hi };
@@ -344,17 +338,17 @@ void renderGlowVoices (Voice* const* voices, int count, const Preset& p, const L
 
         const auto h1 = sineOf (ph) * fadeOf (1, delta);
         const auto h2 = sineOf (shifted (2.0, 0.12, jd)) * fadeOf (2, delta);
-        const auto h3 = sineOf ({ broadcast (3.0) * ph.lo + broadcast (0.58) - minusJ.lo, broadcast (3.0) * ph.hi + broadcast (0.58) - minusJ.hi })
-                        * fadeOf (3, delta);
+        const auto h3 =
+            sineOf ({ broadcast (3.0) * ph.lo + broadcast (0.58) - minusJ.lo, broadcast (3.0) * ph.hi + broadcast (0.58) - minusJ.hi })
+            * fadeOf (3, delta);
         const auto h5 = sineOf (shifted (5.0, 1.04, a5d)) * fadeOf (5, delta);
-        const auto h7 = sineOf ({ broadcast (7.0) * ph.lo + broadcast (1.77) - a7d.lo, broadcast (7.0) * ph.hi + broadcast (1.77) - a7d.hi })
-                        * fadeOf (7, delta);
+        const auto h7 =
+            sineOf ({ broadcast (7.0) * ph.lo + broadcast (1.77) - a7d.lo, broadcast (7.0) * ph.hi + broadcast (1.77) - a7d.hi })
+            * fadeOf (7, delta);
 
-        const auto c = broadcast (k1) * h1
-                       + (broadcast (0.04f * in.halvane) + f + broadcast (0.04f * p.glowWarmth)) * h2
+        const auto c = broadcast (k1) * h1 + (broadcast (0.04f * in.halvane) + f + broadcast (0.04f * p.glowWarmth)) * h2
                        + (broadcast (0.2f) * j + broadcast (0.16f) + broadcast (0.08f * in.halvane) + broadcast (0.06f * p.glowBloom)) * h3
-                       + (broadcast (0.12f * in.air) + broadcast (0.08f) + e + broadcast (0.07f * p.glowBloom)) * h5
-                       + broadcast (k7) * h7;
+                       + (broadcast (0.12f * in.air) + broadcast (0.08f) + e + broadcast (0.07f * p.glowBloom)) * h5 + broadcast (k7) * h7;
 
         const auto result = (broadcast (level) + x + broadcast (0.12f * in.glow))
                             * (broadcast (envelopeWeight) * g.get (&Voice::auraEnvelope) + broadcast (0.1f)) * broadcast (r) * c;

@@ -51,8 +51,7 @@ HALVANE_INLINE F4 tanh (F4 x) noexcept
 {
     const auto x2 = x * x;
     const auto numerator = x * (broadcast (135135.0f) + x2 * (broadcast (17325.0f) + x2 * (broadcast (378.0f) + x2)));
-    const auto denominator = broadcast (135135.0f)
-                             + x2 * (broadcast (62370.0f) + x2 * (broadcast (3150.0f) + broadcast (28.0f) * x2));
+    const auto denominator = broadcast (135135.0f) + x2 * (broadcast (62370.0f) + x2 * (broadcast (3150.0f) + broadcast (28.0f) * x2));
     const auto r = select (greaterOrEqual (x, broadcast (4.0f)), broadcast (1.0f), numerator / denominator);
     return select (lessOrEqual (x, broadcast (-4.0f)), broadcast (-1.0f), r);
 }
@@ -84,16 +83,14 @@ HALVANE_INLINE OddCosines oddCosines (F4 c) noexcept
     const auto c2 = c * c;
     return { broadcast (4.0f) * c2 * c - broadcast (3.0f) * c,
              broadcast (16.0f) * c2 * c2 * c - broadcast (20.0f) * c2 * c + broadcast (5.0f) * c,
-             broadcast (64.0f) * c2 * c2 * c2 * c - broadcast (112.0f) * c2 * c2 * c + broadcast (56.0f) * c2 * c
-                 - broadcast (7.0f) * c };
+             broadcast (64.0f) * c2 * c2 * c2 * c - broadcast (112.0f) * c2 * c2 * c + broadcast (56.0f) * c2 * c - broadcast (7.0f) * c };
 }
 
 HALVANE_INLINE F4 triangleFromCosine (F4 c) noexcept
 {
     const auto [c3, c5, c7] = oddCosines (c);
 
-    return broadcast (-0.81056947f)
-           * (c + c3 / broadcast (9.0f) + c5 / broadcast (25.0f) + c7 / broadcast (49.0f));
+    return broadcast (-0.81056947f) * (c + c3 / broadcast (9.0f) + c5 / broadcast (25.0f) + c7 / broadcast (49.0f));
 }
 
 HALVANE_INLINE F4 softSawFromSineCosine (F4 s, F4 c) noexcept
@@ -240,9 +237,9 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
         {
             const auto mm = broadcast (m);
             const auto r = triangleFromCosine (c);
-            const auto v = load (lanes.term[0] + i)
-                           * ((load (lanes.term[1] + i) * r + load (lanes.term[2] + i) * s) * mm * broadcast (0.42f)
-                              + broadcast (foldD) * w);
+            const auto v =
+                load (lanes.term[0] + i)
+                * ((load (lanes.term[1] + i) * r + load (lanes.term[2] + i) * s) * mm * broadcast (0.42f) + broadcast (foldD) * w);
             shaped = shapeLimiter ((tanh (v) - w) * mm + w);
         }
         else
@@ -270,8 +267,8 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
 }
 
 template <int wave, unfaded::ShapeRegion region>
-void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue,
-                   double limit, float* out) noexcept
+void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue, double limit,
+                   float* out) noexcept
 {
     using unfaded::ShapeRegion;
     Lanes lanes;
@@ -316,8 +313,8 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
 
         if (! unfadedOk)
         {
-            out[v] = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue,
-                                                  voice.tone, voice.body, voice.edge, *voice.pulseWidth, voice.pulseTarget);
+            out[v] = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue, voice.tone, voice.body,
+                                                  voice.edge, *voice.pulseWidth, voice.pulseTarget);
             continue;
         }
 
@@ -379,8 +376,8 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
 }
 
 template <int wave>
-void renderVoicesForWave (unfaded::ShapeRegion region, const OscillatorVoice* voices, int numVoices, int numUnison,
-                          int waveIndex, float shapeValue, double limit, float* out) noexcept
+void renderVoicesForWave (unfaded::ShapeRegion region, const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex,
+                          float shapeValue, double limit, float* out) noexcept
 {
     using unfaded::ShapeRegion;
 
@@ -393,17 +390,14 @@ void renderVoicesForWave (unfaded::ShapeRegion region, const OscillatorVoice* vo
             renderVoices<wave, ShapeRegion::fold> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out);
             return;
         case ShapeRegion::drive:
-        default:
-            renderVoices<wave, ShapeRegion::drive> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out);
-            return;
+        default: renderVoices<wave, ShapeRegion::drive> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out); return;
     }
 }
 } // namespace batch
 
 // Each voice's renderUnisonOscillatorPlain result in out[v], for voices that share wave, shape and a
 // unison count of 1 to 16.
-inline void renderOscillatorVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape,
-                                    float* out) noexcept
+inline void renderOscillatorVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept
 {
     const auto limit = wave > 4 ? unfaded::maxBlendIncrement : unfaded::maxIncrement;
     const auto region = unfaded::shapeRegionOf (shape);

@@ -149,10 +149,7 @@ HALVANE_SIMD_INLINE U4 xorshift32 (U4 x) noexcept
 }
 
 // (float) (x & 0xFFFFFF), exact: 24 bits fit a float.
-HALVANE_SIMD_INLINE F4 lowBitsToFloat (U4 x) noexcept
-{
-    return { _mm_cvtepi32_ps (_mm_and_si128 (x.v, _mm_set1_epi32 (0xFFFFFF))) };
-}
+HALVANE_SIMD_INLINE F4 lowBitsToFloat (U4 x) noexcept { return { _mm_cvtepi32_ps (_mm_and_si128 (x.v, _mm_set1_epi32 (0xFFFFFF))) }; }
 
 // (double) of lanes 0-1 and of lanes 2-3.
 HALVANE_SIMD_INLINE D2 lowToDouble (F4 a) noexcept { return { _mm_cvtps_pd (a.v) }; }
@@ -202,12 +199,30 @@ HALVANE_SIMD_INLINE F4 load (const float* p) noexcept { return { { p[0], p[1], p
 HALVANE_SIMD_INLINE F4 set (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
 inline void store (float* p, F4 a) noexcept { std::memcpy (p, a.v, sizeof a.v); }
 HALVANE_SIMD_INLINE F4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
-HALVANE_SIMD_INLINE F4 operator+ (F4 a, F4 b) noexcept { return lanewise (a, b, [] (float x, float y) { return x + y; }); }
-HALVANE_SIMD_INLINE F4 operator- (F4 a, F4 b) noexcept { return lanewise (a, b, [] (float x, float y) { return x - y; }); }
-HALVANE_SIMD_INLINE F4 operator* (F4 a, F4 b) noexcept { return lanewise (a, b, [] (float x, float y) { return x * y; }); }
-HALVANE_SIMD_INLINE F4 operator/ (F4 a, F4 b) noexcept { return lanewise (a, b, [] (float x, float y) { return x / y; }); }
-HALVANE_SIMD_INLINE F4 lessThan (F4 a, F4 b) noexcept { return maskOf (a.v[0] < b.v[0], a.v[1] < b.v[1], a.v[2] < b.v[2], a.v[3] < b.v[3]); }
-HALVANE_SIMD_INLINE F4 lessOrEqual (F4 a, F4 b) noexcept { return maskOf (a.v[0] <= b.v[0], a.v[1] <= b.v[1], a.v[2] <= b.v[2], a.v[3] <= b.v[3]); }
+HALVANE_SIMD_INLINE F4 operator+ (F4 a, F4 b) noexcept
+{
+    return lanewise (a, b, [] (float x, float y) { return x + y; });
+}
+HALVANE_SIMD_INLINE F4 operator- (F4 a, F4 b) noexcept
+{
+    return lanewise (a, b, [] (float x, float y) { return x - y; });
+}
+HALVANE_SIMD_INLINE F4 operator* (F4 a, F4 b) noexcept
+{
+    return lanewise (a, b, [] (float x, float y) { return x * y; });
+}
+HALVANE_SIMD_INLINE F4 operator/ (F4 a, F4 b) noexcept
+{
+    return lanewise (a, b, [] (float x, float y) { return x / y; });
+}
+HALVANE_SIMD_INLINE F4 lessThan (F4 a, F4 b) noexcept
+{
+    return maskOf (a.v[0] < b.v[0], a.v[1] < b.v[1], a.v[2] < b.v[2], a.v[3] < b.v[3]);
+}
+HALVANE_SIMD_INLINE F4 lessOrEqual (F4 a, F4 b) noexcept
+{
+    return maskOf (a.v[0] <= b.v[0], a.v[1] <= b.v[1], a.v[2] <= b.v[2], a.v[3] <= b.v[3]);
+}
 HALVANE_SIMD_INLINE F4 greaterThan (F4 a, F4 b) noexcept { return lessThan (b, a); }
 HALVANE_SIMD_INLINE F4 greaterOrEqual (F4 a, F4 b) noexcept { return lessOrEqual (b, a); }
 
@@ -230,10 +245,22 @@ HALVANE_SIMD_INLINE D2 load (const double* p) noexcept { return { { p[0], p[1] }
 HALVANE_SIMD_INLINE D2 set (double a, double b) noexcept { return { { a, b } }; }
 inline void store (double* p, D2 a) noexcept { std::memcpy (p, a.v, sizeof a.v); }
 HALVANE_SIMD_INLINE D2 broadcast (double x) noexcept { return { { x, x } }; }
-HALVANE_SIMD_INLINE D2 operator+ (D2 a, D2 b) noexcept { return lanewise (a, b, [] (double x, double y) { return x + y; }); }
-HALVANE_SIMD_INLINE D2 operator- (D2 a, D2 b) noexcept { return lanewise (a, b, [] (double x, double y) { return x - y; }); }
-HALVANE_SIMD_INLINE D2 operator* (D2 a, D2 b) noexcept { return lanewise (a, b, [] (double x, double y) { return x * y; }); }
-HALVANE_SIMD_INLINE D2 operator/ (D2 a, D2 b) noexcept { return lanewise (a, b, [] (double x, double y) { return x / y; }); }
+HALVANE_SIMD_INLINE D2 operator+ (D2 a, D2 b) noexcept
+{
+    return lanewise (a, b, [] (double x, double y) { return x + y; });
+}
+HALVANE_SIMD_INLINE D2 operator- (D2 a, D2 b) noexcept
+{
+    return lanewise (a, b, [] (double x, double y) { return x - y; });
+}
+HALVANE_SIMD_INLINE D2 operator* (D2 a, D2 b) noexcept
+{
+    return lanewise (a, b, [] (double x, double y) { return x * y; });
+}
+HALVANE_SIMD_INLINE D2 operator/ (D2 a, D2 b) noexcept
+{
+    return lanewise (a, b, [] (double x, double y) { return x / y; });
+}
 
 inline D2 maskOf (bool a, bool b) noexcept
 {
@@ -258,7 +285,10 @@ HALVANE_SIMD_INLINE D2 greaterOrEqual (D2 a, D2 b) noexcept { return maskOf (a.v
 HALVANE_SIMD_INLINE D2 lessThan (D2 a, D2 b) noexcept { return maskOf (a.v[0] < b.v[0], a.v[1] < b.v[1]); }
 HALVANE_SIMD_INLINE D2 greaterThan (D2 a, D2 b) noexcept { return lessThan (b, a); }
 HALVANE_SIMD_INLINE D2 maskOr (D2 a, D2 b) noexcept { return maskOf (isSet (a.v[0]) || isSet (b.v[0]), isSet (a.v[1]) || isSet (b.v[1])); }
-HALVANE_SIMD_INLINE D2 maskAndNot (D2 a, D2 b) noexcept { return maskOf (isSet (a.v[0]) && ! isSet (b.v[0]), isSet (a.v[1]) && ! isSet (b.v[1])); }
+HALVANE_SIMD_INLINE D2 maskAndNot (D2 a, D2 b) noexcept
+{
+    return maskOf (isSet (a.v[0]) && ! isSet (b.v[0]), isSet (a.v[1]) && ! isSet (b.v[1]));
+}
 inline bool any (D2 mask) noexcept { return isSet (mask.v[0]) || isSet (mask.v[1]); }
 inline bool any (F4 mask) noexcept { return isSet (mask.v[0]) || isSet (mask.v[1]) || isSet (mask.v[2]) || isSet (mask.v[3]); }
 HALVANE_SIMD_INLINE F4 maskOr (F4 a, F4 b) noexcept
@@ -267,7 +297,10 @@ HALVANE_SIMD_INLINE F4 maskOr (F4 a, F4 b) noexcept
                    isSet (a.v[3]) || isSet (b.v[3]));
 }
 HALVANE_SIMD_INLINE F4 maskNot (F4 a) noexcept { return maskOf (! isSet (a.v[0]), ! isSet (a.v[1]), ! isSet (a.v[2]), ! isSet (a.v[3])); }
-HALVANE_SIMD_INLINE F4 narrowMask (D2 lo, D2 hi) noexcept { return maskOf (isSet (lo.v[0]), isSet (lo.v[1]), isSet (hi.v[0]), isSet (hi.v[1])); }
+HALVANE_SIMD_INLINE F4 narrowMask (D2 lo, D2 hi) noexcept
+{
+    return maskOf (isSet (lo.v[0]), isSet (lo.v[1]), isSet (hi.v[0]), isSet (hi.v[1]));
+}
 
 struct U4
 {
@@ -293,9 +326,15 @@ HALVANE_SIMD_INLINE F4 lowBitsToFloat (U4 x) noexcept
     return { { (float) (x.v[0] & 0xFFFFFFu), (float) (x.v[1] & 0xFFFFFFu), (float) (x.v[2] & 0xFFFFFFu), (float) (x.v[3] & 0xFFFFFFu) } };
 }
 HALVANE_SIMD_INLINE D2 abs (D2 a) noexcept { return { { std::abs (a.v[0]), std::abs (a.v[1]) } }; }
-HALVANE_SIMD_INLINE D2 select (D2 mask, D2 a, D2 b) noexcept { return { { isSet (mask.v[0]) ? a.v[0] : b.v[0], isSet (mask.v[1]) ? a.v[1] : b.v[1] } }; }
+HALVANE_SIMD_INLINE D2 select (D2 mask, D2 a, D2 b) noexcept
+{
+    return { { isSet (mask.v[0]) ? a.v[0] : b.v[0], isSet (mask.v[1]) ? a.v[1] : b.v[1] } };
+}
 HALVANE_SIMD_INLINE D2 floor (D2 a) noexcept { return { { std::floor (a.v[0]), std::floor (a.v[1]) } }; }
-HALVANE_SIMD_INLINE F4 toFloat (D2 lo, D2 hi) noexcept { return { { (float) lo.v[0], (float) lo.v[1], (float) hi.v[0], (float) hi.v[1] } }; }
+HALVANE_SIMD_INLINE F4 toFloat (D2 lo, D2 hi) noexcept
+{
+    return { { (float) lo.v[0], (float) lo.v[1], (float) hi.v[0], (float) hi.v[1] } };
+}
 HALVANE_SIMD_INLINE D2 lowToDouble (F4 a) noexcept { return { { (double) a.v[0], (double) a.v[1] } }; }
 HALVANE_SIMD_INLINE D2 highToDouble (F4 a) noexcept { return { { (double) a.v[2], (double) a.v[3] } }; }
 
