@@ -108,6 +108,14 @@ void PadVoice::prepare (double newSampleRate, const juce::dsp::ProcessSpec& mono
 
 void PadVoice::start (int newNote, float newVelocity, double voiceSampleRate, juce::Random& random, const PresetData& preset) noexcept
 {
+    takeNote (newNote, newVelocity, preset);
+    drawNoteOffsets (random, preset);
+    startEnvelopes (voiceSampleRate, preset);
+}
+
+// The note, the gain chain, the guards and filter states, the filters' start values and which envelopes run.
+void PadVoice::takeNote (int newNote, float newVelocity, const PresetData& preset) noexcept
+{
     note = newNote;
     velocity = k::clamp01 (newVelocity);
     active = true;
@@ -149,7 +157,18 @@ void PadVoice::start (int newNote, float newVelocity, double voiceSampleRate, ju
     bodyActive = std::abs (preset.envBodyAmount) > 0.0005f;
     spectralActive = std::abs (preset.envSpectralAmount) > 0.0005f;
 
-    // The draws below happen in a fixed order, so a seed and a note order reproduce every offset.
+    airEnvelope = auraEnvelope = 0.0f;
+    pendingStart = false;
+    pendingNote = -1;
+    pendingVelocity = 0.0f;
+    fastRelease = false;
+    fadeSamplesRemaining = fadeSamplesTotal = 0;
+}
+
+// The note's random phases and offsets. The draws happen in a fixed order, so a seed and a note order
+// reproduce every offset.
+void PadVoice::drawNoteOffsets (juce::Random& random, const PresetData& preset) noexcept
+{
     const auto drawPhase = [&random] { return random.nextDouble() * k::twoPi; };
 
     auraPhaseA = drawPhase();
@@ -159,10 +178,10 @@ void PadVoice::start (int newNote, float newVelocity, double voiceSampleRate, ju
     auraPhaseB = drawPhase();
     auraMotionPhase = drawPhase();
 
-    for (int j = 0; j < 16; ++j)
+    for (int j = 0; j < maxUnisonVoices; ++j)
         osc1Phases[j] = osc1PhaseDeltas[j] = osc2Phases[j] = osc2PhaseDeltas[j] = 0.0;
 
-    const auto unison = k::clamp (preset.unisonVoices, 1, 16);
+    const auto unison = k::clamp (preset.unisonVoices, 1, maxUnisonVoices);
 
     for (int j = 0; j < unison; ++j)
     {
@@ -197,17 +216,15 @@ void PadVoice::start (int newNote, float newVelocity, double voiceSampleRate, ju
     {
         driftCurrent = driftTarget = 0.0f;
     }
+}
 
-    airEnvelope = auraEnvelope = 0.0f;
-    pendingStart = false;
-    pendingNote = -1;
-    pendingVelocity = 0.0f;
-    fastRelease = false;
-    fadeSamplesRemaining = fadeSamplesTotal = 0;
-
+// Every running envelope takes its settings scaled by the note's variation and starts its attack; the
+// filters start from silence.
+void PadVoice::startEnvelopes (double voiceSampleRate, const PresetData& preset) noexcept
+{
     prepareEnvelope (ampEnvelope, ampEnvelopeSettings, voiceSampleRate, attackScale, releaseScale);
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numMotionEnvelopes; ++i)
         prepareEnvelope (motionEnvelopes[i], motionEnvelopeSettings[i], voiceSampleRate, attackScale, releaseScale);
 
     if (filterEnvActive)
@@ -225,7 +242,7 @@ void PadVoice::start (int newNote, float newVelocity, double voiceSampleRate, ju
     bodyEnvelope.reset();
     spectralEnvelope.reset();
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numMotionEnvelopes; ++i)
     {
         motionEnvelopes[i].reset();
         motionLevels[i] = 0.0f;
@@ -247,7 +264,7 @@ void PadVoice::start (int newNote, float newVelocity, double voiceSampleRate, ju
     if (spectralActive)
         spectralEnvelope.noteOn();
 
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < (size_t) numMotionEnvelopes; ++i)
         if (preset.motionEnvEnabled[i])
             motionEnvelopes[i].noteOn();
 }

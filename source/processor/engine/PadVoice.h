@@ -147,5 +147,10 @@ struct PadVoice
     // The envelope settings a starting note takes from its record: every envelope within its range.
     void loadEnvelopeSettings (const PresetData& preset) noexcept;
     void release() noexcept;
+
+private:
+    void takeNote (int newNote, float newVelocity, const PresetData& preset) noexcept;
+    void drawNoteOffsets (juce::Random& random, const PresetData& preset) noexcept;
+    void startEnvelopes (double voiceSampleRate, const PresetData& preset) noexcept;
 };
 } // namespace halvane

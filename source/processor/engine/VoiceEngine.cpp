@@ -227,80 +227,86 @@ void VoiceEngine::startPadVoice (int note, float velocity, const PresetData& cur
         heldCount += (v.active && v.gate && ! v.pendingStart) ? 1 : 0;
     }
 
-    // Make room by fading the weakest released voices; held voices are never faded here.
     if (activeCount >= budget)
-    {
-        const auto fades = std::min (activeCount - budget + 1, 4);
-        const auto length = fadeLengthInSamples (sampleRate, 0.05, 256, 8192);
-
-        for (int f = 0; f < fades; ++f)
-        {
-            PadVoice* weakest = nullptr;
-            float weakestScore = 0.0f;
-
-            for (auto& v : voices)
-            {
-                if (! v.active || v.gate || v.pendingStart || v.fastRelease)
-                    continue;
-
-                const auto score = roomScore (v);
-
-                if (weakest == nullptr || score < weakestScore)
-                {
-                    weakest = &v;
-                    weakestScore = score;
-                }
-            }
-
-            if (weakest == nullptr)
-                break;
-
-            fadeVoice (*weakest, length);
-            weakest->pendingFrequency = 440.0;
-        }
-    }
-
-    PadVoice* chosen = nullptr;
+        makeRoom (std::min (activeCount - budget + 1, 4));
 
     for (auto& v : voices)
     {
         if (! v.active)
         {
-            chosen = &v;
-            break;
+            startOnVoice (v, note, velocity, copy, glideSource);
+            return;
         }
     }
 
-    if (chosen == nullptr)
+    stealVoice (note, velocity, glideSource, heldCount < voiceCap);
+}
+
+// Fades up to `fades` of the weakest released voices; held voices are never faded to make room.
+void VoiceEngine::makeRoom (int fades) noexcept
+{
+    const auto length = fadeLengthInSamples (sampleRate, 0.05, 256, 8192);
+
+    for (int f = 0; f < fades; ++f)
     {
-        // Steal: the lowest score wins and voice 0 wins every tie, so a note is never dropped.
-        const auto belowCap = heldCount < voiceCap;
-        float best = 0.0f;
+        PadVoice* weakest = nullptr;
+        float weakestScore = 0.0f;
 
         for (auto& v : voices)
         {
-            const auto score = stealScore (v, belowCap);
+            if (! v.active || v.gate || v.pendingStart || v.fastRelease)
+                continue;
 
-            if (chosen == nullptr || score < best)
+            const auto score = roomScore (v);
+
+            if (weakest == nullptr || score < weakestScore)
             {
-                chosen = &v;
-                best = score;
+                weakest = &v;
+                weakestScore = score;
             }
         }
 
-        auto& v = *chosen;
-        v.pendingStart = true;
-        v.pendingNote = note;
-        v.pendingVelocity = k::clamp01 (velocity);
-        v.fastRelease = false;
-        v.fadeTarget = 0.0f;
-        v.fadeSamplesRemaining = v.fadeSamplesTotal = fadeLengthInSamples (sampleRate, 0.032, 256, 8192);
-        v.pendingFrequency = std::max (glideSource, 1.0);
-        v.release();
-        return;
+        if (weakest == nullptr)
+            break;
+
+        fadeVoice (*weakest, length);
+        weakest->pendingFrequency = 440.0;
+    }
+}
+
+// The lowest score wins and voice 0 wins every tie, so a note is never dropped: the voice fades out and
+// starts the note when its fade ends.
+void VoiceEngine::stealVoice (int note, float velocity, double glideSource, bool belowVoiceCap) noexcept
+{
+    PadVoice* chosen = nullptr;
+    float best = 0.0f;
+
+    for (auto& v : voices)
+    {
+        const auto score = stealScore (v, belowVoiceCap);
+
+        if (chosen == nullptr || score < best)
+        {
+            chosen = &v;
+            best = score;
+        }
     }
 
     auto& v = *chosen;
+    v.pendingStart = true;
+    v.pendingNote = note;
+    v.pendingVelocity = k::clamp01 (velocity);
+    v.fastRelease = false;
+    v.fadeTarget = 0.0f;
+    v.fadeSamplesRemaining = v.fadeSamplesTotal = fadeLengthInSamples (sampleRate, 0.032, 256, 8192);
+    v.pendingFrequency = std::max (glideSource, 1.0);
+    v.release();
+}
+
+// A free voice starts the note from the note's modulated copy; without random unison phases the unison
+// voices start spread across the phase setting.
+void VoiceEngine::startOnVoice (PadVoice& v, int note, float velocity, const PresetData& copy, double glideSource) noexcept
+{
     v.loadEnvelopeSettings (copy);
     v.start (note, velocity, sampleRate, voiceRandom, copy);
     v.currentFrequency = std::max (glideSource, 1.0);

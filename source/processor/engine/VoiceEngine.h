@@ -145,6 +145,11 @@ public:
     juce::Random& getVoiceRandom() noexcept { return voiceRandom; }
 
 private:
+    // A note's start: room, a free voice or a stolen one.
+    void makeRoom (int fades) noexcept;
+    void stealVoice (int note, float velocity, double glideSource, bool belowVoiceCap) noexcept;
+    void startOnVoice (PadVoice& voice, int note, float velocity, const PresetData& copy, double glideSource) noexcept;
+
     // The renderer's voice stages (VoiceRenderer.cpp, VoiceControl.cpp, VoiceSignalPath.cpp).
 
     // Every listed voice for one sample; returns their mix and tells whether any of them is audible.
