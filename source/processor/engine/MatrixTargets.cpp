@@ -223,7 +223,7 @@ static_assert (std::size (targetTable) == numModulationTargets, "one row per tar
 static_assert (core::lastTarget == 13 && firstExpandedTarget == 14, "the core targets are rows 1 to 13");
 
 // A rule's position: 0..1, and anything not above 0 (NaN included) is 0.
-inline float clampUnit (float x) noexcept { return x > 0.0f ? kernels::clamp01 (x) : 0.0f; }
+inline float unitPosition (float x) noexcept { return x > 0.0f ? kernels::clamp01 (x) : 0.0f; }
 } // namespace
 
 const MatrixTargetRow& getMatrixTargetRow (int index) noexcept { return targetTable[juce::jlimit (0, numModulationTargets - 1, index)]; }
@@ -245,56 +245,56 @@ float applyMatrixTargetRule (TargetRule rule, float low, float high, float value
     {
         case TargetRule::core: return value;
 
-        case TargetRule::unit: return clampUnit (value + s);
+        case TargetRule::unit: return unitPosition (value + s);
 
         case TargetRule::linear:
         {
             const auto span = high - low;
             auto p = (value - low) / span;
-            p = (std::abs (span) <= 0.000001f || ! std::isfinite (p)) ? 0.0f : clampUnit (p);
-            const auto result = low + span * clampUnit (p + s);
+            p = (std::abs (span) <= 0.000001f || ! std::isfinite (p)) ? 0.0f : unitPosition (p);
+            const auto result = low + span * unitPosition (p + s);
             return std::isfinite (result) ? result : low;
         }
 
         case TargetRule::logarithmic:
         {
             auto p = std::log (juce::jlimit (low, high, value) / low) / std::log (high / low);
-            p = std::isfinite (p) ? clampUnit (p) : 0.0f;
-            return low * std::pow (high / low, clampUnit (p + s));
+            p = std::isfinite (p) ? unitPosition (p) : 0.0f;
+            return low * std::pow (high / low, unitPosition (p + s));
         }
 
         case TargetRule::coarse:
         {
             auto p = (value + 24.0f) / 48.0f;
-            p = std::isfinite (p) ? clampUnit (p) : 0.0f;
+            p = std::isfinite (p) ? unitPosition (p) : 0.0f;
             // nearbyint rounds halves to even in the default rounding mode
-            return juce::jlimit (-24.0f, 24.0f, std::nearbyint (48.0f * clampUnit (p + s) - 24.0f));
+            return juce::jlimit (-24.0f, 24.0f, std::nearbyint (48.0f * unitPosition (p + s) - 24.0f));
         }
 
         case TargetRule::attack:
         {
-            const auto p = std::sqrt (clampUnit ((value - 0.005f) / 5.495f));
-            const auto x = clampUnit (p + s);
+            const auto p = std::sqrt (unitPosition ((value - 0.005f) / 5.495f));
+            const auto x = unitPosition (p + s);
             return 0.005f + 5.495f * x * x;
         }
 
         case TargetRule::decay:
         {
-            const auto p = std::pow (clampUnit ((value - 0.035f) / 4.965f), 0.5405405f);
-            const auto x = clampUnit (p + s);
+            const auto p = std::pow (unitPosition ((value - 0.035f) / 4.965f), 0.5405405f);
+            const auto x = unitPosition (p + s);
             return 0.035f + 4.965f * std::pow (x, 1.85f);
         }
 
         case TargetRule::sustain:
         {
-            const auto p = clampUnit ((value - 0.02f) / 0.98f);
-            return juce::jmin (1.0f, 0.02f + 0.98f * clampUnit (p + s));
+            const auto p = unitPosition ((value - 0.02f) / 0.98f);
+            return juce::jmin (1.0f, 0.02f + 0.98f * unitPosition (p + s));
         }
 
         case TargetRule::release:
         {
-            const auto p = std::sqrt (clampUnit ((value - 0.08f) / 8.92f));
-            const auto x = clampUnit (p + s);
+            const auto p = std::sqrt (unitPosition ((value - 0.08f) / 8.92f));
+            const auto x = unitPosition (p + s);
             return 0.08f + 8.92f * x * x;
         }
     }

@@ -43,7 +43,8 @@ inline float livePosition (const PresetField& field, const std::atomic<float>* s
     return std::isfinite (fallback) ? fallback : 0.0f;
 }
 
-inline int clampInt (int v, float low, float high) noexcept { return juce::jlimit ((int) low, (int) high, v); }
+// An integer field into its table range (the bounds are stored as floats).
+inline int clampInt (int v, float low, float high) noexcept { return clamp (v, (int) low, (int) high); }
 } // namespace
 
 int roundHalfEven (double value) noexcept
