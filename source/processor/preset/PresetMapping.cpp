@@ -311,10 +311,10 @@ juce::ADSR::Parameters getMappedAdsrParameters (const PresetData& pad, const Liv
 
 namespace
 {
-// A live filter-envelope position; a missing or non-finite position falls back to the record's value.
-float envelopePosition (const LiveParameterSources& sources, const char* id, float fallback) noexcept
+// A live filter-envelope position (`index` names its field); a missing or non-finite position falls back to
+// the record's value.
+float envelopePosition (const LiveParameterSources& sources, int index, float fallback) noexcept
 {
-    const auto index = findPresetFieldByParameter (id);
     float raw = 0.0f;
 
     if (index >= 0 && readRaw (sources.fields[(size_t) index], raw))
@@ -333,11 +333,14 @@ float safeRatio (float value, float offset, float span) noexcept
 
 juce::ADSR::Parameters getMappedFilterEnvelopeParameters (const PresetData& pad, const LiveParameterSources& sources) noexcept
 {
-    const auto attack = envelopePosition (sources, "filterEnvAttack", std::sqrt (safeRatio (pad.filterEnvAttack, 0.005f, 5.495f)));
+    static const int fieldIndexes[] = { findPresetFieldByParameter ("filterEnvAttack"), findPresetFieldByParameter ("filterEnvDecay"),
+                                        findPresetFieldByParameter ("filterEnvSustain"), findPresetFieldByParameter ("filterEnvRelease") };
+
+    const auto attack = envelopePosition (sources, fieldIndexes[0], std::sqrt (safeRatio (pad.filterEnvAttack, 0.005f, 5.495f)));
     const auto decay =
-        envelopePosition (sources, "filterEnvDecay", std::pow (safeRatio (pad.filterEnvDecay, 0.035f, 4.965f), 1.0f / decayExponent));
-    const auto sustain = envelopePosition (sources, "filterEnvSustain", safeRatio (pad.filterEnvSustain, 0.02f, 0.98f));
-    const auto release = envelopePosition (sources, "filterEnvRelease", std::sqrt (safeRatio (pad.filterEnvRelease, 0.08f, 8.92f)));
+        envelopePosition (sources, fieldIndexes[1], std::pow (safeRatio (pad.filterEnvDecay, 0.035f, 4.965f), 1.0f / decayExponent));
+    const auto sustain = envelopePosition (sources, fieldIndexes[2], safeRatio (pad.filterEnvSustain, 0.02f, 0.98f));
+    const auto release = envelopePosition (sources, fieldIndexes[3], std::sqrt (safeRatio (pad.filterEnvRelease, 0.08f, 8.92f)));
 
     return { 0.005f + 5.495f * attack * attack, 0.035f + 4.965f * std::pow (decay, decayExponent), std::min (1.0f, 0.02f + 0.98f * sustain),
              0.08f + 8.92f * release * release };
