@@ -1,10 +1,11 @@
-# The Linux Release bundle ships without its symbol tables: they go to HalvaneStrellX.debug in the
-# build folder, which the stripped module names in its .gnu_debuglink section for debuggers.
-# HALVANE_COPY_TO_USER_VST3 then copies the stripped bundle into ~/.vst3.
+# Release bundles (Linux and Windows) ship without their symbol tables and debug sections: those go
+# to HalvaneStrellX.debug in the build folder, which the stripped module names in its
+# .gnu_debuglink section for debuggers. HALVANE_COPY_TO_USER_VST3 then copies the stripped bundle
+# into ~/.vst3.
 
 set(halvane_bundle_name "Halvane Strell X.vst3")
 
-if(NOT MINGW AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_OBJCOPY)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_OBJCOPY)
     set(halvane_debug_file "${CMAKE_BINARY_DIR}/HalvaneStrellX.debug")
     add_custom_command(TARGET HalvaneStrellX_VST3 POST_BUILD
         COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE:HalvaneStrellX_VST3>" "${halvane_debug_file}"
