@@ -22,7 +22,7 @@ cmake -S . -B "$build" \
 
 cmake --build "$build" -j"$jobs" --target "${targets[@]/#/halvane_fuzz_}"
 
-mkdir -p "$build/logs"
+mkdir -p "$build/logs" "$build/home"
 passed=0
 failed=0
 
@@ -35,7 +35,8 @@ for name in "${targets[@]}"; do
     echo "fuzzing $name for ${seconds} s (output: $log)"
     t0=$SECONDS
     rc=0
-    "$build/tests/fuzz/halvane_fuzz_$name" \
+    # The processor creates and reads the user preset folder: a home of its own keeps the user's out.
+    HOME="$PWD/$build/home" "$build/tests/fuzz/halvane_fuzz_$name" \
         -max_total_time="$seconds" \
         -timeout=20 \
         -rss_limit_mb=4096 \

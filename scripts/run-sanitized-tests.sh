@@ -23,4 +23,6 @@ cmake --build build-sanitize --target halvane_unit_tests -j"$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
-build-sanitize/tests/halvane_unit_tests --gtest_filter="$filter"
+# From the build folder, as under CTest: tests write their pictures into the working directory.
+cd build-sanitize/tests
+./halvane_unit_tests --gtest_filter="$filter"
