@@ -2,7 +2,18 @@
 
 namespace halvane::editor
 {
-// Defined together so the button look is built first and destroyed last.
-HalvaneButtonLookAndFeel halvaneButtonLookAndFeel;
-HalvaneComboLookAndFeel halvaneComboLookAndFeel;
+HalvaneButtonLookAndFeel& halvaneButtonLookAndFeel()
+{
+    static HalvaneButtonLookAndFeel instance;
+    return instance;
+}
+
+HalvaneComboLookAndFeel& halvaneComboLookAndFeel()
+{
+    // The button look is always built first, so it is destroyed last.
+    halvaneButtonLookAndFeel();
+
+    static HalvaneComboLookAndFeel instance;
+    return instance;
+}
 } // namespace halvane::editor
