@@ -354,24 +354,28 @@ void PeerMouse::press (juce::Point<float> position, juce::ModifierKeys modifiers
 {
     moveTo (position, modifiers);
     buttonDown = true;
+    juce::ModifierKeys::currentModifiers = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
     peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
-                           modifiers.withFlags (juce::ModifierKeys::leftButtonModifier),
+                           juce::ModifierKeys::currentModifiers,
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 40);
 }
 
 void PeerMouse::moveTo (juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     lastPosition = position;
+    juce::ModifierKeys::currentModifiers = buttonDown ? modifiers.withFlags (juce::ModifierKeys::leftButtonModifier) : modifiers;
     peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
-                           buttonDown ? modifiers.withFlags (juce::ModifierKeys::leftButtonModifier) : modifiers,
+                           juce::ModifierKeys::currentModifiers,
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 40);
 }
 
 void PeerMouse::release (juce::ModifierKeys modifiers)
 {
     buttonDown = false;
-    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, lastPosition, modifiers.withoutMouseButtons(),
+    juce::ModifierKeys::currentModifiers = modifiers.withoutMouseButtons();
+    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, lastPosition, juce::ModifierKeys::currentModifiers,
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 40);
+    juce::ModifierKeys::currentModifiers = {};
 }
 
 void PeerMouse::click (juce::Point<float> position, juce::ModifierKeys modifiers)

@@ -164,7 +164,8 @@ private:
 
 // Mouse input through a desktop window's peer, as the windowing system delivers it: JUCE's own dispatch
 // does the hit testing, mouse-intercept rules, drags and double-click detection. Positions are in the
-// top-level component's coordinates; event times advance by 40 ms per event.
+// top-level component's coordinates; event times advance by 40 ms per event. Like the X layer, it keeps
+// JUCE's current modifier keys in step with the events (JUCE reads keyboard modifiers from there).
 class PeerMouse
 {
 public:
