@@ -3,7 +3,8 @@
 # drive the audio path: the effects chain (blocks longer than announced included), the modulation
 # matrix, the processor shell and the real-time checks.
 #   scripts/run-sanitized-tests.sh              the audio-path tests
-#   scripts/run-sanitized-tests.sh --all        every unit test
+#   scripts/run-sanitized-tests.sh --all        every unit test, then the editor tests (windowed ones
+#                                               skip without a display)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +25,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_stri
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
 build-sanitize/tests/halvane_unit_tests --gtest_filter="$filter"
+
+if [ "${1:-}" = "--all" ]; then
+    cmake --build build-sanitize --target halvane_editor_tests -j"$jobs"
+    build-sanitize/tests/halvane_editor_tests
+fi

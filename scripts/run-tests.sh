@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test:
-#   1. the unit tests and the VST3 host tests (CTest; Debug, a JUCE assertion fails its test),
+#   1. the unit, editor and VST3 host tests (CTest under Xvfb; Debug, a JUCE assertion fails its test),
 #   2. the unit tests again under AddressSanitizer and UBSan,
 #   3. the fuzz targets over host state and preset documents, for a bounded time,
 #   4. the Windows x64 cross build, loaded and played under Wine.
@@ -28,7 +28,12 @@ unit_and_host_tests() {
         -DHALVANE_LOG_ASSERTIONS=ON \
         -DHALVANE_WERROR=ON
     cmake --build build-tests -j"$jobs"
-    ctest --test-dir build-tests --output-on-failure -j"$jobs"
+    # The editor tests open windows: give them a virtual display when there is one to be had.
+    local display=()
+    if command -v xvfb-run >/dev/null; then
+        display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+    fi
+    "${display[@]}" ctest --test-dir build-tests --output-on-failure -j"$jobs"
 }
 
 stage "unit and host tests" unit_and_host_tests
