@@ -27,8 +27,8 @@ void paintRepeatedly (benchmark::State& state, juce::Component& component)
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel (juce::String (component.getWidth()) + "x" + juce::String (component.getHeight()) + " at "
-                    + juce::String ((int) scale) + "x");
+    state.SetLabel ((juce::String (component.getWidth()) + "x" + juce::String (component.getHeight()) + " at "
+                     + juce::String ((int) scale) + "x").toStdString());
 }
 
 void pageKnob (benchmark::State& state)
@@ -86,7 +86,7 @@ void visionCore (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel ("280x320 at " + juce::String ((int) scale) + "x");
+    state.SetLabel (("280x320 at " + juce::String ((int) scale) + "x").toStdString());
 }
 } // namespace
 
