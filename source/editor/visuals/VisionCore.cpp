@@ -47,7 +47,6 @@ VisionCore::VisionCore (HalvaneStrellAudioProcessor& processorToUse)
     sources.filterMotion = find ("filterMotion");
 
     blends = vision::computeBlends (readColourInputs());
-    setOpaque (false);
     startTimerHz (30);
 }
 
