@@ -3,8 +3,8 @@
 # drive the audio path: the effects chain (blocks longer than announced included), the modulation
 # matrix, the processor shell and the real-time checks.
 #   scripts/run-sanitized-tests.sh              the audio-path tests
-#   scripts/run-sanitized-tests.sh --all        every unit test, then the editor tests (windowed ones
-#                                               skip without a display)
+#   scripts/run-sanitized-tests.sh --all        every unit test, then the editor tests (without a display:
+#                                               the windowed ones skip)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,5 +28,7 @@ build-sanitize/tests/halvane_unit_tests --gtest_filter="$filter"
 
 if [ "${1:-}" = "--all" ]; then
     cmake --build build-sanitize --target halvane_editor_tests -j"$jobs"
-    build-sanitize/tests/halvane_editor_tests
+    # Without a display: JUCE 7.0.5's own GIF decoder, which builds the X11 dragging-hand cursor,
+    # trips UBSan (an index below its buffer) as soon as a window shows that cursor.
+    env -u DISPLAY build-sanitize/tests/halvane_editor_tests
 fi

@@ -24,7 +24,7 @@ double expectedResetValue (const juce::String& id)
     if (id == "filter1EnvAmount" || id == "filter2EnvAmount")
         return 0.34;
 
-    if ((id.startsWith ("matrix") && id.endsWith ("Amount")) || juce::StringArray (zeroCentredIds).contains (id))
+    if ((id.startsWith ("matrix") && id.endsWith ("Amount")) || juce::StringArray (zeroCentredIds, (int) std::size (zeroCentredIds)).contains (id))
         return 0.5;
 
     if (id == "output")
