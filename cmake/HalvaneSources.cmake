@@ -1,4 +1,6 @@
 # The plug-in's own sources (JUCE's modules are added by juce_add_plugin).
+include(${CMAKE_CURRENT_LIST_DIR}/HalvaneEditorSources.cmake)
+
 set(HALVANE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PluginProcessor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/ParameterLayout.cpp
@@ -24,4 +26,4 @@ set(HALVANE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryBankRole.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/MusicalCalibration.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetGenerators.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEditor.cpp)
+    ${HALVANE_EDITOR_SOURCES})

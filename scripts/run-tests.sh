@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test, in five stages:
-#   1. unit and host tests: the unit tests and the VST3 host tests (CTest; Debug, a JUCE assertion
+#   1. unit and host tests: the unit, editor and VST3 host tests (CTest; Debug, a JUCE assertion
 #      fails its test; on a virtual X display when xvfb-run exists),
-#   2. sanitized unit tests: the unit tests again under AddressSanitizer and UBSan,
+#   2. sanitized tests: the unit and editor tests again under AddressSanitizer and UBSan,
 #   3. fuzzing: the fuzz targets over host state and preset documents, for a bounded time,
 #   4. Windows build: the Windows x64 cross build,
 #   5. Windows smoke test: that build loaded and played under Wine.
@@ -78,6 +78,11 @@ gtest_skip_reasons() {
         }' "$@"
 }
 
+# One of GoogleTest's totals ("[  PASSED  ] 293 tests.") summed over every program in a log.
+gtest_total() { # gtest_total PASSED|SKIPPED|FAILED <log>
+    sed -nE "s/^\[  $1 +\] ([0-9]+) tests?(\.|, listed below:)$/\1/p" "$2" | awk '{ n += $1 } END { print n + 0 }'
+}
+
 add_skip_notes() { # add_skip_notes <gtest output file>...
     local line
     while IFS= read -r line; do
@@ -94,7 +99,7 @@ unit_and_host_tests() {
         -DHALVANE_WERROR=ON || return
     cmake --build build-tests -j"$jobs" || return
 
-    # Editor tests open real windows: give them a display of their own.
+    # The editor tests open windows: give them a virtual display when there is one to be had.
     local display=()
     command -v xvfb-run >/dev/null && display=(xvfb-run -a -s "-screen 0 1920x1080x24")
 
@@ -109,16 +114,15 @@ unit_and_host_tests() {
     return "$status"
 }
 
-sanitized_unit_tests() {
-    local log=build-sanitize/unit-tests-output.log status
+sanitized_tests() {
+    local log=build-sanitize/tests-output.log status
     mkdir -p build-sanitize
     scripts/run-sanitized-tests.sh --all 2>&1 | tee "$log"
     status=${PIPESTATUS[0]}
 
-    passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$log" | tail -n1)
-    skipped=$(sed -nE 's/^\[  SKIPPED \] ([0-9]+) tests?, listed below:$/\1/p' "$log" | tail -n1)
-    failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below:$/\1/p' "$log" | tail -n1)
-    passed=${passed:-0} skipped=${skipped:-0} failed=${failed:-0}
+    passed=$(gtest_total PASSED "$log")
+    skipped=$(gtest_total SKIPPED "$log")
+    failed=$(gtest_total FAILED "$log")
     add_skip_notes "$log"
     return "$status"
 }
@@ -162,11 +166,11 @@ windows_smoke_test() {
 run_stage "unit and host tests" unit_and_host_tests
 
 if (( quick )); then
-    for name in "sanitized unit tests" "fuzzing" "Windows build" "Windows smoke test"; do
+    for name in "sanitized tests" "fuzzing" "Windows build" "Windows smoke test"; do
         skip_stage "$name" "not run with --quick"
     done
 else
-    run_stage "sanitized unit tests" sanitized_unit_tests
+    run_stage "sanitized tests" sanitized_tests
     run_stage "fuzzing" fuzzing
     run_stage "Windows build" windows_build
     if (( stage_status["Windows build"] == 0 )); then
