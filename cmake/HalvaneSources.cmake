@@ -32,8 +32,7 @@ set(HALVANE_PROCESSOR_SOURCES
     ${_halvane_processor}/library/PresetGenerators.cpp
     ${_halvane_processor}/library/PresetLibrary.cpp)
 
-# The editor (subsystems 5 to 7).
-set(HALVANE_EDITOR_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEditor.cpp)
+# The editor (subsystems 5 to 7): HALVANE_EDITOR_SOURCES.
+include(${CMAKE_CURRENT_LIST_DIR}/HalvaneEditorSources.cmake)
 
 set(HALVANE_SOURCES ${HALVANE_PROCESSOR_SOURCES} ${HALVANE_EDITOR_SOURCES})

@@ -21,9 +21,12 @@ if [ -z "$formatter" ]; then
     exit 77
 fi
 
-# The processor and the tests; a new folder joins by being listed here.
+# The processor and the tests; a new folder joins by being listed here. The editor's files (source/editor,
+# tests/editor and the editor benchmarks) join once the editor's branches have landed: reformatting them
+# now would collide with work in progress.
 folders=(source/processor tests/unit tests/host tests/support tests/fuzz tests/benchmarks tests/windows)
-mapfile -t files < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+notYet=(tests/benchmarks/EditorBenchmarks.cpp)
+mapfile -t files < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort | grep -vxF -f <(printf '%s\n' "${notYet[@]}"))
 
 if [ "${1:-}" = "--fix" ]; then
     "$formatter" -i "${files[@]}"

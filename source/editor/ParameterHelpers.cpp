@@ -1,0 +1,75 @@
+#include "editor/ParameterHelpers.h"
+
+#include "editor/controls/ValueStyles.h"
+
+#include <cmath>
+
+namespace halvane::editor
+{
+bool isZeroCentredDoubleClickParameter (const juce::String& parameterId)
+{
+    if (parameterId.startsWith ("matrix") && parameterId.endsWith ("Amount"))
+        return true;
+
+    static const juce::StringArray centreZeroIds {
+        "osc1Coarse", "osc1Fine", "osc1Shape", "osc2Coarse", "osc2Fine", "osc2Shape", "shimmerTune",
+        "harmonicTilt", "filterFormantShift", "lfo1Bend", "lfo1Bias", "lfo2Bend", "lfo2Bias", "lfo3Bend",
+        "lfo3Bias", "rnd1Bias", "rnd2Bias", "envAmpCurve", "envGestureAmount", "envGestureCurve",
+        "envBodyAmount", "envBodyCurve", "envSpectralAmount", "envSpectralCurve", "filterEnvCurve",
+        "modEnv1Curve", "modEnv2Curve", "modEnv3Curve", "modEnv4Curve"
+    };
+
+    return centreZeroIds.contains (parameterId, false);
+}
+
+std::optional<double> doubleClickResetValue (const juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
+{
+    auto* parameter = tree.getParameter (parameterId);
+
+    if (parameter == nullptr)
+        return std::nullopt;
+
+    if (parameterId == "filter1EnvAmount" || parameterId == "filter2EnvAmount")
+        return 0.34;
+
+    if (isZeroCentredDoubleClickParameter (parameterId))
+        return 0.5;
+
+    if (parameterId == "output")
+        return (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
+
+    return 0.0;
+}
+
+void configureDoubleClickResetIfSlider (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+                                        juce::Slider& slider, bool enableDoubleClickReset)
+{
+    if (! enableDoubleClickReset)
+    {
+        slider.setDoubleClickReturnValue (false, 0.0, {});
+        return;
+    }
+
+    if (const auto value = doubleClickResetValue (tree, parameterId))
+        slider.setDoubleClickReturnValue (true, *value, {});
+}
+
+int readPerformanceMode (const juce::AudioProcessorValueTreeState& tree)
+{
+    if (const auto* mode = tree.getRawParameterValue ("performanceMode"))
+    {
+        const auto value = mode->load();
+
+        if (std::isfinite (value))
+            return (int) juce::jlimit (0.0, 3.0, roundHalfToEven ((double) value));
+    }
+
+    const auto* saver = tree.getRawParameterValue ("cpuSaver");
+
+    if (saver == nullptr)
+        return 1;
+
+    const auto value = saver->load();
+    return std::isfinite (value) && value >= 0.5f ? 2 : 1;
+}
+} // namespace halvane::editor

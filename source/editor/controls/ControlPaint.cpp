@@ -1,0 +1,60 @@
+#include "editor/controls/ControlPaint.h"
+
+#include <cmath>
+
+namespace halvane::editor
+{
+juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float degrees) noexcept
+{
+    const auto radians = juce::degreesToRadians (degrees);
+    return { centre.x + radius * std::cos (radians), centre.y + radius * std::sin (radians) };
+}
+
+juce::Path makeArcPath (juce::Point<float> centre, float radius, float fromDegrees, float toDegrees, int steps)
+{
+    juce::Path path;
+    path.preallocateSpace (3 * (steps + 1) + 1);
+    path.startNewSubPath (pointOnCircle (centre, radius, fromDegrees));
+
+    for (int i = 1; i <= steps; ++i)
+        path.lineTo (pointOnCircle (centre, radius, fromDegrees + (toDegrees - fromDegrees) * (float) i / (float) steps));
+
+    return path;
+}
+
+void strokeRounded (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float thickness)
+{
+    g.setColour (colour);
+    g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+juce::Rectangle<float> circleBounds (juce::Point<float> centre, float diameter) noexcept
+{
+    return { centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter };
+}
+
+bool updateModulationAmount (float& stored, float amount) noexcept
+{
+    // A NaN from a broken feed would compare unequal forever: treat it as no modulation.
+    const auto clamped = std::isnan (amount) ? 0.0f : juce::jlimit (-1.0f, 1.0f, amount);
+
+    if (std::abs (clamped - stored) < 0.0005f)
+        return false;
+
+    stored = clamped;
+    return true;
+}
+
+std::optional<ModulationSpan> modulationSpan (float value, float amount) noexcept
+{
+    if (std::abs (amount) <= 0.0035f)
+        return std::nullopt;
+
+    const auto target = juce::jlimit (0.0f, 1.0f, value + amount);
+
+    if (std::abs (target - value) <= 0.002f)
+        return std::nullopt;
+
+    return ModulationSpan { value, target };
+}
+} // namespace halvane::editor

@@ -1,0 +1,313 @@
+#include "editor/controls/MacroOrb.h"
+
+#include "editor/controls/ControlPaint.h"
+#include "editor/look/Fonts.h"
+
+#include <cmath>
+
+namespace halvane::editor
+{
+namespace orb
+{
+juce::Rectangle<int> sliderBounds (juce::Rectangle<int> localBounds) noexcept
+{
+    const auto x = localBounds.getX();
+    const auto y = localBounds.getY();
+    const auto w = localBounds.getWidth();
+    const auto h = localBounds.getHeight();
+    const auto s = juce::jlimit (120, 238, juce::jmin (w - 84, h - 84));
+    return { x + w / 2 - s / 2, y + h / 2 - s / 2, s, s };
+}
+
+Geometry geometry (juce::Rectangle<float> slider) noexcept
+{
+    Geometry g;
+    g.diameter = juce::jmax (slider.getWidth() - 16.0f, 0.0f);
+    const auto e = juce::jmax (slider.getHeight() - 16.0f, 0.0f);
+    g.centre = { slider.getX() + 8.0f + g.diameter * 0.5f, slider.getY() + 8.0f + e * 0.5f };
+    g.bodyRadius = 0.37f * g.diameter;
+    g.ledInner = g.bodyRadius + 36.0f;
+    g.ledOuter = g.bodyRadius + 48.0f;
+    g.ledMiddle = g.bodyRadius + 42.0f;
+    return g;
+}
+
+float angleForValue (float value) noexcept
+{
+    return 124.0f + 292.0f * value;
+}
+
+float valueForAngle (float degrees) noexcept
+{
+    if (degrees >= 56.0f && degrees <= 124.0f)
+        return degrees <= 72.0f ? 1.0f : 0.0f;
+
+    if (degrees < 56.0f)
+        return (degrees + 360.0f - 124.0f) / 292.0f;
+
+    return juce::jmin (1.0f, (degrees - 124.0f) / 292.0f);
+}
+
+std::optional<float> valueForPoint (juce::Point<float> point, juce::Rectangle<float> slider) noexcept
+{
+    const auto dx = point.x - (slider.getX() + slider.getWidth() * 0.5f);
+    const auto dy = point.y - (slider.getY() + slider.getHeight() * 0.5f);
+
+    if (std::hypot (dx, dy) < 12.0f)
+        return std::nullopt;
+
+    auto degrees = juce::radiansToDegrees (std::atan2 (dy, dx));
+
+    if (degrees < 0.0f)
+        degrees += 360.0f;
+
+    return valueForAngle (degrees);
+}
+
+bool hitTest (juce::Point<float> point, juce::Rectangle<float> slider) noexcept
+{
+    const auto geo = geometry (slider);
+    const auto reach = geo.diameter > 0.0f ? 0.37f * geo.diameter + 56.0f : 56.0f;
+    return point.getDistanceFrom (geo.centre) <= reach;
+}
+
+int litLeds (float value) noexcept
+{
+    return juce::jlimit (0, numLeds, (int) std::round (value * (float) numLeds));
+}
+
+juce::Colour ledColour (const juce::String& title, int led) noexcept
+{
+    const auto halvane = title == "HALVANE";
+    const juce::Colour stops[] {
+        halvane ? juce::Colour (255, 176, 74) : juce::Colour (255, 155, 92),
+        juce::Colour (255, 95, 210),
+        juce::Colour (145, 112, 255),
+        juce::Colour (65, 220, 255),
+        halvane ? juce::Colour (44, 196, 255) : juce::Colour (248, 221, 92)
+    };
+
+    const auto t = (float) led / (float) (numLeds - 1);
+    const auto segment = juce::jlimit (0, 3, (int) (t * 4.0f));
+    return stops[segment].interpolatedWith (stops[segment + 1], 4.0f * (t - 0.25f * (float) segment));
+}
+} // namespace orb
+
+namespace
+{
+const juce::Colour positiveRing (255, 86, 148);
+const juce::Colour negativeRing (92, 226, 255);
+const juce::Colour titleColour (184, 152, 255);
+
+// Our angles are clockwise from +x; JUCE's arcs measure clockwise from straight up.
+float toArcRadians (float degrees) noexcept
+{
+    return juce::degreesToRadians (degrees + 90.0f);
+}
+
+juce::Path arcPath (juce::Point<float> centre, float radius, float fromDegrees, float toDegrees)
+{
+    juce::Path path;
+    path.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, toArcRadians (fromDegrees), toArcRadians (toDegrees), true);
+    return path;
+}
+
+void strokeSegment (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, juce::Colour colour, float thickness)
+{
+    juce::Path path;
+    path.startNewSubPath (from);
+    path.lineTo (to);
+    strokeRounded (g, path, colour, thickness);
+}
+} // namespace
+
+MacroOrb::MacroOrb (const juce::String& titleToUse, juce::Colour accentToUse)
+    : title (titleToUse), accent (accentToUse)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setRange (0.0, 1.0, 0.001);
+    slider.setValue (0.0, juce::sendNotificationAsync);
+    slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
+    slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
+    slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);
+    slider.setInterceptsMouseClicks (false, false);
+    slider.onValueChange = [this] { repaint(); };
+
+    addAndMakeVisible (slider);
+    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+}
+
+MacroOrb::~MacroOrb() = default;
+
+void MacroOrb::setModulationAmount (float amount)
+{
+    if (updateModulationAmount (modulationAmount, amount))
+        repaint();
+}
+
+void MacroOrb::updateValueFromMouse (juce::Point<float> position)
+{
+    if (const auto value = orb::valueForPoint (position, slider.getBounds().toFloat()))
+        slider.setValue (*value, juce::sendNotificationSync);
+}
+
+void MacroOrb::mouseDown (const juce::MouseEvent& e)
+{
+    dragGesture = std::make_unique<juce::Slider::ScopedDragNotification> (slider);
+    updateValueFromMouse (e.position);
+}
+
+void MacroOrb::mouseDrag (const juce::MouseEvent& e)
+{
+    updateValueFromMouse (e.position);
+}
+
+void MacroOrb::mouseUp (const juce::MouseEvent&)
+{
+    dragGesture.reset();
+}
+
+void MacroOrb::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    const auto step = wheel.isReversed ? -orb::wheelStep : orb::wheelStep;
+    const auto value = juce::jlimit (0.0, 1.0, slider.getValue() + (double) (wheel.deltaY * step));
+
+    // A wheel step is a gesture of its own unless a drag holds one open.
+    std::optional<juce::Slider::ScopedDragNotification> wheelGesture;
+
+    if (dragGesture == nullptr)
+        wheelGesture.emplace (slider);
+
+    slider.setValue (value, juce::sendNotificationSync);
+}
+
+bool MacroOrb::hitTest (int x, int y)
+{
+    return orb::hitTest ({ (float) x, (float) y }, slider.getBounds().toFloat());
+}
+
+void MacroOrb::resized()
+{
+    slider.setBounds (orb::sliderBounds (getLocalBounds()));
+}
+
+void MacroOrb::paint (juce::Graphics& g)
+{
+    const auto geo = orb::geometry (slider.getBounds().toFloat());
+    const auto centre = geo.centre;
+    const auto r = geo.bodyRadius;
+    const auto value = (float) slider.getValue();
+
+    g.setColour (juce::Colours::black.withAlpha (0.28f));
+    g.drawEllipse (circleBounds (centre, 2.0f * (geo.ledMiddle + 5.0f)), 8.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.055f));
+    g.drawEllipse (circleBounds (centre, 2.0f * (geo.ledMiddle + 2.0f)), 1.2f);
+    g.setColour (juce::Colours::black.withAlpha (0.34f));
+    g.drawEllipse (circleBounds (centre, 2.0f * (r + 22.0f)), 3.0f);
+
+    const auto track = arcPath (centre, geo.ledMiddle, 124.0f, 416.0f);
+    strokeRounded (g, track, juce::Colours::black.withAlpha (0.42f), 17.0f);
+    strokeRounded (g, track, juce::Colours::white.withAlpha (0.08f), 12.8f);
+
+    const auto lit = orb::litLeds (value);
+
+    for (int j = 0; j < orb::numLeds; ++j)
+    {
+        const auto major = j % 8 == 0;
+        const auto inset = major ? 0.0f : 0.8f;
+        const auto angle = 124.0f + 292.0f * (float) j / (float) (orb::numLeds - 1);
+        const auto from = pointOnCircle (centre, geo.ledInner + inset, angle);
+        const auto to = pointOnCircle (centre, geo.ledOuter - inset, angle);
+        const auto colour = orb::ledColour (title, j);
+        const auto width = major ? 3.6f : 2.8f;
+
+        if (j < lit)
+        {
+            strokeSegment (g, from, to, colour.withAlpha (0.18f), major ? 9.0f : 7.4f);
+            strokeSegment (g, from, to, colour.withAlpha (0.98f), width);
+        }
+        else
+        {
+            strokeSegment (g, from, to, colour.withAlpha (0.24f), width);
+        }
+    }
+
+    if (const auto span = modulationSpan (value, modulationAmount))
+    {
+        const auto colour = modulationAmount >= 0.0f ? positiveRing : negativeRing;
+        const auto ring = arcPath (centre, geo.ledMiddle + 2.0f, orb::angleForValue (juce::jmin (span->from, span->to)),
+                                   orb::angleForValue (juce::jmax (span->from, span->to)));
+        strokeRounded (g, ring, colour.withAlpha (0.20f), 19.0f);
+        strokeRounded (g, ring, colour.withAlpha (0.88f), 3.6f);
+    }
+
+    const auto bodyDiameter = 0.74f * geo.diameter;
+    const auto body = circleBounds (centre, bodyDiameter);
+    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.22f), body.getTopLeft(),
+                                   juce::Colour (8, 12, 23).withAlpha (0.98f), body.getBottomRight(), false);
+    bodyFill.addColour (0.45, juce::Colour (28, 35, 52).withAlpha (0.95f));
+    g.setGradientFill (bodyFill);
+    g.fillEllipse (body);
+    g.setColour (juce::Colours::black.withAlpha (0.48f));
+    g.drawEllipse (body, 2.5f);
+    g.setColour (accent.withAlpha (0.28f));
+    g.drawEllipse (circleBounds (centre, juce::jmax (bodyDiameter - 10.0f, 0.0f)), 1.8f);
+
+    const auto innerDiameter = juce::jmax (bodyDiameter - 20.0f, 0.0f);
+    const auto inner = circleBounds (centre, innerDiameter);
+    juce::ColourGradient innerFill (juce::Colours::white.withAlpha (0.18f), centre.x, inner.getY(),
+                                    juce::Colour (7, 12, 24).withAlpha (0.98f), centre.x, inner.getBottom(), false);
+    innerFill.addColour (0.55, juce::Colour (17, 27, 42).withAlpha (0.96f));
+    g.setGradientFill (innerFill);
+    g.fillEllipse (inner);
+    g.setColour (juce::Colours::white.withAlpha (0.08f));
+    g.drawEllipse (inner, 1.0f);
+
+    const auto angle = orb::angleForValue (value);
+    const auto pointerFrom = pointOnCircle (centre, 0.52f * r, angle);
+    const auto pointerTo = pointOnCircle (centre, 0.88f * r, angle);
+    strokeSegment (g, pointerFrom.translated (0.0f, 1.0f), pointerTo.translated (0.0f, 1.0f), juce::Colours::black.withAlpha (0.40f), 4.0f);
+    strokeSegment (g, pointerFrom, pointerTo, juce::Colours::white.withAlpha (0.90f), 3.0f);
+
+    g.setColour (juce::Colours::white.withAlpha (0.14f));
+    g.drawEllipse (circleBounds (centre, juce::jmax (bodyDiameter - 28.0f, 0.0f)), 1.1f);
+
+    paintTitle (g, geo, innerDiameter);
+}
+
+void MacroOrb::paintTitle (juce::Graphics& g, const orb::Geometry& geo, float innerDiameter)
+{
+    const auto available = juce::jmax (innerDiameter - 16.0f, 0.0f);
+    auto height = 31.0f;
+    auto font = makeFont (height);
+
+    for (int i = 0; i < 7 && textWidth (font, title) > 0.9f * available; ++i)
+    {
+        height -= 1.0f;
+        font = makeFont (height);
+    }
+
+    constexpr float spacing = 2.4f;
+    auto spacedWidth = 0.0f;
+
+    for (int i = 0; i < title.length(); ++i)
+        spacedWidth += textWidth (font, juce::String::charToString (title[i])) + (i > 0 ? spacing : 0.0f);
+
+    const auto bodyTop = geo.centre.y - 0.37f * geo.diameter;
+    const auto baseline = bodyTop + 11.0f + innerDiameter * 0.5f + 0.34f * height;
+    auto x = geo.centre.x - spacedWidth * 0.5f;
+
+    juce::GlyphArrangement letters;
+
+    for (int i = 0; i < title.length(); ++i)
+    {
+        const auto letter = juce::String::charToString (title[i]);
+        letters.addLineOfText (font, letter, x, baseline);
+        x += textWidth (font, letter) + spacing;
+    }
+
+    g.setColour (titleColour.withAlpha (0.88f));
+    letters.draw (g);
+}
+} // namespace halvane::editor

@@ -1,0 +1,89 @@
+#pragma once
+
+// The large macro control of the main page: a ring of 70 LEDs in a fixed colour sweep around a dark
+// body with a pointer and the spaced title. The value follows the pointer's angle around the centre,
+// so a click jumps straight there. Its slider only holds the value and carries the attachment.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+
+namespace halvane::editor
+{
+namespace orb
+{
+constexpr int numLeds = 70;
+
+// The slider's square inside the orb's local bounds: side min(w, h) - 84, kept within 120..238.
+juce::Rectangle<int> sliderBounds (juce::Rectangle<int> localBounds) noexcept;
+
+struct Geometry
+{
+    juce::Point<float> centre;
+    float diameter = 0.0f;     // D: the slider's width less 16
+    float bodyRadius = 0.0f;   // r = 0.37 D
+    float ledInner = 0.0f;     // R1 = r + 36
+    float ledOuter = 0.0f;     // R2 = r + 48
+    float ledMiddle = 0.0f;    // Rm = r + 42
+};
+
+Geometry geometry (juce::Rectangle<float> slider) noexcept;
+
+// 124 degrees (below left) over the top to 416 (below right), a 68-degree gap at the bottom.
+float angleForValue (float value) noexcept;
+
+// Screen angle (degrees, 0..360, clockwise from +x) to value: the bottom gap splits at 72 degrees.
+float valueForAngle (float degrees) noexcept;
+
+// The value a press or drag at the point sets, or nothing within 12 px of the centre.
+std::optional<float> valueForPoint (juce::Point<float> point, juce::Rectangle<float> slider) noexcept;
+
+bool hitTest (juce::Point<float> point, juce::Rectangle<float> slider) noexcept;
+
+// Lit LEDs for a value: v x 70 rounded half away from zero, 0..70.
+int litLeds (float value) noexcept;
+
+// LED j's colour in the sweep; the orb titled "HALVANE" ends in blue, any other in yellow.
+juce::Colour ledColour (const juce::String& title, int led) noexcept;
+
+constexpr float wheelStep = 0.08f;
+} // namespace orb
+
+class MacroOrb : public juce::Component
+{
+public:
+    MacroOrb (const juce::String& title, juce::Colour accent);
+    ~MacroOrb() override;
+
+    juce::Slider& getSlider() noexcept { return slider; }
+    const juce::Slider& getSlider() const noexcept { return slider; }
+
+    void setModulationAmount (float amount);
+    float getModulationAmount() const noexcept { return modulationAmount; }
+
+    void updateValueFromMouse (juce::Point<float> position);
+
+    const juce::String& getTitle() const noexcept { return title; }
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void paintTitle (juce::Graphics& g, const orb::Geometry& geo, float innerDiameter);
+
+    juce::String title;
+    juce::Colour accent;
+    juce::Slider slider;
+    float modulationAmount = 0.0f;
+    // Open from mouse-down to mouse-up, so a whole drag is one host gesture.
+    std::unique_ptr<juce::Slider::ScopedDragNotification> dragGesture;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroOrb)
+};
+} // namespace halvane::editor

@@ -1,0 +1,16 @@
+#pragma once
+
+// The one button look and the one popup look of the whole process, shared by every editor and page.
+// Each is built on first use and lives until the module is unloaded, outliving every editor; components
+// hold only JUCE's weak reference to them, and owners reset their controls' look-and-feel to none before
+// the controls die. (Built on first use rather than as plain static objects: JUCE 7's own colour
+// constants may not be initialised yet while the module's static objects are built.)
+
+#include "editor/look/ButtonLookAndFeel.h"
+#include "editor/look/ComboLookAndFeel.h"
+
+namespace halvane::editor
+{
+HalvaneButtonLookAndFeel& halvaneButtonLookAndFeel();
+HalvaneComboLookAndFeel& halvaneComboLookAndFeel();
+} // namespace halvane::editor
