@@ -123,6 +123,17 @@ void OpenEditor::close()
     editorPointer.reset();
 }
 
+void clickButton (juce::Button& button)
+{
+    button.triggerClick();
+    pumpMessages();
+}
+
+void chooseItem (juce::ComboBox& box, int itemId)
+{
+    box.setSelectedId (itemId, juce::sendNotificationSync);
+}
+
 bool shownInEditor (const juce::Component& component, const juce::Component& editor)
 {
     for (auto* c = &component; c != nullptr; c = c->getParentComponent())

@@ -85,6 +85,12 @@ private:
     std::shared_ptr<FakeUserAlerts> keptAlerts;
 };
 
+// A click as a user makes it (JUCE delivers it asynchronously), delivered before returning.
+void clickButton (juce::Button& button);
+
+// Chooses a combo box item as a user does, running its change action at once.
+void chooseItem (juce::ComboBox& box, int itemId);
+
 // The component's visibility as the user sees it: visible itself and through all its parents up to the
 // editor.
 bool shownInEditor (const juce::Component& component, const juce::Component& editor);
