@@ -93,8 +93,17 @@ struct AlertsForwarder final : public halvane::editor::UserAlerts
 };
 } // namespace
 
-OpenEditor::OpenEditor()
-    : keptDialogs (std::make_shared<FakeFileDialogs>()),
+juce::File userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Pellory Modular")
+        .getChildFile ("Halvane Strell X")
+        .getChildFile ("Presets");
+}
+
+OpenEditor::OpenEditor (UserLibrary library)
+    : libraryCleared (library == UserLibrary::empty && userPresetFolder().deleteRecursively()),
+      keptDialogs (std::make_shared<FakeFileDialogs>()),
       keptAlerts (std::make_shared<FakeUserAlerts>())
 {
     auto* created = dynamic_cast<HalvaneStrellAudioProcessorEditor*> (live->createEditorIfNeeded());

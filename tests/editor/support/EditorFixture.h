@@ -62,10 +62,17 @@ public:
     std::function<void (bool)> pendingAnswer;
 };
 
+// The user preset folder (favourites included) of the test run's home folder.
+juce::File userPresetFolder();
+
+// An editor on a fresh processor whose user library (user presets, favourites) starts empty, unless the
+// test asks to keep what an earlier instance stored.
 class OpenEditor
 {
 public:
-    OpenEditor();
+    enum class UserLibrary { empty, kept };
+
+    explicit OpenEditor (UserLibrary library = UserLibrary::empty);
     ~OpenEditor();
 
     HalvaneStrellAudioProcessorEditor& editor() noexcept { return *editorPointer; }
@@ -75,6 +82,10 @@ public:
     void close();
     bool isOpen() const noexcept { return editorPointer != nullptr; }
 
+private:
+    bool libraryCleared;
+
+public:
     LiveProcessor live;
     FakeFileDialogs* dialogs = nullptr;
     FakeUserAlerts* alerts = nullptr;
