@@ -144,4 +144,10 @@ TEST (EditorWindow, PicturesOfEveryPageAtTheLimits)
     e.switchToPage (Editor::pageMain);
     e.openAboutPanel();
     savePicture (renderComponent (e), "editor-about");
+    e.closeAboutPanel();
+
+    // The window's own alerts, as a failed save shows one.
+    e.setUserAlerts (halvane::editor::makeWindowAlerts (e));
+    e.alerts->showFailure ("Preset not saved", "The folder /home/user/Presets is not writable.");
+    savePicture (renderComponent (e), "editor-alert");
 }
