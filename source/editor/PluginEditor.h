@@ -219,6 +219,9 @@ public:
     juce::String cachedPresetCategory;
     float activityPhase = 0.0f;
 
+    // The output level the meter last showed; the timer repaints the meter when it moves.
+    float meterLevelShown = 0.0f;
+
     // The preset index of each item of presetBox (item id k is entry k - 1), so that presets sharing a
     // name are listed, selected and loaded as themselves.
     std::vector<int> presetBoxIndices;
@@ -246,6 +249,7 @@ private:
 
     void applyTransforms();
     void paintMainBackdrop (juce::Graphics& g);
+    void repaintMeterIfMoved();
 
     juce::String getShownCategory() const;
     void finishPresetChange();

@@ -152,3 +152,36 @@ TEST (EditorTimer, AHostStateRestoreReachesBothBoxesWithinOneTick)
     EXPECT_EQ (e.categoryBox.getText(), "All Presets");
     EXPECT_EQ (e.presetBox.getText(), "Session Sketch");
 }
+
+TEST (EditorTimer, TheOutputMeterFollowsTheLevelOnTheMainPage)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    e.setVisible (true);
+    pumpMessages();
+    fireTimer (e);   // the rings take their macro parts
+    renderComponent (e);
+
+    RepaintCounter repaints (e);
+    fireTimer (e, 3);
+    EXPECT_EQ (repaints.count(), 0) << "silence: the meter stays as painted";
+
+    open.live.playChord ({ 48, 55, 60, 64 }, 20, 127);
+    fireTimer (e);
+    EXPECT_GE (repaints.count(), 1);
+
+    // Once painted at that level, a tick repaints nothing more (no block renders between: the level stays).
+    open.live.renderBlocks (40);
+    fireTimer (e);
+    renderComponent (e);
+    repaints.reset();
+    fireTimer (e);
+    EXPECT_EQ (repaints.count(), 0);
+
+    // Other pages have no meter.
+    e.switchToPage (Editor::pageFx);
+    open.live.releaseAll (20);
+    repaints.reset();
+    fireTimer (e);
+    EXPECT_EQ (repaints.count(), 0);
+}

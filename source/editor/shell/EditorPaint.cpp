@@ -2,6 +2,8 @@
 
 #include "editor/shell/EditorBackdrop.h"
 
+#include <cmath>
+
 // Everything behind the children: background and header on every page; the main page's backdrop, preset
 // bar panel and output dial on page 0; the generic pages' frames on pages 1-4. Pages 5-11 paint themselves.
 
@@ -37,5 +39,18 @@ void HalvaneStrellAudioProcessorEditor::paintMainBackdrop (juce::Graphics& g)
 
     backdrop::paintLobes (g);
     backdrop::paintPresetBarPanel (g, (float) subtitleLabel.getBottom() + 11.0f);
-    backdrop::paintOutputDial (g, outputSlider.getBounds(), outputSlider.getValue(), audioProcessor.getGuiOutputActivity());
+    meterLevelShown = audioProcessor.getGuiOutputActivity();
+    backdrop::paintOutputDial (g, outputSlider.getBounds(), outputSlider.getValue(), meterLevelShown);
+}
+
+void HalvaneStrellAudioProcessorEditor::repaintMeterIfMoved()
+{
+    // A quarter of a unit of the 78-unit bar: below that the picture would not change.
+    const auto level = juce::jlimit (0.0f, 1.0f, audioProcessor.getGuiOutputActivity());
+
+    if (std::abs (level - juce::jlimit (0.0f, 1.0f, meterLevelShown)) * 78.0f < 0.25f)
+        return;
+
+    const auto meter = halvane::editor::backdrop::meterBounds (outputSlider.getBounds()).expanded (1.0f);
+    repaint (meter.transformedBy (getMainGuiTransform()).getSmallestIntegerContainer());
 }

@@ -93,5 +93,8 @@ void HalvaneStrellAudioProcessorEditor::timerCallback()
             else
                 knobs[i - 2]->setModulationAmount (amount);
         }
+
+        // The meter is painted with the backdrop; nothing else would redraw it as the level moves.
+        repaintMeterIfMoved();
     }
 }
