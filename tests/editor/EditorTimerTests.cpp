@@ -83,12 +83,13 @@ TEST (EditorTimer, RingsAndRepaintsByPage)
 
     // Pages 5-11: the editor's timer touches no ring and repaints nothing.
     e.switchToPage (Editor::pageFx);
+    const auto toneRing = e.toneKnob.getModulationAmount();
     open.live.setParameter ("halvane", 1.0f);
     {
         RepaintCounter repaints (e);
         fireTimer (e, 3);
         EXPECT_EQ (repaints.count(), 0);
-        EXPECT_FLOAT_EQ (e.toneKnob.getModulationAmount(), 0.0f);
+        EXPECT_FLOAT_EQ (e.toneKnob.getModulationAmount(), toneRing);
     }
 
     // Pages 1-4: the whole window on every tick, for the frames' live visuals.
