@@ -15,6 +15,19 @@
 #include <thread>
 #include <time.h>
 
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+#else
+namespace juce
+{
+// JUCE's own message pump step (juce_linux_Messaging.cpp); not in a public header.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+#endif
+
 namespace
 {
 const juce::Colour backdrop (12, 15, 22);
@@ -140,9 +153,11 @@ struct PlayingProcessor
 };
 
 // Paints the whole editor, children included, with the central visual moving as under a sounding chord:
-// what a window repaint of everything costs. Arg: 1 for the design size, 2 for the largest window.
+// what a window repaint of everything costs. First arg: 1 for the design size, 2 for the largest window;
+// second arg: 1 to drop the cached images first (as after opening or resizing), 0 to keep them.
 void editorFullPaint (benchmark::State& state)
 {
+    const auto cold = state.range (1) != 0;
     PlayingProcessor playing;
     playing.playChord (100);
 
@@ -154,6 +169,15 @@ void editorFullPaint (benchmark::State& state)
 
     for (auto _ : state)
     {
+        if (cold)
+        {
+            e.backdropCache.invalidate();
+
+            for (auto* child : e.getChildren())
+                if (auto* cached = child->getCachedComponentImage())
+                    cached->invalidateAll();
+        }
+
         e.visionCore.timerCallback();
         e.timerCallback();
         juce::Graphics g (image);
@@ -161,8 +185,21 @@ void editorFullPaint (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel ((juce::String (e.getWidth()) + "x" + juce::String (e.getHeight())).toStdString());
+    state.SetLabel ((juce::String (e.getWidth()) + "x" + juce::String (e.getHeight()) + (cold ? " cold" : " warm")).toStdString());
     playing.processor.editorBeingDeleted (editor.get());
+}
+
+// Runs the message loop as a host's does, waiting for events, for about this long.
+void runMessageLoop (double seconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+       #if JUCE_MAJOR_VERSION >= 8
+        juce::detail::dispatchNextMessageOnSystemQueue (false);
+       #else
+        juce::dispatchNextMessageOnSystemQueue (false);
+       #endif
 }
 
 double threadCpuSeconds()
@@ -208,7 +245,7 @@ void openEditorCoreShare (benchmark::State& state)
     std::unique_ptr<juce::AudioProcessorEditor> editor (playing.processor.createEditorIfNeeded());
     editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    runMessageLoop (1.0);
 
     double cpu = 0.0, wall = 0.0;
 
@@ -216,7 +253,7 @@ void openEditorCoreShare (benchmark::State& state)
     {
         const auto cpu0 = threadCpuSeconds();
         const auto wall0 = juce::Time::getMillisecondCounterHiRes();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5000);
+        runMessageLoop (5.0);
         cpu += threadCpuSeconds() - cpu0;
         wall += (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
     }
@@ -233,5 +270,5 @@ void openEditorCoreShare (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (editorFullPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorFullPaint)->Args ({ 1, 0 })->Args ({ 1, 1 })->Args ({ 2, 0 })->Args ({ 2, 1 })->Unit (benchmark::kMillisecond);
 BENCHMARK (openEditorCoreShare)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);

@@ -186,3 +186,29 @@ TEST (EditorTimer, TheOutputMeterFollowsTheLevelOnTheMainPage)
     fireTimer (e);
     EXPECT_EQ (repaints.count(), 0);
 }
+
+// An open window in silence costs next to nothing: no tick of the editor or of the visual repaints.
+TEST (EditorTimer, AnIdleWindowRepaintsNothing)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    e.setVisible (true);
+    pumpMessages();
+    fireTimer (e);
+    fireTimer (e.visionCore);
+
+    RepaintCounter repaints (e);
+    fireTimer (e, 10);
+    fireTimer (e.visionCore, 10);
+    EXPECT_EQ (repaints.count(), 0);
+
+    // A setting the visual shows, or sound, brings it back to life.
+    open.live.setParameter ("glowAmount", 0.95f);
+    fireTimer (e.visionCore);
+    EXPECT_EQ (repaints.count(), 1);
+
+    open.live.playChord();
+    repaints.reset();
+    fireTimer (e.visionCore, 2);
+    EXPECT_EQ (repaints.count(), 2);
+}
