@@ -146,6 +146,10 @@ public:
     void setFileDialogs (std::unique_ptr<halvane::editor::FileDialogs> dialogs);
     void setUserAlerts (std::unique_ptr<halvane::editor::UserAlerts> newAlerts);
 
+    // How often the editor has synchronised the Presets page and told the Fx page the mode (for tests).
+    int getPresetsPageSyncCount() const noexcept { return presetsPageSyncs; }
+    int getFxPageModeUpdateCount() const noexcept { return fxPageModeUpdates; }
+
     //==============================================================================
     // Performance mode and the about panel.
     void selectPerformanceMode (int modeIndex);
@@ -254,10 +258,14 @@ private:
     void repaintMeterIfMoved();
 
     juce::String getShownCategory() const;
+    void syncPresetsPage();
     void finishPresetChange();
     void finishSave (const juce::File& chosen);
     void writePreset (const juce::File& file);
     void finishLoad (const juce::File& chosen);
+
+    int presetsPageSyncs = 0;
+    int fxPageModeUpdates = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneStrellAudioProcessorEditor)
 };

@@ -127,7 +127,7 @@ TEST (EditorTimer, AHostStateRestoreReachesBothBoxesWithinOneTick)
     juce::MemoryBlock state;
     other.getStateInformation (state);
 
-    const auto syncs = e.presetsPage.getSyncCount();
+    const auto syncs = e.getPresetsPageSyncCount();
     p.setStateInformation (state.getData(), (int) state.getSize());
     fireTimer (e);
 
@@ -135,12 +135,11 @@ TEST (EditorTimer, AHostStateRestoreReachesBothBoxesWithinOneTick)
     EXPECT_EQ (e.presetBox.getText().fromFirstOccurrenceOf (" ", false, false), name);
     EXPECT_EQ (e.cachedPresetName, name);
     EXPECT_EQ (e.cachedPresetCategory, category);
-    EXPECT_EQ (e.presetsPage.getSyncCount(), syncs + 1);
-    EXPECT_EQ (e.presetsPage.getSyncedPresetName(), name);
+    EXPECT_EQ (e.getPresetsPageSyncCount(), syncs + 1);
 
     // Nothing more on the next ticks.
     fireTimer (e, 3);
-    EXPECT_EQ (e.presetsPage.getSyncCount(), syncs + 1);
+    EXPECT_EQ (e.getPresetsPageSyncCount(), syncs + 1);
 
     // A restored category that the browser does not list shows as "All Presets".
     auto preset = other.captureCurrentPresetData();

@@ -47,7 +47,7 @@ void HalvaneStrellAudioProcessorEditor::timerCallback()
         const auto listed = audioProcessor.getFactoryCategories().contains (category);
         categoryBox.setText (listed ? category : juce::String ("All Presets"), juce::dontSendNotification);
         refreshPresetControls();
-        presetsPage.syncFromProcessor();
+        syncPresetsPage();
         syncPresetTrackingFromProcessor();
     }
 
