@@ -1,28 +1,268 @@
 #pragma once
 
+#include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/MacroOrb.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
+#include "editor/pages/EnvelopePage.h"
+#include "editor/pages/FilterPage.h"
+#include "editor/pages/FxPage.h"
+#include "editor/pages/LfoPage.h"
+#include "editor/pages/MatrixPage.h"
+#include "editor/pages/MotionEnvelopePage.h"
+#include "editor/pages/PresetsPage.h"
+#include "editor/shell/AboutOverlay.h"
+#include "editor/shell/MatrixRouteControls.h"
+#include "editor/shell/UserDialogs.h"
 #include "editor/visuals/VisionCore.h"
 #include "processor/PluginProcessor.h"
 
-// Temporary editor: a plain window until the real pages land.
-class HalvaneStrellAudioProcessorEditor final : public juce::AudioProcessorEditor
+#include <array>
+#include <memory>
+#include <vector>
+
+// The plug-in window: a fixed 1180 x 772 design scaled uniformly to the window, twelve page tabs, the main
+// page (macro orbs, small macro knobs, central visual, output dial, preset bar, effect toggles), the
+// generic pages' knobs and the seven page components. It registers no listener on the processor: it reads
+// the processor when the user acts and polls it from a 30 Hz timer.
+//
+// The members are public: the pages work on them directly (the generic pages' slot records, the current
+// page, the preset caches, the animation phase), and so do the editor tests.
+class HalvaneStrellAudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                                public juce::Timer
 {
 public:
-    // The shared widgets, each defined in its own header so pages and tests include only what they use.
     using PageKnob = halvane::editor::PageKnob;
     using MacroOrb = halvane::editor::MacroOrb;
     using SmallMacroKnob = halvane::editor::SmallMacroKnob;
     using VisionCore = halvane::editor::VisionCore;
+    using EnvelopePage = halvane::editor::EnvelopePage;
+    using FilterPage = halvane::editor::FilterPage;
+    using LfoPage = halvane::editor::LfoPage;
+    using MotionEnvelopePage = halvane::editor::MotionEnvelopePage;
+    using FxPage = halvane::editor::FxPage;
+    using MatrixPage = halvane::editor::MatrixPage;
+    using PresetsPage = halvane::editor::PresetsPage;
+    using AboutOverlay = halvane::editor::AboutOverlay;
+    using MatrixRouteControls = halvane::editor::MatrixRouteControls;
 
-    explicit HalvaneStrellAudioProcessorEditor (HalvaneStrellAudioProcessor& owner);
+    enum HalvanePage : int
+    {
+        pageMain = 0,
+        pageEngine,
+        pageLayers,
+        pageAura,
+        pageDrift,
+        pageEnv,
+        pageFilter,
+        pageMotion,
+        pageMotionEnv,
+        pageFx,
+        pageMatrix,
+        pagePresets
+    };
+
+    static constexpr int numPages = 12;
+
+    // One knob of the generic pages 1-4; the knob is owned by xParameterKnobs and never null.
+    struct XParameterKnobSlot
+    {
+        HalvanePage page;
+        PageKnob* knob;
+        juce::String parameterId;
+        juce::String groupTitle;
+    };
+
+    // One switch of the generic pages (all on Engine); the button is owned by xParameterButtons.
+    struct XParameterButtonSlot
+    {
+        HalvanePage page;
+        juce::TextButton* button;
+        juce::String parameterId;
+        juce::String groupTitle;
+    };
+
+    explicit HalvaneStrellAudioProcessorEditor (HalvaneStrellAudioProcessor& p);
     ~HalvaneStrellAudioProcessorEditor() override;
 
+    //==============================================================================
+    // Window.
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    float getGuiScale() const;
+    juce::Rectangle<float> getGuiContentBounds() const;
+    juce::AffineTransform getGuiTransform() const;
+    juce::AffineTransform getMainGuiTransform() const;
+
+    // The normalised value of a parameter, or the fallback when the id is missing or the value not finite.
+    float getParameterNormalisedValue (const char* parameterId, float fallback) const;
+
+    //==============================================================================
+    // Pages.
+    static juce::String getPageName (HalvanePage page);
+    static juce::String getPageSubtitle (HalvanePage page);
+    static juce::Colour getPageAccent (HalvanePage page);
+    static juce::String getModuleSubtitle (HalvanePage page, const juce::String& moduleTitle);
+
+    void switchToPage (HalvanePage page);
+    void updatePageVisibility();
+    void updateTabButtonVisuals();
+
+    void layoutMatrixRouteControls();
+    void updateMatrixRouteVisibility();
+
+    //==============================================================================
+    // The generic pages' knobs and switches, their layout and the frame painted behind them.
+    void createXParameterSlots();
+    void addXParameterKnob (HalvanePage page, const juce::String& group, const juce::String& label,
+                            const juce::String& parameterId, juce::Colour colour, PageKnob::ValueStyle style);
+    void addXParameterToggle (HalvanePage page, const juce::String& group, const juce::String& label,
+                              const juce::String& parameterId);
+    void layoutXParameterKnobs();
+    void paintXPagePlaceholder (juce::Graphics& g, juce::Rectangle<float> area);
+
+    //==============================================================================
+    // Preset bar; the Presets page calls these back after its own preset actions.
+    void refreshPresetControls();
+    void updatePresetFavouriteButton();
+    void stepVisiblePreset (int delta);
+    void loadSelectedPreset();
+    void syncPresetTrackingFromProcessor();
+    void chooseCategory();
+    void toggleFavourite();
+    void resetToFirstPreset();
+    void inspirePreset();
+    void evolvePreset();
+
+    // File dialogs; one at a time, shared by the preset bar and the Presets page.
+    void saveCurrentPreset();
+    void loadPresetFromDisk();
+    bool isFileDialogPending() const noexcept { return fileChooser != nullptr; }
+
+    // Replace the dialogs and alerts (tests answer them by themselves).
+    void setFileDialogs (std::unique_ptr<halvane::editor::FileDialogs> dialogs);
+    void setUserAlerts (std::unique_ptr<halvane::editor::UserAlerts> newAlerts);
+
+    // How often the editor has synchronised the Presets page and told the Fx page the mode (for tests).
+    int getPresetsPageSyncCount() const noexcept { return presetsPageSyncs; }
+    int getFxPageModeUpdateCount() const noexcept { return fxPageModeUpdates; }
+
+    //==============================================================================
+    // Performance mode and the about panel.
+    void selectPerformanceMode (int modeIndex);
+    void updatePerformanceSegmentButtons();
+    void updatePerformanceRestrictedGui();
+
+    void openAboutPanel();
+    void closeAboutPanel();
+    void showAboutForPreview();
+    void hideAboutForPreview();
+
+    //==============================================================================
+    HalvaneStrellAudioProcessor& audioProcessor;
+
+    MacroOrb halvaneOrb;
+    MacroOrb driftOrb;
+    VisionCore visionCore;
+
+    EnvelopePage envelopePage;
+    FilterPage filterPage;
+    LfoPage lfoPage;
+    MotionEnvelopePage motionEnvelopePage;
+    FxPage fxPage;
+    MatrixPage matrixPage;
+    PresetsPage presetsPage;
+
+    SmallMacroKnob toneKnob, motionKnob, depthKnob, widthKnob, spaceKnob, airKnob, warmthKnob,
+                   attackKnob, decayKnob, sustainKnob, releaseKnob, sparkleKnob, reverbKnob;
+
+    juce::Label titleLabel;
+    juce::Label subtitleLabel;
+    juce::Slider outputSlider;
+    juce::TextButton aboutButton;
+    juce::TextButton previousPresetButton;
+    juce::TextButton nextPresetButton;
+    juce::TextButton favouriteButton;
+    juce::TextButton saveButton;
+    juce::TextButton loadButton;
+    juce::ComboBox categoryBox;
+    juce::ComboBox presetBox;
+    std::array<juce::TextButton, numPages> tabButtons;
+
+    HalvanePage currentPage = pageMain;
+
+    std::vector<std::unique_ptr<PageKnob>> xParameterKnobs;
+    std::vector<XParameterKnobSlot> xParameterKnobSlots;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> xParameterSliderAttachments;
+    std::vector<std::unique_ptr<juce::TextButton>> xParameterButtons;
+    std::vector<XParameterButtonSlot> xParameterButtonSlots;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> xParameterButtonAttachments;
+
+    halvane::editor::MatrixRouteArray matrixRouteControls;
+
+    juce::TextButton resetButton;
+    juce::TextButton panicButton;
+    juce::TextButton inspireButton;
+    juce::TextButton evolveButton;
+    juce::Label performanceModeLabel;
+    juce::TextButton fullModeButton, optimalModeButton, cpuSaverModeButton, ultraSaverModeButton;
+    juce::TextButton chorusToggle, ensembleToggle, dimensionToggle, reverbToggle;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> halvaneAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> driftAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputAttachment;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> mainSliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> mainButtonAttachments;
+
+    std::unique_ptr<AboutOverlay> aboutOverlay;
+    std::shared_ptr<halvane::editor::PendingFileDialog> fileChooser;
+
+    juce::String cachedPresetName;
+    juce::String cachedPresetCategory;
+    float activityPhase = 0.0f;
+
+    // The output level the meter last showed; the timer repaints the meter when it moves.
+    float meterLevelShown = 0.0f;
+
+    // The preset index of each item of presetBox (item id k is entry k - 1), so that presets sharing a
+    // name are listed, selected and loaded as themselves.
+    std::vector<int> presetBoxIndices;
+
+    std::unique_ptr<halvane::editor::FileDialogs> fileDialogs;
+    std::unique_ptr<halvane::editor::UserAlerts> alerts;
+
+    // Last, so it is destroyed first: ends the host gestures of drags cut short by closing the window.
+    halvane::editor::DragGestureGuard gestureGuard;
 
 private:
-    HalvaneStrellAudioProcessor& processorRef;
+    std::array<SmallMacroKnob*, 13> smallKnobs() noexcept;
+    std::array<juce::TextButton*, 4> modeButtons() noexcept;
+    std::array<juce::TextButton*, 4> effectToggles() noexcept;
+    std::array<juce::TextButton*, 18> styledButtons() noexcept;
+
+    void setUpLabels();
+    void setUpTabs();
+    void setUpButtons();
+    void setUpOutputSlider();
+    void setUpPresetBoxes();
+    void addMainChildren();
+    void attachMainControls();
+    void watchDragGestures();
+
+    void applyTransforms();
+    void repaintMeterIfMoved();
+
+    juce::String getShownCategory() const;
+    void syncPresetsPage();
+    void finishPresetChange();
+    void finishSave (const juce::File& chosen);
+    void writePreset (const juce::File& file);
+    void finishLoad (const juce::File& chosen);
+
+    int presetsPageSyncs = 0;
+    int fxPageModeUpdates = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneStrellAudioProcessorEditor)
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+// The Motion Env page: the four motion envelopes.
+// Placeholder until the page is built: it keeps the page's place in the editor and paints nothing, so the
+// editor's background shows through.
+
+#include "processor/PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace halvane::editor
+{
+class MotionEnvelopePage : public juce::Component
+{
+public:
+    explicit MotionEnvelopePage (HalvaneStrellAudioProcessor& processor);
+    ~MotionEnvelopePage() override;
+
+private:
+    [[maybe_unused]] HalvaneStrellAudioProcessor& processorRef;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MotionEnvelopePage)
+};
+} // namespace halvane::editor

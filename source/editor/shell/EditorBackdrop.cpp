@@ -1,0 +1,212 @@
+#include "editor/shell/EditorBackdrop.h"
+
+#include "editor/look/Fonts.h"
+
+#include <cmath>
+#include <utility>
+
+namespace halvane::editor::backdrop
+{
+namespace
+{
+juce::Point<float> onCircle (float cx, float cy, float degrees) noexcept
+{
+    const auto radians = juce::degreesToRadians (degrees);
+    return { cx + 150.0f * std::cos (radians), cy + 150.0f * std::sin (radians) };
+}
+
+void addArc (juce::Path& path, float cx, float cy, int steps, float span, float start)
+{
+    for (int k = 1; k <= steps; ++k)
+        path.lineTo (onCircle (cx, cy, span * (float) k / (float) steps + start));
+}
+
+juce::Path buildLobes()
+{
+    juce::Path path;
+    path.startNewSubPath (354.4717f, 149.6304f);
+    addArc (path, 243.0f, 250.0f, 96, -260.0f, -42.0f);
+    path.cubicTo (356.52856f, 359.50510f, 461.50928f, 304.46381f, 493.58185f, 314.90668f);
+    addArc (path, 590.0f, 200.0f, 56, -80.0f, 130.0f);
+    path.cubicTo (718.49072f, 304.46381f, 823.47144f, 359.50510f, 857.51208f, 377.20721f);
+    addArc (path, 937.0f, 250.0f, 96, -260.0f, 122.0f);
+    path.cubicTo (803.57007f, 163.21667f, 726.28534f, 123.19774f, 704.90668f, 103.58186f);
+    addArc (path, 590.0f, 200.0f, 64, -100.0f, -40.0f);
+    path.cubicTo (453.71469f, 123.19777f, 376.42990f, 163.21667f, 354.47171f, 149.63040f);
+    path.closeSubPath();
+    return path;
+}
+} // namespace
+
+void paintBackground (juce::Graphics& g, juce::Rectangle<int> localBounds)
+{
+    g.fillAll (juce::Colour (5, 8, 15));
+
+    const auto bounds = localBounds.toFloat();
+    juce::ColourGradient gradient (juce::Colour (8, 13, 24), 0.0f, 0.0f,
+                                   juce::Colour (20, 10, 26), bounds.getRight(), bounds.getBottom(), false);
+    gradient.addColour (0.5, juce::Colour (8, 10, 17));
+    g.setGradientFill (gradient);
+    g.fillRect (bounds);
+}
+
+void paintHeader (juce::Graphics& g)
+{
+    const juce::Rectangle<float> body (24.0f, 8.0f, 1132.0f, 44.0f);
+
+    g.setColour (juce::Colours::black.withAlpha (0.3f));
+    g.fillRoundedRectangle (body.translated (0.0f, 2.0f), 12.0f);
+
+    juce::ColourGradient gradient (juce::Colour (14, 18, 28).withAlpha (0.82f), 24.0f, 8.0f,
+                                   juce::Colour (7, 10, 17).withAlpha (0.94f), 1156.0f, 52.0f, false);
+    gradient.addColour (0.5, juce::Colour (10, 14, 22).withAlpha (0.92f));
+    g.setGradientFill (gradient);
+    g.fillRoundedRectangle (body, 12.0f);
+
+    g.setColour (juce::Colour (132, 174, 255).withAlpha (0.12f));
+    g.drawRoundedRectangle (body, 12.0f, 1.0f);
+
+    g.setColour (juce::Colours::white.withAlpha (0.06f));
+    g.drawRoundedRectangle ({ 27.0f, 11.0f, 1126.0f, 38.0f }, 9.0f, 1.0f);
+}
+
+const juce::Path& lobesPath()
+{
+    static const juce::Path path = buildLobes();
+    return path;
+}
+
+void paintLobes (juce::Graphics& g)
+{
+    const auto& path = lobesPath();
+
+    g.setColour (juce::Colours::black.withAlpha (0.34f));
+    g.fillPath (path, juce::AffineTransform::translation (0.0f, 7.0f));
+
+    juce::ColourGradient fill (juce::Colours::white.withAlpha (0.13f), 0.0f, 50.0f,
+                               juce::Colours::black.withAlpha (0.3f), 0.0f, 400.0f, false);
+    fill.addColour (0.43, juce::Colour (42, 34, 58).withAlpha (0.52f));
+    g.setGradientFill (fill);
+    g.fillPath (path);
+
+    g.setColour (juce::Colours::black.withAlpha (0.34f));
+    g.strokePath (path, juce::PathStrokeType (6.0f));
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.strokePath (path, juce::PathStrokeType (1.3f));
+    g.setColour (juce::Colour (160, 120, 255).withAlpha (0.13f));
+    g.strokePath (path, juce::PathStrokeType (2.8f));
+
+    g.setColour (juce::Colours::white.withAlpha (0.06f));
+    g.drawLine (24.0f, 608.0f, 1156.0f, 608.0f, 1.0f);
+}
+
+void paintPresetBarPanel (juce::Graphics& g, float top)
+{
+    const juce::Rectangle<float> panel (177.0f, top, 570.0f, 46.0f);
+
+    juce::ColourGradient fill (juce::Colours::white.withAlpha (0.055f), 177.0f, top,
+                               juce::Colours::black.withAlpha (0.58f), 747.0f, top + 46.0f, false);
+    fill.addColour (0.45, juce::Colour (14, 18, 28).withAlpha (0.94f));
+    g.setGradientFill (fill);
+    g.fillRoundedRectangle (panel, 12.0f);
+
+    g.setColour (juce::Colours::black.withAlpha (0.36f));
+    g.drawRoundedRectangle ({ 179.0f, top + 2.0f, 566.0f, 42.0f }, 10.0f, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.15f));
+    g.drawRoundedRectangle (panel, 12.0f, 1.1f);
+
+    g.setColour (juce::Colours::white.withAlpha (0.1f));
+
+    // Behind "<" and ">", the two boxes, the star, SAVE and LOAD: left edge and width.
+    const std::pair<float, float> slots[] = { { 185.0f, 70.0f }, { 268.0f, 108.0f }, { 386.0f, 200.0f },
+                                              { 595.0f, 26.0f }, { 629.0f, 48.0f }, { 685.0f, 48.0f } };
+
+    for (const auto& [x, w] : slots)
+        g.drawRoundedRectangle ({ x, top + 8.0f, w, 30.0f }, 7.0f, 1.0f);
+
+    const auto y = juce::roundToInt (top + 8.0f);
+    g.setFont (makeFont (10.0f));
+    g.setColour (juce::Colours::white.withAlpha (0.46f));
+    g.drawFittedText ("CATEGORY", { 268, y, 108, 11 }, juce::Justification::centredLeft, 1);
+    g.drawFittedText ("PRESET", { 386, y, 200, 11 }, juce::Justification::centredLeft, 1);
+}
+
+juce::String outputLevelText (double value)
+{
+    if (value <= 0.000001)
+        return "MUTE";
+
+    auto decibels = std::round ((39.0 * value - 36.0) * 10.0) / 10.0;
+
+    if (decibels == 0.0)
+        decibels = 0.0;  // no "-0.0"
+
+    return juce::String (decibels, 1) + " dB";
+}
+
+float outputPointerAngle (double value) noexcept
+{
+    return 276.0f * (float) value + 132.0f;
+}
+
+float meterWidth (float level) noexcept
+{
+    return 78.0f * juce::jlimit (0.0f, 1.0f, level);
+}
+
+juce::Rectangle<float> meterBounds (juce::Rectangle<int> sliderBounds) noexcept
+{
+    return { (float) sliderBounds.getRight() + 10.0f, (float) sliderBounds.getY() + 11.0f, 88.0f, 22.0f };
+}
+
+void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level)
+{
+    if (sliderBounds.getWidth() <= 0 || sliderBounds.getHeight() <= 0)
+        return;
+
+    const auto bounds = sliderBounds.toFloat();
+    const auto r = 0.42f * bounds.getWidth();
+    const auto centre = bounds.getCentre();
+    const juce::Rectangle<float> disc (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
+
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    g.fillEllipse (disc.translated (0.0f, 3.0f));
+
+    juce::ColourGradient body (juce::Colours::white.withAlpha (0.22f), disc.getX(), disc.getY(),
+                               juce::Colour (7, 10, 18).withAlpha (0.98f), disc.getRight(), disc.getBottom(), false);
+    body.addColour (0.48, juce::Colour (28, 32, 43).withAlpha (0.92f));
+    g.setGradientFill (body);
+    g.fillEllipse (disc);
+
+    const auto d = juce::jmax (2.0f * r - 6.0f, 0.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.13f));
+    g.drawEllipse (disc.getX() + 3.0f, disc.getY() + 3.0f, d, d, 1.0f);
+
+    const auto theta = juce::degreesToRadians (outputPointerAngle (value));
+    const juce::Point<float> direction (std::cos (theta), std::sin (theta));
+    g.setColour (juce::Colours::white.withAlpha (0.88f));
+    g.drawLine ({ centre + direction * (0.18f * r), centre + direction * (0.78f * r) }, 2.0f);
+
+    const auto meter = meterBounds (sliderBounds);
+    const auto bx = meter.getX();
+    const auto by = meter.getY();
+    g.setColour (juce::Colours::black.withAlpha (0.34f));
+    g.fillRoundedRectangle ({ bx, by, 88.0f, 22.0f }, 6.0f);
+
+    juce::ColourGradient bar (juce::Colour (130, 92, 255), bx + 5.0f, by + 11.0f,
+                              juce::Colour (255, 104, 168), bx + 88.0f, by + 11.0f, false);
+    g.setGradientFill (bar);
+    g.fillRoundedRectangle ({ bx + 5.0f, by + 7.0f, meterWidth (level), 8.0f }, 2.0f);
+
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.drawRoundedRectangle ({ bx, by, 88.0f, 22.0f }, 6.0f, 1.0f);
+
+    g.setFont (makeFont (11.0f));
+    g.setColour (juce::Colours::white.withAlpha (0.78f));
+    g.drawText ("OUTPUT", juce::Rectangle<float> (bx, by - 18.0f, 70.0f, 14.0f).toNearestInt(),
+                juce::Justification::centredLeft, false);
+    g.setColour (juce::Colours::white.withAlpha (0.54f));
+    g.drawText (outputLevelText (value), juce::Rectangle<float> (bx + 30.0f, by - 18.0f, 58.0f, 14.0f).toNearestInt(),
+                juce::Justification::centredRight, false);
+}
+} // namespace halvane::editor::backdrop

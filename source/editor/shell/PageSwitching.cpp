@@ -1,0 +1,114 @@
+#include "editor/PluginEditor.h"
+
+// One page at a time: every widget of every page stays alive, and only the editor shows and hides them.
+
+void HalvaneStrellAudioProcessorEditor::switchToPage (HalvanePage page)
+{
+    if (page == currentPage)
+        return;
+
+    currentPage = page;
+    resized();
+    layoutXParameterKnobs();
+    layoutMatrixRouteControls();
+    updatePageVisibility();
+    repaint();
+}
+
+void HalvaneStrellAudioProcessorEditor::updatePageVisibility()
+{
+    const auto onMain = currentPage == pageMain;
+
+    for (juce::Component* c : { (juce::Component*) &halvaneOrb, (juce::Component*) &driftOrb,
+                                (juce::Component*) &visionCore, (juce::Component*) &titleLabel,
+                                (juce::Component*) &subtitleLabel, (juce::Component*) &outputSlider,
+                                (juce::Component*) &previousPresetButton, (juce::Component*) &nextPresetButton,
+                                (juce::Component*) &favouriteButton, (juce::Component*) &saveButton,
+                                (juce::Component*) &loadButton, (juce::Component*) &categoryBox,
+                                (juce::Component*) &presetBox, (juce::Component*) &resetButton,
+                                (juce::Component*) &panicButton, (juce::Component*) &inspireButton,
+                                (juce::Component*) &evolveButton })
+        c->setVisible (onMain);
+
+    for (auto* knob : smallKnobs())
+        knob->setVisible (onMain);
+
+    for (auto* toggle : effectToggles())
+        toggle->setVisible (onMain);
+
+    envelopePage.setVisible (currentPage == pageEnv);
+    filterPage.setVisible (currentPage == pageFilter);
+    lfoPage.setVisible (currentPage == pageMotion);
+    motionEnvelopePage.setVisible (currentPage == pageMotionEnv);
+    fxPage.setVisible (currentPage == pageFx);
+    matrixPage.setVisible (currentPage == pageMatrix);
+    presetsPage.setVisible (currentPage == pagePresets);
+
+    if (currentPage == pagePresets)
+        syncPresetsPage();
+
+    performanceModeLabel.setVisible (onMain);
+
+    for (auto* button : modeButtons())
+        button->setVisible (onMain);
+
+    updatePerformanceSegmentButtons();
+    updatePerformanceRestrictedGui();
+    aboutButton.setVisible (onMain);
+
+    if (! onMain)
+    {
+        if (aboutOverlay != nullptr)
+            aboutOverlay->setVisible (false);
+
+        aboutButton.toFront (true);
+    }
+
+    updateMatrixRouteVisibility();
+
+    for (auto& tab : tabButtons)
+        tab.setVisible (true);
+
+    const auto onGenericPage = currentPage >= pageEngine && currentPage <= pageDrift;
+
+    for (const auto& slot : xParameterKnobSlots)
+        slot.knob->setVisible (onGenericPage && slot.page == currentPage);
+
+    for (const auto& slot : xParameterButtonSlots)
+        slot.button->setVisible (onGenericPage && slot.page == currentPage);
+
+    updateTabButtonVisuals();
+}
+
+void HalvaneStrellAudioProcessorEditor::updateTabButtonVisuals()
+{
+    for (int i = 0; i < numPages; ++i)
+    {
+        auto& tab = tabButtons[(size_t) i];
+        const auto isCurrent = i == (int) currentPage;
+        tab.setToggleState (isCurrent, juce::dontSendNotification);
+
+        if (isCurrent)
+        {
+            tab.setColour (juce::TextButton::textColourOffId, juce::Colour (228, 238, 255).withAlpha (0.96f));
+            tab.setColour (juce::TextButton::buttonColourId, juce::Colour (72, 104, 168).withAlpha (0.22f));
+        }
+        else
+        {
+            tab.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (0.58f));
+            tab.setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.18f));
+        }
+
+        tab.repaint();
+    }
+}
+
+void HalvaneStrellAudioProcessorEditor::layoutMatrixRouteControls()
+{
+    halvane::editor::matrixroutes::layout (matrixRouteControls);
+}
+
+void HalvaneStrellAudioProcessorEditor::updateMatrixRouteVisibility()
+{
+    halvane::editor::matrixroutes::hide (matrixRouteControls);
+}
