@@ -133,6 +133,28 @@ std::array<juce::TextButton*, 4> HalvaneStrellAudioProcessorEditor::effectToggle
     return { &chorusToggle, &ensembleToggle, &dimensionToggle, &reverbToggle };
 }
 
+std::vector<juce::Component*> HalvaneStrellAudioProcessorEditor::mainAreaControls()
+{
+    std::vector<juce::Component*> controls;
+
+    for (auto* knob : smallKnobs())
+        controls.push_back (knob);
+
+    controls.insert (controls.end(), { &titleLabel, &subtitleLabel, &outputSlider, &aboutButton, &performanceModeLabel });
+
+    for (auto* button : modeButtons())
+        controls.push_back (button);
+
+    controls.insert (controls.end(), { &previousPresetButton, &nextPresetButton, &favouriteButton, &saveButton,
+                                       &loadButton, &categoryBox, &presetBox, &resetButton, &panicButton,
+                                       &inspireButton, &evolveButton });
+
+    for (auto* toggle : effectToggles())
+        controls.push_back (toggle);
+
+    return controls;
+}
+
 std::array<juce::TextButton*, 18> HalvaneStrellAudioProcessorEditor::styledButtons() noexcept
 {
     return { &resetButton, &panicButton, &inspireButton, &evolveButton,
@@ -280,27 +302,8 @@ void HalvaneStrellAudioProcessorEditor::addMainChildren()
         page->setVisible (false);
     }
 
-    for (auto* knob : smallKnobs())
-        addAndMakeVisible (knob);
-
-    for (juce::Component* c : { (juce::Component*) &titleLabel, (juce::Component*) &subtitleLabel,
-                                (juce::Component*) &outputSlider, (juce::Component*) &aboutButton,
-                                (juce::Component*) &performanceModeLabel })
+    for (auto* c : mainAreaControls())
         addAndMakeVisible (c);
-
-    for (auto* button : modeButtons())
-        addAndMakeVisible (button);
-
-    for (juce::Component* c : { (juce::Component*) &previousPresetButton, (juce::Component*) &nextPresetButton,
-                                (juce::Component*) &favouriteButton, (juce::Component*) &saveButton,
-                                (juce::Component*) &loadButton, (juce::Component*) &categoryBox,
-                                (juce::Component*) &presetBox, (juce::Component*) &resetButton,
-                                (juce::Component*) &panicButton, (juce::Component*) &inspireButton,
-                                (juce::Component*) &evolveButton })
-        addAndMakeVisible (c);
-
-    for (auto* toggle : effectToggles())
-        addAndMakeVisible (toggle);
 }
 
 void HalvaneStrellAudioProcessorEditor::attachMainControls()

@@ -241,6 +241,8 @@ private:
     std::array<juce::TextButton*, 4> modeButtons() noexcept;
     std::array<juce::TextButton*, 4> effectToggles() noexcept;
     std::array<juce::TextButton*, 18> styledButtons() noexcept;
+    // The main page's controls other than the orbs and the visual, in their stacking order.
+    std::vector<juce::Component*> mainAreaControls();
 
     void setUpLabels();
     void setUpTabs();

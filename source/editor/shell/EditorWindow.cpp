@@ -101,27 +101,8 @@ void HalvaneStrellAudioProcessorEditor::applyTransforms()
                                 (juce::Component*) &matrixPage, (juce::Component*) &presetsPage })
         c->setTransform (mainArea);
 
-    for (auto* knob : smallKnobs())
-        knob->setTransform (mainArea);
-
-    for (juce::Component* c : { (juce::Component*) &titleLabel, (juce::Component*) &subtitleLabel,
-                                (juce::Component*) &outputSlider, (juce::Component*) &aboutButton,
-                                (juce::Component*) &performanceModeLabel })
+    for (auto* c : mainAreaControls())
         c->setTransform (mainArea);
-
-    for (auto* button : modeButtons())
-        button->setTransform (mainArea);
-
-    for (juce::Component* c : { (juce::Component*) &previousPresetButton, (juce::Component*) &nextPresetButton,
-                                (juce::Component*) &favouriteButton, (juce::Component*) &saveButton,
-                                (juce::Component*) &loadButton, (juce::Component*) &categoryBox,
-                                (juce::Component*) &presetBox, (juce::Component*) &resetButton,
-                                (juce::Component*) &panicButton, (juce::Component*) &inspireButton,
-                                (juce::Component*) &evolveButton })
-        c->setTransform (mainArea);
-
-    for (auto* toggle : effectToggles())
-        toggle->setTransform (mainArea);
 
     for (auto& knob : xParameterKnobs)
         knob->setTransform (mainArea);
