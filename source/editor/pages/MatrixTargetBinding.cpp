@@ -53,11 +53,17 @@ void fillTargetBox (juce::ComboBox& box, const juce::StringArray& targetNames)
     if (targetNames.isEmpty())
         return;
 
+    // Straight into the box's menu: the box's own addItem looks every earlier id up first, which makes
+    // filling 188 items quadratic in debug builds.
+    juce::PopupMenu menu;
+
     for (const auto entry : displayOrder())
     {
         const auto index = juce::jlimit (0, targetNames.size() - 1, entry);
-        box.addItem (targetNames[index], index + 1);
+        menu.addItem (index + 1, targetNames[index]);
     }
+
+    *box.getRootMenu() = std::move (menu);
 }
 
 //==============================================================================
