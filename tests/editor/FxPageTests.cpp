@@ -193,6 +193,24 @@ TEST (FxPage, TimerAppliesTheModeAndRingsOnlyWhileShown)
     fireTimer (page);
     EXPECT_EQ (page.getAppliedPerformanceMode(), 0);
 
+    // While the mode stays, the restriction pass repaints no control; a change repaints the ones it greys.
+    {
+        RepaintCounter chorus (page.getKnob (0));
+        RepaintCounter ensemble (page.getKnob (4));
+        fireTimer (page, 3);
+        EXPECT_EQ (ensemble.count(), 0);
+
+        open.live.setParameter ("performanceMode", 2.0f / 3.0f);
+        fireTimer (page);
+        EXPECT_GE (ensemble.count(), 1);
+        EXPECT_EQ (chorus.count(), 0) << "chorus stays usable";
+        EXPECT_FALSE (page.getKnob (4).isEnabled());
+
+        open.live.setParameter ("performanceMode", 0.0f);
+        fireTimer (page);
+        EXPECT_TRUE (page.getKnob (4).isEnabled());
+    }
+
     auto moving = 0;
 
     for (int k = 0; k < fxpage::numKnobs; ++k)

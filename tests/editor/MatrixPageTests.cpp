@@ -201,14 +201,31 @@ TEST (MatrixPage, OffRoutesDimAndTheTimerRepaintsOnlyWhileShown)
     }
 
     e.switchToPage (Editor::pageMatrix);
-    open.live.setParameter ("matrix1Enabled", 1.0f);
-    open.live.setParameter ("matrix2Enabled", 0.0f);
-    open.live.setParameter ("matrix2Amount", 0.9f);
+    fireTimer (page);
 
+    // A tick repaints the cards whose switch changed (here by the host), and nothing when none did.
     {
         RepaintCounter repaints (page);
         fireTimer (page);
-        EXPECT_GE (repaints.count(), 1);
+        EXPECT_EQ (repaints.count(), 0);
+
+        const auto changed = (page.getRoute (0).routeToggle.getToggleState() ? 0 : 1)
+                           + (page.getRoute (1).routeToggle.getToggleState() ? 1 : 0);
+        open.live.setParameter ("matrix1Enabled", 1.0f);
+        open.live.setParameter ("matrix2Enabled", 0.0f);
+        open.live.setParameter ("matrix2Amount", 0.9f);
+        repaints.reset();   // the controls repaint themselves at once; the cards wait for the tick
+        fireTimer (page);
+        EXPECT_EQ (repaints.count(), changed);
+
+        open.live.setParameter ("matrix5Enabled", 0.0f);
+        open.live.setParameter ("matrix6Enabled", 0.0f);
+        fireTimer (page);
+        open.live.setParameter ("matrix5Enabled", 1.0f);
+        open.live.setParameter ("matrix6Enabled", 1.0f);
+        repaints.reset();
+        fireTimer (page);
+        EXPECT_EQ (repaints.count(), 2);
     }
 
     const auto image = renderComponent (e);

@@ -401,6 +401,24 @@ TEST (MotionPage, TimerFeedsHistoriesRingsAndAlphasOnlyWhileShown)
     e.switchToPage (Editor::pageMotion);
     ASSERT_TRUE (page.isShowing());
 
+    // Shown: each tick repaints the five displays, which cover a small part of the page (with the engine
+    // standing still no ring or alpha moves, which would repaint its knob).
+    fireTimer (page);
+    {
+        RepaintCounter repaints (page);
+        fireTimer (page);
+        EXPECT_EQ (repaints.count(), 5);
+
+        const auto areas = page.getTickRepaintAreas();
+        const auto& l = page.getLayout();
+        EXPECT_TRUE (areas.containsRectangle (l.waveArea[2]));
+        EXPECT_TRUE (areas.containsRectangle (l.randomDisplay[1]));
+        auto covered = 0;
+        for (const auto& r : areas)
+            covered += r.getWidth() * r.getHeight();
+        EXPECT_LT (covered, 1180 * 720 / 5);
+    }
+
     for (int tick = 0; tick < 8; ++tick)
     {
         open.live.renderBlocks (2);
@@ -412,7 +430,7 @@ TEST (MotionPage, TimerFeedsHistoriesRingsAndAlphasOnlyWhileShown)
     ASSERT_TRUE (readout.active[3]);
     EXPECT_FALSE (readout.active[4]);
     EXPECT_FLOAT_EQ (page.getHistory (0)[95], readout.randomOutput[0] * readout.depth[3]);
-    EXPECT_FLOAT_EQ (page.getHistory (0)[87], 0.0f) << "eight ticks so far";
+    EXPECT_FLOAT_EQ (page.getHistory (0)[85], 0.0f) << "ten ticks so far";
     EXPECT_NE (page.getHistory (0)[88], 0.0f);
     EXPECT_EQ (page.getHistory (1), lfodisplay::History {});
 

@@ -245,11 +245,12 @@ void FxPage::updatePerformanceModeRestrictions()
     const auto mode = readPerformanceMode (processorRef.getParameterTree());
     appliedPerformanceMode = mode;
 
+    // Both calls repaint the control when they change it; an unchanged control is not repainted, so the
+    // pass that runs on every tick costs nothing while the mode stays.
     const auto apply = [] (juce::Component& control, bool usable)
     {
         control.setEnabled (usable);
         control.setAlpha (usable ? 1.0f : 0.3f);
-        control.repaint();
     };
 
     for (const auto m : restrictionOrder)

@@ -3,7 +3,8 @@
 // The Motion page: LFO 1 and LFO 2 side by side on top, LFO 3 and the two random sources below. Each LFO
 // has a switch, a shape selector, six knobs and a one-cycle display; each random source a switch, four
 // knobs and a trace of its recent values. A 30 Hz timer reads the engine once, feeds the traces, moves
-// the knobs' modulation rings and dims the sources that are off or that the performance mode drops.
+// the knobs' modulation rings, dims the sources that are off or that the performance mode drops, and
+// repaints the displays.
 
 #include "editor/controls/PageKnob.h"
 #include "editor/pages/LfoDisplays.h"
@@ -78,6 +79,9 @@ public:
 
     // The engine read-out the last tick took (what paint draws).
     const lfodisplay::SourceReadout& getReadout() const noexcept { return readout; }
+
+    // What a timer tick repaints: the three LFO displays and the two random displays.
+    juce::RectangleList<int> getTickRepaintAreas() const;
 
 private:
     void configureComboBox (juce::ComboBox& box, std::initializer_list<const char*> items);

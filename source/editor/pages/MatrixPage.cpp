@@ -146,6 +146,9 @@ MatrixPage::MatrixPage (HalvaneStrellAudioProcessor& processor)
     for (int n = 1; n <= matrixpage::numRoutes; ++n)
         bindRoute (n);
 
+    for (size_t i = 0; i < routeRows.size(); ++i)
+        cardsOn[i] = routeRows[i]->routeToggle.getToggleState();
+
     startTimerHz (30);
 }
 
@@ -215,8 +218,21 @@ void MatrixPage::resized()
 
 void MatrixPage::timerCallback()
 {
-    if (isShowing())
-        repaint();
+    if (! isShowing())
+        return;
+
+    // A card looks different only when its route is switched (by a click or by the host): repaint those
+    // cards, not the whole page, on a tick.
+    for (size_t i = 0; i < routeRows.size(); ++i)
+    {
+        const auto on = routeRows[i]->routeToggle.getToggleState();
+
+        if (on != cardsOn[i])
+        {
+            cardsOn[i] = on;
+            repaint (routeRows[i]->rowBounds.expanded (2));
+        }
+    }
 }
 
 void MatrixPage::updateRouteAlphas()

@@ -2,7 +2,7 @@
 
 // The Matrix page: the twelve modulation routes, six in each of two panels. Each route is a card with its
 // switch, source selector, target selector and amount knob; a route that is off draws a grey card and
-// dims its controls. The 30 Hz timer only repaints, so the cards follow a switch or a host change.
+// dims its controls. The 30 Hz timer repaints the cards whose switch changed, by a click or by the host.
 
 #include "editor/controls/PageKnob.h"
 #include "editor/pages/MatrixTargetBinding.h"
@@ -94,6 +94,7 @@ private:
 
     juce::StringArray targetNames;
     matrixpage::Layout layout;
+    std::array<bool, matrixpage::numRoutes> cardsOn {};   // the switch states the timer last saw
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatrixPage)
 };

@@ -36,6 +36,9 @@ public:
     void rebuildPresetList (bool selectCurrent);
     void loadPresetRow (int row);
 
+    // Captures the current sound for the two read-outs (the 8 Hz timer does this while the page shows).
+    void takeReadouts();
+
     // INSPIRE (neither), EVOLVE (evolve) and CURATED VARIATION (curated, which takes precedence).
     void createInspiredPreset (bool evolve, bool curated);
 
@@ -75,7 +78,6 @@ private:
     void sourceChanged();
     void updateFavouriteButton();
     void toggleFavourite();
-    void takeReadouts();
     std::vector<presetlist::StoredPreset> readCatalogue() const;
     juce::Array<juce::TextButton*> buttons();
 
