@@ -256,6 +256,7 @@ TEST (PresetsPage, SourceCategoryAndSearchFilterTheList)
 
     typeSearch (page, "no preset has this");
     EXPECT_TRUE (page.getRows().empty());
+    EXPECT_EQ (presetrows::footerText (p.getBuiltInFactoryPresetCount(), page.getNumRows()), "280 factory presets  |  0 visible");
     EXPECT_EQ (page.presetList.getSelectedRow(), -1);
 
     typeSearch (page, {});

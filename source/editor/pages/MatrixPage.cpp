@@ -190,8 +190,10 @@ void MatrixPage::bindRoute (int route)
     auto& tree = processorRef.getParameterTree();
     auto& row = *routeRows[(size_t) route - 1];
 
-    addAttachmentIfParameterExists<Tree::ButtonAttachment> (buttonAttachments, tree, matrixpage::parameterId (route, "Enabled"), row.routeToggle);
-    addAttachmentIfParameterExists<Tree::ComboBoxAttachment> (comboAttachments, tree, matrixpage::parameterId (route, "Source"), row.sourceBox);
+    addAttachmentIfParameterExists<Tree::ButtonAttachment> (buttonAttachments, tree, matrixpage::parameterId (route, "Enabled"),
+                                                            row.routeToggle);
+    addAttachmentIfParameterExists<Tree::ComboBoxAttachment> (comboAttachments, tree, matrixpage::parameterId (route, "Source"),
+                                                              row.sourceBox);
 
     if (auto* target = tree.getParameter (matrixpage::parameterId (route, "Target")))
         targetAttachments.push_back (std::make_unique<matrixtargets::TargetBoxAttachment> (*target, row.targetBox));

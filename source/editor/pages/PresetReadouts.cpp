@@ -81,19 +81,26 @@ juce::String auraCharacterName (int index)
 
 Summary makeSummary (const Record& r, const juce::String& name, const juce::String& category, bool isFactory)
 {
+    // "Halvane 35%  |  Drift 25%  |  Tone 50%"
+    const auto percents = [] (const char* a, float va, const char* b, float vb, const char* c, float vc)
+    {
+        return juce::String (a) + " " + formatPercent (va) + divider + b + " " + formatPercent (vb) + divider + c + " "
+             + formatPercent (vc);
+    };
+
     Summary s;
     s.name = name;
-    s.status = juce::String (isFactory ? "Factory" : "User / Unsaved") + divider + category + divider + "Delay: " + onOff (r.delayEnabled);
+    s.status = juce::String (isFactory ? "Factory" : "User / Unsaved") + divider + category + divider + "Delay: "
+             + onOff (r.delayEnabled);
     s.rows = { {
-        { "Main", "Halvane " + formatPercent (r.halvane) + divider + "Drift " + formatPercent (r.drift) + divider + "Tone " + formatPercent (r.tone) },
-        { "Motion", "Motion " + formatPercent (r.motion) + divider + "Depth " + formatPercent (r.depth) + divider + "Width " + formatPercent (r.width) },
-        { "Space", "Space " + formatPercent (r.space) + divider + "Air " + formatPercent (r.air) + divider + "Warmth " + formatPercent (r.warmth) },
+        { "Main", percents ("Halvane", r.halvane, "Drift", r.drift, "Tone", r.tone) },
+        { "Motion", percents ("Motion", r.motion, "Depth", r.depth, "Width", r.width) },
+        { "Space", percents ("Space", r.space, "Air", r.air, "Warmth", r.warmth) },
         { "Envelope", "A " + decimals (r.attack, 2) + "s  D " + decimals (r.decay, 2) + "s  S " + formatPercent (r.sustain)
                           + "  R " + decimals (r.release, 2) + "s" },
-        { "Engine", "Osc " + waveName (r.osc1Wave) + " / " + waveName (r.osc2Wave) + divider + "Voices " + juce::String (r.unisonVoices)
-                        + divider + "Spread " + decimals (r.unisonSpread, 1) },
-        { "FX", "Chorus " + formatPercent (r.chorusAmount) + divider + "Dimension " + formatPercent (r.dimensionAmount) + divider
-                    + "Reverb " + formatPercent (r.reverbAmount) },
+        { "Engine", "Osc " + waveName (r.osc1Wave) + " / " + waveName (r.osc2Wave) + divider + "Voices "
+                        + juce::String (r.unisonVoices) + divider + "Spread " + decimals (r.unisonSpread, 1) },
+        { "FX", percents ("Chorus", r.chorusAmount, "Dimension", r.dimensionAmount, "Reverb", r.reverbAmount) },
     } };
     return s;
 }
@@ -227,7 +234,8 @@ void paintSnapshot (juce::Graphics& g, juce::Rectangle<int> panel, const Snapsho
     {
         const auto& bar = snapshot.bars[k];
         drawText (g, bar.label, l.barLabels[k], 11.0f, juce::Colours::white.withAlpha (0.46f), juce::Justification::centredLeft);
-        drawText (g, formatPercent (bar.value), l.barValues[k], 11.0f, juce::Colours::white.withAlpha (0.66f), juce::Justification::centredRight);
+        drawText (g, formatPercent (bar.value), l.barValues[k], 11.0f, juce::Colours::white.withAlpha (0.66f),
+                  juce::Justification::centredRight);
 
         g.setColour (juce::Colours::black.withAlpha (0.38f));
         g.fillRoundedRectangle (l.tracks[k].toFloat(), 4.0f);

@@ -71,4 +71,9 @@ int rowForCurrentPreset (const std::vector<PresetRow>& rows, int currentIndex, c
 
     return -1;
 }
+
+juce::String footerText (int factoryCount, int visibleRows)
+{
+    return juce::String (factoryCount) + " factory presets  |  " + juce::String (visibleRows) + " visible";
+}
 } // namespace halvane::editor::presetrows

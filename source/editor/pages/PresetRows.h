@@ -51,4 +51,7 @@ std::vector<PresetRow> buildRows (const std::vector<presetlist::StoredPreset>& c
 // The row to select for the current preset: the row with its index; for a preset without one (generated,
 // or restored from a host project) the first row with its name; -1 when none.
 int rowForCurrentPreset (const std::vector<PresetRow>& rows, int currentIndex, const juce::String& currentName);
+
+// The browser's footer: "280 factory presets  |  12 visible".
+juce::String footerText (int factoryCount, int visibleRows);
 } // namespace halvane::editor::presetrows

@@ -329,7 +329,10 @@ void PresetsPage::resized()
     takeTop (content, 14);
     snapshotBounds = content;
 
-    const auto inner = [] (juce::Rectangle<int> r) { return r.withTrimmedLeft (18).withTrimmedRight (18).withTrimmedTop (52).withTrimmedBottom (52); };
+    const auto inner = [] (juce::Rectangle<int> r)
+    {
+        return r.withTrimmedLeft (18).withTrimmedRight (18).withTrimmedTop (52).withTrimmedBottom (52);
+    };
 
     auto browser = inner (browserBounds);
     auto controls = takeTop (browser, 56);
@@ -418,7 +421,7 @@ void PresetsPage::paint (juce::Graphics& g)
     g.drawRoundedRectangle (backdrop, 10.0f, 1.0f);
 
     auto footer = browserBounds.reduced (18, 12);
-    drawText (g, juce::String (factoryCount) + " factory presets  |  " + juce::String ((int) presetRows.size()) + " visible",
-              geometry::takeBottom (footer, 22), 11.0f, juce::Colours::white.withAlpha (0.45f), juce::Justification::centredLeft);
+    drawText (g, presetrows::footerText (factoryCount, (int) presetRows.size()), geometry::takeBottom (footer, 22), 11.0f,
+              juce::Colours::white.withAlpha (0.45f), juce::Justification::centredLeft);
 }
 } // namespace halvane::editor
