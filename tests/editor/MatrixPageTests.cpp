@@ -200,6 +200,7 @@ TEST (MatrixPage, OffRoutesDimAndTheTimerRepaintsOnlyWhileShown)
         EXPECT_EQ (repaints.count(), 0) << "hidden";
     }
 
+    open.live.playChord();
     e.switchToPage (Editor::pageMatrix);
     fireTimer (page);
 
