@@ -78,6 +78,10 @@ TEST (EditorTimer, RingsAndRepaintsByPage)
 {
     OpenEditor open;
     auto& e = open.editor();
+
+    // Only the hand-driven ticks below may run: with the pages' own timers due, a real tick of the
+    // editor's timer could otherwise land while the messages are pumped.
+    e.stopTimer();
     e.setVisible (true);
     pumpMessages();
 

@@ -1,23 +1,120 @@
 #pragma once
 
-// The Motion page: the three LFOs and the two random sources.
-// Placeholder until the page is built: it keeps the page's place in the editor and paints nothing, so the
-// editor's background shows through.
+// The Motion page: LFO 1 and LFO 2 side by side on top, LFO 3 and the two random sources below. Each LFO
+// has a switch, a shape selector, six knobs and a one-cycle display; each random source a switch, four
+// knobs and a trace of its recent values. A 30 Hz timer reads the engine once, feeds the traces, moves
+// the knobs' modulation rings, dims the sources that are off or that the performance mode drops, and
+// repaints the displays.
 
-#include "processor/PluginProcessor.h"
+#include "editor/controls/PageKnob.h"
+#include "editor/pages/LfoDisplays.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class HalvaneStrellAudioProcessor;
 
 namespace halvane::editor
 {
-class LfoPage : public juce::Component
+namespace lfopage
+{
+constexpr int numKnobs = 26;
+constexpr int numSources = 5;   // LFO 1-3, Random 1-2
+
+// Knob k of the table; LFOs have six (Rate, Depth, Phase, Smooth, Bend, Bias), random sources four
+// (Rate, Depth, Smooth, Bias).
+const char* knobParameterId (int knob) noexcept;
+const char* knobLabel (int knob) noexcept;
+
+// The table's first knob and knob count of a source.
+int firstKnobOf (int source) noexcept;
+int knobCountOf (int source) noexcept;
+
+// The alpha of a source's knobs (and an LFO's shape selector): full while the source is switched on and
+// the mode keeps it (LFO 2 and Random 2 only up to "Optimal", the others up to "CPU Saver"), else 0.48.
+float sourceAlpha (int source, int performanceMode, bool switchedOn) noexcept;
+
+// Every rectangle of the page for its bounds; tw measures a title at a font height, in whole pixels.
+struct Layout
+{
+    juce::Rectangle<int> lfoArea[3], randomArea;
+    juce::Rectangle<int> shapingArea[2];      // LFO 1 and 2
+    juce::Rectangle<int> waveArea[3];
+    juce::Rectangle<int> randomHalf[2], randomDisplay[2];
+    juce::Rectangle<int> knobs[numKnobs];
+    juce::Rectangle<int> shapeBoxes[3];
+    juce::Rectangle<int> toggles[numSources];
+};
+
+using TextMeasure = std::function<int (const juce::String&, float)>;
+
+Layout computeLayout (juce::Rectangle<int> bounds, const TextMeasure& tw);
+
+// The default font's width of the text, rounded.
+int measureTitle (const juce::String& text, float height);
+} // namespace lfopage
+
+class LfoPage : public juce::Component,
+                public juce::Timer
 {
 public:
     explicit LfoPage (HalvaneStrellAudioProcessor& processor);
     ~LfoPage() override;
 
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void visibilityChanged() override;
+    void timerCallback() override;
+
+    PageKnob& getKnob (int index) noexcept { return knobs[(size_t) index]; }
+    juce::ComboBox& getShapeBox (int lfo) noexcept { return *shapeBoxes[(size_t) lfo]; }
+    juce::TextButton& getToggle (int source) noexcept { return *toggles[(size_t) source]; }
+    const lfodisplay::History& getHistory (int random) const noexcept { return random == 0 ? random1History : random2History; }
+    const lfopage::Layout& getLayout() const noexcept { return layout; }
+
+    // The engine read-out the last tick took (what paint draws).
+    const lfodisplay::SourceReadout& getReadout() const noexcept { return readout; }
+
+    // What a timer tick repaints: the three LFO displays and the two random displays.
+    juce::RectangleList<int> getTickRepaintAreas() const;
+
 private:
-    [[maybe_unused]] HalvaneStrellAudioProcessor& processorRef;
+    void configureComboBox (juce::ComboBox& box, std::initializer_list<const char*> items);
+    void configureToggleButton (juce::TextButton& button);
+    void bindParameters();
+    void takeReadout();
+    void updateRings();
+    void updateSourceAlphas();
+
+    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
+                     const juce::String& subtitle, juce::Colour accent) const;
+    void drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, const juce::String& text) const;
+    void drawTargetLabel (juce::Graphics& g, juce::Rectangle<int> area) const;
+    void drawWaveformDisplay (juce::Graphics& g, int lfo) const;
+    void drawRandomSource (juce::Graphics& g, int random) const;
+
+    HalvaneStrellAudioProcessor& processorRef;
+
+    std::array<PageKnob, lfopage::numKnobs> knobs;
+    juce::ComboBox lfo1ShapeBox, lfo2ShapeBox, lfo3ShapeBox;
+    juce::TextButton lfo1Toggle, lfo2Toggle, lfo3Toggle, random1Toggle, random2Toggle;
+
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+
+    lfopage::Layout layout;
+    lfodisplay::History random1History {}, random2History {};
+    lfodisplay::SourceReadout readout;
+
+    const std::array<juce::ComboBox*, 3> shapeBoxes { &lfo1ShapeBox, &lfo2ShapeBox, &lfo3ShapeBox };
+    const std::array<juce::TextButton*, lfopage::numSources> toggles { &lfo1Toggle, &lfo2Toggle, &lfo3Toggle,
+                                                                       &random1Toggle, &random2Toggle };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPage)
 };

@@ -1,23 +1,100 @@
 #pragma once
 
-// The Matrix page: the twelve modulation routes.
-// Placeholder until the page is built: it keeps the page's place in the editor and paints nothing, so the
-// editor's background shows through.
+// The Matrix page: the twelve modulation routes, six in each of two panels. Each route is a card with its
+// switch, source selector, target selector and amount knob; a route that is off draws a grey card and
+// dims its controls. The 30 Hz timer repaints the cards whose switch changed, by a click or by the host.
 
-#include "processor/PluginProcessor.h"
+#include "editor/controls/PageKnob.h"
+#include "editor/pages/MatrixTargetBinding.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class HalvaneStrellAudioProcessor;
 
 namespace halvane::editor
 {
-class MatrixPage : public juce::Component
+namespace matrixpage
+{
+constexpr int numRoutes = 12;
+
+struct RouteLayout
+{
+    juce::Rectangle<int> row, toggle, source, target, amount, label;
+};
+
+struct Layout
+{
+    juce::Rectangle<int> leftArea, rightArea;
+    RouteLayout routes[numRoutes];
+};
+
+Layout computeLayout (juce::Rectangle<int> bounds);
+
+// The column captions of a routes panel: SLOT, SOURCE, TARGET, DEPTH.
+std::array<juce::Rectangle<int>, 4> captionAreas (juce::Rectangle<int> panel);
+
+// The route's parameter id: "matrix" + route (1..12) + suffix.
+juce::String parameterId (int route, const char* suffix);
+} // namespace matrixpage
+
+class MatrixPage : public juce::Component,
+                   public juce::Timer
 {
 public:
+    struct MatrixRouteRow
+    {
+        MatrixRouteRow (const juce::String& name, juce::Colour colour);
+        ~MatrixRouteRow();
+
+        juce::String routeName;
+        juce::Colour accent;
+        juce::TextButton routeToggle;
+        juce::ComboBox sourceBox;
+        juce::ComboBox targetBox;
+        PageKnob amountKnob;
+        juce::Rectangle<int> rowBounds;
+
+        JUCE_DECLARE_NON_COPYABLE (MatrixRouteRow)
+    };
+
     explicit MatrixPage (HalvaneStrellAudioProcessor& processor);
     ~MatrixPage() override;
 
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    MatrixRouteRow& getRoute (int index) noexcept { return *routeRows[(size_t) index]; }
+    const matrixpage::Layout& getLayout() const noexcept { return layout; }
+
 private:
-    [[maybe_unused]] HalvaneStrellAudioProcessor& processorRef;
+    void configureComboBox (juce::ComboBox& box, const juce::StringArray& items);
+    void configureMatrixTargetComboBox (juce::ComboBox& box);
+    void applySelectorLook (juce::ComboBox& box);
+    void bindRoute (int route);
+    void updateRouteAlphas();
+
+    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
+                     const juce::String& subtitle, juce::Colour accent) const;
+    void drawCaptions (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent) const;
+    void drawRouteRow (juce::Graphics& g, const MatrixRouteRow& row, int index) const;
+
+    HalvaneStrellAudioProcessor& processorRef;
+    std::array<std::unique_ptr<MatrixRouteRow>, matrixpage::numRoutes> routeRows;
+
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+    std::vector<std::unique_ptr<matrixtargets::TargetBoxAttachment>> targetAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+
+    juce::StringArray targetNames;
+    matrixpage::Layout layout;
+    std::array<bool, matrixpage::numRoutes> cardsOn {};   // the switch states the timer last saw
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatrixPage)
 };

@@ -1,29 +1,99 @@
 #pragma once
 
-// The Presets page: the preset browser with search, favourites, user files and curated variations.
-// Placeholder until the page is built: it keeps the page's place in the editor and paints nothing.
+// The Presets page: a browser (source, category and search over the whole library, a list that loads
+// the row chosen by mouse or keyboard), the preset actions (load, favourite, save and load files,
+// inspire, evolve, curated variation) and two read-outs of the current sound. It polls the processor;
+// the processor never calls it. Saving, loading files and marking favourites go through the editor's
+// preset-bar operations, so failures are told the same way from both places.
 
-#include "processor/PluginProcessor.h"
+#include "editor/pages/PresetReadouts.h"
+#include "editor/pages/PresetRows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
+class HalvaneStrellAudioProcessor;
 class HalvaneStrellAudioProcessorEditor;
 
 namespace halvane::editor
 {
-class PresetsPage : public juce::Component
+class PresetsPage : public juce::Component,
+                    public juce::ListBoxModel,
+                    public juce::Timer
 {
 public:
-    // Only stores the editor: the editor's members declared after the pages do not exist yet.
+    using PresetRow = presetrows::PresetRow;
+
+    // Uses only the processor here: the editor's members declared after the pages do not exist yet.
     PresetsPage (HalvaneStrellAudioProcessorEditor& editor, HalvaneStrellAudioProcessor& processor);
     ~PresetsPage() override;
 
-    // Re-reads the preset library and the current preset.
+    // Re-reads the categories, the list and the current preset, and repaints the page.
     void syncFromProcessor();
 
+    void refreshCategories();
+    void rebuildPresetList (bool selectCurrent);
+    void loadPresetRow (int row);
+
+    // Captures the current sound for the two read-outs (the 8 Hz timer does this while the page shows).
+    void takeReadouts();
+
+    // INSPIRE (neither), EVOLVE (evolve) and CURATED VARIATION (curated, which takes precedence).
+    void createInspiredPreset (bool evolve, bool curated);
+
+    //==============================================================================
+    int getNumRows() override;
+    void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    //==============================================================================
+    const std::vector<PresetRow>& getRows() const noexcept { return presetRows; }
+    int getSyncCount() const noexcept { return syncCount; }
+    const juce::String& getSyncedPresetName() const noexcept { return syncedPresetName; }
+    const presetreadouts::Summary& getSummary() const noexcept { return summary; }
+    const presetreadouts::Snapshot& getSnapshot() const noexcept { return snapshot; }
+
+    juce::Rectangle<int> getBrowserBounds() const noexcept { return browserBounds; }
+    juce::Rectangle<int> getActionsBounds() const noexcept { return actionsBounds; }
+    juce::Rectangle<int> getSummaryBounds() const noexcept { return summaryBounds; }
+    juce::Rectangle<int> getSnapshotBounds() const noexcept { return snapshotBounds; }
+
+    // The controls are public, like the editor's own, for the editor tests.
+    juce::ComboBox sourceBox;
+    juce::ComboBox categoryBox;
+    juce::TextEditor searchEditor;
+    juce::ListBox presetList;
+    juce::TextButton loadSelectedButton, favouriteButton, saveUserButton, loadFileButton, inspireButton, evolveButton,
+                     curatedButton;
+
 private:
-    [[maybe_unused]] HalvaneStrellAudioProcessorEditor& editorRef;
-    [[maybe_unused]] HalvaneStrellAudioProcessor& processorRef;
+    void configureComboBox (juce::ComboBox& box, const juce::StringArray& items);
+    void configureButton (juce::TextButton& button, const juce::String& text, const juce::String& componentId);
+    void configureTextEditor (juce::TextEditor& editor, const juce::String& hint);
+    void sourceChanged();
+    void updateFavouriteButton();
+    void toggleFavourite();
+    std::vector<presetlist::StoredPreset> readCatalogue() const;
+    juce::Array<juce::TextButton*> buttons();
+
+    HalvaneStrellAudioProcessorEditor& editorRef;
+    HalvaneStrellAudioProcessor& processorRef;
+
+    std::vector<PresetRow> presetRows;
+    bool suppressSelectionLoad = false;
+    int factoryCount = 0;
+    juce::Rectangle<int> browserBounds, actionsBounds, summaryBounds, snapshotBounds;
+
+    presetreadouts::Summary summary;
+    presetreadouts::Snapshot snapshot;
+
+    int syncCount = 0;
+    juce::String syncedPresetName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetsPage)
 };
