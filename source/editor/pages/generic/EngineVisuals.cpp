@@ -144,6 +144,12 @@ OscillatorPreview computeOscillatorPreview (const PaintInputs& in, const char* w
     return p;
 }
 
+juce::String oscillatorReadout (const OscillatorPreview& p)
+{
+    return "LVL " + juce::String (juce::roundToInt (p.level * 100.0f)) + "% / DRIFT "
+         + juce::String (juce::roundToInt (p.drift * 100.0f)) + "%";
+}
+
 float previewWaveAt (const OscillatorPreview& p, float t) noexcept
 {
     t -= std::floor (t);
@@ -271,8 +277,7 @@ void drawXOscillatorPreview (juce::Graphics& g, const PaintInputs& in, juce::Rec
     const auto readoutHeight = juce::jmin (textRoom, 16.0f);
     g.setFont (makeFont (9.2f));
     g.setColour (juce::Colours::white.withAlpha (0.44f));
-    g.drawFittedText ("LVL " + juce::String (juce::roundToInt (p.level * 100.0f)) + "% / DRIFT "
-                          + juce::String (juce::roundToInt (p.drift * 100.0f)) + "%",
+    g.drawFittedText (oscillatorReadout (p),
                       textBox (panel.getX() + 12.0f, panel.getBottom() - 7.0f - readoutHeight, panel.getWidth() - 24.0f,
                                juce::roundToInt (readoutHeight)),
                       juce::Justification::centredRight, 1);

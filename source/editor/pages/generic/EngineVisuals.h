@@ -31,6 +31,9 @@ struct OscillatorPreview
 OscillatorPreview computeOscillatorPreview (const PaintInputs& in, const char* waveId, const char* levelId,
                                             const char* shapeId, const char* driftId);
 
+// "LVL 100% / DRIFT 35%": the read-out under the preview.
+juce::String oscillatorReadout (const OscillatorPreview& preview);
+
 // One sample of the previewed wave at phase t (taken modulo 1).
 float previewWaveAt (const OscillatorPreview& preview, float t) noexcept;
 
