@@ -10,6 +10,7 @@
 #include "editor/pages/LfoPage.h"
 #include "editor/pages/MatrixPage.h"
 #include "editor/pages/MotionEnvelopePage.h"
+#include "editor/pages/generic/XPagePainter.h"
 #include "editor/pages/PresetsPage.h"
 #include "editor/shell/AboutOverlay.h"
 #include "editor/shell/MatrixRouteControls.h"
@@ -195,6 +196,9 @@ public:
     std::vector<std::unique_ptr<juce::TextButton>> xParameterButtons;
     std::vector<XParameterButtonSlot> xParameterButtonSlots;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> xParameterButtonAttachments;
+
+    // The generic page's background and panels, kept between repaints.
+    halvane::editor::xpage::FrameCache xPageFrameCache;
 
     halvane::editor::MatrixRouteArray matrixRouteControls;
 

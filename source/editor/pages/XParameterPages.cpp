@@ -367,5 +367,5 @@ void HalvaneStrellAudioProcessorEditor::paintXPagePlaceholder (juce::Graphics& g
         }
     }
 
-    xpage::paintGenericPage (g, (int) currentPage, inputs);
+    xPageFrameCache.paint (g, (int) currentPage, inputs);
 }
