@@ -77,6 +77,12 @@ void wholePage (benchmark::State& state)
     editor->switchToPage ((Editor::HalvanePage) page);
     editor->activityPhase = 40.0f;
 
+    // The third argument 0 repaints the knobs every time, as they would without their buffers.
+    const auto buffered = state.range (2) != 0;
+
+    for (auto& knob : editor->xParameterKnobs)
+        knob->setBufferedToImage (buffered);
+
     juce::Image image (juce::Image::ARGB, juce::roundToInt (1180.0f * scale), juce::roundToInt (772.0f * scale), true);
 
     for (auto _ : state)
@@ -89,7 +95,8 @@ void wholePage (benchmark::State& state)
     }
 
     p.editorBeingDeleted (editor.get());
-    state.SetLabel ((juce::String (pageLabel (page)) + " at " + juce::String ((int) scale) + "x").toStdString());
+    state.SetLabel ((juce::String (pageLabel (page)) + " at " + juce::String ((int) scale) + "x"
+                     + (buffered ? "" : ", knobs unbuffered")).toStdString());
 }
 
 // One part of a page's frame alone, at 1x.
@@ -203,4 +210,5 @@ const bool partsRegistered = (registerParts(), true);
 } // namespace
 
 BENCHMARK (lfoSnapshot)->Unit (benchmark::kMicrosecond);
-BENCHMARK (wholePage)->ArgsProduct ({ { 1, 2, 3, 4, 5 }, { 1, 2 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (wholePage)->ArgsProduct ({ { 1, 2, 3, 4, 5 }, { 1, 2 }, { 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (wholePage)->ArgsProduct ({ { 1, 2, 3, 4 }, { 1 }, { 0 } })->Unit (benchmark::kMillisecond);

@@ -293,3 +293,42 @@ TEST (XPagePictures, PaintingTakesNoLockBeyondOneCopy)
     e.currentPage = Editor::pageMain;
     EXPECT_FALSE (releasedByTimeout);
 }
+
+// The knobs are buffered because the window repaints every tick: a copied knob must look like one drawn
+// afresh (within rounding: a handful of edge pixels a few levels apart), at the design size and scaled,
+// and a change of value must reach the copy.
+TEST (XPagePictures, BufferedKnobsLookLikeFreshOnes)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    e.switchToPage (Editor::pageEngine);
+
+    const auto setBuffered = [&e] (bool buffered)
+    {
+        for (auto& knob : e.xParameterKnobs)
+            knob->setBufferedToImage (buffered);
+    };
+
+    const auto expectAlike = [] (const juce::Image& a, const juce::Image& b, const juce::String& what)
+    {
+        EXPECT_LT (countDifferentPixels (a, b, a.getBounds(), 3), 24) << what;
+        EXPECT_EQ (countDifferentPixels (a, b, a.getBounds(), 40), 0) << what;
+    };
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        setBuffered (true);
+        renderComponent (e, scale);                       // fills the buffers
+        const auto copied = renderComponent (e, scale);
+        setBuffered (false);
+        expectAlike (copied, renderComponent (e, scale), "at " + juce::String (scale));
+    }
+
+    setBuffered (true);
+    const auto before = renderComponent (e);
+    open.live.setParameter ("osc1Level", 0.1f);
+    const auto changed = renderComponent (e);
+    EXPECT_GT (countDifferentPixels (before, changed, inWindow (juce::Rectangle<int> (243, 212, 92, 112)), 24), 50);
+    setBuffered (false);
+    expectAlike (changed, renderComponent (e), "after a change");
+}

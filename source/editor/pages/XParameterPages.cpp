@@ -141,6 +141,10 @@ void HalvaneStrellAudioProcessorEditor::addXParameterKnob (HalvanePage page, con
 {
     auto knob = std::make_unique<PageKnob> (label, colour, style);
     knob->setCompactLayout (true);
+
+    // The window repaints these pages 30 times a second for their pictures; a knob redraws itself only
+    // when it changes and is copied in between.
+    knob->setBufferedToImage (true);
     knob->setValueChangedCallback ([this, page]
     {
         if (currentPage == page)
