@@ -77,11 +77,12 @@ void wholePage (benchmark::State& state)
     editor->switchToPage ((Editor::HalvanePage) page);
     editor->activityPhase = 40.0f;
 
-    // The third argument 0 repaints the knobs every time, as they would without their buffers.
+    // The third argument 0 makes the window one pixel wider, so the page sits half a pixel off the grid
+    // and the knobs are drawn afresh on every repaint.
     const auto buffered = state.range (2) != 0;
 
-    for (auto& knob : editor->xParameterKnobs)
-        knob->setBufferedToImage (buffered);
+    if (! buffered)
+        editor->setSize (1181, 772);
 
     juce::Image image (juce::Image::ARGB, juce::roundToInt (1180.0f * scale), juce::roundToInt (772.0f * scale), true);
 
@@ -96,7 +97,7 @@ void wholePage (benchmark::State& state)
 
     p.editorBeingDeleted (editor.get());
     state.SetLabel ((juce::String (pageLabel (page)) + " at " + juce::String ((int) scale) + "x"
-                     + (buffered ? "" : ", knobs unbuffered")).toStdString());
+                     + (buffered ? "" : ", knobs drawn afresh")).toStdString());
 }
 
 // One part of a page's frame alone, at 1x.

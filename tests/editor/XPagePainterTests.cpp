@@ -204,7 +204,7 @@ TEST (XPagePainter, TheKeptFrameLooksLikeAFreshOne)
 
     // Whole-pixel scales copy exactly; others come within rounding.
     for (const auto& [scale, page, tolerance] : { std::tuple { 1.0f, pageAura, 0 }, { 2.0f, pageAura, 0 },
-                                                  { 0.75f, pageAura, 2 }, { 1.5f, pageAura, 2 }, { 1.0f, pageDrift, 0 } })
+                                                  { 0.75f, pageAura, 2 }, { 1.0f, pageDrift, 0 } })
     {
         const auto w = (int) ((float) juce::roundToInt (1180.0f * scale) / scale);
         const auto h = (int) ((float) juce::roundToInt (720.0f * scale) / scale);

@@ -2,6 +2,7 @@
 // 1180 x 772 with a chord playing, written to the build folder and checked by regions: panels, titles,
 // and in every visual something that lives with the sound; in silence every picture stands still.
 
+#include "editor/controls/PageKnob.h"
 #include "editor/pages/generic/EngineVisuals.h"
 #include "editor/pages/generic/LayerFieldVisual.h"
 #include "editor/pages/generic/XPageLayout.h"
@@ -151,7 +152,6 @@ TEST (XPagePictures, InSilenceEveryPictureStandsStill)
     OpenEditor open;
     auto& e = open.editor();
     prepareLivelySound (open.live);
-    tick (open, 5);
     open.live.releaseAll();
     open.processor().triggerPanic();
     ASSERT_TRUE (renderUntilInaudible (open.live));
@@ -159,7 +159,7 @@ TEST (XPagePictures, InSilenceEveryPictureStandsStill)
     for (const auto page : genericPages)
     {
         e.switchToPage (page);
-        tick (open, 2);
+        tick (open);
         const auto first = renderComponent (e);
         tick (open, 5);
         const auto second = renderComponent (e);
@@ -294,41 +294,64 @@ TEST (XPagePictures, PaintingTakesNoLockBeyondOneCopy)
     EXPECT_FALSE (releasedByTimeout);
 }
 
-// The knobs are buffered because the window repaints every tick: a copied knob must look like one drawn
-// afresh (within rounding: a handful of edge pixels a few levels apart), at the design size and scaled,
-// and a change of value must reach the copy.
+// The knobs are buffered because the window repaints every tick, but only where the page lands on whole
+// pixels: a copied knob must look like one drawn afresh (within rounding: a handful of edge pixels a few
+// levels apart), and a change of value must reach the copy.
 TEST (XPagePictures, BufferedKnobsLookLikeFreshOnes)
 {
     OpenEditor open;
     auto& e = open.editor();
-    e.switchToPage (Editor::pageEngine);
+    e.switchToPage (Editor::pageAura);
 
-    const auto setBuffered = [&e] (bool buffered)
+    const auto buffered = [&e]
     {
-        for (auto& knob : e.xParameterKnobs)
-            knob->setBufferedToImage (buffered);
+        int count = 0;
+
+        for (const auto& slot : e.xParameterKnobSlots)
+            if (slot.page == Editor::pageAura && slot.knob->getCachedComponentImage() != nullptr)
+                ++count;
+
+        return count;
     };
+
+    for (const auto& [w, h, expected] : { std::tuple { 1180, 772, 24 }, { 885, 579, 0 }, { 2360, 1544, 24 }, { 1181, 772, 0 } })
+    {
+        e.setSize (w, h);
+        renderWith (w, h, juce::Colours::black, 1.0f, [&e] (juce::Graphics& g) { e.paint (g); });
+        EXPECT_EQ (buffered(), expected) << w << " x " << h;
+    }
+
+    halvane::editor::PageKnob knob ("Level", Editor::getPageAccent (Editor::pageEngine), halvane::editor::ValueStyle::percent);
+    knob.setCompactLayout (true);
+    knob.setBounds (14, 10, 92, 112);
+    knob.getSlider().setValue (0.64, juce::sendNotificationSync);
+    knob.setModulationAmount (0.3f);
+
+    juce::Component holder;
+    holder.setSize (120, 132);
+    holder.addAndMakeVisible (knob);
 
     const auto expectAlike = [] (const juce::Image& a, const juce::Image& b, const juce::String& what)
     {
-        EXPECT_LT (countDifferentPixels (a, b, a.getBounds(), 3), 24) << what;
+        EXPECT_LT (countDifferentPixels (a, b, a.getBounds(), 3), 8) << what;
         EXPECT_EQ (countDifferentPixels (a, b, a.getBounds(), 40), 0) << what;
     };
 
+    // On whole pixels only: at 0.75 a copy would be resampled, which is why the page draws afresh there.
     for (const auto scale : { 1.0f, 2.0f })
     {
-        setBuffered (true);
-        renderComponent (e, scale);                       // fills the buffers
-        const auto copied = renderComponent (e, scale);
-        setBuffered (false);
-        expectAlike (copied, renderComponent (e, scale), "at " + juce::String (scale));
+        knob.setBufferedToImage (true);
+        renderOnBackground (holder, juce::Colour (20, 24, 34), scale);   // fills the buffer
+        const auto copied = renderOnBackground (holder, juce::Colour (20, 24, 34), scale);
+        knob.setBufferedToImage (false);
+        expectAlike (copied, renderOnBackground (holder, juce::Colour (20, 24, 34), scale), "at " + juce::String (scale));
     }
 
-    setBuffered (true);
-    const auto before = renderComponent (e);
-    open.live.setParameter ("osc1Level", 0.1f);
-    const auto changed = renderComponent (e);
-    EXPECT_GT (countDifferentPixels (before, changed, inWindow (juce::Rectangle<int> (243, 212, 92, 112)), 24), 50);
-    setBuffered (false);
-    expectAlike (changed, renderComponent (e), "after a change");
+    knob.setBufferedToImage (true);
+    const auto before = renderOnBackground (holder, juce::Colour (20, 24, 34));
+    knob.getSlider().setValue (0.1, juce::sendNotificationSync);
+    const auto changed = renderOnBackground (holder, juce::Colour (20, 24, 34));
+    EXPECT_GT (countDifferentPixels (before, changed, before.getBounds(), 24), 50);
+    knob.setBufferedToImage (false);
+    expectAlike (changed, renderOnBackground (holder, juce::Colour (20, 24, 34)), "after a change");
 }

@@ -6,6 +6,7 @@
 #include "editor/pages/generic/XPageModules.h"
 #include "editor/pages/generic/XPagePainter.h"
 
+#include <cmath>
 #include <map>
 
 // The generic pages Engine, Layers, Aura and Drift have no component of their own: the editor owns their
@@ -141,10 +142,6 @@ void HalvaneStrellAudioProcessorEditor::addXParameterKnob (HalvanePage page, con
 {
     auto knob = std::make_unique<PageKnob> (label, colour, style);
     knob->setCompactLayout (true);
-
-    // The window repaints these pages 30 times a second for their pictures; a knob redraws itself only
-    // when it changes and is copied in between.
-    knob->setBufferedToImage (true);
     knob->setValueChangedCallback ([this, page]
     {
         if (currentPage == page)
@@ -349,9 +346,27 @@ void HalvaneStrellAudioProcessorEditor::layoutXParameterKnobs()
     }
 }
 
+// The window repaints these pages 30 times a second for their pictures. Where the page lands on whole
+// device pixels, each knob keeps an image of itself and is redrawn only when it changes; elsewhere a copy
+// would be resampled and blur, so the knobs are drawn afresh.
+void HalvaneStrellAudioProcessorEditor::bufferXKnobsWherePixelExact (float pixelScale)
+{
+    const auto isWhole = [] (float v) { return std::abs (v - std::round (v)) < 0.001f; };
+    const auto transform = getMainGuiTransform();
+    const auto deviceScale = pixelScale / juce::jmax (getGuiScale(), 0.0001f);
+    const auto exact = isWhole (pixelScale) && isWhole (transform.getTranslationX() * deviceScale)
+                    && isWhole (transform.getTranslationY() * deviceScale);
+
+    for (const auto& slot : xParameterKnobSlots)
+        if (slot.page == currentPage && (slot.knob->getCachedComponentImage() != nullptr) != exact)
+            slot.knob->setBufferedToImage (exact);
+}
+
 // The area the editor passes is not used: the frame is fixed in page coordinates.
 void HalvaneStrellAudioProcessorEditor::paintXPagePlaceholder (juce::Graphics& g, juce::Rectangle<float>)
 {
+    bufferXKnobsWherePixelExact (g.getInternalContext().getPhysicalPixelScaleFactor());
+
     xpage::PaintInputs inputs;
     inputs.parameter = [this] (const char* id, float fallback) { return getParameterNormalisedValue (id, fallback); };
     inputs.activity = audioProcessor.getGuiOutputActivity();
