@@ -297,7 +297,7 @@ TEST (XPagePictures, PaintingTakesNoLockBeyondOneCopy)
 // The knobs are buffered because the window repaints every tick, but only where the page lands on whole
 // pixels: a copied knob must look like one drawn afresh (within rounding: a handful of edge pixels a few
 // levels apart), and a change of value must reach the copy.
-TEST (XPagePictures, BufferedKnobsLookLikeFreshOnes)
+TEST (XPagePictures, KnobsAndFrameAreKeptOnlyOnWholePixels)
 {
     OpenEditor open;
     auto& e = open.editor();
@@ -314,11 +314,14 @@ TEST (XPagePictures, BufferedKnobsLookLikeFreshOnes)
         return count;
     };
 
-    for (const auto& [w, h, expected] : { std::tuple { 1180, 772, 24 }, { 885, 579, 0 }, { 2360, 1544, 24 }, { 1181, 772, 0 } })
+    // The frame is kept under the same rule.
+    for (const auto& [w, h, expected] : { std::tuple { 1180, 772, 24 }, { 885, 579, 0 }, { 2360, 1544, 24 }, { 1181, 772, 0 },
+                                          { 1000, 654, 0 } })
     {
         e.setSize (w, h);
         renderWith (w, h, juce::Colours::black, 1.0f, [&e] (juce::Graphics& g) { e.paint (g); });
         EXPECT_EQ (buffered(), expected) << w << " x " << h;
+        EXPECT_EQ (e.xPageFrameCache.holds (Editor::pageAura), expected > 0) << w << " x " << h;
     }
 
     halvane::editor::PageKnob knob ("Level", Editor::getPageAccent (Editor::pageEngine), halvane::editor::ValueStyle::percent);

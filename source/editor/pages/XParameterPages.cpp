@@ -347,9 +347,9 @@ void HalvaneStrellAudioProcessorEditor::layoutXParameterKnobs()
 }
 
 // The window repaints these pages 30 times a second for their pictures. Where the page lands on whole
-// device pixels, each knob keeps an image of itself and is redrawn only when it changes; elsewhere a copy
-// would be resampled and blur, so the knobs are drawn afresh.
-void HalvaneStrellAudioProcessorEditor::bufferXKnobsWherePixelExact (float pixelScale)
+// device pixels, the frame and each knob keep an image of themselves, and a knob is redrawn only when it
+// changes; elsewhere a copy would be resampled and blur, so everything is drawn afresh.
+bool HalvaneStrellAudioProcessorEditor::bufferXPageWherePixelExact (float pixelScale)
 {
     const auto isWhole = [] (float v) { return std::abs (v - std::round (v)) < 0.001f; };
     const auto transform = getMainGuiTransform();
@@ -360,12 +360,14 @@ void HalvaneStrellAudioProcessorEditor::bufferXKnobsWherePixelExact (float pixel
     for (const auto& slot : xParameterKnobSlots)
         if (slot.page == currentPage && (slot.knob->getCachedComponentImage() != nullptr) != exact)
             slot.knob->setBufferedToImage (exact);
+
+    return exact;
 }
 
 // The area the editor passes is not used: the frame is fixed in page coordinates.
 void HalvaneStrellAudioProcessorEditor::paintXPagePlaceholder (juce::Graphics& g, juce::Rectangle<float>)
 {
-    bufferXKnobsWherePixelExact (g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto onWholePixels = bufferXPageWherePixelExact (g.getInternalContext().getPhysicalPixelScaleFactor());
 
     xpage::PaintInputs inputs;
     inputs.parameter = [this] (const char* id, float fallback) { return getParameterNormalisedValue (id, fallback); };
@@ -386,5 +388,5 @@ void HalvaneStrellAudioProcessorEditor::paintXPagePlaceholder (juce::Graphics& g
         }
     }
 
-    xPageFrameCache.paint (g, (int) currentPage, inputs);
+    xPageFrameCache.paint (g, (int) currentPage, inputs, onWholePixels);
 }

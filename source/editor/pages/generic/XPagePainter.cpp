@@ -80,10 +80,17 @@ void paintVisuals (juce::Graphics& g, int page, const PaintInputs& in)
     }
 }
 
-void FrameCache::paint (juce::Graphics& g, int page, const PaintInputs& in)
+void FrameCache::paint (juce::Graphics& g, int page, const PaintInputs& in, bool onWholePixels)
 {
     if (modulesForPage (page).isEmpty())
         return;
+
+    if (! onWholePixels)
+    {
+        clear();
+        paintGenericPage (g, page, in);
+        return;
+    }
 
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 

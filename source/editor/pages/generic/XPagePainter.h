@@ -14,12 +14,14 @@ void paintGenericPage (juce::Graphics& g, int page, const PaintInputs& in);
 
 // The background and panels depend only on the page: they are drawn once into an image at the context's
 // pixel scale and copied on each repaint, which at 30 Hz saves most of a frame's fill work. The copy is
-// pixel for pixel what painting them directly gives wherever the page lands on whole pixels.
+// pixel for pixel what painting them directly gives, but only where the page lands on whole device
+// pixels; elsewhere it would be resampled, so the caller says which case it is.
 class FrameCache
 {
 public:
-    // Paints page 1-4 as paintGenericPage does, the static part from the cache.
-    void paint (juce::Graphics& g, int page, const PaintInputs& in);
+    // Paints page 1-4 as paintGenericPage does: the static part from the kept image when the page lies
+    // on whole pixels, else afresh.
+    void paint (juce::Graphics& g, int page, const PaintInputs& in, bool onWholePixels = true);
 
     // Drops the image (it is made again on the next paint).
     void clear();
