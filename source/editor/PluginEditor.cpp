@@ -88,10 +88,6 @@ HalvaneStrellAudioProcessorEditor::HalvaneStrellAudioProcessorEditor (HalvaneStr
     resized();
     updatePageVisibility();
 
-    // The corner resizer stays reachable above the page components.
-    if (resizableCorner != nullptr)
-        resizableCorner->toFront (false);
-
     startTimerHz (30);
 }
 
@@ -305,6 +301,14 @@ void HalvaneStrellAudioProcessorEditor::addMainChildren()
 
     for (auto* toggle : effectToggles())
         addAndMakeVisible (toggle);
+
+    // The orbs and knobs redraw themselves only when their value or ring moves; when the visual they
+    // border repaints at 30 Hz, they are copied from their images.
+    halvaneOrb.setBufferedToImage (true);
+    driftOrb.setBufferedToImage (true);
+
+    for (auto* knob : smallKnobs())
+        knob->setBufferedToImage (true);
 }
 
 void HalvaneStrellAudioProcessorEditor::attachMainControls()

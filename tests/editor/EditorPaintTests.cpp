@@ -186,3 +186,44 @@ TEST (EditorPaint, WholeWindowAtThreeSizes)
         EXPECT_GT (countBrightPixels (image, title.toNearestInt(), 0.6f), 100);
     }
 }
+
+TEST (EditorPaint, TheStillBackdropIsRenderedOncePerSizeAndPage)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    const auto renders = [&e] { return e.backdropCache.getNumRenders(); };
+
+    paintOnly (e);
+    const auto first = renders();
+    paintOnly (e);
+    paintOnly (e);
+    EXPECT_EQ (renders(), first);
+
+    e.setSize (2360, 1544);
+    paintOnly (e);
+    EXPECT_EQ (renders(), first + 1);
+
+    e.switchToPage (Editor::pageEnv);
+    paintOnly (e);
+    paintOnly (e);
+    EXPECT_EQ (renders(), first + 2);
+
+    // What the cache shows is what painting directly gives.
+    e.setSize (1180, 772);
+    e.switchToPage (Editor::pageMain);
+    const auto cached = paintOnly (e);
+    const auto direct = renderWith (1180, 772, black, 1.0f, [&e] (juce::Graphics& g)
+    {
+        backdrop::paintBackground (g, e.getLocalBounds());
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.addTransform (e.getGuiTransform());
+            backdrop::paintHeader (g);
+        }
+        g.addTransform (e.getMainGuiTransform());
+        backdrop::paintLobes (g);
+        backdrop::paintPresetBarPanel (g, 645.0f);
+        backdrop::paintOutputDial (g, e.outputSlider.getBounds(), e.outputSlider.getValue(), e.audioProcessor.getGuiOutputActivity());
+    });
+    EXPECT_TRUE (imagesIdentical (cached, direct));
+}

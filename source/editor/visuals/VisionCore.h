@@ -21,7 +21,8 @@ public:
     float getAnimationPhase() const noexcept { return animationPhase; }
     const vision::Blends& getBlends() const noexcept { return blends; }
 
-    // Advances the phase from the output activity, takes the parameter snapshot and repaints.
+    // Advances the phase from the output activity, takes the parameter snapshot and repaints when the
+    // picture changed.
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
