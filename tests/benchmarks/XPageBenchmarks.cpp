@@ -86,6 +86,13 @@ void wholePage (benchmark::State& state)
 
     juce::Image image (juce::Image::ARGB, juce::roundToInt (1180.0f * scale), juce::roundToInt (772.0f * scale), true);
 
+    // The images the window keeps (backdrop, frame, knobs) are made on the first paint, not on each.
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        editor->paintEntireComponent (g, true);
+    }
+
     for (auto _ : state)
     {
         juce::Graphics g (image);
