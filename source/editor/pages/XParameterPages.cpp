@@ -197,7 +197,7 @@ void placeKnob (HalvaneStrellAudioProcessorEditor::PageKnob& knob, juce::Rectang
     knob.setBounds (bounds);
 }
 
-// Knobs from..to of the group (those that exist) on the given places, in order.
+// The group's knobs from index `from` on, put on the places in order (as many as both have).
 void placeKnobs (const std::vector<HalvaneStrellAudioProcessorEditor::PageKnob*>& knobs, size_t from,
                  const std::vector<juce::Rectangle<int>>& places)
 {
