@@ -10,7 +10,6 @@
 #include "editor/pages/LfoPage.h"
 #include "editor/pages/MatrixPage.h"
 #include "editor/pages/MotionEnvelopePage.h"
-#include "editor/pages/generic/XPagePainter.h"
 #include "editor/pages/PresetsPage.h"
 #include "editor/shell/AboutOverlay.h"
 #include "editor/shell/BackdropCache.h"
@@ -124,7 +123,6 @@ public:
                               const juce::String& parameterId);
     void layoutXParameterKnobs();
     void paintXPagePlaceholder (juce::Graphics& g, juce::Rectangle<float> area);
-    bool bufferXPageWherePixelExact (float pixelScale);
 
     //==============================================================================
     // Preset bar; the Presets page calls these back after its own preset actions.
@@ -202,9 +200,6 @@ public:
     std::vector<std::unique_ptr<juce::TextButton>> xParameterButtons;
     std::vector<XParameterButtonSlot> xParameterButtonSlots;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> xParameterButtonAttachments;
-
-    // The generic page's background and panels, kept between repaints.
-    halvane::editor::xpage::FrameCache xPageFrameCache;
 
     halvane::editor::MatrixRouteArray matrixRouteControls;
 

@@ -77,21 +77,7 @@ void wholePage (benchmark::State& state)
     editor->switchToPage ((Editor::HalvanePage) page);
     editor->activityPhase = 40.0f;
 
-    // The third argument 0 makes the window one pixel wider, so the page sits half a pixel off the grid
-    // and the knobs are drawn afresh on every repaint.
-    const auto buffered = state.range (2) != 0;
-
-    if (! buffered)
-        editor->setSize (1181, 772);
-
     juce::Image image (juce::Image::ARGB, juce::roundToInt (1180.0f * scale), juce::roundToInt (772.0f * scale), true);
-
-    // The images the window keeps (backdrop, frame, knobs) are made on the first paint, not on each.
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        editor->paintEntireComponent (g, true);
-    }
 
     for (auto _ : state)
     {
@@ -103,8 +89,7 @@ void wholePage (benchmark::State& state)
     }
 
     p.editorBeingDeleted (editor.get());
-    state.SetLabel ((juce::String (pageLabel (page)) + " at " + juce::String ((int) scale) + "x"
-                     + (buffered ? "" : ", knobs drawn afresh")).toStdString());
+    state.SetLabel ((juce::String (pageLabel (page)) + " at " + juce::String ((int) scale) + "x").toStdString());
 }
 
 // One part of a page's frame alone, at 1x.
@@ -218,5 +203,4 @@ const bool partsRegistered = (registerParts(), true);
 } // namespace
 
 BENCHMARK (lfoSnapshot)->Unit (benchmark::kMicrosecond);
-BENCHMARK (wholePage)->ArgsProduct ({ { 1, 2, 3, 4, 5 }, { 1, 2 }, { 1 } })->Unit (benchmark::kMillisecond);
-BENCHMARK (wholePage)->ArgsProduct ({ { 1, 2, 3, 4 }, { 1 }, { 0 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (wholePage)->ArgsProduct ({ { 1, 2, 3, 4, 5 }, { 1, 2 } })->Unit (benchmark::kMillisecond);

@@ -194,30 +194,3 @@ TEST (XPagePainter, EnginePwmAreaGeometry)
         EXPECT_TRUE (mix->bounds().toFloat().contains (chips.chips[side]));
     }
 }
-
-// The background and panels are drawn once per page and scale and copied afterwards: the copy must look
-// exactly like painting them afresh, at every scale the window uses, and follow page changes.
-TEST (XPagePainter, TheKeptFrameLooksLikeAFreshOne)
-{
-    const auto in = XPageParameters().inputs (0.7f, 33.0f);
-    FrameCache cache;
-
-    // Whole-pixel scales copy exactly; others come within rounding.
-    for (const auto& [scale, page, tolerance] : { std::tuple { 1.0f, pageAura, 0 }, { 2.0f, pageAura, 0 },
-                                                  { 0.75f, pageAura, 2 }, { 1.0f, pageDrift, 0 } })
-    {
-        const auto w = (int) ((float) juce::roundToInt (1180.0f * scale) / scale);
-        const auto h = (int) ((float) juce::roundToInt (720.0f * scale) / scale);
-        const auto fresh = renderWith (w, h, backdrop, scale, [&, p = page] (juce::Graphics& g) { paintGenericPage (g, p, in); });
-        const auto kept = renderWith (w, h, backdrop, scale, [&, p = page] (juce::Graphics& g) { cache.paint (g, p, in); });
-        EXPECT_TRUE (cache.holds (page));
-        EXPECT_EQ (countDifferentPixels (fresh, kept, fresh.getBounds(), tolerance), 0) << scale << " page " << page;
-    }
-
-    // Nothing for pages without a frame, and the kept page stays.
-    const auto nothing = paint (1180, 720, [] (juce::Graphics&) {});
-    EXPECT_TRUE (imagesIdentical (paint (1180, 720, [&] (juce::Graphics& g) { cache.paint (g, 7, in); }), nothing));
-    EXPECT_TRUE (cache.holds (pageDrift));
-    cache.clear();
-    EXPECT_FALSE (cache.holds (pageDrift));
-}

@@ -2,7 +2,6 @@
 // 1180 x 772 with a chord playing, written to the build folder and checked by regions: panels, titles,
 // and in every visual something that lives with the sound; in silence every picture stands still.
 
-#include "editor/controls/PageKnob.h"
 #include "editor/pages/generic/EngineVisuals.h"
 #include "editor/pages/generic/LayerFieldVisual.h"
 #include "editor/pages/generic/XPageLayout.h"
@@ -292,69 +291,4 @@ TEST (XPagePictures, PaintingTakesNoLockBeyondOneCopy)
     audio.join();
     e.currentPage = Editor::pageMain;
     EXPECT_FALSE (releasedByTimeout);
-}
-
-// The knobs are buffered because the window repaints every tick, but only where the page lands on whole
-// pixels: a copied knob must look like one drawn afresh (within rounding: a handful of edge pixels a few
-// levels apart), and a change of value must reach the copy.
-TEST (XPagePictures, KnobsAndFrameAreKeptOnlyOnWholePixels)
-{
-    OpenEditor open;
-    auto& e = open.editor();
-    e.switchToPage (Editor::pageAura);
-
-    const auto buffered = [&e]
-    {
-        int count = 0;
-
-        for (const auto& slot : e.xParameterKnobSlots)
-            if (slot.page == Editor::pageAura && slot.knob->getCachedComponentImage() != nullptr)
-                ++count;
-
-        return count;
-    };
-
-    // The frame is kept under the same rule.
-    for (const auto& [w, h, expected] : { std::tuple { 1180, 772, 24 }, { 885, 579, 0 }, { 2360, 1544, 24 }, { 1181, 772, 0 },
-                                          { 1000, 654, 0 } })
-    {
-        e.setSize (w, h);
-        renderWith (w, h, juce::Colours::black, 1.0f, [&e] (juce::Graphics& g) { e.paint (g); });
-        EXPECT_EQ (buffered(), expected) << w << " x " << h;
-        EXPECT_EQ (e.xPageFrameCache.holds (Editor::pageAura), expected > 0) << w << " x " << h;
-    }
-
-    halvane::editor::PageKnob knob ("Level", Editor::getPageAccent (Editor::pageEngine), halvane::editor::ValueStyle::percent);
-    knob.setCompactLayout (true);
-    knob.setBounds (14, 10, 92, 112);
-    knob.getSlider().setValue (0.64, juce::sendNotificationSync);
-    knob.setModulationAmount (0.3f);
-
-    juce::Component holder;
-    holder.setSize (120, 132);
-    holder.addAndMakeVisible (knob);
-
-    const auto expectAlike = [] (const juce::Image& a, const juce::Image& b, const juce::String& what)
-    {
-        EXPECT_LT (countDifferentPixels (a, b, a.getBounds(), 3), 8) << what;
-        EXPECT_EQ (countDifferentPixels (a, b, a.getBounds(), 40), 0) << what;
-    };
-
-    // On whole pixels only: at 0.75 a copy would be resampled, which is why the page draws afresh there.
-    for (const auto scale : { 1.0f, 2.0f })
-    {
-        knob.setBufferedToImage (true);
-        renderOnBackground (holder, juce::Colour (20, 24, 34), scale);   // fills the buffer
-        const auto copied = renderOnBackground (holder, juce::Colour (20, 24, 34), scale);
-        knob.setBufferedToImage (false);
-        expectAlike (copied, renderOnBackground (holder, juce::Colour (20, 24, 34), scale), "at " + juce::String (scale));
-    }
-
-    knob.setBufferedToImage (true);
-    const auto before = renderOnBackground (holder, juce::Colour (20, 24, 34));
-    knob.getSlider().setValue (0.1, juce::sendNotificationSync);
-    const auto changed = renderOnBackground (holder, juce::Colour (20, 24, 34));
-    EXPECT_GT (countDifferentPixels (before, changed, before.getBounds(), 24), 50);
-    knob.setBufferedToImage (false);
-    expectAlike (changed, renderOnBackground (holder, juce::Colour (20, 24, 34)), "after a change");
 }

@@ -6,7 +6,6 @@
 #include "editor/pages/generic/XPageModules.h"
 #include "editor/pages/generic/XPagePainter.h"
 
-#include <cmath>
 #include <map>
 
 // The generic pages Engine, Layers, Aura and Drift have no component of their own: the editor owns their
@@ -346,29 +345,9 @@ void HalvaneStrellAudioProcessorEditor::layoutXParameterKnobs()
     }
 }
 
-// The window repaints these pages 30 times a second for their pictures. Where the page lands on whole
-// device pixels, the frame and each knob keep an image of themselves, and a knob is redrawn only when it
-// changes; elsewhere a copy would be resampled and blur, so everything is drawn afresh.
-bool HalvaneStrellAudioProcessorEditor::bufferXPageWherePixelExact (float pixelScale)
-{
-    const auto isWhole = [] (float v) { return std::abs (v - std::round (v)) < 0.001f; };
-    const auto transform = getMainGuiTransform();
-    const auto deviceScale = pixelScale / juce::jmax (getGuiScale(), 0.0001f);
-    const auto exact = isWhole (pixelScale) && isWhole (transform.getTranslationX() * deviceScale)
-                    && isWhole (transform.getTranslationY() * deviceScale);
-
-    for (const auto& slot : xParameterKnobSlots)
-        if (slot.page == currentPage && (slot.knob->getCachedComponentImage() != nullptr) != exact)
-            slot.knob->setBufferedToImage (exact);
-
-    return exact;
-}
-
 // The area the editor passes is not used: the frame is fixed in page coordinates.
 void HalvaneStrellAudioProcessorEditor::paintXPagePlaceholder (juce::Graphics& g, juce::Rectangle<float>)
 {
-    const auto onWholePixels = bufferXPageWherePixelExact (g.getInternalContext().getPhysicalPixelScaleFactor());
-
     xpage::PaintInputs inputs;
     inputs.parameter = [this] (const char* id, float fallback) { return getParameterNormalisedValue (id, fallback); };
     inputs.activity = audioProcessor.getGuiOutputActivity();
@@ -388,5 +367,5 @@ void HalvaneStrellAudioProcessorEditor::paintXPagePlaceholder (juce::Graphics& g
         }
     }
 
-    xPageFrameCache.paint (g, (int) currentPage, inputs, onWholePixels);
+    xpage::paintGenericPage (g, (int) currentPage, inputs);
 }

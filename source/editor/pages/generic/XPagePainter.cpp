@@ -8,8 +8,6 @@
 #include "editor/pages/generic/XPageModules.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 
-#include <cmath>
-
 namespace halvane::editor::xpage
 {
 namespace
@@ -78,43 +76,6 @@ void paintVisuals (juce::Graphics& g, int page, const PaintInputs& in)
     {
         paintDriftVisuals (g, in);
     }
-}
-
-void FrameCache::paint (juce::Graphics& g, int page, const PaintInputs& in, bool onWholePixels)
-{
-    if (modulesForPage (page).isEmpty())
-        return;
-
-    if (! onWholePixels)
-    {
-        clear();
-        paintGenericPage (g, page, in);
-        return;
-    }
-
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-
-    if (! holds (page) || scale != cachedScale)
-    {
-        image = juce::Image (juce::Image::ARGB, juce::roundToInt (std::ceil (1180.0f * scale)),
-                             juce::roundToInt (std::ceil (720.0f * scale)), true, juce::SoftwareImageType());
-        juce::Graphics frame (image);
-        frame.addTransform (juce::AffineTransform::scale (scale));
-        paintBackground (frame);
-        paintPanels (frame, page);
-        cachedPage = page;
-        cachedScale = scale;
-    }
-
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
-    paintVisuals (g, page, in);
-}
-
-void FrameCache::clear()
-{
-    image = {};
-    cachedPage = 0;
-    cachedScale = 0.0f;
 }
 
 void paintGenericPage (juce::Graphics& g, int page, const PaintInputs& in)
