@@ -1,6 +1,6 @@
 // Paint time of the generic pages (Engine, Layers, Aura, Drift) with a chord playing: the whole window
-// as the editor paints it at 30 Hz (frame, visuals and the page's knobs), at 1x and 2x, into a software
-// image as the Linux and Windows (GDI) builds render. Then each part of the frame alone at 1x, to show
+// (frame, visuals and the page's knobs) and what one 30 Hz tick repaints (the moving pictures; the Aura
+// page has none), at 1x and 2x, into a software image as the Linux and Windows (GDI) builds render. Then each part of the frame alone at 1x, to show
 // where the time goes. The animation clock advances by one tick at full output per iteration.
 
 #include "editor/PluginEditor.h"
@@ -66,11 +66,13 @@ const char* pageLabel (int page)
     return names[page];
 }
 
-// The editor's whole window on the page, as one repaint of the 30 Hz timer draws it.
+// The editor's whole window on the page (a page switch, a knob turned, a resize), or with the third
+// argument 1 only what one tick of the 30 Hz timer repaints: the pictures that move.
 void wholePage (benchmark::State& state)
 {
     const auto page = (int) state.range (0);
     const auto scale = (float) state.range (1);
+    const auto tickOnly = state.range (2) != 0;
     auto& p = playing().processor;
 
     std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (p.createEditorIfNeeded()));
@@ -79,17 +81,27 @@ void wholePage (benchmark::State& state)
 
     juce::Image image (juce::Image::ARGB, juce::roundToInt (1180.0f * scale), juce::roundToInt (772.0f * scale), true);
 
+    juce::RectangleList<int> tickArea;
+
+    for (const auto& area : xpage::liveAreas (page))
+        tickArea.add (area.transformedBy (editor->getMainGuiTransform()).getSmallestIntegerContainer());
+
     for (auto _ : state)
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
+
+        if (tickOnly && ! g.reduceClipRegion (tickArea))
+            continue;
+
         editor->paintEntireComponent (g, true);
         editor->activityPhase += p.getGuiOutputActivity() / 30.0f;
         benchmark::ClobberMemory();
     }
 
     p.editorBeingDeleted (editor.get());
-    state.SetLabel ((juce::String (pageLabel (page)) + " at " + juce::String ((int) scale) + "x").toStdString());
+    state.SetLabel ((juce::String (pageLabel (page)) + " at " + juce::String ((int) scale) + "x"
+                     + (tickOnly ? ", one tick" : ", whole window")).toStdString());
 }
 
 // One part of a page's frame alone, at 1x.
@@ -203,4 +215,5 @@ const bool partsRegistered = (registerParts(), true);
 } // namespace
 
 BENCHMARK (lfoSnapshot)->Unit (benchmark::kMicrosecond);
-BENCHMARK (wholePage)->ArgsProduct ({ { 1, 2, 3, 4, 5 }, { 1, 2 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (wholePage)->ArgsProduct ({ { 1, 2, 3, 4, 5 }, { 1, 2 }, { 0 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (wholePage)->ArgsProduct ({ { 1, 2, 4 }, { 1, 2 }, { 1 } })->Unit (benchmark::kMillisecond);

@@ -8,6 +8,8 @@
 #include "editor/support/EditorHarness.h"
 #include "editor/support/XPageInputsForTests.h"
 
+#include <algorithm>
+
 using namespace halvane::test::editor;
 using namespace halvane::editor::xpage;
 
@@ -192,5 +194,52 @@ TEST (XPagePainter, EnginePwmAreaGeometry)
         EXPECT_NEAR (chips.chips[side].getCentreX(), (float) chips.boxes[side].getCentreX(), 1.0f);
         EXPECT_GE ((float) chips.boxes[side].getY(), chips.chips[side].getBottom());
         EXPECT_TRUE (mix->bounds().toFloat().contains (chips.chips[side]));
+    }
+}
+
+// The timer repaints only the live areas: whatever the activity, clock, LFOs or any parameter's value, a
+// page must not change a pixel outside them, or the window would keep stale pictures between ticks.
+TEST (XPagePainter, PicturesChangeOnlyInsideTheLiveAreas)
+{
+    auto quiet = XPageParameters().inputs (0.0f, 0.0f);
+
+    PaintInputs lively;
+    lively.parameter = [] (const char*, float) { return 0.93f; };
+    lively.activity = 0.9f;
+    lively.phase = 37.5f;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        lively.lfo.output[i] = i == 0 ? 0.8f : -0.7f;
+        lively.lfo.effectiveDepth[i] = 1.0f;
+        lively.lfo.active[i] = true;
+    }
+
+    for (const auto& [page, areaCount] : { std::pair { pageEngine, 4 }, { pageLayers, 5 }, { pageAura, 0 }, { pageDrift, 4 } })
+    {
+        const auto areas = liveAreas (page);
+        ASSERT_EQ ((int) areas.size(), areaCount) << page;
+
+        const auto a = paintPage (page, quiet);
+        const auto b = paintPage (page, lively);
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+        int outside = 0, inside = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+        {
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                if (da.getPixelColour (x, y) == db.getPixelColour (x, y))
+                    continue;
+
+                const auto point = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f);
+                const auto inArea = std::any_of (areas.begin(), areas.end(), [point] (const auto& r) { return r.contains (point); });
+                ++(inArea ? inside : outside);
+            }
+        }
+
+        EXPECT_EQ (outside, 0) << page;
+        EXPECT_EQ (inside > 0, areaCount > 0) << page;
     }
 }

@@ -254,6 +254,37 @@ TEST (XPagePictures, ThePainterIgnoresTheAreaItIsGiven)
     EXPECT_TRUE (imagesIdentical (withArea ({ 24.0f, 24.0f, 1132.0f, 672.0f }), withArea ({ 0.0f, 0.0f, 10.0f, 10.0f })));
 }
 
+// A tick repaints the pictures that can move and nothing else (the knobs repaint themselves when their
+// rings move); the Aura page has no picture, so its ticks repaint nothing.
+TEST (XPagePictures, ATickRepaintsOnlyThePictures)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    e.setVisible (true);
+
+    for (const auto page : genericPages)
+    {
+        e.switchToPage (page);
+        tick (open);
+
+        juce::RectangleList<int> expected;
+
+        for (const auto& area : xpage::liveAreas ((int) page))
+            expected.add (inWindow (area));
+
+        RepaintCounter repaints (e);
+        tick (open);
+
+        auto extra = repaints.repaintedArea();
+        extra.subtract (expected);
+        auto missing = expected;
+        missing.subtract (repaints.repaintedArea());
+        EXPECT_TRUE (extra.isEmpty()) << Editor::getPageName (page) << " " << extra.getBounds().toString();
+        EXPECT_TRUE (missing.isEmpty()) << Editor::getPageName (page) << " " << missing.getBounds().toString();
+        EXPECT_EQ (repaints.count() == 0, page == Editor::pageAura) << Editor::getPageName (page);
+    }
+}
+
 // Painting never waits for the audio thread: while another thread holds the processor's callback lock,
 // the Layers, Aura and Drift pages paint through, and so does the Engine drawing from its copied inputs.
 TEST (XPagePictures, PaintingTakesNoLockBeyondOneCopy)

@@ -345,6 +345,16 @@ void HalvaneStrellAudioProcessorEditor::layoutXParameterKnobs()
     }
 }
 
+// The timer's repaint on these pages: only where the pictures can move between ticks. The knobs repaint
+// themselves when their rings move, and a knob's value change repaints the whole window.
+void HalvaneStrellAudioProcessorEditor::repaintXPageLiveAreas()
+{
+    const auto transform = getMainGuiTransform();
+
+    for (const auto& area : xpage::liveAreas ((int) currentPage))
+        repaint (area.transformedBy (transform).getSmallestIntegerContainer());
+}
+
 // The area the editor passes is not used: the frame is fixed in page coordinates.
 void HalvaneStrellAudioProcessorEditor::paintXPagePlaceholder (juce::Graphics& g, juce::Rectangle<float>)
 {

@@ -78,6 +78,33 @@ void paintVisuals (juce::Graphics& g, int page, const PaintInputs& in)
     }
 }
 
+std::vector<juce::Rectangle<float>> liveAreas (int page)
+{
+    // A little room around each area for edge antialiasing.
+    constexpr float margin = 2.0f;
+    std::vector<juce::Rectangle<float>> areas;
+
+    for (const auto& module : modulesForPage (page))
+    {
+        const juce::String title (module.title);
+
+        if (page == pageEngine && title.startsWith ("OSCILLATOR"))
+            areas.push_back (oscillatorPreviewPanel (module.bounds()));
+        else if (page == pageEngine && title == "MIX & PWM")
+            for (const auto& chip : layout::pwmChips (module.bounds()).chips)
+                areas.push_back (chip);
+        else if (page == pageLayers)
+            areas.push_back (layerFieldGeometry (module.bounds()).visual);
+        else if (page == pageDrift)
+            areas.push_back (visualScreenBounds (module.bounds()));
+    }
+
+    for (auto& area : areas)
+        area = area.expanded (margin);
+
+    return areas;
+}
+
 void paintGenericPage (juce::Graphics& g, int page, const PaintInputs& in)
 {
     if (modulesForPage (page).isEmpty())
