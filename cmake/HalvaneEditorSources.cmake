@@ -15,7 +15,6 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/ParameterHelpers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/AboutOverlay.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/BackdropCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/EditorBackdrop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/EditorLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/EditorPaint.cpp

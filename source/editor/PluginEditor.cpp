@@ -301,14 +301,6 @@ void HalvaneStrellAudioProcessorEditor::addMainChildren()
 
     for (auto* toggle : effectToggles())
         addAndMakeVisible (toggle);
-
-    // The orbs and knobs redraw themselves only when their value or ring moves; when the visual they
-    // border repaints at 30 Hz, they are copied from their images.
-    halvaneOrb.setBufferedToImage (true);
-    driftOrb.setBufferedToImage (true);
-
-    for (auto* knob : smallKnobs())
-        knob->setBufferedToImage (true);
 }
 
 void HalvaneStrellAudioProcessorEditor::attachMainControls()

@@ -12,7 +12,6 @@
 #include "editor/pages/MotionEnvelopePage.h"
 #include "editor/pages/PresetsPage.h"
 #include "editor/shell/AboutOverlay.h"
-#include "editor/shell/BackdropCache.h"
 #include "editor/shell/MatrixRouteControls.h"
 #include "editor/shell/UserDialogs.h"
 #include "editor/visuals/VisionCore.h"
@@ -234,8 +233,6 @@ public:
 
     std::unique_ptr<halvane::editor::FileDialogs> fileDialogs;
     std::unique_ptr<halvane::editor::UserAlerts> alerts;
-
-    halvane::editor::BackdropCache backdropCache;
 
     // Last, so it is destroyed first: ends the host gestures of drags cut short by closing the window.
     halvane::editor::DragGestureGuard gestureGuard;

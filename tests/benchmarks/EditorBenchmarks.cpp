@@ -153,11 +153,9 @@ struct PlayingProcessor
 };
 
 // Paints the whole editor, children included, with the central visual moving as under a sounding chord:
-// what a window repaint of everything costs. First arg: 1 for the design size, 2 for the largest window;
-// second arg: 1 to drop the cached images first (as after opening or resizing), 0 to keep them.
+// what a window repaint of everything costs. Arg: 1 for the design size, 2 for the largest window.
 void editorFullPaint (benchmark::State& state)
 {
-    const auto cold = state.range (1) != 0;
     PlayingProcessor playing;
     playing.playChord (100);
 
@@ -169,15 +167,6 @@ void editorFullPaint (benchmark::State& state)
 
     for (auto _ : state)
     {
-        if (cold)
-        {
-            e.backdropCache.invalidate();
-
-            for (auto* child : e.getChildren())
-                if (auto* cached = child->getCachedComponentImage())
-                    cached->invalidateAll();
-        }
-
         e.visionCore.timerCallback();
         e.timerCallback();
         juce::Graphics g (image);
@@ -185,7 +174,7 @@ void editorFullPaint (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel ((juce::String (e.getWidth()) + "x" + juce::String (e.getHeight()) + (cold ? " cold" : " warm")).toStdString());
+    state.SetLabel ((juce::String (e.getWidth()) + "x" + juce::String (e.getHeight())).toStdString());
     playing.processor.editorBeingDeleted (editor.get());
 }
 
@@ -270,5 +259,5 @@ void openEditorCoreShare (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (editorFullPaint)->Args ({ 1, 0 })->Args ({ 1, 1 })->Args ({ 2, 0 })->Args ({ 2, 1 })->Unit (benchmark::kMillisecond);
+BENCHMARK (editorFullPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (openEditorCoreShare)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);

@@ -6,39 +6,27 @@
 
 // Everything behind the children: background and header on every page; the main page's backdrop, preset
 // bar panel and output dial on page 0; the generic pages' frames on pages 1-4. Pages 5-11 paint themselves.
-// The still parts come from a cache rendered once per size; the dial, the meter and the frames' live
-// visuals are drawn afresh.
 
 void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
 {
     namespace backdrop = halvane::editor::backdrop;
 
     const auto onMain = currentPage == pageMain;
+    backdrop::paintBackground (g, getLocalBounds());
 
-    backdropCache.draw (g, getLocalBounds(), onMain ? 1 : 0, [this, onMain] (juce::Graphics& cg)
     {
-        backdrop::paintBackground (cg, getLocalBounds());
-
-        {
-            const juce::Graphics::ScopedSaveState state (cg);
-            cg.addTransform (getGuiTransform());
-            backdrop::paintHeader (cg);
-        }
-
-        if (onMain)
-        {
-            const juce::Graphics::ScopedSaveState state (cg);
-            cg.addTransform (getMainGuiTransform());
-            backdrop::paintLobes (cg);
-            backdrop::paintPresetBarPanel (cg, (float) subtitleLabel.getBottom() + 11.0f);
-        }
-    });
+        const juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (getGuiTransform());
+        backdrop::paintHeader (g);
+    }
 
     const juce::Graphics::ScopedSaveState state (g);
     g.addTransform (getMainGuiTransform());
 
     if (onMain)
     {
+        backdrop::paintLobes (g);
+        backdrop::paintPresetBarPanel (g, (float) subtitleLabel.getBottom() + 11.0f);
         meterLevelShown = audioProcessor.getGuiOutputActivity();
         backdrop::paintOutputDial (g, outputSlider.getBounds(), outputSlider.getValue(), meterLevelShown);
     }

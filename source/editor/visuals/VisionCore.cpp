@@ -1,6 +1,7 @@
 #include "editor/visuals/VisionCore.h"
 
 #include "editor/ParameterHelpers.h"
+#include "processor/PluginProcessor.h"
 
 #include <limits>
 

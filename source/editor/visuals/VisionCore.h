@@ -6,9 +6,11 @@
 // small snapshot that the paint draws from.
 
 #include "editor/visuals/VisionPainter.h"
-#include "processor/PluginProcessor.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+class HalvaneStrellAudioProcessor;
 
 namespace halvane::editor
 {
