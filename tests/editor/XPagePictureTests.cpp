@@ -151,6 +151,7 @@ TEST (XPagePictures, InSilenceEveryPictureStandsStill)
     OpenEditor open;
     auto& e = open.editor();
     prepareLivelySound (open.live);
+    tick (open, 5);   // the clock moves on while the chord sounds
     open.live.releaseAll();
     open.processor().triggerPanic();
     ASSERT_TRUE (renderUntilInaudible (open.live));
@@ -158,7 +159,7 @@ TEST (XPagePictures, InSilenceEveryPictureStandsStill)
     for (const auto page : genericPages)
     {
         e.switchToPage (page);
-        tick (open);
+        tick (open, 2);
         const auto first = renderComponent (e);
         tick (open, 5);
         const auto second = renderComponent (e);
