@@ -26,11 +26,19 @@ struct PlayingProcessor
     {
         processor.prepareToPlay (48000.0, 512);
 
-        for (const auto& [id, value] : { std::pair { "osc1PwmEnabled", 1.0f }, { "osc2PwmEnabled", 1.0f },
-                                         { "osc1PwmDepth", 0.8f }, { "lfo1Enabled", 1.0f }, { "lfo1Depth", 1.0f },
-                                         { "whiteNoiseMix", 0.1f }, { "windAmount", 0.5f }, { "subAmount", 0.5f },
-                                         { "shimmerAmount", 0.4f }, { "textureAmount", 0.4f }, { "filterMotion", 0.6f },
-                                         { "unisonVoices", 1.0f }, { "performanceMode", 0.0f } })
+        for (const auto& [id, value] : { std::pair { "osc1PwmEnabled", 1.0f },
+                                         { "osc2PwmEnabled", 1.0f },
+                                         { "osc1PwmDepth", 0.8f },
+                                         { "lfo1Enabled", 1.0f },
+                                         { "lfo1Depth", 1.0f },
+                                         { "whiteNoiseMix", 0.1f },
+                                         { "windAmount", 0.5f },
+                                         { "subAmount", 0.5f },
+                                         { "shimmerAmount", 0.4f },
+                                         { "textureAmount", 0.4f },
+                                         { "filterMotion", 0.6f },
+                                         { "unisonVoices", 1.0f },
+                                         { "performanceMode", 0.0f } })
             if (auto* parameter = processor.getParameterTree().getParameter (id))
                 parameter->setValueNotifyingHost (value);
 
@@ -100,8 +108,9 @@ void wholePage (benchmark::State& state)
     }
 
     p.editorBeingDeleted (editor.get());
-    state.SetLabel ((juce::String (pageLabel (page)) + " at " + juce::String ((int) scale) + "x"
-                     + (tickOnly ? ", one tick" : ", whole window")).toStdString());
+    state.SetLabel (
+        (juce::String (pageLabel (page)) + " at " + juce::String ((int) scale) + "x" + (tickOnly ? ", one tick" : ", whole window"))
+            .toStdString());
 }
 
 // One part of a page's frame alone, at 1x.
@@ -144,15 +153,9 @@ void lfoSnapshot (benchmark::State& state)
         benchmark::DoNotOptimize (p.getLfoPhaseSnapshot());
 }
 
-juce::Rectangle<int> moduleBounds (int page, const char* title)
-{
-    return xpage::findModule (page, title)->bounds();
-}
+juce::Rectangle<int> moduleBounds (int page, const char* title) { return xpage::findModule (page, title)->bounds(); }
 
-juce::Colour moduleColour (int page, const char* title)
-{
-    return xpage::findModule (page, title)->panelColour();
-}
+juce::Colour moduleColour (int page, const char* title) { return xpage::findModule (page, title)->panelColour(); }
 
 void registerParts()
 {
@@ -174,41 +177,33 @@ void registerParts()
         add (panels[page], [page] (G& g, const In&) { xpage::paintPanels (g, page); });
     }
 
-    add ("oscillator preview", [] (G& g, const In& in)
-    {
-        xpage::drawXOscillatorPreview (g, in, moduleBounds (1, "OSCILLATOR 1"), "osc1Wave", "osc1Level", "osc1Shape",
-                                       "osc1Drift", juce::Colour (92, 178, 255));
-    });
+    add ("oscillator preview",
+         [] (G& g, const In& in)
+         {
+             xpage::drawXOscillatorPreview (g, in, moduleBounds (1, "OSCILLATOR 1"), "osc1Wave", "osc1Level", "osc1Shape", "osc1Drift",
+                                            juce::Colour (92, 178, 255));
+         });
 
-    add ("PWM chip", [] (G& g, const In& in)
-    {
-        const auto chips = xpage::layout::pwmChips (moduleBounds (1, "MIX & PWM"));
-        xpage::drawXPwmChip (g, in, chips.chips[0], "osc1PulseWidth", "osc1PwmDepth", "osc1PwmEnabled", "OSC1",
-                             juce::Colour (154, 202, 255));
-    });
+    add ("PWM chip",
+         [] (G& g, const In& in)
+         {
+             const auto chips = xpage::layout::pwmChips (moduleBounds (1, "MIX & PWM"));
+             xpage::drawXPwmChip (g, in, chips.chips[0], "osc1PulseWidth", "osc1PwmDepth", "osc1PwmEnabled", "OSC1",
+                                  juce::Colour (154, 202, 255));
+         });
 
     for (const auto* title : { "NOISE CORE", "WIND NOISE", "SUB LAYER", "SHIMMER LAYER", "TEXTURE LAYER" })
-        add (title, [title] (G& g, const In& in)
-        {
-            xpage::drawXLayerField (g, in, moduleBounds (2, title), title, moduleColour (2, title));
-        });
+        add (title,
+             [title] (G& g, const In& in) { xpage::drawXLayerField (g, in, moduleBounds (2, title), title, moduleColour (2, title)); });
 
-    add ("AURORA DRIFT FIELD", [] (G& g, const In& in)
-    {
-        xpage::drawXAuroraDriftField (g, in, moduleBounds (4, "DRIFT CORE"), moduleColour (4, "DRIFT CORE"));
-    });
+    add ("AURORA DRIFT FIELD",
+         [] (G& g, const In& in) { xpage::drawXAuroraDriftField (g, in, moduleBounds (4, "DRIFT CORE"), moduleColour (4, "DRIFT CORE")); });
     add ("DUAL OSCILLATOR PHASE FIELD", [] (G& g, const In& in)
-    {
-        xpage::drawXDualOscillatorPhaseField (g, in, moduleBounds (4, "OSC DRIFT"), moduleColour (4, "OSC DRIFT"));
-    });
+         { xpage::drawXDualOscillatorPhaseField (g, in, moduleBounds (4, "OSC DRIFT"), moduleColour (4, "OSC DRIFT")); });
     add ("UNISON PHASE CLOUD", [] (G& g, const In& in)
-    {
-        xpage::drawXUnisonPhaseCloud (g, in, moduleBounds (4, "VOICE DRIFT"), moduleColour (4, "VOICE DRIFT"));
-    });
+         { xpage::drawXUnisonPhaseCloud (g, in, moduleBounds (4, "VOICE DRIFT"), moduleColour (4, "VOICE DRIFT")); });
     add ("SPECTRAL DRIFT TERRAIN", [] (G& g, const In& in)
-    {
-        xpage::drawXSpectralDriftTerrain (g, in, moduleBounds (4, "SPECTRAL DRIFT"), moduleColour (4, "SPECTRAL DRIFT"));
-    });
+         { xpage::drawXSpectralDriftTerrain (g, in, moduleBounds (4, "SPECTRAL DRIFT"), moduleColour (4, "SPECTRAL DRIFT")); });
 }
 
 const bool partsRegistered = (registerParts(), true);
