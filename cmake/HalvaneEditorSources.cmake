@@ -4,6 +4,14 @@ file(GLOB HALVANE_EDITOR_PAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR
 
 set(HALVANE_EDITOR_SOURCES
     ${HALVANE_EDITOR_PAGE_SOURCES}
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageModules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageLayout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPagePrimitives.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPagePainter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/EngineVisuals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/DriftVisuals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/DriftCloudVisuals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/LayerFieldVisual.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/ParameterHelpers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/AboutOverlay.cpp

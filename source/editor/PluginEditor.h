@@ -122,6 +122,7 @@ public:
                               const juce::String& parameterId);
     void layoutXParameterKnobs();
     void paintXPagePlaceholder (juce::Graphics& g, juce::Rectangle<float> area);
+    void repaintXPageLiveAreas();
 
     //==============================================================================
     // Preset bar; the Presets page calls these back after its own preset actions.

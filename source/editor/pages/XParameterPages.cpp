@@ -2,10 +2,15 @@
 
 #include "editor/ParameterHelpers.h"
 #include "editor/look/SharedLookAndFeels.h"
+#include "editor/pages/generic/XPageLayout.h"
+#include "editor/pages/generic/XPageModules.h"
+#include "editor/pages/generic/XPagePainter.h"
 
-// The generic pages Engine, Layers, Aura and Drift: their knobs and switches, owned by the editor and
-// described by slot records. Placeholder layout and frame until the pages are built: the knobs sit in a
-// plain grid by group, over the page background.
+#include <map>
+
+// The generic pages Engine, Layers, Aura and Drift have no component of their own: the editor owns their
+// knobs and switches, described by slot records, places them in the pages' fixed modules and paints the
+// modules and their live pictures behind them.
 
 namespace
 {
@@ -177,44 +182,200 @@ void HalvaneStrellAudioProcessorEditor::addXParameterToggle (HalvanePage page, c
     xParameterButtons.push_back (std::move (button));
 }
 
-void HalvaneStrellAudioProcessorEditor::layoutXParameterKnobs()
+namespace
 {
-    for (auto& knob : xParameterKnobs)
-        knob->setBounds ({});
+namespace xpage = halvane::editor::xpage;
+namespace xlayout = halvane::editor::xpage::layout;
 
-    for (auto& button : xParameterButtons)
-        button->setBounds ({});
+using KnobGroups = std::map<juce::String, std::vector<HalvaneStrellAudioProcessorEditor::PageKnob*>>;
+using ToggleGroups = std::map<juce::String, std::vector<juce::TextButton*>>;
 
-    // Placeholder: one row per group, knobs 84 wide on a 92-unit pitch, switches after them.
-    juce::StringArray groups;
-    std::vector<int> nextX;
-
-    const auto place = [&] (juce::Component& c, const juce::String& group, int width, int height, int yOffset)
-    {
-        if (! groups.contains (group))
-        {
-            groups.add (group);
-            nextX.push_back (40);
-        }
-
-        const auto row = groups.indexOf (group);
-        c.setBounds (nextX[(size_t) row], 40 + row * 110 + yOffset, width, height);
-        nextX[(size_t) row] += width + 8;
-    };
-
-    for (const auto& slot : xParameterKnobSlots)
-        if (slot.page == currentPage)
-            place (*slot.knob, slot.groupTitle, 84, 100, 0);
-
-    for (const auto& slot : xParameterButtonSlots)
-        if (slot.page == currentPage)
-            place (*slot.button, slot.groupTitle, 150, 26, 36);
+void placeKnob (HalvaneStrellAudioProcessorEditor::PageKnob& knob, juce::Rectangle<int> bounds)
+{
+    knob.setCompactLayout (true);
+    knob.setBounds (bounds);
 }
 
+// The group's knobs from index `from` on, put on the places in order (as many as both have).
+void placeKnobs (const std::vector<HalvaneStrellAudioProcessorEditor::PageKnob*>& knobs, size_t from,
+                 const std::vector<juce::Rectangle<int>>& places)
+{
+    for (size_t i = 0; i < places.size() && from + i < knobs.size(); ++i)
+        placeKnob (*knobs[from + i], places[i]);
+}
+
+// The number of group members from `from` that a row of at most `limit` places will hold.
+int rowCount (size_t groupSize, size_t from, int limit)
+{
+    return groupSize > from ? juce::jmin ((int) (groupSize - from), limit) : 0;
+}
+
+void styleToggle (juce::TextButton& toggle, const juce::String& text, const juce::String& componentId,
+                  juce::Colour offText, juce::Colour onText)
+{
+    toggle.setComponentID (componentId);
+    toggle.setLookAndFeel (&halvane::editor::halvaneButtonLookAndFeel());
+    toggle.setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.2f));
+    toggle.setColour (juce::TextButton::textColourOffId, offText);
+    toggle.setColour (juce::TextButton::textColourOnId, onText);
+    toggle.setButtonText (text);
+}
+
+void styleHeaderToggle (juce::TextButton& toggle, const juce::String& text)
+{
+    styleToggle (toggle, text, "engine-header-toggle", juce::Colours::white.withAlpha (0.78f),
+                 juce::Colours::white.withAlpha (0.92f));
+}
+
+void placeToggle (juce::TextButton& toggle, juce::Rectangle<int> bounds)
+{
+    toggle.setBounds (bounds);
+    toggle.repaint();
+}
+
+template <typename Group>
+auto* member (const Group& group, size_t index)
+{
+    return index < group.size() ? group[index] : nullptr;
+}
+
+void layoutEngineModule (const xpage::Module& module, const std::vector<HalvaneStrellAudioProcessorEditor::PageKnob*>& knobs,
+                         const std::vector<juce::TextButton*>& toggles)
+{
+    const juce::String title (module.title);
+    const auto bounds = module.bounds();
+
+    if (title == "OSCILLATOR 1" || title == "OSCILLATOR 2")
+    {
+        placeKnobs (knobs, 0, xlayout::oscillatorKnobs (bounds));
+    }
+    else if (title == "MIX & PWM")
+    {
+        const auto mix = xlayout::mixPwm (bounds, rowCount (knobs.size(), 1, 2), rowCount (knobs.size(), 3, 2));
+
+        if (auto* knob = member (knobs, 0))
+            placeKnob (*knob, mix.mixKnob);
+
+        for (size_t side = 0; side < 2; ++side)
+        {
+            if (auto* toggle = member (toggles, side))
+            {
+                styleHeaderToggle (*toggle, "ON/OFF");
+                placeToggle (*toggle, mix.toggles[side]);
+            }
+
+            placeKnobs (knobs, 1 + 2 * side, mix.knobs[side]);
+        }
+    }
+    else if (title == "UNISON" || title == "GLIDE")
+    {
+        const auto isUnison = title == "UNISON";
+        const auto count = rowCount (knobs.size(), 0, 3);
+        const auto row = isUnison ? xlayout::unison (bounds, count) : xlayout::glide (bounds, count);
+
+        if (auto* toggle = member (toggles, 0))
+        {
+            styleHeaderToggle (*toggle, isUnison ? "RANDOM PHASE ON/OFF" : "GLIDE ON/OFF");
+            placeToggle (*toggle, row.toggle);
+        }
+
+        placeKnobs (knobs, 0, row.knobs);
+    }
+    else if (title == "GAIN")
+    {
+        const auto gain = xlayout::gain (bounds);
+
+        if (auto* toggle = member (toggles, 0))
+        {
+            styleToggle (*toggle, "SOFT CLIP\nON/OFF", "engine-status-toggle", juce::Colour (255, 92, 96),
+                         juce::Colour (100, 235, 132));
+            placeToggle (*toggle, gain.toggle);
+        }
+
+        if (auto* knob = member (knobs, 0))
+            placeKnob (*knob, gain.knob);
+    }
+}
+} // namespace
+
+void HalvaneStrellAudioProcessorEditor::layoutXParameterKnobs()
+{
+    for (const auto& slot : xParameterKnobSlots)
+        slot.knob->setBounds ({});
+
+    for (const auto& slot : xParameterButtonSlots)
+        slot.button->setBounds ({});
+
+    const auto modules = xpage::modulesForPage ((int) currentPage);
+
+    if (modules.isEmpty())
+        return;
+
+    KnobGroups knobGroups;
+    ToggleGroups toggleGroups;
+
+    for (const auto& slot : xParameterKnobSlots)
+        if (slot.page == currentPage && slot.knob != nullptr)
+            knobGroups[slot.groupTitle].push_back (slot.knob);
+
+    for (const auto& slot : xParameterButtonSlots)
+        if (slot.page == currentPage && slot.button != nullptr)
+            toggleGroups[slot.groupTitle].push_back (slot.button);
+
+    static const std::vector<PageKnob*> noKnobs;
+    static const std::vector<juce::TextButton*> noToggles;
+
+    for (const auto& module : modules)
+    {
+        const auto knobsAt = knobGroups.find (module.title);
+        const auto togglesAt = toggleGroups.find (module.title);
+        const auto& knobs = knobsAt != knobGroups.end() ? knobsAt->second : noKnobs;
+        const auto& toggles = togglesAt != toggleGroups.end() ? togglesAt->second : noToggles;
+        const auto bounds = module.bounds();
+        const auto count = (int) knobs.size();
+
+        if (currentPage == pageEngine)
+            layoutEngineModule (module, knobs, toggles);
+        else if (currentPage == pageLayers)
+            placeKnobs (knobs, 0, xlayout::layersRow (bounds, count));
+        else if (currentPage == pageAura)
+            placeKnobs (knobs, 0, xlayout::auraGrid (bounds, count));
+        else
+            placeKnobs (knobs, 0, xlayout::driftRow (bounds, count));
+    }
+}
+
+// The timer's repaint on these pages: only where the pictures can move between ticks. The knobs repaint
+// themselves when their rings move, and a knob's value change repaints the whole window.
+void HalvaneStrellAudioProcessorEditor::repaintXPageLiveAreas()
+{
+    const auto transform = getMainGuiTransform();
+
+    for (const auto& area : xpage::liveAreas ((int) currentPage))
+        repaint (area.transformedBy (transform).getSmallestIntegerContainer());
+}
+
+// The area the editor passes is not used: the frame is fixed in page coordinates.
 void HalvaneStrellAudioProcessorEditor::paintXPagePlaceholder (juce::Graphics& g, juce::Rectangle<float>)
 {
-    juce::ColourGradient background (juce::Colour (8, 12, 18), 0.0f, 0.0f, juce::Colour (6, 9, 15), 1180.0f, 720.0f, false);
-    background.addColour (0.52, juce::Colour (10, 13, 20));
-    g.setGradientFill (background);
-    g.fillRect (0.0f, 0.0f, 1180.0f, 720.0f);
+    xpage::PaintInputs inputs;
+    inputs.parameter = [this] (const char* id, float fallback) { return getParameterNormalisedValue (id, fallback); };
+    inputs.activity = audioProcessor.getGuiOutputActivity();
+    inputs.phase = activityPhase;
+
+    // Only the Engine page's chips read the LFOs: one copy per paint, made under the processor's lock by
+    // its getter; everything derived from it is worked out after the lock is released.
+    if (currentPage == pageEngine)
+    {
+        const auto snapshot = audioProcessor.getLfoPhaseSnapshot();
+
+        for (int i = 0; i < 2; ++i)
+        {
+            inputs.lfo.output[i] = snapshot.lfoValue[i];
+            inputs.lfo.effectiveDepth[i] = snapshot.effectiveDepth[i];
+            inputs.lfo.active[i] = snapshot.active[i];
+        }
+    }
+
+    xpage::paintGenericPage (g, (int) currentPage, inputs);
 }

@@ -67,9 +67,9 @@ void HalvaneStrellAudioProcessorEditor::timerCallback()
             anySlot = true;
         }
 
-        // The frames behind these pages animate from activityPhase: redraw them on every tick.
+        // The pictures behind these pages animate from activityPhase: redraw them on every tick.
         if (anySlot)
-            repaint();
+            repaintXPageLiveAreas();
     }
     else if (currentPage == pageMain)
     {

@@ -246,26 +246,34 @@ namespace
 class RepaintListeningImage final : public juce::CachedComponentImage
 {
 public:
-    RepaintListeningImage (juce::Component& c, std::shared_ptr<int> counterToUse)
-        : owner (c), counter (std::move (counterToUse)) {}
+    RepaintListeningImage (juce::Component& c, std::shared_ptr<int> counterToUse,
+                           std::shared_ptr<juce::RectangleList<int>> areaToUse)
+        : owner (c), counter (std::move (counterToUse)), area (std::move (areaToUse)) {}
 
     void paint (juce::Graphics& g) override   { owner.paintEntireComponent (g, false); }
-    bool invalidateAll() override             { ++*counter; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++*counter; return true; }
+    bool invalidateAll() override             { return invalidate (owner.getLocalBounds()); }
     void releaseResources() override          {}
+
+    bool invalidate (const juce::Rectangle<int>& r) override
+    {
+        ++*counter;
+        area->add (r);
+        return true;
+    }
 
 private:
     juce::Component& owner;
     std::shared_ptr<int> counter;
+    std::shared_ptr<juce::RectangleList<int>> area;
 };
 } // namespace
 
 RepaintCounter::RepaintCounter (juce::Component& c)
-    : component (c), counter (std::make_shared<int> (0))
+    : component (c), counter (std::make_shared<int> (0)), area (std::make_shared<juce::RectangleList<int>>())
 {
     jassert (component.isVisible() && ! component.getLocalBounds().isEmpty());
-    component.setCachedComponentImage (new RepaintListeningImage (component, counter));
-    *counter = 0;   // installing it repaints once
+    component.setCachedComponentImage (new RepaintListeningImage (component, counter, area));
+    reset();   // installing it repaints once
 }
 
 RepaintCounter::~RepaintCounter()

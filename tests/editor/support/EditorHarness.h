@@ -122,7 +122,10 @@ public:
     ~RepaintCounter();
 
     int count() const noexcept { return *counter; }
-    void reset() noexcept { *counter = 0; }
+    void reset() noexcept { *counter = 0; area->clear(); }
+
+    // Everything repainted since the start or the last reset, in the component's coordinates.
+    const juce::RectangleList<int>& repaintedArea() const noexcept { return *area; }
 
     RepaintCounter (const RepaintCounter&) = delete;
     RepaintCounter& operator= (const RepaintCounter&) = delete;
@@ -130,6 +133,7 @@ public:
 private:
     juce::Component& component;
     std::shared_ptr<int> counter;
+    std::shared_ptr<juce::RectangleList<int>> area;
 };
 
 //==============================================================================

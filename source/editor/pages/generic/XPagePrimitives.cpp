@@ -1,0 +1,246 @@
+#include "editor/pages/generic/XPagePrimitives.h"
+
+#include "editor/look/Fonts.h"
+
+#include <cmath>
+
+namespace halvane::editor::xpage
+{
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+} // namespace
+
+float hash (float n) noexcept
+{
+    const auto x = 43758.547f * std::sin (12.9898f * n + 78.233f);
+    return x - std::floor (x);
+}
+
+float wrap (float x) noexcept
+{
+    auto r = std::fmod (x, 1.0f);
+    return r < 0.0f ? r + 1.0f : r;
+}
+
+juce::String getXModuleTagline (const juce::String& title)
+{
+    static const char* const taglines[][2] = {
+        { "OSCILLATOR 1", "WAVE / PITCH / CHARACTER" },
+        { "OSCILLATOR 2", "WAVE / PITCH / CHARACTER" },
+        { "MIX & PWM", "BLEND / PWM" },
+        { "UNISON", "VOICES / WIDTH / PHASE" },
+        { "GLIDE", "PORTAMENTO / RESPONSE" },
+        { "GAIN", "OUTPUT / DRIVE" },
+        { "DRIFT CORE", "INTERNAL MOVEMENT LAYERS" },
+        { "OSC DRIFT", "OSCILLATOR INSTABILITY" },
+        { "VOICE DRIFT", "VOICE SPREAD / PHASE LIFE" },
+        { "SPECTRAL DRIFT", "FILTER / AIR / HARMONIC MOTION" },
+    };
+
+    for (const auto& entry : taglines)
+        if (title == entry[0])
+            return entry[1];
+
+    return "Halvane Strell X deep control module";
+}
+
+void drawXModulePanel (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title,
+                       const juce::String& tagline, juce::Colour c)
+{
+    if (r.getWidth() <= 0 || r.getHeight() <= 0)
+        return;
+
+    const juce::Rectangle<float> f ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f,
+                                    (float) juce::jmax (r.getWidth() - 1, 0), (float) juce::jmax (r.getHeight() - 1, 0));
+
+    g.setColour (juce::Colours::black.withAlpha (0.24f));
+    g.fillRoundedRectangle (f.translated (0.0f, 3.0f), 12.0f);
+
+    juce::ColourGradient body (c.withAlpha (0.16f), f.getTopLeft(), juce::Colour (18, 22, 31).withAlpha (0.96f),
+                               f.getBottomRight(), false);
+    body.addColour (0.42, juce::Colour (24, 29, 40).withAlpha (0.94f));
+    body.addColour (0.78, juce::Colour (19, 23, 33).withAlpha (0.96f));
+    g.setGradientFill (body);
+    g.fillRoundedRectangle (f, 12.0f);
+
+    g.setColour (c.withAlpha (0.42f));
+    g.drawRoundedRectangle ({ f.getX() + 0.5f, f.getY() + 0.5f, juce::jmax (f.getWidth() - 1.0f, 0.0f),
+                              juce::jmax (f.getHeight() - 1.0f, 0.0f) }, 12.0f, 1.2f);
+
+    g.setColour (juce::Colours::white.withAlpha (0.10f));
+    g.drawRoundedRectangle ({ f.getX() + 2.0f, f.getY() + 2.0f, juce::jmax (f.getWidth() - 4.0f, 0.0f),
+                              juce::jmax (f.getHeight() - 4.0f, 0.0f) }, 10.0f, 1.0f);
+
+    const auto band = juce::jmin (r.getHeight(), 24);
+    const auto innerWidth = juce::jmax (r.getWidth() - 24, 0);
+    const auto left = juce::jmin (innerWidth / 2, innerWidth);
+
+    g.setFont (makeFont (11.6f));
+    g.setColour (c.brighter (0.22f).withAlpha (0.96f));
+    g.drawFittedText (title, { r.getX() + 12, r.getY(), left, band }, juce::Justification::centredLeft, 1);
+
+    g.setFont (makeFont (10.2f));
+    g.setColour (juce::Colours::white.withAlpha (0.82f));
+    g.drawFittedText (tagline, { r.getX() + 12 + left, r.getY(), innerWidth - left, band },
+                      juce::Justification::centredRight, 1);
+
+    if (f.getWidth() - 24.0f > 0.0f)
+    {
+        g.setColour (c.withAlpha (0.28f));
+        g.fillRect (juce::Rectangle<float> (f.getX() + 12.0f, f.getY() + 25.0f, f.getWidth() - 24.0f, 1.0f));
+    }
+}
+
+void drawXInsetBox (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& caption, juce::Colour c)
+{
+    if (r.getWidth() <= 0 || r.getHeight() <= 0)
+        return;
+
+    const juce::Rectangle<float> f ((float) r.getX() + 1.0f, (float) r.getY() + 1.0f,
+                                    (float) juce::jmax (r.getWidth() - 2, 0), (float) juce::jmax (r.getHeight() - 2, 0));
+
+    g.setColour (juce::Colours::black.withAlpha (0.15f));
+    g.fillRoundedRectangle (f, 8.0f);
+    g.setColour (c.withAlpha (0.13f));
+    g.drawRoundedRectangle (f, 8.0f, 1.0f);
+
+    if (caption.isNotEmpty())
+    {
+        g.setFont (makeFont (9.6f));
+        g.setColour (juce::Colours::white.withAlpha (0.5f));
+        g.drawFittedText (caption, { r.getX() + 8, r.getY(), juce::jmax (r.getWidth() - 16, 0), juce::jmin (r.getHeight(), 18) },
+                          juce::Justification::centredLeft, 1);
+    }
+}
+
+juce::Rectangle<float> visualScreenBounds (juce::Rectangle<int> module) noexcept
+{
+    const auto width = juce::jmax (juce::jmax (module.getWidth() - 24, 0) - 8, 0);
+    const auto free = juce::jmax (module.getHeight() - 22, 0);
+    const auto header = juce::jmin (free, 35);
+    const auto height = juce::jmax (juce::jmin (free - header, 126) - 6, 0);
+
+    if (width == 0 || height == 0)
+        return {};
+
+    return { (float) (module.getX() + 16), (float) (module.getY() + header + 14), (float) width, (float) height };
+}
+
+juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module,
+                                          juce::Colour c)
+{
+    const auto s = visualScreenBounds (module);
+
+    if (s.isEmpty())
+        return {};
+
+    const auto a = in.clampedActivity();
+
+    juce::ColourGradient body (juce::Colour (2, 2, 9), s.getTopLeft(), c.darker (1.15f).withAlpha (0.62f),
+                               s.getBottomRight(), false);
+    body.addColour (0.2, juce::Colour (5, 6, 17));
+    body.addColour (0.55, c.darker (0.95f).withAlpha (0.18f + 0.08f * a));
+    body.addColour (0.88, juce::Colour (18, 5, 36).withAlpha (0.32f + 0.08f * a));
+    g.setGradientFill (body);
+    g.fillRoundedRectangle (s, 11.0f);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, s.getCentre(),
+                                             juce::Colours::black.withAlpha (0.62f), s.getTopLeft(), true));
+    g.fillRoundedRectangle (s, 11.0f);
+
+    g.setColour (c.withAlpha (0.14f + 0.07f * a));
+    g.drawRoundedRectangle (s, 11.0f, 1.1f);
+
+    const auto gx = s.getX() + 13.0f;
+    const auto gy = s.getY() + 11.0f;
+    const auto gw = juce::jmax (s.getWidth() - 26.0f, 0.0f);
+    const auto gh = juce::jmax (s.getHeight() - 22.0f, 0.0f);
+
+    g.setColour (juce::Colours::white.withAlpha (0.022f));
+
+    for (int j = 1; j <= 4; ++j)
+        g.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (gx + (float) j * gw / 5.0f), gy, 1.0f, gh));
+
+    g.setColour (juce::Colours::white.withAlpha (0.018f));
+
+    for (int j = 1; j <= 3; ++j)
+        g.fillRect (juce::Rectangle<float> (gx, (float) juce::roundToInt (gy + (float) j * gh / 4.0f), gw, 1.0f));
+
+    return s;
+}
+
+float ribbonMotion (const RibbonSet& set, float activityPhase) noexcept
+{
+    const auto t = juce::jlimit (0.0f, 1.0f, set.intensity + 0.5f * set.density);
+    return t * activityPhase * (0.011f + 0.084f * set.density);
+}
+
+float ribbonY (const RibbonSet& set, juce::Rectangle<float> area, float motion, float u, float s) noexcept
+{
+    const auto amp = ((0.075f * set.intensity + 0.03f) * set.swing + 0.035f + 0.155f * set.intensity) * area.getHeight();
+    const auto off = set.phaseOffset + 0.102f * u;
+    const auto density = set.density;
+
+    const auto a = std::sin (twoPi * (s * (1.0f + 2.5f * density) + motion + off));
+    const auto b = std::sin (twoPi * (s * (2.4f + 1.7f * u + 1.6f * density) - 0.72f * motion + 0.33f * set.phaseOffset));
+    const auto c = std::sin (twoPi * (s * (5.0f + 3.2f * u) + 1.22f * motion));
+
+    auto y = area.getY() + set.baseline * area.getHeight() + (a + 0.48f * b + 0.19f * c) * amp * (0.7f + 0.44f * u);
+
+    if (set.spiky)
+    {
+        const auto d = juce::jmax (std::sin (twoPi * (s * (4.0f + 5.0f * density) + 1.7f * off)), 0.0f);
+        const auto d2 = d * d;
+        y -= (0.35f + set.intensity) * (d2 * d2 * d2 * d) * amp * 1.8f;
+    }
+
+    return y;
+}
+
+void drawXPhaseRibbons (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> area, const RibbonSet& set)
+{
+    const auto count = juce::jmax (set.count, 2);
+    const auto motion = ribbonMotion (set, in.phase);
+    const auto glowWidth = 7.0f + 4.0f * set.intensity;
+    const auto coreWidth = 0.85f + 1.2f * set.intensity;
+    const auto coreAlpha = 0.12f + 0.2f * set.intensity + 0.19f * set.swing;
+
+    juce::Path path;
+    path.preallocateSpace (145 * 3 + 8);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto u = (float) i / (float) (count - 1);
+        path.clear();
+
+        for (int k = 0; k <= 144; ++k)
+        {
+            const auto s = (float) k / 144.0f;
+            const auto x = area.getX() + s * area.getWidth();
+            const auto y = ribbonY (set, area, motion, u, s);
+
+            if (k == 0)
+                path.startNewSubPath (x, y);
+            else
+                path.lineTo (x, y);
+        }
+
+        const auto colour = set.colourFrom.interpolatedWith (set.colourTo, 0.2f + 0.65f * u);
+        g.setColour (colour.withAlpha ((0.038f + 0.024f * set.intensity + 0.026f * set.swing) * (1.0f - 0.2f * u)));
+        strokeRound (g, path, glowWidth);
+        g.setColour (colour.withAlpha (coreAlpha));
+        strokeRound (g, path, coreWidth);
+    }
+}
+
+void fillDot (juce::Graphics& g, float cx, float cy, float radius)
+{
+    g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+}
+
+void strokeRound (juce::Graphics& g, const juce::Path& path, float width)
+{
+    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+} // namespace halvane::editor::xpage
