@@ -88,10 +88,6 @@ HalvaneStrellAudioProcessorEditor::HalvaneStrellAudioProcessorEditor (HalvaneStr
     resized();
     updatePageVisibility();
 
-    // The corner resizer stays reachable above the page components.
-    if (resizableCorner != nullptr)
-        resizableCorner->toFront (false);
-
     startTimerHz (30);
 }
 

@@ -120,3 +120,34 @@ TEST (EditorWindow, MainPageRendersAtDesignSize)
     savePicture (image, "editor-main-1x");
     EXPECT_GT (countBrightPixels (image, { 244, 624, 692, 44 }), 100) << "title text";
 }
+
+TEST (EditorWindow, PicturesOfEveryPageAtTheLimits)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    open.live.playChord();
+
+    for (const auto& [w, h, name] : { std::tuple { 885, 579, "min" }, { 2360, 1544, "max" }, { 1400, 772, "wide" } })
+    {
+        e.setSize (w, h);
+        savePicture (renderComponent (e), juce::String ("editor-main-") + name);
+    }
+
+    e.setSize (1180, 772);
+
+    for (int page = 1; page < Editor::numPages; ++page)
+    {
+        e.switchToPage ((Editor::HalvanePage) page);
+        savePicture (renderComponent (e), "editor-page-" + juce::String (page));
+    }
+
+    e.switchToPage (Editor::pageMain);
+    e.openAboutPanel();
+    savePicture (renderComponent (e), "editor-about");
+    e.closeAboutPanel();
+
+    // The window's own alerts, as a failed save shows one.
+    e.setUserAlerts (halvane::editor::makeWindowAlerts (e));
+    e.alerts->showFailure ("Preset not saved", "The folder /home/user/Presets is not writable.");
+    savePicture (renderComponent (e), "editor-alert");
+}

@@ -1,4 +1,5 @@
 #include "host/HostHarness.h"
+#include "editor/support/XlibForTests.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@ int main (int argc, char** argv)
     char pattern[] = "/tmp/halvane-host-home-XXXXXX";
     if (const auto* home = mkdtemp (pattern))
         setenv ("HOME", home, 1);
+
+    // The editor test opens the plug-in's window: Xlib must be ready for threads, and a harmless X error
+    // must not end the run.
+    halvane::test::editor::prepareXlibForTests();
 
     ::testing::InitGoogleTest (&argc, argv);
 

@@ -1,5 +1,7 @@
 #include "editor/shell/UserDialogs.h"
 
+#include "editor/look/SharedLookAndFeels.h"
+
 namespace halvane::editor
 {
 namespace
@@ -41,7 +43,8 @@ public:
 
     ~WindowAlerts() override
     {
-        window.reset();
+        if (window != nullptr)
+            window->setLookAndFeel (nullptr);
     }
 
     void showFailure (const juce::String& title, const juce::String& message) override
@@ -63,7 +66,14 @@ private:
         if (pendingAnswer)
             std::exchange (pendingAnswer, {}) (false);
 
+        if (window != nullptr)
+            window->setLookAndFeel (nullptr);
+
         window = std::make_unique<juce::AlertWindow> (title, message, icon, &host);
+        window->setLookAndFeel (&halvaneButtonLookAndFeel());
+        window->setColour (juce::AlertWindow::backgroundColourId, juce::Colour (18, 22, 34));
+        window->setColour (juce::AlertWindow::outlineColourId, juce::Colour (164, 126, 255).withAlpha (0.45f));
+        window->setColour (juce::AlertWindow::textColourId, juce::Colours::white.withAlpha (0.88f));
 
         if (confirmText.isNotEmpty())
         {
@@ -81,12 +91,14 @@ private:
 
         // The modal manager calls back later, also for a window deleted meanwhile and after this object is
         // gone: only the answer of the window still showing counts.
+        // Keyboard focus only for a window on screen.
         const auto generation = ++shownCount;
-        window->enterModalState (true, juce::ModalCallbackFunction::create ([weak = std::weak_ptr<bool> (alive), this, generation] (int result)
+        window->enterModalState (host.isShowing(), juce::ModalCallbackFunction::create ([weak = std::weak_ptr<bool> (alive), this, generation] (int result)
         {
-            if (weak.expired() || generation != shownCount)
+            if (weak.expired() || generation != shownCount || window == nullptr)
                 return;
 
+            window->setLookAndFeel (nullptr);
             window.reset();
 
             if (pendingAnswer)

@@ -93,8 +93,17 @@ struct AlertsForwarder final : public halvane::editor::UserAlerts
 };
 } // namespace
 
-OpenEditor::OpenEditor()
-    : keptDialogs (std::make_shared<FakeFileDialogs>()),
+juce::File userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Pellory Modular")
+        .getChildFile ("Halvane Strell X")
+        .getChildFile ("Presets");
+}
+
+OpenEditor::OpenEditor (UserLibrary library)
+    : libraryCleared (library == UserLibrary::empty && userPresetFolder().deleteRecursively()),
+      keptDialogs (std::make_shared<FakeFileDialogs>()),
       keptAlerts (std::make_shared<FakeUserAlerts>())
 {
     auto* created = dynamic_cast<HalvaneStrellAudioProcessorEditor*> (live->createEditorIfNeeded());
@@ -121,6 +130,17 @@ void OpenEditor::close()
 
     live->editorBeingDeleted (editorPointer.get());
     editorPointer.reset();
+}
+
+void clickButton (juce::Button& button)
+{
+    button.triggerClick();
+    pumpMessages();
+}
+
+void chooseItem (juce::ComboBox& box, int itemId)
+{
+    box.setSelectedId (itemId, juce::sendNotificationSync);
 }
 
 bool shownInEditor (const juce::Component& component, const juce::Component& editor)

@@ -62,10 +62,17 @@ public:
     std::function<void (bool)> pendingAnswer;
 };
 
+// The user preset folder (favourites included) of the test run's home folder.
+juce::File userPresetFolder();
+
+// An editor on a fresh processor whose user library (user presets, favourites) starts empty, unless the
+// test asks to keep what an earlier instance stored.
 class OpenEditor
 {
 public:
-    OpenEditor();
+    enum class UserLibrary { empty, kept };
+
+    explicit OpenEditor (UserLibrary library = UserLibrary::empty);
     ~OpenEditor();
 
     HalvaneStrellAudioProcessorEditor& editor() noexcept { return *editorPointer; }
@@ -75,6 +82,10 @@ public:
     void close();
     bool isOpen() const noexcept { return editorPointer != nullptr; }
 
+private:
+    bool libraryCleared;
+
+public:
     LiveProcessor live;
     FakeFileDialogs* dialogs = nullptr;
     FakeUserAlerts* alerts = nullptr;
@@ -84,6 +95,12 @@ private:
     std::shared_ptr<FakeFileDialogs> keptDialogs;
     std::shared_ptr<FakeUserAlerts> keptAlerts;
 };
+
+// A click as a user makes it (JUCE delivers it asynchronously), delivered before returning.
+void clickButton (juce::Button& button);
+
+// Chooses a combo box item as a user does, running its change action at once.
+void chooseItem (juce::ComboBox& box, int itemId);
 
 // The component's visibility as the user sees it: visible itself and through all its parents up to the
 // editor.
