@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace halvane::test::editor
 {
@@ -122,7 +123,10 @@ public:
     ~RepaintCounter();
 
     int count() const noexcept { return *counter; }
-    void reset() noexcept { *counter = 0; }
+    void reset() noexcept { *counter = 0; areas->clear(); }
+
+    // The areas asked for, in the component's coordinates; a whole-component repaint gives its bounds.
+    const std::vector<juce::Rectangle<int>>& repaintedAreas() const noexcept { return *areas; }
 
     RepaintCounter (const RepaintCounter&) = delete;
     RepaintCounter& operator= (const RepaintCounter&) = delete;
@@ -130,6 +134,7 @@ public:
 private:
     juce::Component& component;
     std::shared_ptr<int> counter;
+    std::shared_ptr<std::vector<juce::Rectangle<int>>> areas;
 };
 
 //==============================================================================
@@ -152,6 +157,9 @@ public:
 
     void wheel (juce::Point<float> position, float deltaY, bool reversed = false, juce::ModifierKeys modifiers = {});
 
+    // The button that press, dragTo and drag hold down (the left one unless changed).
+    void useButton (juce::ModifierKeys::Flags buttonFlag) noexcept { button = buttonFlag; }
+
 private:
     juce::MouseEvent makeEvent (juce::Point<float> position, juce::ModifierKeys modifiers, int clicks) const;
 
@@ -160,6 +168,7 @@ private:
     juce::Time downTime;
     int clickCount = 1;
     bool wasDragged = false;
+    juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier;
 };
 
 // Mouse input through a desktop window's peer, as the windowing system delivers it: JUCE's own dispatch
