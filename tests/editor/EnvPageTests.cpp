@@ -133,8 +133,12 @@ TEST (EnvPage, TimerIdlesWhileHiddenAndFeedsTheGraphsWhenShown)
 
         fireTimer (page);
         EXPECT_EQ (page.getGraph (0).getLiveMarkers().count, 4);
-        EXPECT_GE (graphRepaints.count(), 1);
-        EXPECT_GE (pageRepaints.count(), 1);
+        EXPECT_EQ (graphRepaints.count(), 1);
+
+        // A tick repaints the four graphs and nothing else: the panels are static.
+        const std::vector<juce::Rectangle<int>> graphs { page.getGraph (0).getBounds(), page.getGraph (1).getBounds(),
+                                                         page.getGraph (2).getBounds(), page.getGraph (3).getBounds() };
+        EXPECT_EQ (pageRepaints.repaintedAreas(), graphs);
     }
 
     // Hidden again: the next ticks change nothing.
@@ -384,6 +388,13 @@ TEST (MotionEnvPage, TimerIdlesWhileHiddenAndShowsTheCarryingVoice)
     EXPECT_EQ (page.getGraph (0).getLiveMarkers().count, 1);
     EXPECT_EQ (page.getGraph (1).getLiveMarkers().count, 0);   // switched off: no voice carries it
     EXPECT_NEAR (page.getGraph (1).getAlpha(), MotionEnvelopePage::dimmedAlpha, 1.0f / 255.0f);
+
+    // Once the dimming has settled, a tick repaints only the four graphs.
+    RepaintCounter repaints (page);
+    fireTimer (page);
+    const std::vector<juce::Rectangle<int>> graphs { page.getGraph (0).getBounds(), page.getGraph (1).getBounds(),
+                                                     page.getGraph (2).getBounds(), page.getGraph (3).getBounds() };
+    EXPECT_EQ (repaints.repaintedAreas(), graphs);
 }
 
 TEST (MotionEnvPage, ALongerTitleLeavesLessRoomForTheSubtitle)

@@ -146,9 +146,13 @@ void EnvelopePage::resized()
 
 void EnvelopePage::timerCallback()
 {
-    if (! isShowing())
-        return;
+    // A hidden page costs nothing.
+    if (isShowing())
+        refreshFromProcessor();
+}
 
+void EnvelopePage::refreshFromProcessor()
+{
     for (int i = 0; i < numKnobs; ++i)
         knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[i].id));
 
@@ -160,7 +164,8 @@ void EnvelopePage::timerCallback()
         graph->repaint();
     }
 
-    repaint();
+    // Only the graphs change from tick to tick: the panels behind them are static, and the knobs
+    // repaint themselves when their values, rings or alpha change.
 }
 
 void EnvelopePage::paint (juce::Graphics& g)

@@ -324,9 +324,13 @@ void FilterPage::advanceMotionPhase()
 
 void FilterPage::timerCallback()
 {
-    if (! isShowing())
-        return;
+    // A hidden page costs nothing.
+    if (isShowing())
+        refreshFromProcessor();
+}
 
+void FilterPage::refreshFromProcessor()
+{
     for (int i = 0; i < numKnobs; ++i)
         knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[i].id));
 

@@ -38,6 +38,9 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    // One tick's work, whether shown or not: rings, telemetry and repaints.
+    void refreshFromProcessor();
+
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;

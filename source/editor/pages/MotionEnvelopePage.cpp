@@ -169,9 +169,13 @@ void MotionEnvelopePage::resized()
 
 void MotionEnvelopePage::timerCallback()
 {
-    if (! isShowing())
-        return;
+    // A hidden page costs nothing.
+    if (isShowing())
+        refreshFromProcessor();
+}
 
+void MotionEnvelopePage::refreshFromProcessor()
+{
     for (int i = 0; i < numKnobs; ++i)
         knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobIds[(size_t) i]));
 
@@ -199,7 +203,8 @@ void MotionEnvelopePage::timerCallback()
         graph->repaint();
     }
 
-    repaint();
+    // Only the graphs change from tick to tick: the panels behind them are static, and the knobs
+    // repaint themselves when their values, rings or alpha change.
 }
 
 void MotionEnvelopePage::paint (juce::Graphics& g)

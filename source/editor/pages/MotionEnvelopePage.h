@@ -34,6 +34,9 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    // One tick's work, whether shown or not: rings, telemetry and repaints.
+    void refreshFromProcessor();
+
     void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
                      const juce::String& subtitle, juce::Colour accent) const;
     static void configureToggleButton (juce::TextButton& button);
