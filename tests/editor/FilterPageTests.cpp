@@ -6,6 +6,7 @@
 #include "editor/look/Fonts.h"
 #include "editor/support/EditorHarness.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace halvane::test::editor;
@@ -281,19 +282,28 @@ TEST (FilterPage, TimerRepaintsOnlyTheDisplaysAndIdlesWhileHidden)
     page.getComboBox (1).setSelectedId (2, juce::sendNotificationSync);
     EXPECT_TRUE (std::count (repaints.repaintedAreas().begin(), repaints.repaintedAreas().end(), page.getLocalBounds()) >= 1);
 
+    // What a click repaints, however its button's own repaints interleave: all of it inside the listed
+    // areas, each listed area among it.
+    const auto expectRepaintsWithin = [&repaints] (const std::vector<juce::Rectangle<int>>& listed)
+    {
+        const auto& areas = repaints.repaintedAreas();
+
+        for (const auto& area : areas)
+            EXPECT_TRUE (std::any_of (listed.begin(), listed.end(), [&area] (auto r) { return r.contains (area); })) << area.toString();
+
+        for (const auto& r : listed)
+            EXPECT_NE (std::find (areas.begin(), areas.end(), r), areas.end()) << r.toString();
+    };
+
     repaints.reset();
     page.getSwitch (1).triggerClick();
     pumpMessages();
-    EXPECT_EQ (repaints.repaintedAreas().back(), page.getFilterTwoArea());
+    expectRepaintsWithin ({ page.getFilterTwoArea() });
 
     repaints.reset();
     page.getSwitch (2).triggerClick();
     pumpMessages();
-    const auto& areas = repaints.repaintedAreas();
-    ASSERT_GE (areas.size(), 3u);
-    EXPECT_EQ (std::vector<juce::Rectangle<int>> (areas.end() - 3, areas.end()),
-               (std::vector<juce::Rectangle<int>> { page.getFilterEnvelopeArea(), grown (page.getFilterOneResponseArea()),
-                                                    grown (page.getFilterTwoResponseArea()) }));
+    expectRepaintsWithin ({ page.getFilterEnvelopeArea(), grown (page.getFilterOneResponseArea()), grown (page.getFilterTwoResponseArea()) });
 }
 
 //==============================================================================
