@@ -4,7 +4,7 @@
 
 #include "editor/pages/FilterPage.h"
 #include "editor/look/Fonts.h"
-#include "editor/support/EditorHarness.h"
+#include "editor/support/EditorFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -442,6 +442,43 @@ TEST (FilterPage, ClosingMidDragEndsEveryGesture)
 
     for (const auto* w : { &cutoff, &resonance, &drive, &attack })
         EXPECT_EQ (w->gestureBegins, w->gestureEnds);
+}
+
+TEST (FilterPage, ClosingTheEditorMidDragEndsTheGesturesOfEveryPage)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    auto& tree = open.live.tree();
+    ParameterWatcher cutoff (*tree.getParameter ("filter2Cutoff"));
+    ParameterWatcher resonance (*tree.getParameter ("filter2Resonance"));
+    ParameterWatcher sustain (*tree.getParameter ("envSpectralSustain"));
+    ParameterWatcher velocity (*tree.getParameter ("modEnv2Velocity"));
+
+    // Drags on three pages at once cannot happen with one mouse, but each is cut short the same way.
+    const auto plot = e.filterPage.getFilterResponseGraphBounds (1);
+    MouseDriver response (e.filterPage);
+    response.press (plot.getCentre());
+    response.dragTo (plot.getCentre() + juce::Point<float> (10.0f, -5.0f));
+
+    auto& graph = e.envelopePage.getGraph (3);
+    MouseDriver graphMouse (graph);
+    graphMouse.press (graph.createGeometry().sustainEnd);
+    graphMouse.dragTo (graph.createGeometry().sustainEnd + juce::Point<float> (0.0f, 15.0f));
+
+    MouseDriver knob (e.motionEnvelopePage.getKnob (11).getSlider());
+    knob.press ({ 40.0f, 40.0f });
+    knob.dragTo ({ 40.0f, 15.0f });
+
+    for (const auto* w : { &cutoff, &resonance, &sustain, &velocity })
+        ASSERT_TRUE (w->inGesture());
+
+    open.close();
+
+    for (const auto* w : { &cutoff, &resonance, &sustain, &velocity })
+    {
+        EXPECT_EQ (w->gestureBegins, 1);
+        EXPECT_EQ (w->gestureEnds, 1);
+    }
 }
 
 TEST (FilterPage, TheDisplayShowsANewModelWhileHeldNotesKeepTheOld)
