@@ -114,6 +114,7 @@ TEST (EnvPage, TimerIdlesWhileHiddenAndFeedsTheGraphsWhenShown)
     page.setBounds (pageBounds);
     live.playChord ({ 48, 55, 60, 64 }, 8);
     page.setVisible (true);
+    page.stopTimer();   // only the ticks fired here
 
     // The page's counter also hears its children's repaints.
     RepaintCounter graphRepaints (page.getGraph (0));
@@ -135,10 +136,19 @@ TEST (EnvPage, TimerIdlesWhileHiddenAndFeedsTheGraphsWhenShown)
         EXPECT_EQ (page.getGraph (0).getLiveMarkers().count, 4);
         EXPECT_EQ (graphRepaints.count(), 1);
 
-        // A tick repaints the four graphs and nothing else: the panels are static.
+        // The first tick shown repaints the four graphs and nothing else: the panels are static.
         const std::vector<juce::Rectangle<int>> graphs { page.getGraph (0).getBounds(), page.getGraph (1).getBounds(),
                                                          page.getGraph (2).getBounds(), page.getGraph (3).getBounds() };
         EXPECT_EQ (pageRepaints.repaintedAreas(), graphs);
+
+        // While the chord sounds on, the amp graph's markers move; the still graphs are left alone.
+        pageRepaints.reset();
+        live.renderBlocks (4);
+        fireTimer (page);
+        EXPECT_EQ (graphRepaints.count(), 2);
+
+        for (const auto& area : pageRepaints.repaintedAreas())
+            EXPECT_TRUE (std::find (graphs.begin(), graphs.end(), area) != graphs.end()) << area.toString();
     }
 
     // Hidden again: the next ticks change nothing.
@@ -375,6 +385,7 @@ TEST (MotionEnvPage, TimerIdlesWhileHiddenAndShowsTheCarryingVoice)
     live.setParameter ("modEnv1Enabled", 1.0f);
     live.setParameter ("modEnv2Enabled", 0.0f);
     live.playChord ({ 48, 60 }, 8);
+    page.stopTimer();   // only the ticks fired here
 
     // Hidden: the dimming is not even worked out.
     page.getGraph (1).setAlpha (0.9f);
@@ -389,12 +400,12 @@ TEST (MotionEnvPage, TimerIdlesWhileHiddenAndShowsTheCarryingVoice)
     EXPECT_EQ (page.getGraph (1).getLiveMarkers().count, 0);   // switched off: no voice carries it
     EXPECT_NEAR (page.getGraph (1).getAlpha(), MotionEnvelopePage::dimmedAlpha, 1.0f / 255.0f);
 
-    // Once the dimming has settled, a tick repaints only the four graphs.
+    // Once the dimming has settled, a tick repaints only the graph whose marker moves.
     RepaintCounter repaints (page);
+    live.renderBlocks (4);
     fireTimer (page);
-    const std::vector<juce::Rectangle<int>> graphs { page.getGraph (0).getBounds(), page.getGraph (1).getBounds(),
-                                                     page.getGraph (2).getBounds(), page.getGraph (3).getBounds() };
-    EXPECT_EQ (repaints.repaintedAreas(), graphs);
+    const std::vector<juce::Rectangle<int>> carrying { page.getGraph (0).getBounds() };
+    EXPECT_EQ (repaints.repaintedAreas(), carrying);
 }
 
 TEST (MotionEnvPage, ALongerTitleLeavesLessRoomForTheSubtitle)

@@ -6,6 +6,7 @@
 #include "editor/support/EditorHarness.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 using namespace halvane::test::editor;
@@ -529,4 +530,51 @@ TEST (EnvelopeGraph, FollowsTheSoundingVoices)
     fixture.live.renderBlocks (2);
     graph.setLiveTelemetry (halvane::editor::readVoiceTelemetry (fixture.live.get()));
     EXPECT_EQ (graph.getLiveMarkers().count, 0);
+}
+
+TEST (EnvelopeGraph, RepaintsOnlyWhenWhatItDrawsChanges)
+{
+    AmpGraph fixture;
+    auto& graph = fixture.graph;
+    RepaintCounter repaints (graph);
+
+    VoiceTelemetryFrame sounding;
+    auto& voice = sounding.voices[0];
+    voice.active = true;
+    voice.note = 60;
+    voice.stage = { 3, 0, 0, 0, 3 };
+    voice.progress = { 0.5f, 0.0f, 0.0f, 0.0f, 0.5f };
+    voice.level = { 0.6f, 0.0f, 0.0f, 0.0f, 0.6f };
+
+    auto moved = sounding;
+    moved.voices[0].level[0] = 0.58f;
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool repaints;
+    };
+
+    const Step steps[] = {
+        { "first tick", [] {}, true },
+        { "nothing changed", [] {}, false },
+        { "host writes the decay", [&] { fixture.live.setParameter ("decay", 0.7f); }, true },
+        { "host writes the same decay", [&] { fixture.live.setParameter ("decay", 0.7f); }, false },
+        { "host writes the curve", [&] { fixture.live.setParameter ("envAmpCurve", 0.2f); }, true },
+        { "a voice appears", [&] { graph.setLiveTelemetry (sounding); }, true },
+        { "the same frame again", [&] { graph.setLiveTelemetry (sounding); }, false },
+        { "its level moves", [&] { graph.setLiveTelemetry (moved); }, true },
+        { "a motion frame", [&] { graph.setLiveTelemetry (MotionTelemetryFrame {}); }, false },
+        { "silence", [&] { graph.setLiveTelemetry (VoiceTelemetryFrame {}); }, true },
+        { "silence again", [&] { graph.setLiveTelemetry (VoiceTelemetryFrame {}); }, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.change();
+        repaints.reset();
+        graph.repaintIfChanged();
+        EXPECT_EQ (repaints.count(), step.repaints ? 1 : 0) << step.what;
+    }
 }

@@ -261,6 +261,7 @@ TEST (FilterPage, TimerRepaintsOnlyTheDisplaysAndIdlesWhileHidden)
     page.setBounds (pageBounds);
     page.setVisible (true);
     live.playChord ({ 48, 55, 60 }, 20);
+    page.stopTimer();   // only the ticks fired here
 
     RepaintCounter repaints (page);
     fireTimer (page, 3);
@@ -275,6 +276,11 @@ TEST (FilterPage, TimerRepaintsOnlyTheDisplaysAndIdlesWhileHidden)
                                                        grown (page.getFilterTwoResponseArea()), grown (page.getCharacterDisplayArea()) };
     EXPECT_EQ (repaints.repaintedAreas(), expected);
     EXPECT_EQ (page.getEnvelopeGraph().getLiveMarkers().count, 3);
+
+    // Nothing rendered since: the envelope graph is still and keeps its picture; the displays animate.
+    repaints.reset();
+    fireTimer (page);
+    EXPECT_EQ (repaints.repaintedAreas(), std::vector<juce::Rectangle<int>> (expected.begin() + 1, expected.end()));
 
     // A choice repaints the whole page; the switches only their modules (the envelope's also both displays).
     page.stopTimer();

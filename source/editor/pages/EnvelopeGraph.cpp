@@ -60,7 +60,7 @@ float EnvelopeGraph::getParameterValue (const juce::String& parameterId, float f
     return fallback;
 }
 
-EnvelopeGraph::GraphGeometry EnvelopeGraph::createGeometry() const
+EnvelopeValues EnvelopeGraph::readValues() const
 {
     EnvelopeValues values;
     values.attack = juce::jlimit (0.0f, 1.0f, getParameterValue (attackParameterId, 0.25f));
@@ -68,7 +68,24 @@ EnvelopeGraph::GraphGeometry EnvelopeGraph::createGeometry() const
     values.sustain = juce::jlimit (0.0f, 1.0f, getParameterValue (sustainParameterId, 0.7f));
     values.release = juce::jlimit (0.0f, 1.0f, getParameterValue (releaseParameterId, 0.42f));
     values.curve = juce::jlimit (0.0f, 1.0f, getParameterValue (curveParameterId (source), 0.5f));
-    return envgraph::createGeometry (getLocalBounds(), values);
+    return values;
+}
+
+EnvelopeGraph::GraphGeometry EnvelopeGraph::createGeometry() const
+{
+    return envgraph::createGeometry (getLocalBounds(), readValues());
+}
+
+void EnvelopeGraph::repaintIfChanged()
+{
+    const DrawnState now { readValues(), liveMarkers, getLocalBounds() };
+
+    if (lastDrawn.has_value() && envgraph::sameValues (lastDrawn->values, now.values)
+        && envgraph::sameMarkers (lastDrawn->markers, now.markers) && lastDrawn->bounds == now.bounds)
+        return;
+
+    lastDrawn = now;
+    repaint();
 }
 
 EnvelopeGraph::DragTarget EnvelopeGraph::findDragTarget (juce::Point<float> position, const GraphGeometry& geometry) const

@@ -4,7 +4,7 @@
 // envelope from its parameters, a live marker per sounding voice (or one for a motion envelope), and lets
 // the user drag its four handles or the curve near them, each drag inside one host gesture.
 //
-// It has no timer: its owner takes one telemetry frame per tick, hands it over and repaints it.
+// It has no timer: its owner takes one telemetry frame per tick, hands it over and calls repaintIfChanged.
 
 #include "editor/pages/EnvelopeGraphMaths.h"
 
@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <optional>
 
 class HalvaneStrellAudioProcessor;
 
@@ -34,6 +35,10 @@ public:
     void setLiveTelemetry (const VoiceTelemetryFrame& frame);
     void setLiveTelemetry (const MotionTelemetryFrame& frame);
     const envgraph::LiveMarkers& getLiveMarkers() const noexcept { return liveMarkers; }
+
+    // Repaints only when what the graph draws from its parameters and markers differs from the last call,
+    // so a still envelope costs nothing per tick. Hover and drags repaint by themselves.
+    void repaintIfChanged();
 
     // The raw value of the id, or the fallback when the tree lacks it or the value is not finite.
     float getParameterValue (const juce::String& parameterId, float fallback) const;
@@ -58,6 +63,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    envgraph::EnvelopeValues readValues() const;
     void updateCursorForTarget (DragTarget target);
     void updateDraggedParameter (juce::Point<float> position);
     void endDrag();
@@ -79,6 +85,15 @@ private:
     GraphGeometry dragStartGeometry;
     juce::Point<float> dragStartPosition;
     envgraph::LiveMarkers liveMarkers;
+
+    struct DrawnState
+    {
+        envgraph::EnvelopeValues values;
+        envgraph::LiveMarkers markers;
+        juce::Rectangle<int> bounds;
+    };
+
+    std::optional<DrawnState> lastDrawn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeGraph)
 };

@@ -360,6 +360,29 @@ juce::Colour voiceMarkerColour (int note, int entryIndex)
     return juce::Colour::fromHSV (hue, 0.48f, 1.0f, 1.0f);
 }
 
+bool sameValues (const EnvelopeValues& a, const EnvelopeValues& b) noexcept
+{
+    return a.attack == b.attack && a.decay == b.decay && a.sustain == b.sustain && a.release == b.release
+        && a.curve == b.curve;
+}
+
+bool sameMarkers (const LiveMarkers& a, const LiveMarkers& b) noexcept
+{
+    if (a.count != b.count || a.motion != b.motion)
+        return false;
+
+    for (size_t i = 0; i < (size_t) juce::jlimit (0, (int) a.markers.size(), a.count); ++i)
+    {
+        const auto& x = a.markers[i];
+        const auto& y = b.markers[i];
+
+        if (x.stage != y.stage || x.progress != y.progress || x.level != y.level || x.colour != y.colour)
+            return false;
+    }
+
+    return true;
+}
+
 LiveMarkers collectMarkers (Source source, const VoiceTelemetryFrame& frame)
 {
     LiveMarkers result;

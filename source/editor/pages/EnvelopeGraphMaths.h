@@ -135,6 +135,10 @@ struct LiveMarkers
     bool motion = false;
 };
 
+// Whether two sets of values or markers draw the same picture.
+bool sameValues (const EnvelopeValues& a, const EnvelopeValues& b) noexcept;
+bool sameMarkers (const LiveMarkers& a, const LiveMarkers& b) noexcept;
+
 // The hue of the voice in telemetry entry k stays fixed while the voice keeps its place.
 juce::Colour voiceMarkerColour (int note, int entryIndex);
 

@@ -161,11 +161,12 @@ void EnvelopePage::refreshFromProcessor()
     for (auto* graph : graphs)
     {
         graph->setLiveTelemetry (frame);
-        graph->repaint();
+        graph->repaintIfChanged();
     }
 
-    // Only the graphs change from tick to tick: the panels behind them are static, and the knobs
-    // repaint themselves when their values, rings or alpha change.
+    // Only the graphs change from tick to tick, and only while their envelopes or markers move: the
+    // panels behind them are static, and the knobs repaint themselves when their values, rings or alpha
+    // change.
 }
 
 void EnvelopePage::paint (juce::Graphics& g)

@@ -341,7 +341,7 @@ void FilterPage::refreshFromProcessor()
     liveValues[1] = filterresponse::computeLiveValues (frame, 1);
     envelopeGraph.setLiveTelemetry (frame);
 
-    envelopeGraph.repaint();
+    envelopeGraph.repaintIfChanged();
     repaint (grownForRepaint (filterOneResponseArea));
     repaint (grownForRepaint (filterTwoResponseArea));
     repaint (grownForRepaint (characterDisplayArea));

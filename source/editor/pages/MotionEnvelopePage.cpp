@@ -200,11 +200,12 @@ void MotionEnvelopePage::refreshFromProcessor()
     for (auto& graph : motionEnvelopeGraphs)
     {
         graph->setLiveTelemetry (frame);
-        graph->repaint();
+        graph->repaintIfChanged();
     }
 
-    // Only the graphs change from tick to tick: the panels behind them are static, and the knobs
-    // repaint themselves when their values, rings or alpha change.
+    // Only the graphs change from tick to tick, and only while their envelopes or markers move: the
+    // panels behind them are static, and the knobs repaint themselves when their values, rings or alpha
+    // change.
 }
 
 void MotionEnvelopePage::paint (juce::Graphics& g)
