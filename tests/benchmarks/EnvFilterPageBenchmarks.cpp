@@ -1,7 +1,8 @@
 // Paint time of the Env, Motion Env and Filter pages with a chord sounding, at 1x and 2x scale, into a
 // software image as the Linux and Windows (GDI) builds render; and the cost of one timer tick: the tick's
-// own work plus painting what it asks to repaint. The share of one core a shown page costs is the tick
-// cost times its rate (24 Hz for Env and Motion Env, 30 Hz for Filter).
+// own work plus painting the most it can ask to repaint (every graph moving). The share of one core a
+// shown page costs is at most the tick cost times its rate (24 Hz for Env and Motion Env, 30 Hz for
+// Filter); still graphs are not repainted.
 
 #include "editor/pages/EnvelopePage.h"
 #include "editor/pages/FilterPage.h"
@@ -102,7 +103,7 @@ void fullPaint (benchmark::State& state)
     setLabel (state, "whole page");
 }
 
-// What one tick repaints: the four graphs on the Env pages; the graph and the three display areas (each
+// The most one tick repaints: the four graphs on the Env pages; the graph and the three display areas (each
 // grown by 4 px) on the Filter page.
 template <typename EnvPage>
 juce::RectangleList<int> graphAreas (EnvPage& page)
