@@ -4,7 +4,8 @@
 # matrix, the processor shell and the real-time checks.
 #   scripts/run-sanitized-tests.sh              the audio-path tests
 #   scripts/run-sanitized-tests.sh --all        every unit test, then the editor tests (without a display:
-#                                               the windowed ones skip)
+#                                               the windowed ones skip), then the plug-in's window opened
+#                                               through the VST3 host test under Xvfb, with leak checking
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,4 +32,32 @@ if [ "${1:-}" = "--all" ]; then
     # Without a display: JUCE 7.0.5's own GIF decoder, which builds the X11 dragging-hand cursor,
     # trips UBSan (an index below its buffer) as soon as a window shows that cursor.
     env -u DISPLAY build-sanitize/tests/halvane_editor_tests
+
+    # The whole bundle built with the sanitizers, its window opened, resized and closed ten times by the
+    # VST3 host test while audio runs; leaks are checked at exit. Reports go to files: the host test
+    # captures stderr while it runs.
+    if command -v xvfb-run >/dev/null; then
+        cmake --build build-sanitize --target halvane_host_tests -j"$jobs"
+        reports="$PWD/build-sanitize/editor-host-reports"
+        rm -rf "$reports"
+        mkdir -p "$reports"
+
+        if ! HALVANE_VST3_BUNDLE="$PWD/build-sanitize/HalvaneStrellX_artefacts/Debug/VST3/Halvane Strell X.vst3" \
+             ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:log_path=$reports/asan" \
+             UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/host/sanitizer-suppressions.txt:log_path=$reports/ubsan" \
+             xvfb-run -a -s "-screen 0 1920x1080x24" \
+                 build-sanitize/tests/halvane_host_tests_artefacts/Debug/halvane_host_tests \
+                 --gtest_filter='EditorHostTest.*' >"$reports/output.txt" 2>&1; then
+            cat "$reports"/*
+            exit 1
+        fi
+
+        cat "$reports/output.txt"
+
+        # JUCE's own count of its objects, printed when the plug-in unloads.
+        if grep -q "Leaked objects detected" "$reports/output.txt"; then
+            echo "the plug-in leaked JUCE objects" >&2
+            exit 1
+        fi
+    fi
 fi

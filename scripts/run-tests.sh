@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
 started=$SECONDS
 declare -a summary=()
 

@@ -147,6 +147,10 @@ public:
     void setFileDialogs (std::unique_ptr<halvane::editor::FileDialogs> dialogs);
     void setUserAlerts (std::unique_ptr<halvane::editor::UserAlerts> newAlerts);
 
+    // How often the editor has synchronised the Presets page and told the Fx page the mode (for tests).
+    int getPresetsPageSyncCount() const noexcept { return presetsPageSyncs; }
+    int getFxPageModeUpdateCount() const noexcept { return fxPageModeUpdates; }
+
     //==============================================================================
     // Performance mode and the about panel.
     void selectPerformanceMode (int modeIndex);
@@ -221,6 +225,9 @@ public:
     juce::String cachedPresetCategory;
     float activityPhase = 0.0f;
 
+    // The output level the meter last showed; the timer repaints the meter when it moves.
+    float meterLevelShown = 0.0f;
+
     // The preset index of each item of presetBox (item id k is entry k - 1), so that presets sharing a
     // name are listed, selected and loaded as themselves.
     std::vector<int> presetBoxIndices;
@@ -247,13 +254,17 @@ private:
     void watchDragGestures();
 
     void applyTransforms();
-    void paintMainBackdrop (juce::Graphics& g);
+    void repaintMeterIfMoved();
 
     juce::String getShownCategory() const;
+    void syncPresetsPage();
     void finishPresetChange();
     void finishSave (const juce::File& chosen);
     void writePreset (const juce::File& file);
     void finishLoad (const juce::File& chosen);
+
+    int presetsPageSyncs = 0;
+    int fxPageModeUpdates = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneStrellAudioProcessorEditor)
 };

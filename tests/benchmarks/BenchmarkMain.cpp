@@ -1,6 +1,8 @@
 // The one main of every benchmark program: JUCE initialised, and a private, empty home folder so that a
 // benchmark never reads or writes the real user's presets.
 
+#include "editor/support/XlibForTests.h"
+
 #include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,9 @@ int main (int argc, char** argv)
     char pattern[] = "/tmp/halvane-bench-home-XXXXXX";
     if (const char* home = mkdtemp (pattern))
         setenv ("HOME", home, 1);
+
+    // The editor benchmarks open a window (under Xvfb): Xlib ready for threads, harmless X errors ignored.
+    halvane::test::editor::prepareXlibForTests();
 
     int result = 0;
     {

@@ -1,12 +1,32 @@
-// Paint time of the editor's shared widgets and the central visual, at 1x and 2x scale, into a software
-// image as the Linux and Windows (GDI) builds render. Each iteration paints the whole component once.
+// Paint time of the editor's shared widgets, the central visual and the whole window, at 1x and 2x scale,
+// into a software image as the Linux and Windows (GDI) builds render; and the share of a core that an open
+// window costs (that one needs a display: run it under xvfb-run).
 
+#include "editor/PluginEditor.h"
 #include "editor/controls/MacroOrb.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
 #include "editor/visuals/VisionPainter.h"
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <time.h>
+
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+#else
+namespace juce
+{
+// JUCE's own message pump step (juce_linux_Messaging.cpp); not in a public header.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+#endif
 
 namespace
 {
@@ -95,3 +115,149 @@ BENCHMARK (pageKnobWithDots)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (macroOrb)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (smallMacroKnob)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (visionCore)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+//==============================================================================
+// The whole window.
+namespace
+{
+struct PlayingProcessor
+{
+    PlayingProcessor()
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+    }
+
+    void renderBlock (juce::MidiBuffer& midi)
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.processBlock (buffer, midi);
+    }
+
+    void playChord (int blocks)
+    {
+        juce::MidiBuffer midi;
+
+        for (const auto note : { 48, 55, 60, 64 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            renderBlock (midi);
+            midi.clear();
+        }
+    }
+
+    HalvaneStrellAudioProcessor processor;
+    juce::AudioBuffer<float> buffer { 2, 512 };
+};
+
+// Paints the whole editor, children included, with the central visual moving as under a sounding chord:
+// what a window repaint of everything costs. Arg: 1 for the design size, 2 for the largest window.
+void editorFullPaint (benchmark::State& state)
+{
+    PlayingProcessor playing;
+    playing.playChord (100);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (playing.processor.createEditorIfNeeded());
+    auto& e = dynamic_cast<HalvaneStrellAudioProcessorEditor&> (*editor);
+    const auto size = (int) state.range (0);
+    e.setSize (1180 * size, 772 * size);
+    juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+
+    for (auto _ : state)
+    {
+        e.visionCore.timerCallback();
+        e.timerCallback();
+        juce::Graphics g (image);
+        e.paintEntireComponent (g, true);
+        benchmark::ClobberMemory();
+    }
+
+    state.SetLabel ((juce::String (e.getWidth()) + "x" + juce::String (e.getHeight())).toStdString());
+    playing.processor.editorBeingDeleted (editor.get());
+}
+
+// Runs the message loop as a host's does, waiting for events, for about this long.
+void runMessageLoop (double seconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+       #if JUCE_MAJOR_VERSION >= 8
+        juce::detail::dispatchNextMessageOnSystemQueue (false);
+       #else
+        juce::dispatchNextMessageOnSystemQueue (false);
+       #endif
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+// The share of one core that an open editor costs the host's message thread: the window on screen (Xvfb),
+// its timers and repaints running in real time for five seconds. Arg 0: silence; arg 1: a chord plays,
+// rendered in real time on an audio thread whose own work is not counted.
+void openEditorCoreShare (benchmark::State& state)
+{
+    const auto* display = std::getenv ("DISPLAY");
+
+    if (display == nullptr || *display == 0)
+    {
+        state.SkipWithError ("needs an X display: run under xvfb-run");
+        return;
+    }
+
+    PlayingProcessor playing;
+    const auto withChord = state.range (0) != 0;
+    std::atomic<bool> stop { false };
+    std::thread audio;
+
+    if (withChord)
+    {
+        audio = std::thread ([&]
+        {
+            playing.playChord (1);
+            juce::MidiBuffer none;
+
+            while (! stop)
+            {
+                playing.renderBlock (none);
+                std::this_thread::sleep_for (std::chrono::microseconds (10667));   // 512 samples at 48 kHz
+            }
+        });
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (playing.processor.createEditorIfNeeded());
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    runMessageLoop (1.0);
+
+    double cpu = 0.0, wall = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto cpu0 = threadCpuSeconds();
+        const auto wall0 = juce::Time::getMillisecondCounterHiRes();
+        runMessageLoop (5.0);
+        cpu += threadCpuSeconds() - cpu0;
+        wall += (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
+    }
+
+    stop = true;
+
+    if (audio.joinable())
+        audio.join();
+
+    state.counters["core_share_percent"] = 100.0 * cpu / wall;
+    state.SetLabel (withChord ? "chord playing" : "idle");
+    playing.processor.editorBeingDeleted (editor.get());
+    editor.reset();
+}
+} // namespace
+
+BENCHMARK (editorFullPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (openEditorCoreShare)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);

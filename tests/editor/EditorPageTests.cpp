@@ -136,7 +136,7 @@ TEST (EditorPages, ChoosingThePageAlreadyShownChangesNothing)
     clickButton (e.tabButtons[Editor::pagePresets]);
     ASSERT_EQ (e.currentPage, Editor::pagePresets);
     EXPECT_TRUE (e.presetsPage.isVisible());
-    const auto syncs = e.presetsPage.getSyncCount();
+    const auto syncs = e.getPresetsPageSyncCount();
 
     {
         // The tab's counter first: installing a counter repaints its component, and so its parent.
@@ -147,13 +147,13 @@ TEST (EditorPages, ChoosingThePageAlreadyShownChangesNothing)
 
         EXPECT_EQ (editorRepaints.count(), 0);
         EXPECT_EQ (tabRepaints.count(), 0);
-        EXPECT_EQ (e.presetsPage.getSyncCount(), syncs) << "the Presets page is not synchronised again";
+        EXPECT_EQ (e.getPresetsPageSyncCount(), syncs) << "the Presets page is not synchronised again";
     }
 
     // Showing it afresh does synchronise it.
     clickButton (e.tabButtons[Editor::pageMain]);
     clickButton (e.tabButtons[Editor::pagePresets]);
-    EXPECT_EQ (e.presetsPage.getSyncCount(), syncs + 1);
+    EXPECT_EQ (e.getPresetsPageSyncCount(), syncs + 1);
 }
 
 TEST (EditorPages, LeavingMainClosesTheAboutPanelAndReturningDoesNotReopenIt)

@@ -186,3 +186,4 @@ TEST (EditorPaint, WholeWindowAtThreeSizes)
         EXPECT_GT (countBrightPixels (image, title.toNearestInt(), 0.6f), 100);
     }
 }
+

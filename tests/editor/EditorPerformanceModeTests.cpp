@@ -36,6 +36,7 @@ TEST (EditorPerformanceMode, ASegmentClickWritesTheModeInOneGestureAndTheLegacyS
         SCOPED_TRACE (c.segment);
         ParameterWatcher mode (*tree.getParameter ("performanceMode"));
         ParameterWatcher legacy (*tree.getParameter ("cpuSaver"));
+        const auto fxUpdates = e.getFxPageModeUpdateCount();
 
         clickButton (*segments (e)[(size_t) c.segment]);
 
@@ -54,9 +55,9 @@ TEST (EditorPerformanceMode, ASegmentClickWritesTheModeInOneGestureAndTheLegacyS
             EXPECT_NEAR (segments (e)[(size_t) i]->getAlpha(), i == c.segment ? 1.0f : 0.72f, alphaStep);
         }
 
-        // The Fx page applies the mode at once, although it is not showing.
+        // The Fx page is told at once, although it is not showing.
         EXPECT_FALSE (e.fxPage.isVisible());
-        EXPECT_EQ (e.fxPage.getAppliedPerformanceMode(), c.segment);
+        EXPECT_EQ (e.getFxPageModeUpdateCount(), fxUpdates + 1);
     }
 }
 

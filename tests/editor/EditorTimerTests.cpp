@@ -83,12 +83,13 @@ TEST (EditorTimer, RingsAndRepaintsByPage)
 
     // Pages 5-11: the editor's timer touches no ring and repaints nothing.
     e.switchToPage (Editor::pageFx);
+    const auto toneRing = e.toneKnob.getModulationAmount();
     open.live.setParameter ("halvane", 1.0f);
     {
         RepaintCounter repaints (e);
         fireTimer (e, 3);
         EXPECT_EQ (repaints.count(), 0);
-        EXPECT_FLOAT_EQ (e.toneKnob.getModulationAmount(), 0.0f);
+        EXPECT_FLOAT_EQ (e.toneKnob.getModulationAmount(), toneRing);
     }
 
     // Pages 1-4: the whole window on every tick, for the frames' live visuals.
@@ -126,7 +127,7 @@ TEST (EditorTimer, AHostStateRestoreReachesBothBoxesWithinOneTick)
     juce::MemoryBlock state;
     other.getStateInformation (state);
 
-    const auto syncs = e.presetsPage.getSyncCount();
+    const auto syncs = e.getPresetsPageSyncCount();
     p.setStateInformation (state.getData(), (int) state.getSize());
     fireTimer (e);
 
@@ -134,12 +135,11 @@ TEST (EditorTimer, AHostStateRestoreReachesBothBoxesWithinOneTick)
     EXPECT_EQ (e.presetBox.getText().fromFirstOccurrenceOf (" ", false, false), name);
     EXPECT_EQ (e.cachedPresetName, name);
     EXPECT_EQ (e.cachedPresetCategory, category);
-    EXPECT_EQ (e.presetsPage.getSyncCount(), syncs + 1);
-    EXPECT_EQ (e.presetsPage.getSyncedPresetName(), name);
+    EXPECT_EQ (e.getPresetsPageSyncCount(), syncs + 1);
 
     // Nothing more on the next ticks.
     fireTimer (e, 3);
-    EXPECT_EQ (e.presetsPage.getSyncCount(), syncs + 1);
+    EXPECT_EQ (e.getPresetsPageSyncCount(), syncs + 1);
 
     // A restored category that the browser does not list shows as "All Presets".
     auto preset = other.captureCurrentPresetData();
@@ -151,4 +151,63 @@ TEST (EditorTimer, AHostStateRestoreReachesBothBoxesWithinOneTick)
     fireTimer (e);
     EXPECT_EQ (e.categoryBox.getText(), "All Presets");
     EXPECT_EQ (e.presetBox.getText(), "Session Sketch");
+}
+
+TEST (EditorTimer, TheOutputMeterFollowsTheLevelOnTheMainPage)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    e.setVisible (true);
+    pumpMessages();
+    fireTimer (e);   // the rings take their macro parts
+    renderComponent (e);
+
+    RepaintCounter repaints (e);
+    fireTimer (e, 3);
+    EXPECT_EQ (repaints.count(), 0) << "silence: the meter stays as painted";
+
+    open.live.playChord ({ 48, 55, 60, 64 }, 20, 127);
+    fireTimer (e);
+    EXPECT_GE (repaints.count(), 1);
+
+    // Once painted at that level, a tick repaints nothing more (no block renders between: the level stays).
+    open.live.renderBlocks (40);
+    fireTimer (e);
+    renderComponent (e);
+    repaints.reset();
+    fireTimer (e);
+    EXPECT_EQ (repaints.count(), 0);
+
+    // Other pages have no meter.
+    e.switchToPage (Editor::pageFx);
+    open.live.releaseAll (20);
+    repaints.reset();
+    fireTimer (e);
+    EXPECT_EQ (repaints.count(), 0);
+}
+
+// An open window in silence costs next to nothing: no tick of the editor or of the visual repaints.
+TEST (EditorTimer, AnIdleWindowRepaintsNothing)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    e.setVisible (true);
+    pumpMessages();
+    fireTimer (e);
+    fireTimer (e.visionCore);
+
+    RepaintCounter repaints (e);
+    fireTimer (e, 10);
+    fireTimer (e.visionCore, 10);
+    EXPECT_EQ (repaints.count(), 0);
+
+    // A setting the visual shows, or sound, brings it back to life.
+    open.live.setParameter ("glowAmount", 0.95f);
+    fireTimer (e.visionCore);
+    EXPECT_EQ (repaints.count(), 1);
+
+    open.live.playChord();
+    repaints.reset();
+    fireTimer (e.visionCore, 2);
+    EXPECT_EQ (repaints.count(), 2);
 }

@@ -146,7 +146,10 @@ TEST (EditorWindow, PicturesOfEveryPageAtTheLimits)
     savePicture (renderComponent (e), "editor-about");
     e.closeAboutPanel();
 
-    // The window's own alerts, as a failed save shows one.
+    // The window's own alerts, as a failed save shows one (an alert window needs a display to measure).
+    if (! displayAvailable())
+        return;
+
     e.setUserAlerts (halvane::editor::makeWindowAlerts (e));
     e.alerts->showFailure ("Preset not saved", "The folder /home/user/Presets is not writable.");
     savePicture (renderComponent (e), "editor-alert");

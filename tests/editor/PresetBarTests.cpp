@@ -93,7 +93,6 @@ TEST (PresetBar, ChoosingACategoryLoadsItsFirstPresetOrReloadsTheCurrentOne)
     EXPECT_EQ (p.getCurrentPresetCategory(), second);
     EXPECT_EQ (p.getCurrentPresetName(), p.getFactoryPresetNames (second)[0]);
     EXPECT_EQ (e.presetBox.getSelectedId(), 1);
-    EXPECT_EQ (e.presetsPage.getSyncedPresetName(), p.getCurrentPresetName());
 
     // Re-choosing the category that holds the current preset loads it again: edits since are replaced.
     const auto stored = p.getFactoryPresetNames (second)[0];
@@ -182,7 +181,9 @@ TEST (PresetBar, ResetInspireAndEvolve)
     {
         SCOPED_TRACE (button->getButtonText());
         const auto items = e.presetBox.getNumItems();
+        const auto syncs = e.getPresetsPageSyncCount();
         clickButton (*button);
+        EXPECT_EQ (e.getPresetsPageSyncCount(), syncs + 1) << "the Presets page follows";
 
         EXPECT_EQ (p.getCurrentFactoryPresetIndex(), -1);
         EXPECT_EQ (e.presetBox.getText(), p.getCurrentPresetName());
@@ -191,7 +192,6 @@ TEST (PresetBar, ResetInspireAndEvolve)
         EXPECT_EQ (e.favouriteButton.getButtonText(), whiteStar);
         EXPECT_FALSE (e.favouriteButton.isEnabled());
         EXPECT_EQ (e.cachedPresetName, p.getCurrentPresetName());
-        EXPECT_EQ (e.presetsPage.getSyncedPresetName(), p.getCurrentPresetName());
     }
 }
 

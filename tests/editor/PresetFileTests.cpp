@@ -39,7 +39,9 @@ TEST (PresetFiles, SaveProposesTheLegalNameAndKeepsTheCategory)
 
     // A chosen name without an extension gets it; the preset is named after the file.
     userPresetFolder().createDirectory();
+    const auto syncs = e.getPresetsPageSyncCount();
     ASSERT_TRUE (open.dialogs->answer (userPresetFolder().getChildFile ("Morning Haze")));
+    EXPECT_EQ (e.getPresetsPageSyncCount(), syncs + 1);
     EXPECT_FALSE (e.isFileDialogPending());
     EXPECT_TRUE (userPresetFolder().getChildFile ("Morning Haze.hspreset").existsAsFile());
     EXPECT_EQ (p.getCurrentPresetName(), "Morning Haze");
@@ -48,7 +50,6 @@ TEST (PresetFiles, SaveProposesTheLegalNameAndKeepsTheCategory)
     EXPECT_EQ (e.presetBox.getText().fromFirstOccurrenceOf (" ", false, false), "Morning Haze");
     EXPECT_GT (e.presetBox.getSelectedId(), 0);
     EXPECT_EQ (e.cachedPresetName, "Morning Haze");
-    EXPECT_EQ (e.presetsPage.getSyncedPresetName(), "Morning Haze");
     EXPECT_TRUE (open.alerts->failures.empty());
 }
 
@@ -166,9 +167,9 @@ TEST (PresetFiles, LoadShowsTheUserListWithTheLoadedPreset)
     EXPECT_EQ (e.cachedPresetName, "Glass Choir");
 
     // The timer finds nothing to catch up with.
-    const auto syncs = e.presetsPage.getSyncCount();
+    const auto syncs = e.getPresetsPageSyncCount();
     fireTimer (e);
-    EXPECT_EQ (e.presetsPage.getSyncCount(), syncs);
+    EXPECT_EQ (e.getPresetsPageSyncCount(), syncs);
 }
 
 TEST (PresetFiles, OneDialogAtATimeAndCancelChangesNothing)

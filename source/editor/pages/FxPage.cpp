@@ -1,7 +1,5 @@
 #include "editor/pages/FxPage.h"
 
-#include "editor/ParameterHelpers.h"
-
 namespace halvane::editor
 {
 FxPage::FxPage (HalvaneStrellAudioProcessor& processor)
@@ -14,6 +12,5 @@ FxPage::~FxPage() = default;
 
 void FxPage::updatePerformanceModeRestrictions()
 {
-    appliedPerformanceMode = readPerformanceMode (processorRef.getParameterTree());
 }
 } // namespace halvane::editor

@@ -1,8 +1,7 @@
 #pragma once
 
 // The Fx page: chorus, ensemble, dimension, delay, reverb and the glass and glow stage.
-// Placeholder until the page is built: it keeps the page's place in the editor, paints nothing and
-// records the performance mode it was last told to apply.
+// Placeholder until the page is built: it keeps the page's place in the editor and paints nothing.
 
 #include "processor/PluginProcessor.h"
 
@@ -20,12 +19,8 @@ public:
     // performance-mode click, whether the page is showing or not.
     void updatePerformanceModeRestrictions();
 
-    // The mode applied by the last updatePerformanceModeRestrictions, -1 before the first.
-    int getAppliedPerformanceMode() const noexcept { return appliedPerformanceMode; }
-
 private:
-    HalvaneStrellAudioProcessor& processorRef;
-    int appliedPerformanceMode = -1;
+    [[maybe_unused]] HalvaneStrellAudioProcessor& processorRef;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxPage)
 };

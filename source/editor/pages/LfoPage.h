@@ -17,7 +17,7 @@ public:
     ~LfoPage() override;
 
 private:
-    HalvaneStrellAudioProcessor& processorRef;
+    [[maybe_unused]] HalvaneStrellAudioProcessor& processorRef;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPage)
 };

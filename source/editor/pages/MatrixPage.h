@@ -17,7 +17,7 @@ public:
     ~MatrixPage() override;
 
 private:
-    HalvaneStrellAudioProcessor& processorRef;
+    [[maybe_unused]] HalvaneStrellAudioProcessor& processorRef;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatrixPage)
 };

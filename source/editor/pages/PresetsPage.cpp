@@ -13,7 +13,5 @@ PresetsPage::~PresetsPage() = default;
 
 void PresetsPage::syncFromProcessor()
 {
-    ++syncCount;
-    syncedPresetName = processorRef.getCurrentPresetName();
 }
 } // namespace halvane::editor

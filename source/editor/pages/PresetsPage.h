@@ -1,8 +1,7 @@
 #pragma once
 
 // The Presets page: the preset browser with search, favourites, user files and curated variations.
-// Placeholder until the page is built: it keeps the page's place in the editor, paints nothing and
-// remembers the preset it last synchronised with.
+// Placeholder until the page is built: it keeps the page's place in the editor and paints nothing.
 
 #include "processor/PluginProcessor.h"
 
@@ -22,14 +21,9 @@ public:
     // Re-reads the preset library and the current preset.
     void syncFromProcessor();
 
-    int getSyncCount() const noexcept { return syncCount; }
-    const juce::String& getSyncedPresetName() const noexcept { return syncedPresetName; }
-
 private:
-    HalvaneStrellAudioProcessorEditor& editorRef;
-    HalvaneStrellAudioProcessor& processorRef;
-    int syncCount = 0;
-    juce::String syncedPresetName;
+    [[maybe_unused]] HalvaneStrellAudioProcessorEditor& editorRef;
+    [[maybe_unused]] HalvaneStrellAudioProcessor& processorRef;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetsPage)
 };

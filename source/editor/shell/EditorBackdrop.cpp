@@ -154,6 +154,11 @@ float meterWidth (float level) noexcept
     return 78.0f * juce::jlimit (0.0f, 1.0f, level);
 }
 
+juce::Rectangle<float> meterBounds (juce::Rectangle<int> sliderBounds) noexcept
+{
+    return { (float) sliderBounds.getRight() + 10.0f, (float) sliderBounds.getY() + 11.0f, 88.0f, 22.0f };
+}
+
 void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level)
 {
     if (sliderBounds.getWidth() <= 0 || sliderBounds.getHeight() <= 0)
@@ -182,8 +187,9 @@ void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, doub
     g.setColour (juce::Colours::white.withAlpha (0.88f));
     g.drawLine ({ centre + direction * (0.18f * r), centre + direction * (0.78f * r) }, 2.0f);
 
-    const auto bx = bounds.getRight() + 10.0f;
-    const auto by = bounds.getY() + 11.0f;
+    const auto meter = meterBounds (sliderBounds);
+    const auto bx = meter.getX();
+    const auto by = meter.getY();
     g.setColour (juce::Colours::black.withAlpha (0.34f));
     g.fillRoundedRectangle ({ bx, by, 88.0f, 22.0f }, 6.0f);
 

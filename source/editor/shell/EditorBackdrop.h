@@ -28,6 +28,9 @@ float outputPointerAngle (double value) noexcept;
 // The meter bar's width for an output level, 0..78.
 float meterWidth (float level) noexcept;
 
+// The level meter's box beside the output dial, in the same units as the slider's bounds.
+juce::Rectangle<float> meterBounds (juce::Rectangle<int> sliderBounds) noexcept;
+
 // The output dial in the slider's bounds, its level meter and texts to the right.
 void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level);
 } // namespace halvane::editor::backdrop

@@ -2,6 +2,8 @@
 
 #include "editor/shell/EditorBackdrop.h"
 
+#include <cmath>
+
 // Everything behind the children: background and header on every page; the main page's backdrop, preset
 // bar panel and output dial on page 0; the generic pages' frames on pages 1-4. Pages 5-11 paint themselves.
 
@@ -9,6 +11,7 @@ void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
 {
     namespace backdrop = halvane::editor::backdrop;
 
+    const auto onMain = currentPage == pageMain;
     backdrop::paintBackground (g, getLocalBounds());
 
     {
@@ -17,25 +20,30 @@ void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
         backdrop::paintHeader (g);
     }
 
-    if (currentPage == pageMain)
+    const juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (getMainGuiTransform());
+
+    if (onMain)
     {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (getMainGuiTransform());
-        paintMainBackdrop (g);
+        backdrop::paintLobes (g);
+        backdrop::paintPresetBarPanel (g, (float) subtitleLabel.getBottom() + 11.0f);
+        meterLevelShown = audioProcessor.getGuiOutputActivity();
+        backdrop::paintOutputDial (g, outputSlider.getBounds(), outputSlider.getValue(), meterLevelShown);
     }
     else if (currentPage >= pageEngine && currentPage <= pageDrift)
     {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (getMainGuiTransform());
         paintXPagePlaceholder (g, { 24.0f, 24.0f, 1132.0f, 672.0f });
     }
 }
 
-void HalvaneStrellAudioProcessorEditor::paintMainBackdrop (juce::Graphics& g)
+void HalvaneStrellAudioProcessorEditor::repaintMeterIfMoved()
 {
-    namespace backdrop = halvane::editor::backdrop;
+    // A quarter of a unit of the 78-unit bar: below that the picture would not change.
+    const auto level = juce::jlimit (0.0f, 1.0f, audioProcessor.getGuiOutputActivity());
 
-    backdrop::paintLobes (g);
-    backdrop::paintPresetBarPanel (g, (float) subtitleLabel.getBottom() + 11.0f);
-    backdrop::paintOutputDial (g, outputSlider.getBounds(), outputSlider.getValue(), audioProcessor.getGuiOutputActivity());
+    if (std::abs (level - juce::jlimit (0.0f, 1.0f, meterLevelShown)) * 78.0f < 0.25f)
+        return;
+
+    const auto meter = halvane::editor::backdrop::meterBounds (outputSlider.getBounds()).expanded (1.0f);
+    repaint (meter.transformedBy (getMainGuiTransform()).getSmallestIntegerContainer());
 }

@@ -47,7 +47,7 @@ void HalvaneStrellAudioProcessorEditor::timerCallback()
         const auto listed = audioProcessor.getFactoryCategories().contains (category);
         categoryBox.setText (listed ? category : juce::String ("All Presets"), juce::dontSendNotification);
         refreshPresetControls();
-        presetsPage.syncFromProcessor();
+        syncPresetsPage();
         syncPresetTrackingFromProcessor();
     }
 
@@ -93,5 +93,8 @@ void HalvaneStrellAudioProcessorEditor::timerCallback()
             else
                 knobs[i - 2]->setModulationAmount (amount);
         }
+
+        // The meter is painted with the backdrop; nothing else would redraw it as the level moves.
+        repaintMeterIfMoved();
     }
 }

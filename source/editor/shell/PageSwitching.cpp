@@ -45,7 +45,7 @@ void HalvaneStrellAudioProcessorEditor::updatePageVisibility()
     presetsPage.setVisible (currentPage == pagePresets);
 
     if (currentPage == pagePresets)
-        presetsPage.syncFromProcessor();
+        syncPresetsPage();
 
     performanceModeLabel.setVisible (onMain);
 

@@ -23,6 +23,7 @@ void HalvaneStrellAudioProcessorEditor::selectPerformanceMode (int modeIndex)
     updatePerformanceSegmentButtons();
     updatePerformanceRestrictedGui();
     fxPage.updatePerformanceModeRestrictions();
+    ++fxPageModeUpdates;
     repaint();
 }
 

@@ -154,10 +154,16 @@ void HalvaneStrellAudioProcessorEditor::syncPresetTrackingFromProcessor()
     cachedPresetCategory = audioProcessor.getCurrentPresetCategory();
 }
 
+void HalvaneStrellAudioProcessorEditor::syncPresetsPage()
+{
+    presetsPage.syncFromProcessor();
+    ++presetsPageSyncs;
+}
+
 void HalvaneStrellAudioProcessorEditor::finishPresetChange()
 {
     syncPresetTrackingFromProcessor();
-    presetsPage.syncFromProcessor();
+    syncPresetsPage();
 }
 
 void HalvaneStrellAudioProcessorEditor::chooseCategory()
@@ -178,7 +184,7 @@ void HalvaneStrellAudioProcessorEditor::toggleFavourite()
 
     updatePresetFavouriteButton();
     refreshPresetControls();
-    presetsPage.syncFromProcessor();
+    syncPresetsPage();
 
     if (after == before && alerts != nullptr)
     {

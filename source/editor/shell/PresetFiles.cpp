@@ -135,7 +135,7 @@ void HalvaneStrellAudioProcessorEditor::writePreset (const juce::File& file)
     categoryBox.setText (category, juce::dontSendNotification);
     refreshPresetControls();
     syncPresetTrackingFromProcessor();
-    presetsPage.syncFromProcessor();
+    syncPresetsPage();
 }
 
 void HalvaneStrellAudioProcessorEditor::finishLoad (const juce::File& chosen)
@@ -157,5 +157,5 @@ void HalvaneStrellAudioProcessorEditor::finishLoad (const juce::File& chosen)
     categoryBox.setText ("User", juce::dontSendNotification);
     refreshPresetControls();
     syncPresetTrackingFromProcessor();
-    presetsPage.syncFromProcessor();
+    syncPresetsPage();
 }

@@ -2,6 +2,8 @@
 
 #include "editor/look/SharedLookAndFeels.h"
 
+#include <utility>
+
 namespace halvane::editor
 {
 namespace

@@ -1,6 +1,7 @@
 #include "editor/visuals/VisionCore.h"
 
 #include "editor/ParameterHelpers.h"
+#include "processor/PluginProcessor.h"
 
 #include <limits>
 
@@ -96,9 +97,18 @@ vision::PhaseInputs VisionCore::readPhaseInputs() const noexcept
 void VisionCore::timerCallback()
 {
     const auto activity = processor.getGuiOutputActivity();
-    animationPhase = vision::advancePhase (animationPhase, vision::phaseSpeed (readPhaseInputs()), activity);
-    blends = vision::computeBlends (readColourInputs());
-    repaint();
+    const auto phase = vision::advancePhase (animationPhase, vision::phaseSpeed (readPhaseInputs()), activity);
+    const auto newBlends = vision::computeBlends (readColourInputs());
+
+    // In silence with unchanged settings the picture stands still: no repaint, so an idle window costs
+    // next to nothing.
+    const auto unchanged = phase == animationPhase && newBlends.warm == blends.warm && newBlends.cool == blends.cool
+                        && newBlends.core == blends.core;
+    animationPhase = phase;
+    blends = newBlends;
+
+    if (! unchanged)
+        repaint();
 }
 
 void VisionCore::paint (juce::Graphics& g)

@@ -6,9 +6,11 @@
 // small snapshot that the paint draws from.
 
 #include "editor/visuals/VisionPainter.h"
-#include "processor/PluginProcessor.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+class HalvaneStrellAudioProcessor;
 
 namespace halvane::editor
 {
@@ -21,7 +23,8 @@ public:
     float getAnimationPhase() const noexcept { return animationPhase; }
     const vision::Blends& getBlends() const noexcept { return blends; }
 
-    // Advances the phase from the output activity, takes the parameter snapshot and repaints.
+    // Advances the phase from the output activity, takes the parameter snapshot and repaints when the
+    // picture changed.
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
