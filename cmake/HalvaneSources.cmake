@@ -1,29 +1,38 @@
 # The plug-in's own sources (JUCE's modules are added by juce_add_plugin).
+set(_halvane_processor ${CMAKE_CURRENT_LIST_DIR}/../source/processor)
+
+# The processor (subsystems 1 to 4), by folder.
+set(HALVANE_PROCESSOR_SOURCES
+    ${_halvane_processor}/PluginProcessor.cpp
+    ${_halvane_processor}/plugin/HostState.cpp
+    ${_halvane_processor}/plugin/OutputStage.cpp
+    ${_halvane_processor}/plugin/ParameterLayout.cpp
+    ${_halvane_processor}/plugin/ProcessorPresets.cpp
+    ${_halvane_processor}/preset/PresetDocument.cpp
+    ${_halvane_processor}/preset/PresetFields.cpp
+    ${_halvane_processor}/preset/PresetMapping.cpp
+    ${_halvane_processor}/engine/EffectsChain.cpp
+    ${_halvane_processor}/engine/MatrixTargets.cpp
+    ${_halvane_processor}/engine/ModulationMatrix.cpp
+    ${_halvane_processor}/engine/PadVoice.cpp
+    ${_halvane_processor}/engine/PerformancePolicy.cpp
+    ${_halvane_processor}/engine/PresetSmoothing.cpp
+    ${_halvane_processor}/engine/RenderSegment.cpp
+    ${_halvane_processor}/engine/SynthEngine.cpp
+    ${_halvane_processor}/engine/Telemetry.cpp
+    ${_halvane_processor}/engine/VoiceControl.cpp
+    ${_halvane_processor}/engine/VoiceEngine.cpp
+    ${_halvane_processor}/engine/VoiceLayers.cpp
+    ${_halvane_processor}/engine/VoiceRenderer.cpp
+    ${_halvane_processor}/engine/VoiceSignalPath.cpp
+    ${_halvane_processor}/library/FactoryBank.cpp
+    ${_halvane_processor}/library/FactoryBankRole.cpp
+    ${_halvane_processor}/library/FactoryIdentity.cpp
+    ${_halvane_processor}/library/MusicalCalibration.cpp
+    ${_halvane_processor}/library/PresetGenerators.cpp
+    ${_halvane_processor}/library/PresetLibrary.cpp)
+
+# The editor (subsystems 5 to 7): HALVANE_EDITOR_SOURCES.
 include(${CMAKE_CURRENT_LIST_DIR}/HalvaneEditorSources.cmake)
 
-set(HALVANE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PluginProcessor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/ParameterLayout.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/HostState.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetFields.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetDocument.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetMapping.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceEngine.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceRenderer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceControl.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceSignalPath.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/VoiceLayers.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/EngineSync.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Telemetry.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Modulation.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/MatrixTargets.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetSmoothing.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/Effects.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PerformancePolicy.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetLibrary.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryBank.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryIdentity.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/FactoryBankRole.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/MusicalCalibration.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/processor/PresetGenerators.cpp
-    ${HALVANE_EDITOR_SOURCES})
+set(HALVANE_SOURCES ${HALVANE_PROCESSOR_SOURCES} ${HALVANE_EDITOR_SOURCES})

@@ -3,8 +3,10 @@
 #
 #   scripts/build-windows.sh [BUILD_DIR]        (default: build-win in the source tree)
 #
-# Installs the Debian packages it needs (as root), builds static libpng/libjpeg from Debian's
-# source packages into BUILD_DIR/static-deps, then configures and builds the plug-in.
+# Installs the build and Windows package sets if anything in them is missing
+# (scripts/install-packages.sh), builds static libpng/libjpeg from Debian's source packages into
+# BUILD_DIR/static-deps (network access to the Debian archive on the first run), then configures
+# and builds the plug-in.
 # Environment: JOBS (parallel jobs, default: cores, at most 4); HALVANE_DEBIAN_MIRROR (archive URI
 # for the source packages, default: the one the machine's apt already uses for bookworm main).
 set -euo pipefail
@@ -33,28 +35,7 @@ end_phase() { phase_report+=("$(printf '%-28s %4d s' "$phase_name" $((SECONDS - 
 #-------------------------------------------------------------------------------------------------
 begin_phase "packages"
 
-packages=(
-    juce-modules-source cmake make dpkg-dev xz-utils debian-archive-keyring
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    mingw-w64-x86-64-dev mingw-w64-tools libz-mingw-w64-dev
-)
-
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f '${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
-
-if (( ${#missing[@]} > 0 )); then
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "error: missing packages (run as root to install): ${missing[*]}" >&2
-        exit 1
-    fi
-    # A fresh machine has no package lists yet.
-    if ! apt-cache show gcc-mingw-w64-x86-64-posix >/dev/null 2>&1; then
-        apt-get update
-    fi
-    apt-get install -y --no-install-recommends --no-upgrade "${missing[@]}" </dev/null
-fi
+"$root_dir/scripts/install-packages.sh" build windows
 end_phase
 
 #-------------------------------------------------------------------------------------------------

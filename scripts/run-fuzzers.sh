@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with Clang in build-fuzz/ and runs each for a bounded time.
-# Exits non-zero when a target finds a crash or a broken invariant (the input is kept under
-# build-fuzz/artifacts/). HALVANE_FUZZ_SECONDS sets the time per target (default 45),
-# HALVANE_FUZZ_JOBS the build jobs (default 2).
+# Prints one line per target (runs, seconds, crashes); the fuzzer's own output goes to
+# build-fuzz/logs/<target>.log. Exits non-zero when a target finds a crash or a broken invariant
+# (the input is kept under build-fuzz/artifacts/). HALVANE_FUZZ_SECONDS sets the time per target
+# (default 45), HALVANE_FUZZ_JOBS the build jobs (default 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,15 +22,21 @@ cmake -S . -B "$build" \
 
 cmake --build "$build" -j"$jobs" --target "${targets[@]/#/halvane_fuzz_}"
 
-status=0
+mkdir -p "$build/logs" "$build/home"
+passed=0
+failed=0
 
 for name in "${targets[@]}"; do
     corpus="$build/corpus/$name"
     artifacts="$build/artifacts/$name/"
+    log="$build/logs/$name.log"
     mkdir -p "$corpus" "$artifacts"
 
-    echo "== fuzzing $name for ${seconds} s"
-    "$build/tests/fuzz/halvane_fuzz_$name" \
+    echo "fuzzing $name for ${seconds} s (output: $log)"
+    t0=$SECONDS
+    rc=0
+    # The processor creates and reads the user preset folder: a home of its own keeps the user's out.
+    HOME="$PWD/$build/home" "$build/tests/fuzz/halvane_fuzz_$name" \
         -max_total_time="$seconds" \
         -timeout=20 \
         -rss_limit_mb=4096 \
@@ -37,7 +44,23 @@ for name in "${targets[@]}"; do
         -print_final_stats=1 \
         -artifact_prefix="$artifacts" \
         -dict="tests/fuzz/$name.dict" \
-        "$corpus" "tests/fuzz/corpus/$name" || status=1
+        "$corpus" "tests/fuzz/corpus/$name" >"$log" 2>&1 || rc=$?
+
+    runs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+)$/\1/p' "$log" | tail -n1)
+    # Every crash, hang, leak or out-of-memory input is written out as a test unit.
+    inputs=$(sed -nE 's/.*Test unit written to (.*)$/\1/p' "$log")
+    crashes=$(grep -c . <<<"$inputs" || true)
+    line="$name: ${runs:-?} runs in $((SECONDS - t0)) s, $crashes crash$([ "$crashes" -eq 1 ] || echo es)"
+
+    if (( rc == 0 && crashes == 0 )); then
+        echo "PASS $line"
+        passed=$((passed + 1))
+    else
+        (( crashes > 0 )) && line+="; input kept as $(tr '\n' ' ' <<<"$inputs")"
+        echo "FAIL $line; exit code $rc, see $log"
+        failed=$((failed + 1))
+    fi
 done
 
-exit $status
+echo "fuzz: $passed passed, $failed failed"
+(( failed == 0 ))

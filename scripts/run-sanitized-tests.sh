@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
 [ "$jobs" -gt 4 ] && jobs=4
 
-filter='EffectsChain.*:EffectsKernels.*:ModulationMatrix.*:MatrixTargets.*:ModulationReadout.*:PresetSmoothing.*:ProcessorShell.*:RealtimeSafety.*:BlockSplitter.*'
+filter='EffectsChain.*:EffectsKernels.*:ModulationMatrix.*:MatrixTargets.*:ModulationReadout.*:PresetSmoothing.*:ProcessorShell.*:OutputStage.*:RealtimeSafety.*:BlockSplitter.*'
 [ "${1:-}" = "--all" ] && filter='*'
 
 cmake -S . -B build-sanitize \
@@ -25,13 +25,16 @@ cmake --build build-sanitize --target halvane_unit_tests -j"$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
-build-sanitize/tests/halvane_unit_tests --gtest_filter="$filter"
+# From the build folder, as under CTest.
+cd build-sanitize/tests
+./halvane_unit_tests --gtest_filter="$filter"
 
 if [ "${1:-}" = "--all" ]; then
-    cmake --build build-sanitize --target halvane_editor_tests -j"$jobs"
+    cmake --build .. --target halvane_editor_tests -j"$jobs"
     # Without a display: JUCE 7.0.5's own GIF decoder, which builds the X11 dragging-hand cursor,
     # trips UBSan (an index below its buffer) as soon as a window shows that cursor.
-    env -u DISPLAY build-sanitize/tests/halvane_editor_tests
+    env -u DISPLAY ./halvane_editor_tests
+    cd ../..
 
     # The whole bundle built with the sanitizers, its window opened, resized and closed ten times by the
     # VST3 host test while audio runs; leaks are checked at exit. Reports go to files: the host test

@@ -4,8 +4,9 @@
 #   scripts/windows-smoke-test.sh [BUILD_DIR]     (default: build-win; run build-windows.sh first)
 #
 # Checks the DLL's exports, imports and version resource, then runs tests/windows' loader, which
-# drives the plug-in as a VST3 host does. Installs wine64 itself (as root); the Wine prefix lives
-# in BUILD_DIR/wine-prefix. Exits non-zero on any failure.
+# drives the plug-in as a VST3 host does. Installs the Windows package set if anything in it is
+# missing (scripts/install-packages.sh). Wine's prefix and home folder live in BUILD_DIR
+# (wine-prefix, wine-home): nothing is written to the user's home. Exits non-zero on any failure.
 # HALVANE_SMOKE_ALLOW_SILENCE=1 makes "silent after a note-on" a warning instead of a failure.
 set -euo pipefail
 
@@ -35,18 +36,7 @@ for f in "$dll" "$loader"; do
 done
 
 #-------------------------------------------------------------------------------------------------
-packages=(wine64 binutils-mingw-w64-x86-64)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f '${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
-if (( ${#missing[@]} > 0 )); then
-    [[ $(id -u) -eq 0 ]] || { echo "error: missing packages (run as root to install): ${missing[*]}" >&2; exit 1; }
-    if ! apt-cache show wine64 >/dev/null 2>&1; then
-        apt-get update
-    fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends --no-upgrade "${missing[@]}" </dev/null
-fi
+"$root_dir/scripts/install-packages.sh" windows
 
 #-------------------------------------------------------------------------------------------------
 # The module as a file: what a host and the Windows loader see before any code runs.
@@ -83,8 +73,14 @@ wineserver=/usr/lib/wine/wineserver64
 
 export WINEPREFIX="$build_dir/wine-prefix"
 export WINEDEBUG=-all
-# No Mono or Gecko install prompts in a fresh prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko install prompts in a fresh prefix, and no desktop integration: winemenubuilder
+# would add menu entries and file associations to the user's desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Wine links the prefix's user folders to the home folder's: give it one of its own.
+wine_home="$build_dir/wine-home"
+mkdir -p "$wine_home"
+export HOME="$wine_home" XDG_CONFIG_HOME="$wine_home/.config" XDG_DATA_HOME="$wine_home/.local/share" \
+       XDG_CACHE_HOME="$wine_home/.cache"
 unset DISPLAY WAYLAND_DISPLAY
 
 trap '"$wineserver" -k 2>/dev/null || true' EXIT

@@ -1,4 +1,5 @@
-#include "processor/FactoryBank.h"
+#include "processor/PluginProcessor.h"
+#include "processor/library/FactoryBank.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +10,7 @@ void buildFactoryBank (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        std::vector<halvane::factory::PresetData> presets;
+        std::vector<halvane::PresetData> presets;
         halvane::factory::buildFactoryBank (presets);
         benchmark::DoNotOptimize (presets.data());
     }

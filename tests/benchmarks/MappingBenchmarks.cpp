@@ -1,7 +1,8 @@
 // Speed of the preset record mapping: the per-block sync on the audio thread, and the message-thread
 // conversions that presets and host states go through.
 
-#include "processor/PresetMapping.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <benchmark/benchmark.h>

@@ -79,8 +79,7 @@ void renderSustainedChord (benchmark::State& state)
 
     startChord (*processor, numNotes);
     renderBlocks (state, *processor);
-    state.SetLabel (juce::String ("default pad, mode " + juce::String (mode) + ", " + juce::String (numNotes) + " notes")
-                        .toStdString());
+    state.SetLabel (juce::String ("default pad, mode " + juce::String (mode) + ", " + juce::String (numNotes) + " notes").toStdString());
 }
 
 void renderFactoryPresetChord (benchmark::State& state)

@@ -53,9 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             fail ("inactive matrix slot keeps an amount");
     }
 
-    if (record.delayType < 0 || record.delayType > 2 || record.reverbType < 0 || record.reverbType > 2
-        || record.lfo1Shape < 0 || record.lfo1Shape > 3 || record.lfo2Shape < 0 || record.lfo2Shape > 3
-        || record.lfo3Shape < 0 || record.lfo3Shape > 3)
+    if (record.delayType < 0 || record.delayType > 2 || record.reverbType < 0 || record.reverbType > 2 || record.lfo1Shape < 0
+        || record.lfo1Shape > 3 || record.lfo2Shape < 0 || record.lfo2Shape > 3 || record.lfo3Shape < 0 || record.lfo3Shape > 3)
         fail ("clamped choice out of range");
 
     const auto written = processor.presetDataToValueTree (record).toXmlString();

@@ -2,7 +2,8 @@
 
 // Shared by the fuzz targets: one processor for the whole run and the checks every input must pass.
 
-#include "processor/PresetMapping.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <cstdio>
@@ -58,9 +59,9 @@ inline void expectSaneProcessor (HalvaneStrellAudioProcessor& processor)
     }
 
     expectFiniteRecord (HalvaneProcessorTestAccess::currentPad (processor), "edited preset");
-    expectFiniteRecord (HalvaneProcessorTestAccess::audioPad (processor), "audio-side preset");
+    expectFiniteRecord (HalvaneProcessorTestAccess::engine (processor).voices().audioSidePreset(), "audio-side preset");
 
-    if (! std::isfinite (HalvaneProcessorTestAccess::engineGainInUse (processor)))
+    if (! std::isfinite (HalvaneProcessorTestAccess::engine (processor).voices().renderer().engineGainInUse))
         fail ("engine gain in use");
 }
 } // namespace halvane::fuzz

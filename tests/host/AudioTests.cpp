@@ -2,9 +2,9 @@
 
 using namespace halvane::host;
 
-using HostAudioTest = HostTest;
+using HostAudio = HostTest;
 
-TEST_F (HostAudioTest, ScheduledMidiAcrossBlockBoundariesRendersFiniteStereo)
+TEST_F (HostAudio, ScheduledMidiAcrossBlockBoundariesRendersFiniteStereo)
 {
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {

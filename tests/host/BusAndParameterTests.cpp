@@ -1,5 +1,10 @@
 #include "host/HostHarness.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wshadow", "-Wunused-parameter")
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <cmath>
 
 using namespace halvane::host;
@@ -43,9 +48,9 @@ std::vector<ExpectedParameter> readExpectedLayout()
 }
 } // namespace
 
-using BusAndParameterTest = HostTest;
+using HostBusesAndParameters = HostTest;
 
-TEST_F (BusAndParameterTest, OneStereoOutputNoAudioInputAndMidiIn)
+TEST_F (HostBusesAndParameters, OneStereoOutputNoAudioInputAndMidiIn)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -57,7 +62,8 @@ TEST_F (BusAndParameterTest, OneStereoOutputNoAudioInputAndMidiIn)
     EXPECT_TRUE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 30.0);
-    // A single program: the wrapper publishes no program list or "Program" parameter.
+    // A single program: the wrapper publishes no "Program" parameter (and JUCE's hosting side lists no
+    // programs; the raw program list is checked below).
     EXPECT_LE (instance->getNumPrograms(), 1);
     for (auto* parameter : instance->getParameters())
         EXPECT_NE (parameter->getName (64), "Program");
@@ -71,7 +77,7 @@ TEST_F (BusAndParameterTest, OneStereoOutputNoAudioInputAndMidiIn)
     EXPECT_FALSE (instance->checkBusesLayoutSupported (layout));
 }
 
-TEST_F (BusAndParameterTest, PublishesTheParametersInOrderWithNamesDefaultsAndSteps)
+TEST_F (HostBusesAndParameters, PublishesTheParametersInOrderWithNamesDefaultsAndSteps)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -115,7 +121,7 @@ TEST_F (BusAndParameterTest, PublishesTheParametersInOrderWithNamesDefaultsAndSt
     EXPECT_EQ (instance->getBypassParameter(), parameters[282]);
 }
 
-TEST_F (BusAndParameterTest, ChoiceParametersShowTheirItemNames)
+TEST_F (HostBusesAndParameters, ChoiceParametersShowTheirItemNames)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -129,4 +135,43 @@ TEST_F (BusAndParameterTest, ChoiceParametersShowTheirItemNames)
     ASSERT_NE (target, nullptr);
     EXPECT_EQ (target->getText (1.0f, 64), "Motion Env 4 Velocity");
     EXPECT_EQ (target->getText (0.0f, 64), "Off");
+}
+
+// The VST3 wrapper publishes a program list for the one program; hosts and validators read it through the
+// unit-info interface, which JUCE's own hosting does not show.
+TEST_F (HostBusesAndParameters, TheProgramListHoldsOneNamedProgram)
+{
+    using namespace Steinberg;
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    struct ComponentFinder final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Vst::IComponent* component = nullptr;
+    } finder;
+
+    instance->getExtensions (finder);
+    auto* component = finder.component;
+    ASSERT_NE (component, nullptr);
+
+    Vst::IUnitInfo* unitInfo = nullptr;
+    ASSERT_EQ (component->queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&unitInfo)), kResultOk);
+    ASSERT_NE (unitInfo, nullptr);
+
+    const auto toString = [] (const Vst::String128& text)
+    { return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text))); };
+
+    EXPECT_EQ (unitInfo->getProgramListCount(), 1);
+
+    Vst::ProgramListInfo list {};
+    EXPECT_EQ (unitInfo->getProgramListInfo (0, list), kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+
+    Vst::String128 name {};
+    EXPECT_EQ (unitInfo->getProgramName (list.id, 0, name), kResultOk);
+    EXPECT_EQ (toString (name), "Halvane Strell X");
+
+    unitInfo->release();
 }

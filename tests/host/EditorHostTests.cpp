@@ -73,15 +73,11 @@ private:
     std::thread thread;
 };
 
-void runMessageLoop (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+void runMessageLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 } // namespace
 
 class EditorHostTest : public HostTest
-{
-};
+{};
 
 // The plug-in's window as a DAW shows it: the host asks for its view, embeds it in a window of its own,
 // resizes it to the smallest and largest sizes the view accepts, and closes it; ten times, while the

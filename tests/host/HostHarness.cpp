@@ -13,10 +13,7 @@ juce::File bundle()
     return path != nullptr ? juce::File (juce::String (path)) : juce::File();
 }
 
-juce::File moduleBinary()
-{
-    return bundle().getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile ("Halvane Strell X.so");
-}
+juce::File moduleBinary() { return bundle().getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile ("Halvane Strell X.so"); }
 
 namespace
 {
@@ -34,10 +31,7 @@ juce::AudioPluginFormatManager& formatManager()
     return *sharedFormatManager;
 }
 
-void releaseFormatManager()
-{
-    sharedFormatManager.reset();
-}
+void releaseFormatManager() { sharedFormatManager.reset(); }
 
 juce::PluginDescription describePlugin()
 {
@@ -68,7 +62,8 @@ std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, in
     return instance;
 }
 
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, int numSamples, int blockSize, const std::vector<ScheduledEvent>& events)
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, int numSamples, int blockSize,
+                                 const std::vector<ScheduledEvent>& events)
 {
     const auto channels = juce::jmax (2, instance.getTotalNumOutputChannels());
     juce::AudioBuffer<float> output (channels, numSamples);

@@ -6,11 +6,11 @@ using namespace halvane::host;
 
 namespace
 {
-using GetFactoryFn = Steinberg::IPluginFactory* (*)();
+using GetFactoryFn = Steinberg::IPluginFactory* (*) ();
 using ModuleEntryFn = bool (*) (void*);
 using ModuleExitFn = bool (*)();
 
-class ModuleTest : public HostTest
+class HostModule : public HostTest
 {
 protected:
     void SetUp() override
@@ -23,14 +23,14 @@ protected:
 };
 } // namespace
 
-TEST_F (ModuleTest, ExportsTheLinuxEntryPoints)
+TEST_F (HostModule, ExportsTheLinuxEntryPoints)
 {
     EXPECT_NE (library.getFunction ("GetPluginFactory"), nullptr);
     EXPECT_NE (library.getFunction ("ModuleEntry"), nullptr);
     EXPECT_NE (library.getFunction ("ModuleExit"), nullptr);
 }
 
-TEST_F (ModuleTest, FactoryDescribesTwoClassesOfTheInstrument)
+TEST_F (HostModule, FactoryDescribesTwoClassesOfTheInstrument)
 {
     auto entry = (ModuleEntryFn) library.getFunction ("ModuleEntry");
     auto exit = (ModuleExitFn) library.getFunction ("ModuleExit");
@@ -77,7 +77,7 @@ TEST_F (ModuleTest, FactoryDescribesTwoClassesOfTheInstrument)
     EXPECT_TRUE (exit());
 }
 
-TEST_F (ModuleTest, JuceHostSeesAnInstrumentNamedAfterTheProduct)
+TEST_F (HostModule, JuceHostSeesAnInstrumentNamedAfterTheProduct)
 {
     const auto description = describePlugin();
     EXPECT_EQ (description.name, "Halvane Strell X");

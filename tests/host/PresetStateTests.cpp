@@ -2,7 +2,7 @@
 
 using namespace halvane::host;
 
-using HostPresetStateTest = HostTest;
+using HostPresetState = HostTest;
 
 namespace
 {
@@ -25,7 +25,7 @@ std::unique_ptr<juce::XmlElement> pluginState (const juce::MemoryBlock& hostStat
 }
 } // namespace
 
-TEST_F (HostPresetStateTest, AFreshInstanceSavesFactoryPresetZero)
+TEST_F (HostPresetState, AFreshInstanceSavesFactoryPresetZero)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);

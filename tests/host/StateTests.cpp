@@ -61,9 +61,9 @@ struct ChangeCounter final : juce::AudioProcessorParameter::Listener
 };
 } // namespace
 
-using HostStateTest = HostTest;
+using HostProjectState = HostTest;
 
-TEST_F (HostStateTest, StateRoundTripsIntoAFreshInstance)
+TEST_F (HostProjectState, StateRoundTripsIntoAFreshInstance)
 {
     auto original = createInstance();
     ASSERT_NE (original, nullptr);
@@ -81,9 +81,15 @@ TEST_F (HostStateTest, StateRoundTripsIntoAFreshInstance)
     restoreState (*original, hostStateFor (*identity));
 
     const std::pair<const char*, float> edits[] = {
-        { "halvane", 0.8f }, { "output", 0.5f }, { "performanceMode", 1.0f }, { "filter1Mode", 2.0f / 3.0f },
-        { "matrix7Target", 100.0f / 187.0f }, { "delayEnabled", 1.0f }, { "unisonVoices", 7.0f / 15.0f },
-        { "modEnv2Decay", 0.3f }, { "lfo3Rate", 0.9f },
+        { "halvane", 0.8f },
+        { "output", 0.5f },
+        { "performanceMode", 1.0f },
+        { "filter1Mode", 2.0f / 3.0f },
+        { "matrix7Target", 100.0f / 187.0f },
+        { "delayEnabled", 1.0f },
+        { "unisonVoices", 7.0f / 15.0f },
+        { "modEnv2Decay", 0.3f },
+        { "lfo3Rate", 0.9f },
     };
 
     for (const auto& [id, value] : edits)
@@ -124,7 +130,7 @@ TEST_F (HostStateTest, StateRoundTripsIntoAFreshInstance)
     EXPECT_NEAR (restoredDocument->getDoubleAttribute ("halvane"), 0.8, 1.0e-6);
 }
 
-TEST_F (HostStateTest, OlderStateMigratesAndTheHostSeesTheNewValues)
+TEST_F (HostProjectState, OlderStateMigratesAndTheHostSeesTheNewValues)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -170,7 +176,7 @@ TEST_F (HostStateTest, OlderStateMigratesAndTheHostSeesTheNewValues)
     EXPECT_TRUE (allFinite (render (*instance, 4096, 512, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } })));
 }
 
-TEST_F (HostStateTest, GarbageStateIsIgnored)
+TEST_F (HostProjectState, GarbageStateIsIgnored)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -202,7 +208,7 @@ TEST_F (HostStateTest, GarbageStateIsIgnored)
     EXPECT_TRUE (allFinite (render (*instance, 4096, 512, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } })));
 }
 
-TEST_F (HostStateTest, HostileNumbersLandClampedAndFinite)
+TEST_F (HostProjectState, HostileNumbersLandClampedAndFinite)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);

@@ -4,10 +4,10 @@
 
 using namespace halvane::host;
 
-using HostStereoTest = HostTest;
+using HostStereoImage = HostTest;
 
 // The voices are mono; the effects chain is what makes a held chord stereo.
-TEST_F (HostStereoTest, AHeldChordAtDefaultSettingsGivesDifferentLeftAndRight)
+TEST_F (HostStereoImage, AHeldChordAtDefaultSettingsGivesDifferentLeftAndRight)
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;

@@ -37,9 +37,9 @@ double silentTailSeconds (const juce::AudioBuffer<float>& audio, double rate)
 }
 } // namespace
 
-using HostVoiceTest = HostTest;
+using HostVoices = HostTest;
 
-TEST_F (HostVoiceTest, ANoteSoundsAtEveryRateAndTheOutputReturnsToExactZero)
+TEST_F (HostVoices, ANoteSoundsAtEveryRateAndTheOutputReturnsToExactZero)
 {
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {
@@ -50,8 +50,7 @@ TEST_F (HostVoiceTest, ANoteSoundsAtEveryRateAndTheOutputReturnsToExactZero)
         const auto held = (int) (1.5 * rate);
         const auto total = held + (int) (9.0 * rate);
         const auto audio = render (*instance, total, 512,
-                                   { { 100, MidiMessage::noteOn (1, 60, (juce::uint8) 110) },
-                                     { held, MidiMessage::noteOff (1, 60) } });
+                                   { { 100, MidiMessage::noteOn (1, 60, (juce::uint8) 110) }, { held, MidiMessage::noteOff (1, 60) } });
 
         EXPECT_TRUE (allFinite (audio)) << rate;
         EXPECT_GT (peakLevel (audio, 0, held), 0.01f) << rate;
@@ -61,7 +60,7 @@ TEST_F (HostVoiceTest, ANoteSoundsAtEveryRateAndTheOutputReturnsToExactZero)
     }
 }
 
-TEST_F (HostVoiceTest, ThirtyThreeOverlappingNotesInFullModeStealAndStaySound)
+TEST_F (HostVoices, ThirtyThreeOverlappingNotesInFullModeStealAndStaySound)
 {
     const auto rate = 48000.0;
     auto instance = createInstance (rate, 256);
@@ -89,7 +88,7 @@ TEST_F (HostVoiceTest, ThirtyThreeOverlappingNotesInFullModeStealAndStaySound)
     EXPECT_GT (silentTailSeconds (audio, rate), 1.0);
 }
 
-TEST_F (HostVoiceTest, AutomatingEveryParameterBetweenBlocksKeepsTheOutputFinite)
+TEST_F (HostVoices, AutomatingEveryParameterBetweenBlocksKeepsTheOutputFinite)
 {
     const auto rate = 44100.0;
     const auto blockSize = 128;
@@ -124,12 +123,11 @@ TEST_F (HostVoiceTest, AutomatingEveryParameterBetweenBlocksKeepsTheOutputFinite
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "block " << block << " after "
-                                                                        << parameter->getName (64);
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "block " << block << " after " << parameter->getName (64);
     }
 }
 
-TEST_F (HostVoiceTest, AFixedPresetAndMidiGiveTheSameOutputInEveryInstance)
+TEST_F (HostVoices, AFixedPresetAndMidiGiveTheSameOutputInEveryInstance)
 {
     // Noise, wind and the sparkle glints draw from free-running generators; everything else is seeded
     // by the preset, so with those off two instances must agree sample for sample.

@@ -2,7 +2,8 @@
 
 // Field-by-field comparison of two preset records, for the tests of the record mapping.
 
-#include "processor/PresetMapping.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 
 #include <gtest/gtest.h>
 

@@ -217,15 +217,12 @@ FILE* fopen64 (const char* path, const char* mode)
 
 namespace halvane::test
 {
-bool realtimeCountingAvailable() noexcept
-{
-    return HALVANE_REALTIME_HOOKS != 0;
-}
+bool realtimeCountingAvailable() noexcept { return HALVANE_REALTIME_HOOKS != 0; }
 
 std::string RealtimeCounts::describe() const
 {
     return std::to_string (allocations) + " allocations, " + std::to_string (deallocations) + " deallocations, "
-         + std::to_string (mutexLocks) + " mutex locks, " + std::to_string (fileOpens) + " file opens";
+           + std::to_string (mutexLocks) + " mutex locks, " + std::to_string (fileOpens) + " file opens";
 }
 
 ScopedRealtimeCheck::ScopedRealtimeCheck()
@@ -234,10 +231,7 @@ ScopedRealtimeCheck::ScopedRealtimeCheck()
     counting = true;
 }
 
-ScopedRealtimeCheck::~ScopedRealtimeCheck()
-{
-    counting = false;
-}
+ScopedRealtimeCheck::~ScopedRealtimeCheck() { counting = false; }
 
 RealtimeCounts ScopedRealtimeCheck::counts() const noexcept
 {

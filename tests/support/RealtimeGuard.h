@@ -16,9 +16,19 @@ struct RealtimeCounts
 
     bool isClean() const noexcept { return allocations == 0 && deallocations == 0 && mutexLocks == 0 && fileOpens == 0; }
     std::string describe() const;
+
+    RealtimeCounts& operator+= (const RealtimeCounts& other) noexcept
+    {
+        allocations += other.allocations;
+        deallocations += other.deallocations;
+        mutexLocks += other.mutexLocks;
+        fileOpens += other.fileOpens;
+        return *this;
+    }
 };
 
-// False in sanitizer builds, which keep their own allocator hooks: tests that count then skip.
+// False in sanitizer builds, which keep their own allocator hooks: tests that count run their paths there
+// (for memory errors) and then skip the counting half, visibly.
 bool realtimeCountingAvailable() noexcept;
 
 // Counting covers only the thread that created the scope, and only while it lives.

@@ -17,10 +17,7 @@ std::string makeTemporaryHome()
     return path;
 }
 
-void removeTemporaryHome (const std::string& path)
-{
-    juce::File (path).deleteRecursively();
-}
+void removeTemporaryHome (const std::string& path) { juce::File (path).deleteRecursively(); }
 
 juce::File userPresetFolder()
 {
@@ -39,10 +36,7 @@ void clearUserData()
             child.deleteRecursively();
 }
 
-juce::File testDataFile (const juce::String& name)
-{
-    return juce::File (HALVANE_TEST_DATA_DIR).getChildFile (name);
-}
+juce::File testDataFile (const juce::String& name) { return juce::File (HALVANE_TEST_DATA_DIR).getChildFile (name); }
 
 std::unique_ptr<HalvaneStrellAudioProcessor> makePreparedProcessor (double sampleRate, int blockSize)
 {

@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "support/SharedChecks.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@ juce::File userPresetFolder();
 
 // Empties the temporary home, so a test starts without user presets or favourites.
 void clearUserData();
-
-juce::File testDataFile (const juce::String& name);
 
 std::unique_ptr<HalvaneStrellAudioProcessor> makePreparedProcessor (double sampleRate = 48000.0, int blockSize = 512);
 

@@ -1,7 +1,10 @@
 // Applying a preset record to the parameters and engine, and capturing the current preset.
 
-#include "processor/EngineInternals.h"
-#include "processor/PresetMapping.h"
+#include "processor/engine/MatrixTargets.h"
+#include "processor/engine/PerformancePolicy.h"
+#include "processor/engine/PresetSmoothing.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/PresetRecordCompare.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
@@ -17,10 +20,7 @@ namespace
 {
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
-float raw (HalvaneStrellAudioProcessor& p, const char* id)
-{
-    return p.getParameterTree().getRawParameterValue (id)->load();
-}
+float raw (HalvaneStrellAudioProcessor& p, const char* id) { return p.getParameterTree().getRawParameterValue (id)->load(); }
 
 juce::String parameterId (juce::AudioProcessor& processor, int index)
 {
@@ -34,7 +34,11 @@ juce::String parameterId (juce::AudioProcessor& processor, int index)
 std::vector<juce::String> expectedWriteOrder()
 {
     std::vector<juce::String> ids;
-    auto add = [&ids] (std::initializer_list<const char*> list) { for (auto* id : list) ids.emplace_back (id); };
+    auto add = [&ids] (std::initializer_list<const char*> list)
+    {
+        for (auto* id : list)
+            ids.emplace_back (id);
+    };
     auto addEach = [&ids] (const juce::String& prefix, std::initializer_list<const char*> suffixes)
     {
         for (auto* suffix : suffixes)
@@ -49,15 +53,15 @@ std::vector<juce::String> expectedWriteOrder()
     add ({ "oscMix" });
     for (auto* osc : { "osc1", "osc2" })
         addEach (osc, { "PulseWidth", "PwmDepth", "PwmEnabled" });
-    add ({ "engineGain", "glideEnabled", "glideTime", "unisonVoices", "unisonSpread", "unisonPhase",
-           "unisonRandomPhaseEnabled", "voiceVariation", "envAmpCurve", "envAmpVelocity" });
+    add ({ "engineGain", "glideEnabled", "glideTime", "unisonVoices", "unisonSpread", "unisonPhase", "unisonRandomPhaseEnabled",
+           "voiceVariation", "envAmpCurve", "envAmpVelocity" });
     for (auto* env : { "envGesture", "envBody", "envSpectral" })
         addEach (env, { "Attack", "Decay", "Sustain", "Release", "Amount", "Velocity" });
     add ({ "softClipEnabled" });
-    add ({ "filter1Enabled", "filterEnvEnabled", "filter1Cutoff", "filter1Resonance", "filter1Drive", "filter1KeyTrack",
-           "filter1EnvAmount", "filter1Velocity", "filter1Mode", "filter1Model", "filter1Slope" });
-    add ({ "filter2Enabled", "filter2Cutoff", "filter2Resonance", "filter2Drive", "filter2KeyTrack", "filter2EnvAmount",
-           "filterBalance", "filter2Mode", "filter2Model", "filter2Slope", "filterRouting" });
+    add ({ "filter1Enabled", "filterEnvEnabled", "filter1Cutoff", "filter1Resonance", "filter1Drive", "filter1KeyTrack", "filter1EnvAmount",
+           "filter1Velocity", "filter1Mode", "filter1Model", "filter1Slope" });
+    add ({ "filter2Enabled", "filter2Cutoff", "filter2Resonance", "filter2Drive", "filter2KeyTrack", "filter2EnvAmount", "filterBalance",
+           "filter2Mode", "filter2Model", "filter2Slope", "filterRouting" });
     addEach ("filterEnv", { "Attack", "Decay", "Sustain", "Release", "Curve", "Velocity" });
     add ({ "filterFormantShift", "filterAirDamping", "filterLowFocus", "filterHarmonicTracking", "filterStereo", "filterMotion" });
     add ({ "whiteNoiseMix", "pinkNoiseMix", "noiseColor", "noiseFilterCutoff" });
@@ -78,8 +82,8 @@ std::vector<juce::String> expectedWriteOrder()
     for (int n = 1; n <= 2; ++n)
         addEach ("rnd" + juce::String (n), { "Enabled", "Rate", "Depth", "Smooth", "Bias" });
     add ({ "delayEnabled" });
-    add ({ "chorusRate", "chorusDepth", "chorusMix", "ensembleRate", "ensembleDepth", "ensembleSpread", "ensembleMix",
-           "dimensionRate", "dimensionDepth", "dimensionSpread", "dimensionTone", "dimensionMix" });
+    add ({ "chorusRate", "chorusDepth", "chorusMix", "ensembleRate", "ensembleDepth", "ensembleSpread", "ensembleMix", "dimensionRate",
+           "dimensionDepth", "dimensionSpread", "dimensionTone", "dimensionMix" });
     add ({ "delayType", "delayTime", "delayFeedback", "delayMix", "reverbType", "reverbSize", "reverbDamp", "reverbMix" });
     add ({ "chorus", "ensemble", "dimension", "reverb", "sparkleGlowEnabled" });
     return ids;
@@ -133,42 +137,79 @@ TEST (ApplyPreset, WritesPositionsThroughTheInverseMappings)
     };
 
     const Case cases[] = {
-        { [] (PresetData& p) { p.filter1Cutoff = 50.0f; }, "filter1Cutoff", 0.0f, [] (const PresetData& p) { return p.filter1Cutoff; }, 80.0f },
-        { [] (PresetData& p) { p.filter1Cutoff = 20000.0f; }, "filter1Cutoff", 1.0f, [] (const PresetData& p) { return p.filter1Cutoff; }, 18000.0f },
-        { [] (PresetData& p) { p.filter2Cutoff = notANumber; }, "filter2Cutoff", 0.0f, [] (const PresetData& p) { return p.filter2Cutoff; }, 80.0f },
-        { [] (PresetData& p) { p.noiseFilterCutoff = 9000.0f; }, "noiseFilterCutoff", 0.831f, [] (const PresetData& p) { return p.noiseFilterCutoff; }, 9010.83f },
+        { [] (PresetData& p) { p.filter1Cutoff = 50.0f; }, "filter1Cutoff", 0.0f, [] (const PresetData& p) { return p.filter1Cutoff; },
+          80.0f },
+        { [] (PresetData& p) { p.filter1Cutoff = 20000.0f; }, "filter1Cutoff", 1.0f, [] (const PresetData& p) { return p.filter1Cutoff; },
+          18000.0f },
+        { [] (PresetData& p) { p.filter2Cutoff = notANumber; }, "filter2Cutoff", 0.0f, [] (const PresetData& p) { return p.filter2Cutoff; },
+          80.0f },
+        { [] (PresetData& p) { p.noiseFilterCutoff = 9000.0f; }, "noiseFilterCutoff", 0.831f,
+          [] (const PresetData& p) { return p.noiseFilterCutoff; }, 9010.83f },
         { [] (PresetData& p) { p.attack = 1.35f; }, "attack", 0.495f, [] (const PresetData& p) { return p.attack; }, 1.35141f },
-        { [] (PresetData& p) { p.attack = notANumber; }, "attack", 0.495f, [] (const PresetData& p) { return p.attack; }, 1.35141f },   // the default position, snapped
+        { [] (PresetData& p) { p.attack = notANumber; }, "attack", 0.495f, [] (const PresetData& p) { return p.attack; },
+          1.35141f }, // the default position, snapped
         { [] (PresetData& p) { p.decay = 1.2f; }, "decay", 0.457f, [] (const PresetData& p) { return p.decay; }, 1.20118f },
         { [] (PresetData& p) { p.sustain = 0.0f; }, "sustain", 0.0f, [] (const PresetData& p) { return p.sustain; }, 0.02f },
         { [] (PresetData& p) { p.release = 12.0f; }, "release", 1.0f, [] (const PresetData& p) { return p.release; }, 9.0f },
         { [] (PresetData& p) { p.halvane = notANumber; }, "halvane", 0.35f, [] (const PresetData& p) { return p.halvane; }, 0.35f },
         { [] (PresetData& p) { p.warmth = 1.5f; }, "warmth", 1.0f, [] (const PresetData& p) { return p.warmth; }, 1.0f },
-        { [] (PresetData& p) { p.unisonVoices = 16; }, "unisonVoices", 1.0f, [] (const PresetData& p) { return (float) p.unisonVoices; }, 16.0f },
-        { [] (PresetData& p) { p.unisonVoices = 1; }, "unisonVoices", 0.0f, [] (const PresetData& p) { return (float) p.unisonVoices; }, 1.0f },
-        { [] (PresetData& p) { p.osc1Coarse = -24; }, "osc1Coarse", 0.0f, [] (const PresetData& p) { return (float) p.osc1Coarse; }, -24.0f },
+        { [] (PresetData& p) { p.unisonVoices = 16; }, "unisonVoices", 1.0f, [] (const PresetData& p) { return (float) p.unisonVoices; },
+          16.0f },
+        { [] (PresetData& p) { p.unisonVoices = 1; }, "unisonVoices", 0.0f, [] (const PresetData& p) { return (float) p.unisonVoices; },
+          1.0f },
+        { [] (PresetData& p) { p.osc1Coarse = -24; }, "osc1Coarse", 0.0f, [] (const PresetData& p) { return (float) p.osc1Coarse; },
+          -24.0f },
         { [] (PresetData& p) { p.osc1Coarse = 0; }, "osc1Coarse", 0.5f, [] (const PresetData& p) { return (float) p.osc1Coarse; }, 0.0f },
         { [] (PresetData& p) { p.osc2Coarse = 24; }, "osc2Coarse", 1.0f, [] (const PresetData& p) { return (float) p.osc2Coarse; }, 24.0f },
         { [] (PresetData& p) { p.osc2Wave = 3; }, "osc2Wave", 0.75f, [] (const PresetData& p) { return (float) p.osc2Wave; }, 3.0f },
-        { [] (PresetData& p) { p.auraCharacter = 9; }, "auraCharacter", 1.0f, [] (const PresetData& p) { return (float) p.auraCharacter; }, 3.0f },
+        { [] (PresetData& p) { p.auraCharacter = 9; }, "auraCharacter", 1.0f, [] (const PresetData& p) { return (float) p.auraCharacter; },
+          3.0f },
         { [] (PresetData& p) { p.osc1Fine = notANumber; }, "osc1Fine", 0.0f, [] (const PresetData& p) { return p.osc1Fine; }, -100.0f },
         { [] (PresetData& p) { p.engineGain = 3.0f; }, "engineGain", 1.0f, [] (const PresetData& p) { return p.engineGain; }, 2.0f },
         { [] (PresetData& p) { p.delayTime = 1.2f; }, "delayTime", 1.0f, [] (const PresetData& p) { return p.delayTime; }, 1.2f },
-        { [] (PresetData& p) { p.filter1EnvAmount = 0.4f; }, "filter1EnvAmount", 0.5f, [] (const PresetData& p) { return p.filter1EnvAmount; }, 0.4f },
+        { [] (PresetData& p) { p.filter1EnvAmount = 0.4f; }, "filter1EnvAmount", 0.5f,
+          [] (const PresetData& p) { return p.filter1EnvAmount; }, 0.4f },
         { [] (PresetData& p) { p.lfo2Rate = 0.2449f; }, "lfo2Rate", 0.5f, [] (const PresetData& p) { return p.lfo2Rate; }, 0.24495f },
-        { [] (PresetData& p) { p.lfo3Rate = std::numeric_limits<float>::infinity(); }, "lfo3Rate", 0.0f, [] (const PresetData& p) { return p.lfo3Rate; }, 0.005f },
+        { [] (PresetData& p) { p.lfo3Rate = std::numeric_limits<float>::infinity(); }, "lfo3Rate", 0.0f,
+          [] (const PresetData& p) { return p.lfo3Rate; }, 0.005f },
         { [] (PresetData& p) { p.auraRate = 0.3f; }, "auraRate", 0.64f, [] (const PresetData& p) { return p.auraRate; }, 0.29991f },
-        { [] (PresetData& p) { p.lfo1Enabled = true; p.lfo1Depth = 0.425f; }, "lfo1Depth", 0.5f, [] (const PresetData& p) { return p.lfo1Depth; }, 0.425f },
-        { [] (PresetData& p) { p.lfo2Enabled = false; p.lfo2Depth = 0.425f; }, "lfo2Depth", 0.5f, [] (const PresetData& p) { return p.lfo2Depth; }, 0.0f },
-        { [] (PresetData& p) { p.matrixEnabled[2] = true; p.matrixSource[2] = 1; p.matrixTarget[2] = 7; p.matrixAmount[2] = 0.6f; },
+        { [] (PresetData& p)
+          {
+              p.lfo1Enabled = true;
+              p.lfo1Depth = 0.425f;
+          },
+          "lfo1Depth", 0.5f, [] (const PresetData& p) { return p.lfo1Depth; }, 0.425f },
+        { [] (PresetData& p)
+          {
+              p.lfo2Enabled = false;
+              p.lfo2Depth = 0.425f;
+          },
+          "lfo2Depth", 0.5f, [] (const PresetData& p) { return p.lfo2Depth; }, 0.0f },
+        { [] (PresetData& p)
+          {
+              p.matrixEnabled[2] = true;
+              p.matrixSource[2] = 1;
+              p.matrixTarget[2] = 7;
+              p.matrixAmount[2] = 0.6f;
+          },
           "matrix3Amount", 0.8f, [] (const PresetData& p) { return p.matrixAmount[2]; }, 0.6f },
-        { [] (PresetData& p) { p.matrixEnabled[3] = true; p.matrixSource[3] = 0; p.matrixTarget[3] = 7; p.matrixAmount[3] = 0.6f; },
+        { [] (PresetData& p)
+          {
+              p.matrixEnabled[3] = true;
+              p.matrixSource[3] = 0;
+              p.matrixTarget[3] = 7;
+              p.matrixAmount[3] = 0.6f;
+          },
           "matrix4Enabled", 1.0f, [] (const PresetData& p) { return p.matrixEnabled[3] ? 1.0f : 0.0f; }, 0.0f },
-        { [] (PresetData& p) { p.matrixSource[5] = 15; }, "matrix6Source", 11.0f, [] (const PresetData& p) { return (float) p.matrixSource[5]; }, 11.0f },
-        { [] (PresetData& p) { p.filter1Mode = -2; }, "filter1Mode", 0.0f, [] (const PresetData& p) { return (float) p.filter1Mode; }, 0.0f },
+        { [] (PresetData& p) { p.matrixSource[5] = 15; }, "matrix6Source", 11.0f,
+          [] (const PresetData& p) { return (float) p.matrixSource[5]; }, 11.0f },
+        { [] (PresetData& p) { p.filter1Mode = -2; }, "filter1Mode", 0.0f, [] (const PresetData& p) { return (float) p.filter1Mode; },
+          0.0f },
         { [] (PresetData& p) { p.lfo2Shape = 3; }, "lfo2Shape", 3.0f, [] (const PresetData& p) { return (float) p.lfo2Shape; }, 3.0f },
-        { [] (PresetData& p) { p.glideEnabled = false; }, "glideEnabled", 0.0f, [] (const PresetData& p) { return p.glideEnabled ? 1.0f : 0.0f; }, 0.0f },
-        { [] (PresetData& p) { p.motionEnvRelease[2] = 2.31f; }, "modEnv3Release", 0.5f, [] (const PresetData& p) { return p.motionEnvRelease[2]; }, 2.31f },
+        { [] (PresetData& p) { p.glideEnabled = false; }, "glideEnabled", 0.0f,
+          [] (const PresetData& p) { return p.glideEnabled ? 1.0f : 0.0f; }, 0.0f },
+        { [] (PresetData& p) { p.motionEnvRelease[2] = 2.31f; }, "modEnv3Release", 0.5f,
+          [] (const PresetData& p) { return p.motionEnvRelease[2]; }, 2.31f },
     };
 
     auto processor = makePreparedProcessor();
@@ -180,21 +221,30 @@ TEST (ApplyPreset, WritesPositionsThroughTheInverseMappings)
         processor->applyPresetData (record);
 
         EXPECT_NEAR (raw (*processor, c.parameterId), c.expectedRaw, 1.0e-4f) << c.parameterId;
-        EXPECT_NEAR (c.engineValue (Access::currentPad (*processor)), c.expectedEngine, std::abs (c.expectedEngine) * 1.0e-4f + 1.0e-5f) << c.parameterId;
+        EXPECT_NEAR (c.engineValue (Access::currentPad (*processor)), c.expectedEngine, std::abs (c.expectedEngine) * 1.0e-4f + 1.0e-5f)
+            << c.parameterId;
     }
 }
 
 TEST (ApplyPreset, MakesTheRecordTheSoundAndResetsTheBookkeeping)
 {
     auto processor = makePreparedProcessor();
-    setParameter (*processor, "performanceMode", 1.0f);   // "Ultra Saver"
+    setParameter (*processor, "performanceMode", 1.0f); // "Ultra Saver"
     setParameter (*processor, "output", 0.3f);
     setParameter (*processor, "cpuSaver", 1.0f);
-    Access::currentFactoryPresetIndex (*processor) = 5;
-    Access::currentPresetIsFactory (*processor) = true;
-    Access::audioPadInitialised (*processor) = true;
-    Access::setVoiceBusy (*processor, 7, true, false);
-    Access::setVoiceBusy (*processor, 9, false, true);
+    Access::library (*processor).current().index = 5;
+    Access::library (*processor).current().isFactory = true;
+    Access::engine (*processor).voices().setAudioSidePresetInitialised (true);
+    {
+        auto& busy = Access::engine (*processor).voices().voice (7);
+        busy.active = true;
+        busy.pendingStart = false;
+    }
+    {
+        auto& busy = Access::engine (*processor).voices().voice (9);
+        busy.active = false;
+        busy.pendingStart = true;
+    }
 
     PresetData record;
     record.name = "";
@@ -213,15 +263,15 @@ TEST (ApplyPreset, MakesTheRecordTheSoundAndResetsTheBookkeeping)
     EXPECT_EQ (pad.performanceMode, 3) << "the performance mode stays the user's";
     EXPECT_NEAR (raw (*processor, "output"), 0.3f, 1.0e-6f);
     EXPECT_EQ (raw (*processor, "cpuSaver"), 1.0f);
-    EXPECT_FLOAT_EQ (Access::engineGainInUse (*processor), pad.engineGain);
+    EXPECT_FLOAT_EQ (Access::engine (*processor).voices().renderer().engineGainInUse, pad.engineGain);
     EXPECT_NEAR (pad.engineGain, 1.5f, 1.0e-4f);
-    EXPECT_FALSE (Access::audioPadInitialised (*processor));
-    EXPECT_FLOAT_EQ (Access::audioPad (*processor).engineGain, pad.engineGain);
-    EXPECT_EQ (Access::audioPad (*processor).category, "Pads");
+    EXPECT_FALSE (Access::engine (*processor).voices().isAudioSidePresetInitialised());
+    EXPECT_FLOAT_EQ (Access::engine (*processor).voices().audioSidePreset().engineGain, pad.engineGain);
+    EXPECT_EQ (Access::engine (*processor).voices().audioSidePreset().category, "Pads");
 
     // Voices were silenced, and the voice random generator restarted from the preset's seed.
     juce::Random expected (987654321987LL);
-    EXPECT_EQ (Access::voiceRandom (*processor).nextInt64(), expected.nextInt64());
+    EXPECT_EQ (Access::engine (*processor).voices().getVoiceRandom().nextInt64(), expected.nextInt64());
 
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
@@ -278,8 +328,8 @@ TEST (CapturePreset, NameCategorySeedAndLiveValues)
     pad.name = "Record Name";
     pad.category = "Record Category";
     pad.seed = -77;
-    Access::currentPresetName (*processor) = "Current Name";
-    Access::currentPresetCategory (*processor) = "";
+    Access::library (*processor).current().name = "Current Name";
+    Access::library (*processor).current().category = "";
 
     // Moved since the last block: the capture reads the parameters itself.
     setParameter (*processor, "filter1Cutoff", 0.5f);
@@ -295,14 +345,14 @@ TEST (CapturePreset, NameCategorySeedAndLiveValues)
     EXPECT_EQ (capture.performanceMode, 3);
     EXPECT_NE (pad.filter1Cutoff, capture.filter1Cutoff) << "capturing changes nothing";
 
-    Access::currentPresetName (*processor) = "";
+    Access::library (*processor).current().name = "";
     EXPECT_EQ (processor->captureCurrentPresetData().name, "Record Name");
 }
 
 TEST (CapturePreset, DisplayCaptureShowsWhatEachModePlays)
 {
     auto processor = makePreparedProcessor();
-    setParameter (*processor, "unisonVoices", 7.0f / 15.0f);   // 8 voices
+    setParameter (*processor, "unisonVoices", 7.0f / 15.0f); // 8 voices
     setParameter (*processor, "reverbMix", 0.5f);
     setParameter (*processor, "chorus", 1.0f);
     setParameter (*processor, "reverb", 1.0f);

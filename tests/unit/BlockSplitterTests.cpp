@@ -1,4 +1,4 @@
-#include "processor/BlockSplitter.h"
+#include "processor/engine/BlockSplitter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@ std::string trace (const juce::MidiBuffer& midi, int numSamples, int numChannels
 {
     std::string log;
     halvane::splitBlockAtEvents (
-        midi, numSamples, numChannels,
-        [&] (int start, int end) { log += "R" + std::to_string (start) + "-" + std::to_string (end) + " "; },
+        midi, numSamples, numChannels, [&] (int start, int end) { log += "R" + std::to_string (start) + "-" + std::to_string (end) + " "; },
         [&] (const juce::MidiMessageMetadata& e)
         { log += "E" + std::to_string (e.data[0] >> 4) + "@" + std::to_string (e.samplePosition) + " "; });
     return log;
@@ -35,10 +34,10 @@ TEST (BlockSplitter, RendersUpToEachEventThenHandlesIt)
         { {}, 256, 2, "R0-256 " },
         { { 0, 0, 100 }, 256, 2, "E9@0 E9@0 R0-100 E9@100 R100-256 " },
         { { 255 }, 256, 2, "R0-255 E9@255 R255-256 " },
-        { { 300 }, 256, 2, "R0-256 E9@300 " },          // beyond the block: no tail segment
+        { { 300 }, 256, 2, "R0-256 E9@300 " }, // beyond the block: no tail segment
         { { -5, 10 }, 256, 2, "E9@-5 R0-10 E9@10 R10-256 " },
-        { { 10, 10 }, 256, 0, "E9@10 E9@10 " },          // no channels: events still handled
-        { { 0 }, 0, 2, "E9@0 " },                       // empty block
+        { { 10, 10 }, 256, 0, "E9@10 E9@10 " }, // no channels: events still handled
+        { { 0 }, 0, 2, "E9@0 " },               // empty block
     };
 
     for (const auto& c : cases)

@@ -1,12 +1,11 @@
-#include "support/ProcessorTestAccess.h"
-#include "support/TestSupport.h"
-#include "processor/EffectsKernels.h"
+#include "processor/engine/EffectsChain.h"
+#include "processor/engine/kernels/EffectsKernels.h"
+#include "support/SharedChecks.h"
 
 #include <cmath>
 
 using namespace halvane::test;
-using A = HalvaneProcessorTestAccess;
-using P = HalvaneStrellAudioProcessor;
+using halvane::PresetData;
 namespace fx = halvane::fx;
 
 //==============================================================================
@@ -19,15 +18,9 @@ TEST (EffectsKernels, StageAmountsAreLiftedTowardTheFloorAndCapped)
     };
 
     const Case cases[] = {
-        { true, 0.05f, 0.32f, 0.68f, 0.16f },
-        { true, 0.1f, 0.32f, 0.68f, 0.32f },
-        { true, 0.3f, 0.32f, 0.68f, 0.32f },
-        { true, 0.5f, 0.32f, 0.68f, 0.5f },
-        { true, 1.0f, 0.32f, 0.68f, 0.68f },
-        { true, 1.0f, 0.28f, 0.62f, 0.62f },
-        { true, 0.9f, 0.24f, 0.58f, 0.58f },
-        { true, 0.0005f, 0.32f, 0.68f, 0.0f },
-        { true, -0.2f, 0.32f, 0.68f, 0.0f },
+        { true, 0.05f, 0.32f, 0.68f, 0.16f }, { true, 0.1f, 0.32f, 0.68f, 0.32f },   { true, 0.3f, 0.32f, 0.68f, 0.32f },
+        { true, 0.5f, 0.32f, 0.68f, 0.5f },   { true, 1.0f, 0.32f, 0.68f, 0.68f },   { true, 1.0f, 0.28f, 0.62f, 0.62f },
+        { true, 0.9f, 0.24f, 0.58f, 0.58f },  { true, 0.0005f, 0.32f, 0.68f, 0.0f }, { true, -0.2f, 0.32f, 0.68f, 0.0f },
         { false, 0.5f, 0.32f, 0.68f, 0.0f },
     };
 
@@ -69,13 +62,8 @@ TEST (EffectsKernels, DelayTimesFollowTheTypeAndTheSpace)
     };
 
     const Case cases[] = {
-        { true, 0.5f, 0.0f, 0, 0.5f },
-        { true, 0.5f, 0.0f, 1, 0.375f },
-        { true, 0.6f, 0.0f, 2, 0.8f },
-        { true, 0.6f, 0.0f, 5, 0.8f },
-        { true, 0.5f, 0.0f, -1, 0.5f },
-        { false, 0.5f, 0.5f, 0, 0.45f },
-        { false, 0.5f, 1.0f, 1, 0.42f },
+        { true, 0.5f, 0.0f, 0, 0.5f },  { true, 0.5f, 0.0f, 1, 0.375f }, { true, 0.6f, 0.0f, 2, 0.8f },   { true, 0.6f, 0.0f, 5, 0.8f },
+        { true, 0.5f, 0.0f, -1, 0.5f }, { false, 0.5f, 0.5f, 0, 0.45f }, { false, 0.5f, 1.0f, 1, 0.42f },
     };
 
     for (const auto& c : cases)
@@ -101,8 +89,9 @@ void fillSignal (juce::AudioBuffer<float>& buffer, int offset, float level = 0.4
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const auto t = (double) (offset + i) / rate;
-        const auto x = level * (float) (0.6 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
-                                        + 0.4 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t));
+        const auto x = level
+                       * (float) (0.6 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
+                                  + 0.4 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t));
 
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             buffer.setSample (ch, i, x);
@@ -120,9 +109,9 @@ float largestDifference (const juce::AudioBuffer<float>& a, int channelA, const 
 }
 
 // Every stage off, nothing widening the sound.
-P::PresetData dryPatch()
+PresetData dryPatch()
 {
-    P::PresetData pad;
+    PresetData pad;
     pad.performanceMode = 0;
     pad.chorus = pad.ensemble = pad.dimension = pad.reverb = pad.delayEnabled = false;
     pad.width = 0.0f;
@@ -131,18 +120,42 @@ P::PresetData dryPatch()
     return pad;
 }
 
+// The smoothed settings the chain carries from block to block.
+struct EffectState
+{
+    float chorusAmount, ensembleAmount, dimensionAmount, reverbAmount;
+    float chorusRate, chorusDepth, chorusCentreDelay, chorusFeedback;
+    float modulationWet, delayMix, delayTime, delayFeedback;
+    float reverbWet, reverbSize, reverbDamping, reverbWidth;
+};
+
 class EffectsChain : public ::testing::Test
 {
 protected:
+    // As the processor prepares it: the block size at least 1, the settings from the edited preset.
     void prepare (int blockSize)
     {
-        processor = makePreparedProcessor (rate, blockSize);
-        A::currentPad (*processor) = dryPatch();
+        chain = std::make_unique<halvane::EffectsChain>();
+        currentPad = dryPatch();
+        chain->prepare (rate, std::max (1, blockSize), 2, currentPad);
+        chain->syncFromPreset (currentPad);
+        sums = {};
     }
 
     void SetUp() override { prepare (512); }
 
-    P::PresetData& pad() { return A::currentPad (*processor); }
+    PresetData& pad() { return currentPad; }
+
+    EffectState state() const
+    {
+        const auto& s = chain->getSmoothedState();
+        return { s.chorusAmountSmoothed,  s.ensembleAmountSmoothed, s.dimensionAmountSmoothed,   s.reverbAmountSmoothed,
+                 s.chorusRateSmoothed,    s.chorusDepthSmoothed,    s.chorusCentreDelaySmoothed, s.chorusFeedbackSmoothed,
+                 s.modulationWetSmoothed, s.delayMixSmoothed,       s.delayTimeSmoothed,         s.delayFeedbackSmoothed,
+                 s.reverbWetSmoothed,     s.reverbSizeSmoothed,     s.reverbDampingSmoothed,     s.reverbWidthSmoothed };
+    }
+
+    void process (juce::AudioBuffer<float>& buffer) { chain->processPadEffects (buffer, currentPad, sums); }
 
     // Runs `numBlocks` blocks of the test signal through the chain; returns the last block's input and output.
     std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> run (int numBlocks, int blockSize, int numChannels = 2)
@@ -153,7 +166,7 @@ protected:
         {
             fillSignal (input, position);
             output.makeCopyOf (input);
-            A::processPadEffects (*processor, output);
+            process (output);
             position += blockSize;
             EXPECT_TRUE (allFinite (output)) << "block " << b;
         }
@@ -161,7 +174,9 @@ protected:
         return { input, output };
     }
 
-    std::unique_ptr<P> processor;
+    std::unique_ptr<halvane::EffectsChain> chain;
+    PresetData currentPad;
+    halvane::ModulationSums sums {};
     int position = 0;
 };
 } // namespace
@@ -203,7 +218,7 @@ TEST_F (EffectsChain, BlocksLongerThanTheHostAnnouncedDoNotOverrunTheChorus)
         p.width = 1.0f;
 
         const auto [input, output] = run (std::max (6, 48000 / c.blockSize), c.blockSize);
-        EXPECT_GT (A::effectState (*processor).modulationWet, 0.1f);
+        EXPECT_GT (state().modulationWet, 0.1f);
         EXPECT_GT (largestDifference (input, 0, output, 0), 0.001f) << "the modulation stage ran";
     }
 }
@@ -235,17 +250,16 @@ TEST_F (EffectsChain, BlocksTheScratchCannotHoldPassUnchangedWhileTheAmountsStil
 
     const auto [input, output] = run (2, 16385);
     EXPECT_EQ (largestDifference (input, 0, output, 0), 0.0f);
-    EXPECT_GT (A::effectState (*processor).chorusAmount, 0.0f);
-    EXPECT_GT (A::effectState (*processor).reverbAmount, 0.0f);
-    EXPECT_EQ (A::effectState (*processor).modulationWet, 0.0f);
+    EXPECT_GT (state().chorusAmount, 0.0f);
+    EXPECT_GT (state().reverbAmount, 0.0f);
+    EXPECT_EQ (state().modulationWet, 0.0f);
 
-    // Before `prepareToPlay` there is no scratch at all.
-    P unprepared;
-    A::currentPad (unprepared) = p;
+    // Before `prepare` there is no scratch at all.
+    halvane::EffectsChain unprepared;
     juce::AudioBuffer<float> block (2, 256);
     fillSignal (block, 0);
     const auto copy = block;
-    A::processPadEffects (unprepared, block);
+    unprepared.processPadEffects (block, p, sums);
     EXPECT_EQ (largestDifference (copy, 0, block, 0), 0.0f);
 }
 
@@ -266,7 +280,7 @@ TEST_F (EffectsChain, MonoBlocksSkipTheStereoStagesAndDelayOnTheLeftLine)
     p.delayMix = 0.5f;
     const auto [input, output] = run (20, 512, 1);
     EXPECT_GT (largestDifference (input, 0, output, 0), 0.01f);
-    EXPECT_GT (A::leftDelay (*processor), 2000.0f);
+    EXPECT_GT (chain->getLeftDelay(), 2000.0f);
 }
 
 TEST_F (EffectsChain, DelayFeedbackStaysBoundedOnALoudInput)
@@ -276,7 +290,7 @@ TEST_F (EffectsChain, DelayFeedbackStaysBoundedOnALoudInput)
     p.delayTime = 0.05f;
     p.delayFeedback = 0.78f;
     p.delayMix = 0.55f;
-    p.dimension = true;   // adds to the feedback, but the dimension amount is 0
+    p.dimension = true; // adds to the feedback, but the dimension amount is 0
     p.dimensionAmount = 0.0f;
 
     juce::AudioBuffer<float> input (2, 512), output (2, 512);
@@ -288,14 +302,14 @@ TEST_F (EffectsChain, DelayFeedbackStaysBoundedOnALoudInput)
                 input.setSample (ch, i, ((b * 512 + i) / 37) % 2 == 0 ? 3.5f : -3.5f);
 
         output.makeCopyOf (input);
-        A::processPadEffects (*processor, output);
+        process (output);
 
         // The wet part is one delayed sample, at most 1.25, times a wet share of at most 0.55.
         for (int ch = 0; ch < 2; ++ch)
             ASSERT_LE (largestDifference (input, ch, output, ch), 1.25f * 0.55f + 1.0e-4f) << "block " << b;
     }
 
-    EXPECT_GT (A::effectState (*processor).delayMix, 0.5f);
+    EXPECT_GT (state().delayMix, 0.5f);
 }
 
 TEST_F (EffectsChain, DelayTimeRulesReachBothLines)
@@ -331,10 +345,10 @@ TEST_F (EffectsChain, DelayTimeRulesReachBothLines)
 
         run (300, 512);
 
-        const auto left = A::effectState (*processor).delayTime;
+        const auto left = state().delayTime;
         EXPECT_NEAR (left, c.expectedSeconds * 48000.0f, 2.0f);
-        EXPECT_EQ (A::leftDelay (*processor), left);
-        EXPECT_NEAR (A::rightDelay (*processor) / left, c.expectedRightFactor, 1.0e-4f);
+        EXPECT_EQ (chain->getLeftDelay(), left);
+        EXPECT_NEAR (chain->getRightDelay() / left, c.expectedRightFactor, 1.0e-4f);
     }
 }
 
@@ -342,7 +356,7 @@ TEST_F (EffectsChain, OneChorusBlendsTheThreeModulationStages)
 {
     auto& p = pad();
     p.chorus = p.ensemble = p.dimension = true;
-    p.chorusAmount = p.ensembleAmount = p.dimensionAmount = 1.0f;   // capped at 0.68, 0.62, 0.58
+    p.chorusAmount = p.ensembleAmount = p.dimensionAmount = 1.0f; // capped at 0.68, 0.62, 0.58
     p.chorusRate = 0.16f;
     p.chorusDepth = 0.44f;
     p.ensembleRate = 0.5f;
@@ -356,7 +370,7 @@ TEST_F (EffectsChain, OneChorusBlendsTheThreeModulationStages)
     p.width = 0.5f;
 
     run (400, 512);
-    const auto s = A::effectState (*processor);
+    const auto s = state();
 
     EXPECT_NEAR (s.chorusAmount, 0.68f, 1.0e-4f);
     EXPECT_NEAR (s.ensembleAmount, 0.62f, 1.0e-4f);
@@ -375,21 +389,21 @@ TEST_F (EffectsChain, SaverModesFadeTheModulationStagesAndCapTheReverb)
     p.chorus = p.ensemble = p.dimension = p.reverb = p.delayEnabled = true;
     p.chorusAmount = p.ensembleAmount = p.dimensionAmount = 0.8f;
     p.filter1Enabled = true;
-    p.filterStereo = 0.5f;   // filter spread 0.5, width 0.5 + 0.3 x 0.5
+    p.filterStereo = 0.5f; // filter spread 0.5, width 0.5 + 0.3 x 0.5
     p.width = 0.5f;
     p.space = 1.0f;
     p.air = 1.0f;
     p.reverbAmount = 1.0f;
     p.reverbMix = 0.82f;
-    A::sumsForEffects (*processor)[10] = 1.0f;   // "Reverb Main Amount"
+    sums[halvane::core::reverbAmount] = 1.0f;
 
     run (100, 512);
-    ASSERT_GT (A::effectState (*processor).ensembleAmount, 0.5f);
-    ASSERT_GT (A::effectState (*processor).delayMix, 0.1f);
+    ASSERT_GT (state().ensembleAmount, 0.5f);
+    ASSERT_GT (state().delayMix, 0.1f);
 
     p.performanceMode = 2;
     run (300, 512);
-    const auto s = A::effectState (*processor);
+    const auto s = state();
 
     EXPECT_LT (s.chorusAmount, 1.0e-4f);
     EXPECT_LT (s.ensembleAmount, 1.0e-4f);

@@ -1,17 +1,11 @@
 // The batched kernels' portable form, the one a target without SSE2 builds, checked on this machine.
 #define HALVANE_VOICE_SSE2 0
-#include "FastKernelChecks.h"
+#include "support/FastKernelChecks.h"
 
 static_assert (HALVANE_VOICE_SSE2 == 0, "this file checks the portable form");
 
 using namespace halvane::test;
 
-TEST (FastKernelsPortable, VoicesRenderedTogetherMatchEachVoiceAlone)
-{
-    checkVoicesRenderedTogetherMatchEachVoiceAlone();
-}
+TEST (FastKernelsPortable, VoicesRenderedTogetherMatchEachVoiceAlone) { checkVoicesRenderedTogetherMatchEachVoiceAlone(); }
 
-TEST (FastKernelsPortable, VectorFloorAndConversionMatchTheScalarOnes)
-{
-    checkVectorFloorAndConversion();
-}
+TEST (FastKernelsPortable, VectorFloorAndConversionMatchTheScalarOnes) { checkVectorFloorAndConversion(); }

@@ -1,4 +1,4 @@
-#include "FastKernelChecks.h"
+#include "support/FastKernelChecks.h"
 
 // The engine's fast forms must give the plain forms' results bit for bit: same value, same sign of zero,
 // same NaN-ness. These tests drive both over the edges where a shortcut could differ (increments at the
@@ -13,9 +13,14 @@ namespace
 const std::vector<double>& testIncrements()
 {
     static const std::vector<double> increments = {
-        0.0, -0.01, 1.0e-9, 0.0005, 0.013, 0.05, 0.15, 0.16, std::nextafter (0.16, 1.0), 0.2, 2.24 / 14.0,
-        std::nextafter (2.24 / 14.0, 1.0), 0.31, 2.24 / 7.0, std::nextafter (2.24 / 7.0, 1.0), 0.33, 0.5, 1.2,
-        2.26, 2.3, 0.9 * pi, 3.5, 7.0,
+        0.0,    -0.01,       1.0e-9,
+        0.0005, 0.013,       0.05,
+        0.15,   0.16,        std::nextafter (0.16, 1.0),
+        0.2,    2.24 / 14.0, std::nextafter (2.24 / 14.0, 1.0),
+        0.31,   2.24 / 7.0,  std::nextafter (2.24 / 7.0, 1.0),
+        0.33,   0.5,         1.2,
+        2.26,   2.3,         0.9 * pi,
+        3.5,    7.0,
     };
     return increments;
 }
@@ -56,21 +61,19 @@ TEST (FastKernels, UnisonOscillatorMatchesThePlainFormBitForBit)
                         }
 
                         if (increment > 0.0 && n > 1)
-                            increments[n - 1] = increment;   // the last voice exactly at the tested value
+                            increments[n - 1] = increment; // the last voice exactly at the tested value
 
                         float fastWidth = 0.31f, plainWidth = 0.31f;
 
                         for (int step = 0; step < 24; ++step)
                         {
                             const auto target = step < 12 ? 0.9f : 0.02f;
-                            const auto fast = renderUnisonOscillator (fastPhases, increments, n, wave, shape, colour[0],
-                                                                      colour[1], colour[2], fastWidth, target);
-                            const auto plain = renderUnisonOscillatorPlain (plainPhases, increments, n, wave, shape,
-                                                                            colour[0], colour[1], colour[2], plainWidth,
-                                                                            target);
-                            ASSERT_EQ (comparable (fast), comparable (plain))
-                                << "wave " << wave << " shape " << shape << " unison " << n << " increment " << increment
-                                << " step " << step;
+                            const auto fast = renderUnisonOscillator (fastPhases, increments, n, wave, shape, colour[0], colour[1],
+                                                                      colour[2], fastWidth, target);
+                            const auto plain = renderUnisonOscillatorPlain (plainPhases, increments, n, wave, shape, colour[0], colour[1],
+                                                                            colour[2], plainWidth, target);
+                            ASSERT_EQ (comparable (fast), comparable (plain)) << "wave " << wave << " shape " << shape << " unison " << n
+                                                                              << " increment " << increment << " step " << step;
                             ASSERT_EQ (comparable (fastWidth), comparable (plainWidth));
 
                             for (int j = 0; j < 16; ++j)
@@ -83,13 +86,6 @@ TEST (FastKernels, UnisonOscillatorMatchesThePlainFormBitForBit)
     EXPECT_GT (compared, 10000);
 }
 
+TEST (FastKernels, VoicesRenderedTogetherMatchEachVoiceAlone) { checkVoicesRenderedTogetherMatchEachVoiceAlone(); }
 
-TEST (FastKernels, VoicesRenderedTogetherMatchEachVoiceAlone)
-{
-    checkVoicesRenderedTogetherMatchEachVoiceAlone();
-}
-
-TEST (FastKernels, VectorFloorAndConversionMatchTheScalarOnes)
-{
-    checkVectorFloorAndConversion();
-}
+TEST (FastKernels, VectorFloorAndConversionMatchTheScalarOnes) { checkVectorFloorAndConversion(); }

@@ -27,7 +27,7 @@ juce::String fileBytes()
     return data.toString();
 }
 
-class FavouritesTest : public ::testing::Test
+class Favourites : public ::testing::Test
 {
 protected:
     void SetUp() override { clearUserData(); }
@@ -43,7 +43,7 @@ protected:
 } // namespace
 
 //==============================================================================
-TEST_F (FavouritesTest, TheFileIsReadLeniently)
+TEST_F (Favourites, TheFileIsReadLeniently)
 {
     struct Case
     {
@@ -65,7 +65,7 @@ TEST_F (FavouritesTest, TheFileIsReadLeniently)
     {
         writeFavourites (c.text);
         HalvaneStrellAudioProcessor p;
-        EXPECT_EQ (Access::presetFavourites (p).joinIntoString ("|"), c.expected.joinIntoString ("|")) << c.what;
+        EXPECT_EQ (Access::library (p).favouriteList().joinIntoString ("|"), c.expected.joinIntoString ("|")) << c.what;
     }
 
     writeFavourites ("f:Amber Memory\r\nF:amber memory");
@@ -75,10 +75,10 @@ TEST_F (FavouritesTest, TheFileIsReadLeniently)
 
     favouritesFile().deleteFile();
     HalvaneStrellAudioProcessor none;
-    EXPECT_TRUE (Access::presetFavourites (none).isEmpty());
+    EXPECT_TRUE (Access::library (none).favouriteList().isEmpty());
 }
 
-TEST_F (FavouritesTest, TogglingRewritesTheWholeListWithCrLfBetweenIds)
+TEST_F (Favourites, TogglingRewritesTheWholeListWithCrLfBetweenIds)
 {
     auto p = processorOn (0);
 
@@ -112,16 +112,17 @@ TEST_F (FavouritesTest, TogglingRewritesTheWholeListWithCrLfBetweenIds)
     EXPECT_EQ (favouritesFile().getSize(), 0) << "an empty list is an empty file";
 }
 
-TEST_F (FavouritesTest, MarksFollowKindAndNameWhateverThePresetIs)
+TEST_F (Favourites, MarksFollowKindAndNameWhateverThePresetIs)
 {
     auto p = processorOn (0);
-    Access::userPresets (*p).push_back ([]
-    {
-        PresetData mine;
-        mine.name = "Amber Memory";
-        mine.category = "User";
-        return mine;
-    }());
+    Access::library (*p).userPresetList().push_back (
+        []
+        {
+            PresetData mine;
+            mine.name = "Amber Memory";
+            mine.category = "User";
+            return mine;
+        }());
 
     // A user preset of a factory preset's name is marked apart from it.
     p->loadFactoryPreset (factoryCount);
@@ -144,11 +145,11 @@ TEST_F (FavouritesTest, MarksFollowKindAndNameWhateverThePresetIs)
     EXPECT_EQ (p->makePresetFavouriteId (" Amber Memory ", false), "U: Amber Memory ");
 }
 
-TEST_F (FavouritesTest, OneToggleRemovesEveryCopyOfAnId)
+TEST_F (Favourites, OneToggleRemovesEveryCopyOfAnId)
 {
     writeFavourites ("F:Amber Memory\r\nU:Mine\r\nF:Amber Memory");
     auto p = processorOn (0);
-    ASSERT_EQ (Access::presetFavourites (*p).size(), 3);
+    ASSERT_EQ (Access::library (*p).favouriteList().size(), 3);
 
     EXPECT_FALSE (p->toggleCurrentPresetFavourite());
     EXPECT_EQ (fileBytes(), "U:Mine");
@@ -156,7 +157,7 @@ TEST_F (FavouritesTest, OneToggleRemovesEveryCopyOfAnId)
 
 //==============================================================================
 // A name holding line breaks must not split the file into ids of its own choosing.
-TEST_F (FavouritesTest, NamesCanNeverSplitALineOrForgeAnId)
+TEST_F (Favourites, NamesCanNeverSplitALineOrForgeAnId)
 {
     auto p = processorOn (0);
 
@@ -168,7 +169,7 @@ TEST_F (FavouritesTest, NamesCanNeverSplitALineOrForgeAnId)
     EXPECT_TRUE (p->isCurrentPresetFavourite());
 
     HalvaneStrellAudioProcessor next;
-    EXPECT_EQ (Access::presetFavourites (next).size(), 1);
+    EXPECT_EQ (Access::library (next).favouriteList().size(), 1);
     EXPECT_FALSE (next.isPresetFavourite ("Velvet Ember", true));
     EXPECT_FALSE (next.isPresetFavourite ("X", false));
 
@@ -178,7 +179,7 @@ TEST_F (FavouritesTest, NamesCanNeverSplitALineOrForgeAnId)
 }
 
 // A failed write is no success: the caller sees the mark unchanged and the list stays as on disk.
-TEST_F (FavouritesTest, AFailedWriteLeavesTheListAsOnDiskAndReportsTheOldMark)
+TEST_F (Favourites, AFailedWriteLeavesTheListAsOnDiskAndReportsTheOldMark)
 {
     {
         // Nowhere to write: the file's place is taken by a folder that is not empty.
@@ -188,7 +189,7 @@ TEST_F (FavouritesTest, AFailedWriteLeavesTheListAsOnDiskAndReportsTheOldMark)
 
         EXPECT_FALSE (p->toggleCurrentPresetFavourite()) << "not a favourite, as before";
         EXPECT_FALSE (p->isCurrentPresetFavourite());
-        EXPECT_TRUE (Access::presetFavourites (*p).isEmpty());
+        EXPECT_TRUE (Access::library (*p).favouriteList().isEmpty());
         EXPECT_FALSE (p->savePresetFavouritesToDisk());
         ASSERT_TRUE (favouritesFile().deleteRecursively());
     }
@@ -213,7 +214,7 @@ TEST_F (FavouritesTest, AFailedWriteLeavesTheListAsOnDiskAndReportsTheOldMark)
 
         EXPECT_TRUE (stillFavourite);
         EXPECT_TRUE (p->isCurrentPresetFavourite());
-        EXPECT_EQ (Access::presetFavourites (*p).joinIntoString ("|"), "F:Amber Memory|F:Felt Horizon");
+        EXPECT_EQ (Access::library (*p).favouriteList().joinIntoString ("|"), "F:Amber Memory|F:Felt Horizon");
         EXPECT_EQ (fileBytes(), before);
         EXPECT_EQ (userPresetFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "no temporary file left";
 

@@ -10,10 +10,7 @@ using namespace halvane::test;
 
 namespace
 {
-juce::int64 spreadSeed (int i)
-{
-    return (juce::int64) ((unsigned long long) (unsigned) (i + 1) * 0x9E3779B97F4A7C15ull);
-}
+juce::int64 spreadSeed (int i) { return (juce::int64) ((unsigned long long) (unsigned) (i + 1) * 0x9E3779B97F4A7C15ull); }
 
 // Plays a held four-note chord for about a third of a second and returns what came out.
 juce::AudioBuffer<float> playChord (Processor& processor)
@@ -33,20 +30,19 @@ TEST (GeneratedPresetAudio, EveryKindOfGeneratedPresetPlaysFiniteAudibleSound)
     auto& p = *processor;
 
     std::vector<PresetData> records;
-    const char* const categories[] = { "Pads", "Atmospheres", "FX", "Bells & Mallets", "Leads", "Motion", "Plucks",
-                                       "Keys", "Basses", "Textures", "Drones", "Rhythmic", "Organic", "Formants",
-                                       "All Presets", "User" };
+    const char* const categories[] = { "Pads",   "Atmospheres", "FX",     "Bells & Mallets", "Leads",   "Motion",   "Plucks",      "Keys",
+                                       "Basses", "Textures",    "Drones", "Rhythmic",        "Organic", "Formants", "All Presets", "User" };
 
     for (int i = 0; i < 16; ++i)
     {
         juce::Random generator (spreadSeed (i));
-        records.push_back (Access::inspiredWith (p, categories[i], generator, spreadSeed (i)));
+        records.push_back (Access::library (p).createInspiredPresetWith (categories[i], generator, spreadSeed (i)));
     }
 
     for (int i = 0; i < 8; ++i)
     {
         juce::Random generator (spreadSeed (100 + i));
-        records.push_back (Access::randomPadWith (p, generator, spreadSeed (100 + i)));
+        records.push_back (Access::library (p).createRandomPadPresetWith (generator, spreadSeed (100 + i)));
     }
 
     for (const auto start : { 0, 60, 126, 160, 215 })
@@ -56,7 +52,7 @@ TEST (GeneratedPresetAudio, EveryKindOfGeneratedPresetPlaysFiniteAudibleSound)
         for (int step = 0; step < 3; ++step)
         {
             juce::Random random (spreadSeed (200 + start + step));
-            const auto evolved = Access::evolveWith (p, random);
+            const auto evolved = Access::library (p).evolvePreset ((p).captureCurrentPresetData(), random);
             p.applyPresetData (evolved);
             records.push_back (evolved);
         }

@@ -1,6 +1,7 @@
 // Host state: saving, restoring, migrating older states, and surviving blobs that are not ours.
 
-#include "processor/PresetMapping.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/PresetRecordCompare.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
@@ -50,15 +51,9 @@ void setStoredValue (juce::XmlElement& state, const juce::String& id, const juce
     child->setAttribute ("value", value);
 }
 
-juce::XmlElement* documentOf (juce::XmlElement& state)
-{
-    return state.getChildByName ("HALVANE_STRELL_PRESET");
-}
+juce::XmlElement* documentOf (juce::XmlElement& state) { return state.getChildByName ("HALVANE_STRELL_PRESET"); }
 
-float raw (HalvaneStrellAudioProcessor& p, const juce::String& id)
-{
-    return p.getParameterTree().getRawParameterValue (id)->load();
-}
+float raw (HalvaneStrellAudioProcessor& p, const juce::String& id) { return p.getParameterTree().getRawParameterValue (id)->load(); }
 
 std::vector<float> parameterValues (HalvaneStrellAudioProcessor& processor)
 {
@@ -71,7 +66,7 @@ std::vector<float> parameterValues (HalvaneStrellAudioProcessor& processor)
 // Gives the bank two factory records of our own when the library has built none, and two user presets.
 int prepareBank (HalvaneStrellAudioProcessor& processor)
 {
-    auto& factory = Access::factoryPresets (processor);
+    auto& factory = Access::library (processor).factoryPresetList();
 
     if (factory.empty())
     {
@@ -85,7 +80,7 @@ int prepareBank (HalvaneStrellAudioProcessor& processor)
         }
     }
 
-    auto& user = Access::userPresets (processor);
+    auto& user = Access::library (processor).userPresetList();
     user.clear();
 
     for (const auto* name : { "User A", "User B" })
@@ -109,8 +104,8 @@ TEST (HostState, SavedStateCarriesParametersBookkeepingAndTheCurrentPreset)
     record.category = "Cat";
     record.seed = 1234567890123LL;
     processor->applyPresetData (record);
-    Access::currentFactoryPresetIndex (*processor) = -1;
-    setParameter (*processor, "halvane", 0.8f);   // moved since the last block
+    Access::library (*processor).current().index = -1;
+    setParameter (*processor, "halvane", 0.8f); // moved since the last block
 
     const auto xml = stateXml (*processor);
     ASSERT_NE (xml, nullptr);
@@ -146,8 +141,8 @@ TEST (HostState, RoundTripIntoAFreshInstance)
         record.category = "Trips";
         record.seed = -987654321LL;
         original->applyPresetData (record);
-        Access::currentFactoryPresetIndex (*original) = index;
-        Access::currentPresetIsFactory (*original) = index >= 0 && index < factoryCount;
+        Access::library (*original).current().index = index;
+        Access::library (*original).current().isFactory = index >= 0 && index < factoryCount;
 
         for (auto* parameter : original->getParameters())
             parameter->setValueNotifyingHost (parameter->isBoolean() ? (random.nextBool() ? 1.0f : 0.0f) : random.nextFloat());
@@ -181,16 +176,20 @@ TEST (HostState, RestoreSetsTheEngineStateOutright)
     const auto saved = saveState (*source);
 
     auto processor = makePreparedProcessor();
-    Access::engineGainInUse (*processor) = 0.1f;
-    Access::audioPadInitialised (*processor) = true;
-    Access::setVoiceBusy (*processor, 3, true, true);
+    Access::engine (*processor).voices().renderer().engineGainInUse = 0.1f;
+    Access::engine (*processor).voices().setAudioSidePresetInitialised (true);
+    {
+        auto& busy = Access::engine (*processor).voices().voice (3);
+        busy.active = true;
+        busy.pendingStart = true;
+    }
     processor->setStateInformation (saved.getData(), (int) saved.getSize());
 
-    EXPECT_FLOAT_EQ (Access::engineGainInUse (*processor), 1.8f);
-    EXPECT_FALSE (Access::audioPadInitialised (*processor));
-    EXPECT_FLOAT_EQ (Access::audioPad (*processor).engineGain, 1.8f);
+    EXPECT_FLOAT_EQ (Access::engine (*processor).voices().renderer().engineGainInUse, 1.8f);
+    EXPECT_FALSE (Access::engine (*processor).voices().isAudioSidePresetInitialised());
+    EXPECT_FLOAT_EQ (Access::engine (*processor).voices().audioSidePreset().engineGain, 1.8f);
     juce::Random expected (777);
-    EXPECT_EQ (Access::voiceRandom (*processor).nextInt64(), expected.nextInt64());
+    EXPECT_EQ (Access::engine (*processor).voices().getVoiceRandom().nextInt64(), expected.nextInt64());
 
     // The voices were silenced, so a structural change is taken in the next block.
     setParameter (*processor, "filterRouting", 1.0f);
@@ -204,18 +203,14 @@ TEST (HostState, OlderVersionsMigrateTheirRawValues)
 {
     struct Case
     {
-        const char* version;   // null: no version property
+        const char* version; // null: no version property
         float engineGain, glide, rate, aura;
     };
 
     // Old raw values: engineGain 0, glideTime 1, lfo1Rate and rnd2Rate 1, auraRate 1.
     const Case cases[] = {
-        { nullptr, 0.125f, 0.2f, 0.592f, 0.703f },
-        { "0", 0.125f, 0.2f, 0.592f, 0.703f },
-        { "2", 0.125f, 0.2f, 0.592f, 0.703f },
-        { "3", 0.0f, 0.2f, 0.592f, 0.703f },
-        { "4", 0.0f, 1.0f, 1.0f, 1.0f },
-        { "7", 0.0f, 1.0f, 1.0f, 1.0f },
+        { nullptr, 0.125f, 0.2f, 0.592f, 0.703f }, { "0", 0.125f, 0.2f, 0.592f, 0.703f }, { "2", 0.125f, 0.2f, 0.592f, 0.703f },
+        { "3", 0.0f, 0.2f, 0.592f, 0.703f },       { "4", 0.0f, 1.0f, 1.0f, 1.0f },       { "7", 0.0f, 1.0f, 1.0f, 1.0f },
     };
 
     auto source = makePreparedProcessor();
@@ -252,23 +247,17 @@ TEST (HostState, MigrationRulesAtTheirEnds)
     struct Case
     {
         const char* id;
-        const char* storedValue;   // null: the child has no value
+        const char* storedValue; // null: the child has no value
         float expected;
     };
 
     const Case cases[] = {
-        { "engineGain", "1", 0.625f },       // (1 + 0.25) * 0.5
-        { "engineGain", "5", 0.625f },       // clamped first
-        { "engineGain", nullptr, 0.39f },    // a missing value counts as 0.53
-        { "engineGain", "nan", 0.125f },
-        { "glideTime", "0.5", 0.1f },
-        { "glideTime", "inf", 0.0f },
-        { "lfo2Rate", "0", 0.0f },
-        { "lfo3Rate", "-2", 0.0f },
-        { "rnd1Rate", "nan", 0.0f },
-        { "lfo1Rate", nullptr, 0.0f },
-        { "auraRate", "0", 0.0f },
-        { "auraRate", "nan", 0.0f },
+        { "engineGain", "1", 0.625f },    // (1 + 0.25) * 0.5
+        { "engineGain", "5", 0.625f },    // clamped first
+        { "engineGain", nullptr, 0.39f }, // a missing value counts as 0.53
+        { "engineGain", "nan", 0.125f },  { "glideTime", "0.5", 0.1f }, { "glideTime", "inf", 0.0f },
+        { "lfo2Rate", "0", 0.0f },        { "lfo3Rate", "-2", 0.0f },   { "rnd1Rate", "nan", 0.0f },
+        { "lfo1Rate", nullptr, 0.0f },    { "auraRate", "0", 0.0f },    { "auraRate", "nan", 0.0f },
     };
 
     auto source = makePreparedProcessor();
@@ -285,7 +274,8 @@ TEST (HostState, MigrationRulesAtTheirEnds)
 
         auto processor = makePreparedProcessor();
         restore (*processor, *xml);
-        EXPECT_NEAR (raw (*processor, c.id), c.expected, 0.0006f) << c.id << " = " << (c.storedValue != nullptr ? c.storedValue : "missing");
+        EXPECT_NEAR (raw (*processor, c.id), c.expected, 0.0006f)
+            << c.id << " = " << (c.storedValue != nullptr ? c.storedValue : "missing");
     }
 
     // The rates of older states meant ln-scaled values: lfo rate 1 is ln 100 / ln 2400 now.
@@ -304,12 +294,9 @@ TEST (HostState, OlderCpuSaverSwitchBecomesThePerformanceMode)
     };
 
     const Case cases[] = {
-        { false, true, "1", 2 },
-        { false, true, "0", 1 },
-        { false, true, "0.5", 2 },
-        { false, true, "nan", 1 },
-        { true, true, "1", 0 },     // a state with both keeps its own mode ("Full" here)
-        { false, false, "", 1 },    // neither: the parameter tree gives the mode its default
+        { false, true, "1", 2 },   { false, true, "0", 1 }, { false, true, "0.5", 2 },
+        { false, true, "nan", 1 }, { true, true, "1", 0 }, // a state with both keeps its own mode ("Full" here)
+        { false, false, "", 1 },                           // neither: the parameter tree gives the mode its default
     };
 
     auto source = makePreparedProcessor();
@@ -327,7 +314,7 @@ TEST (HostState, OlderCpuSaverSwitchBecomesThePerformanceMode)
             setStoredValue (*xml, "cpuSaver", c.saverValue);
 
         auto processor = makePreparedProcessor();
-        setParameter (*processor, "performanceMode", 1.0f);   // "Ultra Saver" before the restore
+        setParameter (*processor, "performanceMode", 1.0f); // "Ultra Saver" before the restore
         restore (*processor, *xml);
 
         EXPECT_EQ (raw (*processor, "performanceMode"), (float) c.expectedMode) << c.saverValue << (c.withMode ? " with mode" : "");
@@ -343,7 +330,7 @@ TEST (HostState, DocumentGivesTheSoundsIdentityAndTheParametersItsValues)
     doc->setAttribute ("name", "From Document");
     doc->setAttribute ("category", "Arps & Sequences");
     doc->setAttribute ("seed", "31337");
-    doc->setAttribute ("halvane", 0.9);          // the parameter child wins
+    doc->setAttribute ("halvane", 0.9); // the parameter child wins
     setStoredValue (*xml, "halvane", "0.2");
 
     // A second, stale document must not survive into the next save.
@@ -375,18 +362,18 @@ TEST (HostState, RestoredIndexStandsOnlyWhereItStillNamesThePreset)
     struct Case
     {
         int index;
-        const char* isFactory;   // null: no property
+        const char* isFactory; // null: no property
         const char* documentName;
         int expectedIndex;
         bool expectedFactory;
     };
 
     const Case cases[] = {
-        { 1, "1", "Renamed By User", 1, true },          // factory presets are the same everywhere
+        { 1, "1", "Renamed By User", 1, true }, // factory presets are the same everywhere
         { 1, "0", "Renamed By User", 1, false },
         { factoryCount + 1, "1", "User B", factoryCount + 1, false },
         { factoryCount, "0", "User A", factoryCount, false },
-        { factoryCount + 1, "0", "User A", -1, false },   // the user folder lists another preset there
+        { factoryCount + 1, "0", "User A", -1, false }, // the user folder lists another preset there
         { factoryCount + 2, "1", "Deleted", -1, false },
         { -1, "1", "Loose", -1, false },
         { -7, nullptr, "Loose", -1, false },
@@ -418,7 +405,7 @@ TEST (HostState, StatesWithoutADocumentStartFromTheStoredPreset)
     setParameter (*source, "decay", 0.25f);
     auto probe = makePreparedProcessor();
     const auto factoryCount = prepareBank (*probe);
-    const auto& factory = Access::factoryPresets (*probe);
+    const auto& factory = Access::library (*probe).factoryPresetList();
 
     struct Case
     {
@@ -585,7 +572,7 @@ TEST (HostState, HostileValuesLandClampedAndFinite)
         }
     }
 
-    EXPECT_TRUE (std::isfinite (Access::engineGainInUse (*processor)));
+    EXPECT_TRUE (std::isfinite (Access::engine (*processor).voices().renderer().engineGainInUse));
     EXPECT_TRUE (allFinite (renderBlocks (*processor, 8, 512)));
 }
 

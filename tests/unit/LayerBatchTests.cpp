@@ -1,8 +1,5 @@
-#include "LayerBatchChecks.h"
+#include "support/LayerBatchChecks.h"
 
 using namespace halvane::test;
 
-TEST (LayerBatch, EveryVoiceMatchesItsScalarRoutine)
-{
-    checkLayerVoicesMatchTheirScalarRoutines();
-}
+TEST (LayerBatch, EveryVoiceMatchesItsScalarRoutine) { checkLayerVoicesMatchTheirScalarRoutines(); }

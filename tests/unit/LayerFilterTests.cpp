@@ -1,5 +1,6 @@
-#include "processor/VoiceRendering.h"
-#include "support/VoiceTestSupport.h"
+#include "processor/engine/VoiceLayers.h"
+#include "processor/engine/VoiceRendering.h"
+#include "support/EngineRig.h"
 
 #include <cmath>
 #include <functional>
@@ -10,6 +11,14 @@ using SvfType = juce::dsp::StateVariableTPTFilterType;
 
 namespace
 {
+using Pad = halvane::PresetData;
+
+// The aura routine at middle settings, at 48 kHz.
+float aura (halvane::PadVoice& v, const Pad& pad, float amount)
+{
+    return halvane::renderHiddenWavetableAura (v, pad, 48000.0, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.0f, amount);
+}
+
 Svf makeStage (SvfType type)
 {
     Svf f;
@@ -20,26 +29,14 @@ Svf makeStage (SvfType type)
     return f;
 }
 
-float testSignal (int i)
-{
-    return 0.6f * std::sin (0.05f * (float) i) + 0.3f * std::sin (0.71f * (float) i) + (i % 37 == 0 ? 0.5f : 0.0f);
-}
+float testSignal (int i) { return 0.6f * std::sin (0.05f * (float) i) + 0.3f * std::sin (0.71f * (float) i) + (i % 37 == 0 ? 0.5f : 0.0f); }
 
-std::unique_ptr<Processor> playing (double rate, const Pad& pad)
+std::unique_ptr<EngineRig> playing (double rate, const Pad& pad)
 {
-    auto processor = makePreparedProcessor (rate, 512);
-    applyPad (*processor, pad);
-    Access::startNote (*processor, 48, 0.9f);
-    Access::startNote (*processor, 64, 0.7f);
-    return processor;
-}
-
-juce::AudioBuffer<float> renderDirect (Processor& p, int numSamples)
-{
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    buffer.clear();
-    Access::renderSegment (p, buffer);
-    return buffer;
+    auto rig = std::make_unique<EngineRig> (rate, 512, pad);
+    rig->noteOn (48, 0.9f);
+    rig->noteOn (64, 0.7f);
+    return rig;
 }
 
 Pad filteredPad()
@@ -92,8 +89,9 @@ TEST (VoiceFilters, NotchAndSlopeIdentities)
         for (int i = 0; i < 2000; ++i)
         {
             const auto v = testSignal (i);
-            ASSERT_NEAR (halvane::filterPass (a, b, ladder, 0.1f, 0.0f, 0, 0, 1, v),
-                         refB.processSample (0, refA.processSample (0, v)), 1.0e-6f) << i;
+            ASSERT_NEAR (halvane::filterPass (a, b, ladder, 0.1f, 0.0f, 0, 0, 1, v), refB.processSample (0, refA.processSample (0, v)),
+                         1.0e-6f)
+                << i;
         }
     }
 
@@ -134,17 +132,37 @@ TEST (VoiceFilters, RoutingAndBalanceIdentities)
 
     const Comparison comparisons[] = {
         { "parallel, balance 0 = filter 1 alone",
-          [] (Pad& p) { p.filterRouting = 1; p.filterBalance = 0.0f; },
+          [] (Pad& p)
+          {
+              p.filterRouting = 1;
+              p.filterBalance = 0.0f;
+          },
           [] (Pad& p) { p.filter2Enabled = false; } },
         { "split, balance 0 = filter 1 alone",
-          [] (Pad& p) { p.filterRouting = 2; p.filterBalance = 0.0f; },
+          [] (Pad& p)
+          {
+              p.filterRouting = 2;
+              p.filterBalance = 0.0f;
+          },
           [] (Pad& p) { p.filter2Enabled = false; } },
         { "parallel, balance 1 = filter 2 on the dry source alone",
-          [] (Pad& p) { p.filterRouting = 1; p.filterBalance = 1.0f; },
+          [] (Pad& p)
+          {
+              p.filterRouting = 1;
+              p.filterBalance = 1.0f;
+          },
           [] (Pad& p) { p.filter1Enabled = false; } },
         { "filter 1 off: filter 2 hears the dry source in every routing",
-          [] (Pad& p) { p.filter1Enabled = false; p.filterRouting = 0; },
-          [] (Pad& p) { p.filter1Enabled = false; p.filterRouting = 2; } },
+          [] (Pad& p)
+          {
+              p.filter1Enabled = false;
+              p.filterRouting = 0;
+          },
+          [] (Pad& p)
+          {
+              p.filter1Enabled = false;
+              p.filterRouting = 2;
+          } },
     };
 
     for (const auto& c : comparisons)
@@ -154,8 +172,8 @@ TEST (VoiceFilters, RoutingAndBalanceIdentities)
         c.b (padB);
         auto a = playing (48000.0, padA);
         auto b = playing (48000.0, padB);
-        const auto outA = renderDirect (*a, 4000);
-        const auto outB = renderDirect (*b, 4000);
+        const auto outA = a->renderVoices (4000);
+        const auto outB = b->renderVoices (4000);
 
         EXPECT_GT (peakLevel (outA), 0.01f) << c.what;
 
@@ -187,14 +205,13 @@ TEST (VoiceFilters, EveryModelModeSlopeAndRoutingStaysFinite)
                         pad.filter1EnvAmount = pad.filter2EnvAmount = 1.65f;
                         pad.filterEnvAttack = 0.01f;
 
-                        auto processor = playing (rate, pad);
-                        const auto out = renderDirect (*processor, 1500);
-                        const auto where = juce::String (rate) + " Hz, model " + juce::String (model) + ", mode "
-                                           + juce::String (mode) + ", slope " + juce::String (slope) + ", routing "
-                                           + juce::String (routing);
+                        auto rig = playing (rate, pad);
+                        const auto out = rig->renderVoices (1500);
+                        const auto where = juce::String (rate) + " Hz, model " + juce::String (model) + ", mode " + juce::String (mode)
+                                           + ", slope " + juce::String (slope) + ", routing " + juce::String (routing);
 
                         ASSERT_TRUE (allFinite (out)) << where;
-                        ASSERT_EQ (Access::guardSubstitutions (*processor), 0u) << where;
+                        ASSERT_EQ (rig->renderer().voiceGuardSubstitutions, 0u) << where;
                         ASSERT_LT (peakLevel (out), 4.0f) << where;
                     }
 }
@@ -205,31 +222,35 @@ TEST (VoiceLayers, ALayerAtItsThresholdAddsNothingAndKeepsItsPhases)
     {
         const char* name;
         std::function<void (Pad&)> switchOn;
-        std::function<double (const Processor::PadVoice&)> state;
+        std::function<double (const halvane::PadVoice&)> state;
     };
 
     const Layer layers[] = {
         { "sub", [] (Pad& p) { p.subAmount = 0.6f; }, [] (const auto& v) { return v.subPhase; } },
         { "shimmer", [] (Pad& p) { p.shimmerAmount = 0.6f; }, [] (const auto& v) { return v.shimmerPhase; } },
         { "aura", [] (Pad& p) { p.auraAmount = 0.6f; }, [] (const auto& v) { return v.auraPhaseA + v.auraMotionPhase; } },
-        { "glow", [] (Pad& p) { p.sparkleGlowEnabled = true; p.harmonicGlowAmount = 0.6f; },
+        { "glow",
+          [] (Pad& p)
+          {
+              p.sparkleGlowEnabled = true;
+              p.harmonicGlowAmount = 0.6f;
+          },
           [] (const auto& v) { return v.glowPhase; } },
-        { "air texture", [] (Pad& p) { p.airTextureAmount = 0.6f; },
-          [] (const auto& v) { return (double) v.airFilterState[1]; } },
+        { "air texture", [] (Pad& p) { p.airTextureAmount = 0.6f; }, [] (const auto& v) { return (double) v.airFilterState[1]; } },
         { "texture", [] (Pad& p) { p.textureAmount = 0.6f; }, [] (const auto& v) { return (double) v.textureNoise; } },
         { "wind", [] (Pad& p) { p.windAmount = 0.6f; }, [] (const auto& v) { return (double) v.windNoise; } },
     };
 
     // Everything off: no layer moves.
     {
-        auto processor = playing (48000.0, plainPad (0));
-        const auto& v = Access::voice (*processor, 0);
+        auto rig = playing (48000.0, plainPad (0));
+        const auto& v = rig->voice (0);
         double before[std::size (layers)];
 
         for (size_t i = 0; i < std::size (layers); ++i)
             before[i] = layers[i].state (v);
 
-        const auto plain = renderDirect (*processor, 2000);
+        const auto plain = rig->renderVoices (2000);
 
         for (size_t i = 0; i < std::size (layers); ++i)
             EXPECT_EQ (layers[i].state (v), before[i]) << layers[i].name;
@@ -240,9 +261,9 @@ TEST (VoiceLayers, ALayerAtItsThresholdAddsNothingAndKeepsItsPhases)
             auto pad = plainPad (0);
             layer.switchOn (pad);
             auto withLayer = playing (48000.0, pad);
-            const auto& w = Access::voice (*withLayer, 0);
+            const auto& w = withLayer->voice (0);
             const auto start = layer.state (w);
-            const auto out = renderDirect (*withLayer, 2000);
+            const auto out = withLayer->renderVoices (2000);
 
             EXPECT_NE (layer.state (w), start) << layer.name;
 
@@ -257,21 +278,21 @@ TEST (VoiceLayers, ALayerAtItsThresholdAddsNothingAndKeepsItsPhases)
 
 TEST (VoiceLayers, LayerRoutinesBelowThresholdReturnZeroAndTouchNothing)
 {
-    auto processor = makePreparedProcessor (48000.0, 256);
-    auto& p = *processor;
+    constexpr double rate = 48000.0;
     auto pad = plainPad (0);
-    auto& v = Access::voice (p, 0);
+    halvane::PadVoice v;
+    v.prepare (rate, { rate, 256, 1 });
     juce::Random random (3);
     v.start (60, 1.0f, 48000.0, random, pad);
 
     const auto motion = v.auraMotionPhase, glowPhase = v.glowPhase;
     const auto noise = v.noiseState;
 
-    EXPECT_EQ (Access::aura (p, v, pad, 0.0f), 0.0f);
+    EXPECT_EQ (aura (v, pad, 0.0f), 0.0f);
     EXPECT_EQ (v.auraMotionPhase, motion);
-    EXPECT_EQ (Access::glow (p, v, pad, 0.0f, 0.0f), 0.0f);
+    EXPECT_EQ (halvane::renderHiddenHarmonicGlow (v, pad, rate, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.0f, 0.0f), 0.0f);
     EXPECT_EQ (v.glowPhase, glowPhase);
-    EXPECT_EQ (Access::airTexture (p, v, pad, 0.0005f), 0.0f);
+    EXPECT_EQ (halvane::renderAirTextureLayer (v, pad, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.25f, 0.0f, 0.0005f), 0.0f);
     EXPECT_EQ (v.noiseState, noise);
 
     // The aura's motion rate is held within 0.005..3 Hz.
@@ -286,7 +307,7 @@ TEST (VoiceLayers, LayerRoutinesBelowThresholdReturnZeroAndTouchNothing)
         pad.auraRate = c.auraRate;
         v.motionRateOffset = 0.0f;
         const auto before = v.auraMotionPhase;
-        Access::aura (p, v, pad, 1.0f);
+        aura (v, pad, 1.0f);
         EXPECT_NEAR (v.auraMotionPhase - before, juce::MathConstants<double>::twoPi * c.hz / 48000.0, 1.0e-12) << c.auraRate;
     }
 
@@ -295,7 +316,7 @@ TEST (VoiceLayers, LayerRoutinesBelowThresholdReturnZeroAndTouchNothing)
     pad.auraMorph = 0.0f;
     v.currentFrequency = 300.0;
     v.auraPhaseA = v.auraPhaseB = 0.0;
-    Access::aura (p, v, pad, 1.0f);
+    aura (v, pad, 1.0f);
     const auto step = 300.0 * juce::MathConstants<double>::twoPi / 48000.0;
     EXPECT_NEAR (v.auraPhaseA, 1.25 * step, 1.0e-12);
     EXPECT_NEAR (v.auraPhaseB, 2.0 * step, 1.0e-12);
@@ -303,15 +324,15 @@ TEST (VoiceLayers, LayerRoutinesBelowThresholdReturnZeroAndTouchNothing)
 
 TEST (VoiceLayers, SharedNoiseSwitchesOffBelowItsThresholdAndStaysInRange)
 {
-    auto processor = makePreparedProcessor (48000.0, 256);
-    auto& p = *processor;
+    EngineRig p (48000.0, 256);
+    auto& noise = p.voices().noise();
     auto pad = plainPad (0);
 
     pad.whiteNoiseMix = 0.00001f;
     pad.pinkNoiseMix = 0.0f;
-    const auto state = Access::whiteNoiseState (p);
-    EXPECT_EQ (Access::halvaneNoise (p, pad), 0.0f);
-    EXPECT_EQ (Access::whiteNoiseState (p), state);
+    const auto state = noise.whiteNoiseState;
+    EXPECT_EQ (noise.getNextHalvaneNoiseSample (pad), 0.0f);
+    EXPECT_EQ (noise.whiteNoiseState, state);
 
     pad.whiteNoiseMix = 1.0f;
     pad.pinkNoiseMix = 1.0f;
@@ -319,13 +340,13 @@ TEST (VoiceLayers, SharedNoiseSwitchesOffBelowItsThresholdAndStaysInRange)
 
     for (int i = 0; i < 20000; ++i)
     {
-        const auto x = Access::halvaneNoise (p, pad);
+        const auto x = noise.getNextHalvaneNoiseSample (pad);
         ASSERT_TRUE (std::isfinite (x));
         ASSERT_LE (std::abs (x), 1.0f);
     }
 
-    Access::currentPad (p).noiseFilterCutoff = 25000.0f;
-    Access::updateNoiseFilter (p);
-    EXPECT_EQ (Access::noiseFilterCutoff (p), 20000.0f);
-    EXPECT_LT (Access::noiseFilter (p).getCutoffFrequency(), 24000.0f);
+    pad.noiseFilterCutoff = 25000.0f;
+    noise.updateHalvaneNoiseFilter (pad, 48000.0);
+    EXPECT_EQ (noise.noiseFilterCutoff, 20000.0f);
+    EXPECT_LT (noise.noiseFilter.getCutoffFrequency(), 24000.0f);
 }

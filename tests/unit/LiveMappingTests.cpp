@@ -1,7 +1,10 @@
 // Live parameters into a preset record: the forward mappings, their fallbacks and the tied rules.
 
-#include "processor/EngineInternals.h"
-#include "processor/PresetMapping.h"
+#include "processor/engine/MatrixTargets.h"
+#include "processor/engine/PerformancePolicy.h"
+#include "processor/engine/PresetSmoothing.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
 
@@ -84,8 +87,8 @@ const ForwardCase forwardCases[] = {
     { "osc1Coarse", 0.51f, [] (const PresetData& p) { return (float) p.osc1Coarse; }, 0.0f, 0.0f },
     { "osc1Coarse", 0.52f, [] (const PresetData& p) { return (float) p.osc1Coarse; }, 1.0f, 0.0f },
     { "osc2Coarse", 1.0f, [] (const PresetData& p) { return (float) p.osc2Coarse; }, 24.0f, 0.0f },
-    { "osc1Wave", 0.125f, [] (const PresetData& p) { return (float) p.osc1Wave; }, 0.0f, 0.0f },   // 0.5: tie to even
-    { "osc1Wave", 0.375f, [] (const PresetData& p) { return (float) p.osc1Wave; }, 2.0f, 0.0f },   // 1.5: tie to even
+    { "osc1Wave", 0.125f, [] (const PresetData& p) { return (float) p.osc1Wave; }, 0.0f, 0.0f }, // 0.5: tie to even
+    { "osc1Wave", 0.375f, [] (const PresetData& p) { return (float) p.osc1Wave; }, 2.0f, 0.0f }, // 1.5: tie to even
     { "osc2Wave", 1.0f, [] (const PresetData& p) { return (float) p.osc2Wave; }, 4.0f, 0.0f },
     { "unisonVoices", 0.0f, [] (const PresetData& p) { return (float) p.unisonVoices; }, 1.0f, 0.0f },
     { "unisonVoices", 1.0f, [] (const PresetData& p) { return (float) p.unisonVoices; }, 16.0f, 0.0f },
@@ -116,7 +119,7 @@ const ForwardCase forwardCases[] = {
     { "voiceVariation", -0.3f, [] (const PresetData& p) { return p.voiceVariation; }, 0.0f, 0.0f },
     { "modEnv3Curve", 0.25f, [] (const PresetData& p) { return p.motionEnvCurve[2]; }, 0.25f, 0.0f },
     { "filter1Velocity", 0.75f, [] (const PresetData& p) { return p.filter1Velocity; }, 0.75f, 0.0f },
-    { "filter1Mode", 2.5f, [] (const PresetData& p) { return (float) p.filter1Mode; }, 2.0f, 0.0f },   // tie to even
+    { "filter1Mode", 2.5f, [] (const PresetData& p) { return (float) p.filter1Mode; }, 2.0f, 0.0f }, // tie to even
     { "filter2Model", 7.0f, [] (const PresetData& p) { return (float) p.filter2Model; }, 2.0f, 0.0f },
     { "lfo3Shape", -4.0f, [] (const PresetData& p) { return (float) p.lfo3Shape; }, 0.0f, 0.0f },
     { "filterRouting", 1.0f, [] (const PresetData& p) { return (float) p.filterRouting; }, 1.0f, 0.0f },
@@ -149,7 +152,8 @@ TEST (LiveMapping, UnusableParameterKeepsTheFieldClampedAndRounded)
         { "unisonVoices", [] (PresetData& p) { p.unisonVoices = 0; }, [] (const PresetData& p) { return (float) p.unisonVoices; }, 1.0f },
         { "attack", [] (PresetData& p) { p.attack = notANumber; }, [] (const PresetData& p) { return p.attack; }, 0.005f },
         { "filter1Cutoff", [] (PresetData& p) { p.filter1Cutoff = 50.0f; }, [] (const PresetData& p) { return p.filter1Cutoff; }, 80.0f },
-        { "filter2Cutoff", [] (PresetData& p) { p.filter2Cutoff = notANumber; }, [] (const PresetData& p) { return p.filter2Cutoff; }, 80.0f },
+        { "filter2Cutoff", [] (PresetData& p) { p.filter2Cutoff = notANumber; }, [] (const PresetData& p) { return p.filter2Cutoff; },
+          80.0f },
         { "lfo1Rate", [] (PresetData& p) { p.lfo1Rate = 100.0f; }, [] (const PresetData& p) { return p.lfo1Rate; }, 12.0f },
         { "osc1Fine", [] (PresetData& p) { p.osc1Fine = 12.5f; }, [] (const PresetData& p) { return p.osc1Fine; }, 12.5f },
         { "decay", [] (PresetData& p) { p.decay = 2.0f; }, [] (const PresetData& p) { return p.decay; }, 2.0f },
@@ -160,7 +164,7 @@ TEST (LiveMapping, UnusableParameterKeepsTheFieldClampedAndRounded)
 
     for (const auto& c : cases)
     {
-        for (const bool present : { false, true })   // missing from the tree, or present with a NaN value
+        for (const bool present : { false, true }) // missing from the tree, or present with a NaN value
         {
             LiveValues live;
             if (present)
@@ -177,14 +181,14 @@ TEST (LiveMapping, PerformanceModeFromItsParameterOrTheOlderSwitch)
 {
     struct Case
     {
-        float mode;       // NaN: parameter missing
-        float cpuSaver;   // NaN: switch missing
+        float mode;     // NaN: parameter missing
+        float cpuSaver; // NaN: switch missing
         int expected;
     };
 
     const Case cases[] = {
-        { 2.4f, notANumber, 2 }, { 7.0f, notANumber, 3 }, { -2.0f, 1.0f, 0 }, { 2.5f, notANumber, 2 }, { 0.0f, 1.0f, 0 },
-        { notANumber, 1.0f, 2 }, { notANumber, 0.4f, 1 }, { notANumber, notANumber, 1 },
+        { 2.4f, notANumber, 2 }, { 7.0f, notANumber, 3 }, { -2.0f, 1.0f, 0 },      { 2.5f, notANumber, 2 },
+        { 0.0f, 1.0f, 0 },       { notANumber, 1.0f, 2 }, { notANumber, 0.4f, 1 }, { notANumber, notANumber, 1 },
     };
 
     for (const auto& c : cases)
@@ -196,7 +200,7 @@ TEST (LiveMapping, PerformanceModeFromItsParameterOrTheOlderSwitch)
         live.sources.cpuSaver = std::isnan (c.cpuSaver) ? nullptr : &live.cpuSaver;
 
         PresetData pad;
-        pad.performanceMode = 3;   // never used as a fallback
+        pad.performanceMode = 3; // never used as a fallback
         EXPECT_EQ (live.apply (pad).performanceMode, c.expected) << c.mode << ", " << c.cpuSaver;
     }
 }
@@ -212,8 +216,11 @@ TEST (LiveMapping, DepthsFollowTheirSourceSwitch)
 
         auto depthOf = [&] (const PresetData& p)
         {
-            return prefix == "lfo1" ? p.lfo1Depth : prefix == "lfo2" ? p.lfo2Depth : prefix == "lfo3" ? p.lfo3Depth
-                 : prefix == "rnd1" ? p.rnd1Depth : p.rnd2Depth;
+            return prefix == "lfo1"   ? p.lfo1Depth
+                   : prefix == "lfo2" ? p.lfo2Depth
+                   : prefix == "lfo3" ? p.lfo3Depth
+                   : prefix == "rnd1" ? p.rnd1Depth
+                                      : p.rnd2Depth;
         };
 
         EXPECT_EQ (depthOf (live.apply()), 0.0f) << source;
@@ -235,13 +242,13 @@ TEST (LiveMapping, MatrixSlotIsStoredActiveOnlyWithSourceTargetAndAmount)
 
     const Case cases[] = {
         { 1.0f, 3.0f, 12.0f, 0.8f, true, 3, 12, 0.6f },
-        { 1.0f, 0.0f, 12.0f, 0.8f, false, 0, 12, 0.0f },      // from "Off": the target is still stored
+        { 1.0f, 0.0f, 12.0f, 0.8f, false, 0, 12, 0.0f }, // from "Off": the target is still stored
         { 1.0f, 3.0f, 0.0f, 0.8f, false, 3, 0, 0.0f },
-        { 1.0f, 3.0f, 12.0f, 0.5f, false, 3, 12, 0.0f },      // no amount
-        { 1.0f, 3.0f, 12.0f, 0.5002f, false, 3, 12, 0.0f },   // 0.0004 is too little
+        { 1.0f, 3.0f, 12.0f, 0.5f, false, 3, 12, 0.0f },    // no amount
+        { 1.0f, 3.0f, 12.0f, 0.5002f, false, 3, 12, 0.0f }, // 0.0004 is too little
         { 0.0f, 3.0f, 12.0f, 0.8f, false, 3, 12, 0.0f },
         { 1.0f, 11.0f, 187.0f, 0.0f, true, 11, 187, -1.0f },
-        { 1.0f, 15.0f, 250.0f, 1.0f, true, 11, 187, 1.0f },   // out-of-range indexes count as routed, then clamp
+        { 1.0f, 15.0f, 250.0f, 1.0f, true, 11, 187, 1.0f }, // out-of-range indexes count as routed, then clamp
         { 1.0f, -1.0f, 5.0f, 1.0f, false, 0, 5, 0.0f },
     };
 
@@ -282,7 +289,7 @@ TEST (LiveMapping, MissingMatrixParametersFallBackToTheSlot)
     EXPECT_EQ (out.matrixTarget[4], 40);
     EXPECT_NEAR (out.matrixAmount[4], -0.3f, 1.0e-6f);
 
-    pad.matrixSource[4] = 0;   // an inactive slot is stored off and silent, even with no parameters
+    pad.matrixSource[4] = 0; // an inactive slot is stored off and silent, even with no parameters
     out = live.apply (pad);
     EXPECT_FALSE (out.matrixEnabled[4]);
     EXPECT_EQ (out.matrixAmount[4], 0.0f);
@@ -328,7 +335,7 @@ TEST (LiveMapping, ProcessorReadsEveryParameterOfTheRealTree)
     setParameter (*processor, "performanceMode", 0.0f);
 
     PresetData pad;
-    Access::applyLiveParameterOverrides (*processor, pad);
+    halvane::applyLiveParameterValues (pad, Access::liveParameterSources (*processor));
     EXPECT_TRUE (pad.motionEnvEnabled[2]);
     EXPECT_NEAR (pad.motionEnvSustain[2], 0.51f, 1.0e-6f);
     EXPECT_TRUE (pad.matrixEnabled[8]);
@@ -347,8 +354,8 @@ TEST (LiveMapping, MappedAdsrFollowsTheLiveEnvelopeParameters)
     setParameter (*processor, "release", 0.0f);
 
     PresetData pad;
-    pad.attack = 3.0f;   // the record is only a fallback
-    const auto adsr = getMappedAdsrParameters (pad, *processor);
+    pad.attack = 3.0f; // the record is only a fallback
+    const auto adsr = getMappedAdsrParameters (pad, resolveLiveParameterSources (processor->getParameterTree()));
     EXPECT_NEAR (adsr.attack, 1.37875f, 1.0e-5f);
     EXPECT_NEAR (adsr.decay, 5.0f, 1.0e-5f);
     EXPECT_NEAR (adsr.sustain, 0.51f, 1.0e-6f);

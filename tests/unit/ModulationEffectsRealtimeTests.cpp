@@ -1,20 +1,21 @@
+#include "processor/engine/EffectsChain.h"
+#include "processor/engine/ModulationMatrix.h"
+#include "processor/engine/PresetSmoothing.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/RealtimeGuard.h"
 #include "support/TestSupport.h"
-#include "processor/EngineInternals.h"
 
 #include <cmath>
 
 using namespace halvane::test;
-using A = HalvaneProcessorTestAccess;
-using P = HalvaneStrellAudioProcessor;
+using Access = HalvaneProcessorTestAccess;
 
 namespace
 {
 // Every matrix source on a slot, targets of every kind, every source and effect stage switched on.
-P::PresetData busyPatch (int mode)
+halvane::PresetData busyPatch (int mode)
 {
-    P::PresetData pad;
+    halvane::PresetData pad;
     pad.performanceMode = mode;
     pad.lfo1Enabled = pad.lfo2Enabled = pad.lfo3Enabled = true;
     pad.rnd1Enabled = pad.rnd2Enabled = true;
@@ -34,12 +35,12 @@ P::PresetData busyPatch (int mode)
     pad.reverbType = 1;
 
     // Core targets, linear, logarithmic, coarse, envelope and motion-envelope targets.
-    const int targets[P::numMatrixSlots] = { 1, 4, 10, 11, 12, 63, 112, 114, 137, 107, 177, 129 };
+    const int targets[halvane::numMatrixSlots] = { 1, 4, 10, 11, 12, 63, 112, 114, 137, 107, 177, 129 };
 
-    for (int i = 0; i < P::numMatrixSlots; ++i)
+    for (int i = 0; i < halvane::numMatrixSlots; ++i)
     {
         pad.matrixEnabled[(size_t) i] = true;
-        pad.matrixSource[(size_t) i] = 1 + i % (P::numModulationSources - 1);
+        pad.matrixSource[(size_t) i] = 1 + i % (halvane::numModulationSources - 1);
         pad.matrixTarget[(size_t) i] = targets[i];
         pad.matrixAmount[(size_t) i] = (i % 2 == 0 ? 0.7f : -0.6f);
     }
@@ -54,31 +55,26 @@ void fillSignal (juce::AudioBuffer<float>& buffer, int block)
             buffer.setSample (ch, i, 0.5f * std::sin (0.03f * (float) (block * buffer.getNumSamples() + i)));
 }
 
-void addCounts (RealtimeCounts& total, const RealtimeCounts& counts)
-{
-    total.allocations += counts.allocations;
-    total.deallocations += counts.deallocations;
-    total.mutexLocks += counts.mutexLocks;
-    total.fileOpens += counts.fileOpens;
-}
 } // namespace
 
 TEST (RealtimeSafety, MatrixAndEffectsAllocateNothingInAnyPerformanceMode)
 {
+    std::vector<RealtimeCounts> totals;
+
     for (int mode = 0; mode < 4; ++mode)
     {
         SCOPED_TRACE (testing::Message() << "mode " << mode);
 
-        // Prepared for 256 samples, then fed longer blocks too, as some hosts do.
-        auto processor = makePreparedProcessor (48000.0, 256);
-        A::currentPad (*processor) = busyPatch (mode);
-        A::audioPad (*processor) = A::currentPad (*processor);   // as applying a preset leaves them
-        A::setVoiceActive (*processor, 3, true);
-        A::setModWheel (*processor, 0.8f);
-        A::setAftertouch (*processor, 0.4f);
+        // Prepared for 256 samples, then fed longer blocks too, as some hosts do. A voice sounds.
+        const auto currentPad = busyPatch (mode);
+        auto audioPad = currentPad; // as applying a preset leaves it
+        halvane::ModulationMatrix matrix;
+        halvane::EffectsChain effects;
+        effects.prepare (48000.0, 256, 2, currentPad);
+        effects.syncFromPreset (currentPad);
+        const auto modWheel = 0.8f, aftertouch = 0.4f;
 
         juce::AudioBuffer<float> stereo (2, 1024), mono (1, 1024);
-        auto& audioPad = A::audioPad (*processor);
         RealtimeCounts total;
         float ledSum = 0.0f;
         const juce::String ledId ("filter2Cutoff");
@@ -95,33 +91,35 @@ TEST (RealtimeSafety, MatrixAndEffectsAllocateNothingInAnyPerformanceMode)
             // Three segments, as MIDI events would split the block.
             for (const auto segment : { length / 4, length / 2, length - length / 4 - length / 2 })
             {
-                A::updateModulationTelemetry (*processor, segment);
+                matrix.updateModulationTelemetry (currentPad, modWheel, aftertouch, true, segment, 48000.0);
 
-                auto target = A::currentPad (*processor);
-                halvane::applyExpandedMatrixTargetModulation (target, A::sumsForVoices (*processor));
-                halvane::applyPerformanceCpuPolicyToPad (target);
+                const auto target = halvane::makeModulatedCopy (currentPad, matrix.getVoiceSums());
                 halvane::smoothPresetDataForAudio (audioPad, target, 0.04f, 0.03f, 0.035f, 0.03f);
             }
 
-            A::processPadEffects (*processor, buffer);
-            ledSum += processor->getModulationLedAmountForParameter (ledId);
+            effects.processPadEffects (buffer, currentPad, matrix.getEffectSums());
+            ledSum += matrix.getModulationLedAmountForParameter (ledId);
 
-            addCounts (total, check.counts());
+            total += check.counts();
             ASSERT_TRUE (allFinite (buffer)) << "block " << block;
         }
 
-        // Sanitizer builds count nothing, but still run every path for memory errors.
-        if (realtimeCountingAvailable())
-        {
-            EXPECT_TRUE (total.isClean()) << total.describe();
-        }
         EXPECT_TRUE (std::isfinite (ledSum));
-        EXPECT_FALSE (A::activeModulationTargets (*processor).empty()) << "the matrix was busy";
+        EXPECT_GT (matrix.state().numActiveTargets, 0) << "the matrix was busy";
+        totals.push_back (total);
     }
+
+    if (! realtimeCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds; every path ran for memory errors";
+
+    for (size_t mode = 0; mode < totals.size(); ++mode)
+        EXPECT_TRUE (totals[mode].isClean()) << "mode " << mode << ": " << totals[mode].describe();
 }
 
 TEST (RealtimeSafety, FullBlocksWithABusyMatrixAndEveryEffectAllocateNothing)
 {
+    std::vector<RealtimeCounts> totals;
+
     for (int mode = 0; mode < 4; ++mode)
     {
         SCOPED_TRACE (testing::Message() << "mode " << mode);
@@ -151,8 +149,8 @@ TEST (RealtimeSafety, FullBlocksWithABusyMatrixAndEveryEffectAllocateNothing)
             parameter->setValueNotifyingHost (value);
         }
 
-        A::currentPad (*processor) = busyPatch (mode);
-        A::audioPad (*processor) = A::currentPad (*processor);
+        Access::currentPad (*processor) = busyPatch (mode);
+        Access::engine (*processor).voices().audioSidePreset() = Access::currentPad (*processor);
 
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
@@ -174,14 +172,16 @@ TEST (RealtimeSafety, FullBlocksWithABusyMatrixAndEveryEffectAllocateNothing)
             const juce::ScopedLock lock (processor->getCallbackLock());
             ScopedRealtimeCheck check;
             processor->processBlock (buffer, midi);
-            addCounts (total, check.counts());
+            total += check.counts();
             ASSERT_TRUE (allFinite (buffer)) << "block " << block;
         }
 
-        // Sanitizer builds count nothing, but still run every path for memory errors.
-        if (realtimeCountingAvailable())
-        {
-            EXPECT_TRUE (total.isClean()) << total.describe();
-        }
+        totals.push_back (total);
     }
+
+    if (! realtimeCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds; every path ran for memory errors";
+
+    for (size_t mode = 0; mode < totals.size(); ++mode)
+        EXPECT_TRUE (totals[mode].isClean()) << "mode " << mode << ": " << totals[mode].describe();
 }

@@ -1,15 +1,16 @@
-#include "support/ProcessorTestAccess.h"
-#include "support/TestSupport.h"
-#include "unit/PresetFieldList.h"
-#include "processor/MatrixTargets.h"
+#include "processor/engine/MatrixTargets.h"
+#include "processor/engine/ModulationMatrix.h"
+#include "processor/plugin/ParameterLayout.h"
+#include "support/PresetFieldList.h"
+#include "support/TestData.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 using namespace halvane::test;
-using A = HalvaneProcessorTestAccess;
-using P = HalvaneStrellAudioProcessor;
 using halvane::PresetData;
 using halvane::TargetRule;
 
@@ -34,7 +35,10 @@ class ModulationMatrix : public ::testing::Test
 protected:
     void SetUp() override
     {
-        processor = makePreparedProcessor (rate, 512);
+        matrix = std::make_unique<halvane::ModulationMatrix>();
+        sampleRate = rate;
+        modWheel = aftertouch = 0.0f;
+        voicesBusy = false;
         auto& p = pad();
         p = PresetData {};
         p.performanceMode = 0;
@@ -42,8 +46,11 @@ protected:
         p.rnd1Enabled = p.rnd2Enabled = false;
     }
 
-    PresetData& pad() { return A::currentPad (*processor); }
-    void segment (int numSamples) { A::updateModulationTelemetry (*processor, numSamples); }
+    PresetData& pad() { return currentPad; }
+    void segment (int numSamples)
+    {
+        matrix->updateModulationTelemetry (currentPad, modWheel, aftertouch, voicesBusy, numSamples, sampleRate);
+    }
 
     void setSlot (int slot, int source, int target, float amount, bool enabled = true)
     {
@@ -53,11 +60,23 @@ protected:
         pad().matrixAmount[(size_t) slot] = amount;
     }
 
-    float raw (int k) { return A::rawSums (*processor)[(size_t) k]; }
-    float sum (int k) { return A::sumsForVoices (*processor)[(size_t) k]; }
-    float effectSum (int k) { return A::sumsForEffects (*processor)[(size_t) k]; }
+    float raw (int k) { return matrix->state().raw[(size_t) k]; }
+    float sum (int k) { return matrix->state().voices[(size_t) k]; }
+    float effectSum (int k) { return matrix->state().effects[(size_t) k]; }
 
-    std::unique_ptr<P> processor;
+    std::vector<int> activeTargets() const
+    {
+        const auto& s = matrix->state();
+        return { s.activeTargets, s.activeTargets + s.numActiveTargets };
+    }
+
+    // The matrix and what the engine hands it each segment: the edited preset, the controllers, whether a
+    // voice sounds or waits to start, and the sample rate.
+    std::unique_ptr<halvane::ModulationMatrix> matrix;
+    PresetData currentPad;
+    float modWheel = 0.0f, aftertouch = 0.0f;
+    bool voicesBusy = false;
+    double sampleRate = rate;
 };
 } // namespace
 
@@ -74,29 +93,29 @@ TEST_F (ModulationMatrix, EmptySegmentOrMissingSampleRateChangesNothing)
     setSlot (1, 4, 21, 1.0f);
     segment (4800);
 
-    const auto sums = A::sumsForVoices (*processor);
-    const auto effectSums = A::sumsForEffects (*processor);
-    const auto rawSums = A::rawSums (*processor);
-    const auto phase = A::lfoPhase (*processor, 0);
-    const auto value = A::lfoValue (*processor, 0);
-    const auto clock = A::randomPhase (*processor, 0);
-    const auto state = A::modulationRandomState (*processor);
-    const auto active = A::activeModulationTargets (*processor);
+    const auto sums = matrix->state().voices;
+    const auto effectSums = matrix->state().effects;
+    const auto rawSums = matrix->state().raw;
+    const auto phase = matrix->sources().lfoPhase[0];
+    const auto value = matrix->sources().lfoValue[0];
+    const auto clock = matrix->sources().randomPhase[0];
+    const auto state = matrix->sources().modulationRandomState;
+    const auto active = activeTargets();
     ASSERT_NE (sums[20], 0.0f);
 
     segment (0);
     segment (-5);
-    A::changeSampleRate (*processor, 0.0);
+    sampleRate = 0.0;
     segment (512);
 
-    EXPECT_EQ (A::sumsForVoices (*processor), sums);
-    EXPECT_EQ (A::sumsForEffects (*processor), effectSums);
-    EXPECT_EQ (A::rawSums (*processor), rawSums);
-    EXPECT_EQ (A::lfoPhase (*processor, 0), phase);
-    EXPECT_EQ (A::lfoValue (*processor, 0), value);
-    EXPECT_EQ (A::randomPhase (*processor, 0), clock);
-    EXPECT_EQ (A::modulationRandomState (*processor), state);
-    EXPECT_EQ (A::activeModulationTargets (*processor), active);
+    EXPECT_EQ (matrix->state().voices, sums);
+    EXPECT_EQ (matrix->state().effects, effectSums);
+    EXPECT_EQ (matrix->state().raw, rawSums);
+    EXPECT_EQ (matrix->sources().lfoPhase[0], phase);
+    EXPECT_EQ (matrix->sources().lfoValue[0], value);
+    EXPECT_EQ (matrix->sources().randomPhase[0], clock);
+    EXPECT_EQ (matrix->sources().modulationRandomState, state);
+    EXPECT_EQ (activeTargets(), active);
 }
 
 TEST_F (ModulationMatrix, WithoutSlotsTheSumsClearAtOnceInSilenceAndDecayWhileVoicesSound)
@@ -111,26 +130,25 @@ TEST_F (ModulationMatrix, WithoutSlotsTheSumsClearAtOnceInSilenceAndDecayWhileVo
     {
         SCOPED_TRACE (c.name);
         SetUp();
-        A::setVoiceActive (*processor, 5, c.active);
-        A::setVoicePendingStart (*processor, 5, c.pending);
+        voicesBusy = c.active || c.pending;
 
-        A::sumsForVoices (*processor)[20] = 0.5f;
-        A::sumsForVoices (*processor)[30] = 0.0000005f;
-        A::sumsPerSample (*processor)[20] = 0.3f;
-        A::sumsForEffects (*processor)[20] = 0.2f;
-        A::setLedAmount (*processor, 20, 0.9f);
+        matrix->state().voices[20] = 0.5f;
+        matrix->state().voices[30] = 0.0000005f;
+        matrix->state().samples[20] = 0.3f;
+        matrix->state().effects[20] = 0.2f;
+        matrix->state().ledAmounts[20].store (0.9f);
 
         segment (512);
 
-        EXPECT_EQ (A::ledAmount (*processor, 20), 0.0f);
+        EXPECT_EQ (matrix->state().ledAmounts[20].load(), 0.0f);
         EXPECT_EQ (raw (20), 0.0f);
 
         if (! c.active && ! c.pending)
         {
             EXPECT_EQ (sum (20), 0.0f);
-            EXPECT_EQ (A::sumsPerSample (*processor)[20], 0.0f);
+            EXPECT_EQ (matrix->state().samples[20], 0.0f);
             EXPECT_EQ (effectSum (20), 0.0f);
-            EXPECT_TRUE (A::activeModulationTargets (*processor).empty());
+            EXPECT_TRUE (activeTargets().empty());
             continue;
         }
 
@@ -139,8 +157,8 @@ TEST_F (ModulationMatrix, WithoutSlotsTheSumsClearAtOnceInSilenceAndDecayWhileVo
         EXPECT_NEAR (sum (20), expected, 1.0e-6);
         EXPECT_NEAR (effectSum (20), 0.2 + effectStep (512) * (expected - 0.2), 1.0e-6);
         EXPECT_EQ (sum (30), 0.0f) << "snapped below 0.000001";
-        EXPECT_EQ (A::sumsPerSample (*processor)[20], 0.3f) << "the renderer owns the per-sample copy";
-        EXPECT_EQ (A::activeModulationTargets (*processor), std::vector<int> { 20 });
+        EXPECT_EQ (matrix->state().samples[20], 0.3f) << "the renderer owns the per-sample copy";
+        EXPECT_EQ (activeTargets(), std::vector<int> { 20 });
     }
 }
 
@@ -152,7 +170,7 @@ TEST_F (ModulationMatrix, SlotChecksDecideWhichSlotsContribute)
         bool enabled;
         int source, target;
         float amount;
-        int expectedTarget;   // 0: the slot does not contribute
+        int expectedTarget; // 0: the slot does not contribute
         float expectedRaw;
     };
 
@@ -174,24 +192,24 @@ TEST_F (ModulationMatrix, SlotChecksDecideWhichSlotsContribute)
     {
         SCOPED_TRACE (c.name);
         SetUp();
-        A::setModWheel (*processor, 1.0f);
+        modWheel = 1.0f;
         pad().depth = 0.75f;
         setSlot (3, c.source, c.target, c.amount, c.enabled);
-        A::sumsForVoices (*processor)[50] = 0.5f;   // shows whether any slot contributed
+        matrix->state().voices[50] = 0.5f; // shows whether any slot contributed
 
         segment (512);
 
         if (c.expectedTarget == 0)
         {
             EXPECT_EQ (sum (50), 0.0f) << "nothing contributed and nothing sounds: the sums clear";
-            for (int k = 0; k < P::numModulationTargets; ++k)
+            for (int k = 0; k < halvane::numModulationTargets; ++k)
                 EXPECT_EQ (raw (k), 0.0f) << k;
             continue;
         }
 
         EXPECT_NEAR (sum (50), 0.5 * (1.0 - voiceStep (512)), 1.0e-6) << "a contributing slot keeps the smoothing running";
         EXPECT_NEAR (raw (c.expectedTarget), c.expectedRaw, 1.0e-6);
-        EXPECT_NEAR (A::ledAmount (*processor, c.expectedTarget), c.expectedRaw, 1.0e-6);
+        EXPECT_NEAR (matrix->state().ledAmounts[c.expectedTarget].load(), c.expectedRaw, 1.0e-6);
         EXPECT_NEAR (sum (c.expectedTarget), voiceStep (512) * c.expectedRaw, 1.0e-6);
     }
 }
@@ -204,8 +222,8 @@ TEST_F (ModulationMatrix, ControllerAndMacroSourcesGiveTheirValues)
         float expected;
     };
 
-    A::setModWheel (*processor, 0.6f);
-    A::setAftertouch (*processor, 0.3f);
+    modWheel = 0.6f;
+    aftertouch = 0.3f;
     pad().halvane = 0.9f;
     pad().drift = 0.25f;
     pad().motion = 0.5f;
@@ -225,7 +243,7 @@ TEST_F (ModulationMatrix, ControllerAndMacroSourcesGiveTheirValues)
 
 TEST_F (ModulationMatrix, SlotsOnOneTargetAddUpAndAreClampedBeforeSmoothing)
 {
-    A::setModWheel (*processor, 1.0f);
+    modWheel = 1.0f;
     setSlot (0, 6, 40, 0.8f);
     setSlot (7, 6, 40, 0.8f);
     setSlot (2, 6, 41, 0.3f);
@@ -244,7 +262,7 @@ TEST_F (ModulationMatrix, SmoothingStepsFollowTheSegmentLengthWithinTheirBounds)
     {
         SCOPED_TRACE (length);
         SetUp();
-        A::setModWheel (*processor, 1.0f);
+        modWheel = 1.0f;
         setSlot (0, 6, 14, 1.0f);
 
         segment (length);
@@ -260,23 +278,23 @@ TEST_F (ModulationMatrix, SmoothingStepsFollowTheSegmentLengthWithinTheirBounds)
 
 TEST_F (ModulationMatrix, ActiveListHoldsEveryMovingTargetInAscendingOrder)
 {
-    A::setModWheel (*processor, 1.0f);
+    modWheel = 1.0f;
     setSlot (0, 6, 150, 0.5f);
     setSlot (1, 6, 20, -0.5f);
-    A::sumsPerSample (*processor)[100] = 0.25f;   // still fading out in the renderer
-    A::sumsForVoices (*processor)[60] = 0.0000005f;      // below the threshold: not listed
+    matrix->state().samples[100] = 0.25f;    // still fading out in the renderer
+    matrix->state().voices[60] = 0.0000005f; // below the threshold: not listed
 
     segment (512);
 
-    EXPECT_EQ (A::activeModulationTargets (*processor), (std::vector<int> { 20, 100, 150 }));
+    EXPECT_EQ (activeTargets(), (std::vector<int> { 20, 100, 150 }));
 }
 
 TEST_F (ModulationMatrix, ASourceThatIsOffStillContributesZeroWithoutSnapping)
 {
-    A::setVoiceActive (*processor, 0, false);
-    setSlot (0, 1, 20, 1.0f);   // LFO 1, switched off
-    A::sumsForVoices (*processor)[20] = 0.5f;
-    A::sumsForVoices (*processor)[21] = 0.0000005f;
+    voicesBusy = false;
+    setSlot (0, 1, 20, 1.0f); // LFO 1, switched off
+    matrix->state().voices[20] = 0.5f;
+    matrix->state().voices[21] = 0.0000005f;
 
     segment (512);
 
@@ -327,16 +345,16 @@ TEST_F (ModulationMatrix, LfoWavesBendAndBiasAtTheirPhaseOffset)
         auto& p = pad();
         p.lfo1Enabled = true;
         p.lfo1Depth = 0.85f;
-        p.lfo1Rate = 0.005f;   // the slowest rate: 200 samples move the phase by 0.00002 cycles
+        p.lfo1Rate = 0.005f; // the slowest rate: 200 samples move the phase by 0.00002 cycles
         p.lfo1Shape = c.shape;
         p.lfo1Phase = c.phase;
         p.lfo1Bend = c.bend;
         p.lfo1Bias = c.bias;
         p.lfo1Smooth = 0.0f;
 
-        segment (200);   // the smoothing step is at its upper bound, 0.18
+        segment (200); // the smoothing step is at its upper bound, 0.18
 
-        EXPECT_NEAR (A::lfoValue (*processor, 0), 0.18f * c.expected, 2.0e-5);
+        EXPECT_NEAR (matrix->sources().lfoValue[0], 0.18f * c.expected, 2.0e-5);
     }
 }
 
@@ -365,11 +383,11 @@ TEST_F (ModulationMatrix, LfoSmoothingStepDependsOnSmoothAndSegmentLength)
         p.lfo1Depth = 0.5f;
         p.lfo1Rate = 0.005f;
         p.lfo1Shape = 1;
-        p.lfo1Phase = 0.5f;   // triangle at +1
+        p.lfo1Phase = 0.5f; // triangle at +1
         p.lfo1Smooth = c.smooth;
 
         segment (c.length);
-        EXPECT_NEAR (A::lfoValue (*processor, 0), c.expectedStep, c.expectedStep * 2.0e-3);
+        EXPECT_NEAR (matrix->sources().lfoValue[0], c.expectedStep, c.expectedStep * 2.0e-3);
     }
 }
 
@@ -381,23 +399,23 @@ TEST_F (ModulationMatrix, LfoPhaseAdvancesPerSegmentAndIsIndependentOfTheSplit)
     p.lfo1Rate = 2.0f;
 
     // The rate makes a round trip through the matrix's position space, hence the tolerances.
-    segment (12000);   // a quarter second at 2 Hz: half a cycle
-    EXPECT_NEAR (A::lfoPhase (*processor, 0), juce::MathConstants<double>::pi, 1.0e-6);
+    segment (12000); // a quarter second at 2 Hz: half a cycle
+    EXPECT_NEAR (matrix->sources().lfoPhase[0], juce::MathConstants<double>::pi, 1.0e-6);
 
     segment (6000);
     segment (6000);
-    segment (12000);   // one whole cycle more, split three ways
-    EXPECT_NEAR (A::lfoPhase (*processor, 0), juce::MathConstants<double>::pi, 3.0e-6);
+    segment (12000); // one whole cycle more, split three ways
+    EXPECT_NEAR (matrix->sources().lfoPhase[0], juce::MathConstants<double>::pi, 3.0e-6);
 
     // An LFO that does not run keeps its phase: switched off, or with its depth at the threshold.
-    A::lfoPhase (*processor, 0) = 1.0;
+    matrix->sources().lfoPhase[0] = 1.0;
     p.lfo1Depth = 0.0005f;
     segment (12000);
-    EXPECT_EQ (A::lfoPhase (*processor, 0), 1.0);
+    EXPECT_EQ (matrix->sources().lfoPhase[0], 1.0);
     p.lfo1Depth = 0.3f;
     p.lfo1Enabled = false;
     segment (12000);
-    EXPECT_EQ (A::lfoPhase (*processor, 0), 1.0);
+    EXPECT_EQ (matrix->sources().lfoPhase[0], 1.0);
 }
 
 TEST_F (ModulationMatrix, AnLfoThatIsOffDecaysByAFixedShareEverySegment)
@@ -405,20 +423,20 @@ TEST_F (ModulationMatrix, AnLfoThatIsOffDecaysByAFixedShareEverySegment)
     for (const auto length : { 1, 4096 })
     {
         SetUp();
-        A::lfoValue (*processor, 1) = 0.5f;
+        matrix->sources().lfoValue[1] = 0.5f;
         segment (length);
-        EXPECT_NEAR (A::lfoValue (*processor, 1), 0.46f, 1.0e-7) << length;
+        EXPECT_NEAR (matrix->sources().lfoValue[1], 0.46f, 1.0e-7) << length;
     }
 
-    A::lfoValue (*processor, 1) = 0.000001f;
+    matrix->sources().lfoValue[1] = 0.000001f;
     segment (64);
-    EXPECT_EQ (A::lfoValue (*processor, 1), 0.0f) << "snapped";
+    EXPECT_EQ (matrix->sources().lfoValue[1], 0.0f) << "snapped";
 }
 
 TEST_F (ModulationMatrix, SourcesReadSettingsModulatedOneSegmentLate)
 {
     // The mod wheel opens LFO 1's depth through the matrix; the LFO starts only in the segment after.
-    A::setModWheel (*processor, 1.0f);
+    modWheel = 1.0f;
     auto& p = pad();
     p.lfo1Enabled = true;
     p.lfo1Depth = 0.0f;
@@ -426,10 +444,10 @@ TEST_F (ModulationMatrix, SourcesReadSettingsModulatedOneSegmentLate)
     setSlot (0, 6, 115, 1.0f);
 
     segment (4800);
-    EXPECT_EQ (A::lfoPhase (*processor, 0), 0.0);
+    EXPECT_EQ (matrix->sources().lfoPhase[0], 0.0);
 
     segment (4800);
-    EXPECT_NEAR (A::lfoPhase (*processor, 0), juce::MathConstants<double>::twoPi * 0.1, 1.0e-6);
+    EXPECT_NEAR (matrix->sources().lfoPhase[0], juce::MathConstants<double>::twoPi * 0.1, 1.0e-6);
 }
 
 //==============================================================================
@@ -444,7 +462,7 @@ TEST_F (ModulationMatrix, RandomSourcesDrawInOrderFromOneSharedState)
     p.rnd2Bias = 0.5f;
     p.rnd1Smooth = p.rnd2Smooth = 0.0f;
 
-    auto x = A::modulationRandomState (*processor);
+    auto x = matrix->sources().modulationRandomState;
     float expectedStep[2] {};
 
     for (int draw = 0; draw < 12; ++draw)
@@ -456,16 +474,16 @@ TEST_F (ModulationMatrix, RandomSourcesDrawInOrderFromOneSharedState)
     x = xorshift (x);
     expectedStep[1] = std::clamp ((float) (x & 0xFFFFFFu) / 8388607.5f - 1.0f, -1.0f, 1.0f);
 
-    segment (50000);   // 12.5 steps' time for Random 1: twelve draws, then one for Random 2
+    segment (50000); // 12.5 steps' time for Random 1: twelve draws, then one for Random 2
 
-    EXPECT_EQ (A::modulationRandomState (*processor), x);
+    EXPECT_EQ (matrix->sources().modulationRandomState, x);
     const double expectedClock[2] = { 0.5, 50000.0 / 48000.0 - 1.0 };
 
     for (int n = 0; n < 2; ++n)
     {
-        EXPECT_FLOAT_EQ (A::randomSource (*processor, n).step, expectedStep[n]) << n;
-        EXPECT_NEAR (A::randomSource (*processor, n).value, 0.18f * expectedStep[n], 1.0e-6) << n;
-        EXPECT_NEAR (A::randomPhase (*processor, n), expectedClock[n], 1.0e-5) << n;
+        EXPECT_FLOAT_EQ (matrix->sources().randomSources[n].step, expectedStep[n]) << n;
+        EXPECT_NEAR (matrix->sources().randomSources[n].value, 0.18f * expectedStep[n], 1.0e-6) << n;
+        EXPECT_NEAR (matrix->sources().randomPhase[n], expectedClock[n], 1.0e-5) << n;
     }
 }
 
@@ -486,20 +504,20 @@ TEST_F (ModulationMatrix, ARandomSourceThatDoesNotRunDropsItsStepAndDecays)
         p.rnd1Enabled = c.enabled;
         p.rnd1Depth = c.depth;
         p.rnd1Rate = 12.0f;
-        A::randomSource (*processor, 0) = { 0.5f, 0.3f };
-        A::randomPhase (*processor, 0) = 0.4;
-        const auto state = A::modulationRandomState (*processor);
+        matrix->sources().randomSources[0] = { 0.5f, 0.3f };
+        matrix->sources().randomPhase[0] = 0.4;
+        const auto state = matrix->sources().modulationRandomState;
 
         segment (48000);
 
-        EXPECT_EQ (A::randomSource (*processor, 0).step, 0.0f);
-        EXPECT_NEAR (A::randomSource (*processor, 0).value, 0.46f, 1.0e-7);
-        EXPECT_EQ (A::randomPhase (*processor, 0), 0.4);
-        EXPECT_EQ (A::modulationRandomState (*processor), state);
+        EXPECT_EQ (matrix->sources().randomSources[0].step, 0.0f);
+        EXPECT_NEAR (matrix->sources().randomSources[0].value, 0.46f, 1.0e-7);
+        EXPECT_EQ (matrix->sources().randomPhase[0], 0.4);
+        EXPECT_EQ (matrix->sources().modulationRandomState, state);
 
-        A::randomSource (*processor, 0).value = 0.0000001f;
+        matrix->sources().randomSources[0].value = 0.0000001f;
         segment (64);
-        EXPECT_GT (A::randomSource (*processor, 0).value, 0.0f) << "no snap to zero";
+        EXPECT_GT (matrix->sources().randomSources[0].value, 0.0f) << "no snap to zero";
     }
 }
 
@@ -507,18 +525,18 @@ TEST_F (ModulationMatrix, LfoAndRandomSourcesAreScaledByDepthWhenSwitchedOn)
 {
     auto& p = pad();
     p.lfo2Enabled = true;
-    p.lfo2Depth = 0.425f;   // half of full depth
+    p.lfo2Depth = 0.425f; // half of full depth
     p.lfo2Rate = 0.005f;
     p.lfo2Shape = 1;
     p.lfo2Phase = 0.5f;
     p.lfo2Smooth = 0.0f;
     setSlot (0, 2, 30, 1.0f);
-    setSlot (1, 5, 31, 1.0f);   // Random 2, switched off: contributes 0
-    A::randomSource (*processor, 1).value = 0.7f;
+    setSlot (1, 5, 31, 1.0f); // Random 2, switched off: contributes 0
+    matrix->sources().randomSources[1].value = 0.7f;
 
     segment (200);
 
-    EXPECT_NEAR (raw (30), 0.5f * A::lfoValue (*processor, 1), 1.0e-7);
+    EXPECT_NEAR (raw (30), 0.5f * matrix->sources().lfoValue[1], 1.0e-7);
     EXPECT_NEAR (raw (30), 0.5f * 0.18f, 1.0e-5);
     EXPECT_EQ (raw (31), 0.0f);
 }
@@ -561,9 +579,9 @@ std::string fieldNameForParameter (const std::string& id)
     return id;
 }
 
-P::PresetData applied (P::PresetData pad, int target, float sum)
+PresetData applied (PresetData pad, int target, float sum)
 {
-    std::array<float, P::numModulationTargets> sums {};
+    std::array<float, halvane::numModulationTargets> sums {};
     sums[(size_t) target] = sum;
     halvane::applyExpandedMatrixTargetModulation (pad, sums);
     return pad;
@@ -614,7 +632,7 @@ TEST (MatrixTargets, EveryExpandedTargetMovesOnlyTheFieldItsParameterFeeds)
 {
     const auto rows = readTable ("matrix-target-rules.tsv");
     ASSERT_EQ (rows.size(), 187u);
-    const P::PresetData base;
+    const PresetData base;
 
     for (const auto& row : rows)
     {
@@ -638,12 +656,12 @@ TEST (MatrixTargets, EveryExpandedTargetMovesOnlyTheFieldItsParameterFeeds)
 
 TEST (MatrixTargets, CoreTargetsAndZeroSumsLeaveTheCopyAsItWas)
 {
-    P::PresetData base;
+    PresetData base;
     base.osc1Coarse = 7;
     base.attack = 0.3f;
     base.filter2Cutoff = 455.0f;
 
-    std::array<float, P::numModulationTargets> sums {};
+    std::array<float, halvane::numModulationTargets> sums {};
     for (int k = 1; k <= 13; ++k)
         sums[(size_t) k] = 1.0f;
 
@@ -663,36 +681,38 @@ TEST (MatrixTargets, RulesMoveValuesInTheirPositionSpace)
     {
         const char* name;
         int target;
-        float& (*field) (P::PresetData&);
+        float& (*field) (PresetData&);
         float initial, sum, expected, tolerance;
     };
 
     const Case cases[] = {
-        { "attack from its shortest to its longest", 137, [] (P::PresetData& p) -> float& { return p.attack; }, 0.005f, 1.0f, 5.5f, 1.0e-5f },
-        { "attack from its middle to its shortest", 137, [] (P::PresetData& p) -> float& { return p.attack; }, 1.37875f, -0.5f, 0.005f, 1.0e-5f },
-        { "filter 2 cutoff, logarithmic", 63, [] (P::PresetData& p) -> float& { return p.filter2Cutoff; }, 80.0f, 0.5f, 1200.0f, 0.01f },
-        { "noise cutoff, logarithmic", 39, [] (P::PresetData& p) -> float& { return p.noiseFilterCutoff; }, 300.0f, 0.5f, 2323.79f, 0.01f },
-        { "LFO rate to the top", 114, [] (P::PresetData& p) -> float& { return p.lfo1Rate; }, 0.005f, 1.0f, 12.0f, 1.0e-4f },
-        { "fine tune, linear", 18, [] (P::PresetData& p) -> float& { return p.osc1Fine; }, 0.0f, 0.25f, 50.0f, 1.0e-4f },
-        { "fine tune clamped at the top", 24, [] (P::PresetData& p) -> float& { return p.osc2Fine; }, 90.0f, 0.5f, 100.0f, 1.0e-4f },
-        { "delay feedback, linear", 108, [] (P::PresetData& p) -> float& { return p.delayFeedback; }, 0.4f, -0.25f, 0.21f, 1.0e-6f },
-        { "warmth, unit, clamped", 14, [] (P::PresetData& p) -> float& { return p.warmth; }, 0.5f, 0.7f, 1.0f, 0.0f },
-        { "warmth, unit", 14, [] (P::PresetData& p) -> float& { return p.warmth; }, 0.5f, -0.2f, 0.3f, 1.0e-7f },
-        { "a sum above 1 acts as 1", 19, [] (P::PresetData& p) -> float& { return p.osc1Level; }, 0.0f, 1.7f, 1.0f, 0.0f },
-        { "decay to its longest", 138, [] (P::PresetData& p) -> float& { return p.decay; }, 0.035f, 1.0f, 5.0f, 1.0e-5f },
-        { "decay from its middle to its shortest", 144, [] (P::PresetData& p) -> float& { return p.filterEnvDecay; }, 1.41227f, -0.5f, 0.035f, 1.0e-4f },
-        { "sustain, clamped at 1", 139, [] (P::PresetData& p) -> float& { return p.sustain; }, 0.51f, 0.5f, 1.0f, 1.0e-6f },
-        { "sustain down a quarter", 151, [] (P::PresetData& p) -> float& { return p.envGestureSustain; }, 0.51f, -0.25f, 0.265f, 1.0e-6f },
-        { "release from its shortest to its middle", 140, [] (P::PresetData& p) -> float& { return p.release; }, 0.08f, 0.5f, 2.31f, 1.0e-5f },
-        { "motion envelope 1 sustain", 166, [] (P::PresetData& p) -> float& { return p.motionEnvSustain[0]; }, 0.65f, -1.0f, 0.02f, 1.0e-6f },
-        { "motion envelope 3 decay", 177, [] (P::PresetData& p) -> float& { return p.motionEnvDecay[2]; }, 0.035f, 1.0f, 5.0f, 1.0e-5f },
-        { "motion envelope 4 velocity", 187, [] (P::PresetData& p) -> float& { return p.motionEnvVelocity[3]; }, 0.12f, 0.3f, 0.42f, 1.0e-6f },
+        { "attack from its shortest to its longest", 137, [] (PresetData& p) -> float& { return p.attack; }, 0.005f, 1.0f, 5.5f, 1.0e-5f },
+        { "attack from its middle to its shortest", 137, [] (PresetData& p) -> float& { return p.attack; }, 1.37875f, -0.5f, 0.005f,
+          1.0e-5f },
+        { "filter 2 cutoff, logarithmic", 63, [] (PresetData& p) -> float& { return p.filter2Cutoff; }, 80.0f, 0.5f, 1200.0f, 0.01f },
+        { "noise cutoff, logarithmic", 39, [] (PresetData& p) -> float& { return p.noiseFilterCutoff; }, 300.0f, 0.5f, 2323.79f, 0.01f },
+        { "LFO rate to the top", 114, [] (PresetData& p) -> float& { return p.lfo1Rate; }, 0.005f, 1.0f, 12.0f, 1.0e-4f },
+        { "fine tune, linear", 18, [] (PresetData& p) -> float& { return p.osc1Fine; }, 0.0f, 0.25f, 50.0f, 1.0e-4f },
+        { "fine tune clamped at the top", 24, [] (PresetData& p) -> float& { return p.osc2Fine; }, 90.0f, 0.5f, 100.0f, 1.0e-4f },
+        { "delay feedback, linear", 108, [] (PresetData& p) -> float& { return p.delayFeedback; }, 0.4f, -0.25f, 0.21f, 1.0e-6f },
+        { "warmth, unit, clamped", 14, [] (PresetData& p) -> float& { return p.warmth; }, 0.5f, 0.7f, 1.0f, 0.0f },
+        { "warmth, unit", 14, [] (PresetData& p) -> float& { return p.warmth; }, 0.5f, -0.2f, 0.3f, 1.0e-7f },
+        { "a sum above 1 acts as 1", 19, [] (PresetData& p) -> float& { return p.osc1Level; }, 0.0f, 1.7f, 1.0f, 0.0f },
+        { "decay to its longest", 138, [] (PresetData& p) -> float& { return p.decay; }, 0.035f, 1.0f, 5.0f, 1.0e-5f },
+        { "decay from its middle to its shortest", 144, [] (PresetData& p) -> float& { return p.filterEnvDecay; }, 1.41227f, -0.5f, 0.035f,
+          1.0e-4f },
+        { "sustain, clamped at 1", 139, [] (PresetData& p) -> float& { return p.sustain; }, 0.51f, 0.5f, 1.0f, 1.0e-6f },
+        { "sustain down a quarter", 151, [] (PresetData& p) -> float& { return p.envGestureSustain; }, 0.51f, -0.25f, 0.265f, 1.0e-6f },
+        { "release from its shortest to its middle", 140, [] (PresetData& p) -> float& { return p.release; }, 0.08f, 0.5f, 2.31f, 1.0e-5f },
+        { "motion envelope 1 sustain", 166, [] (PresetData& p) -> float& { return p.motionEnvSustain[0]; }, 0.65f, -1.0f, 0.02f, 1.0e-6f },
+        { "motion envelope 3 decay", 177, [] (PresetData& p) -> float& { return p.motionEnvDecay[2]; }, 0.035f, 1.0f, 5.0f, 1.0e-5f },
+        { "motion envelope 4 velocity", 187, [] (PresetData& p) -> float& { return p.motionEnvVelocity[3]; }, 0.12f, 0.3f, 0.42f, 1.0e-6f },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        P::PresetData pad;
+        PresetData pad;
         c.field (pad) = c.initial;
         pad = applied (pad, c.target, c.sum);
         EXPECT_NEAR (c.field (pad), c.expected, c.tolerance);
@@ -708,12 +728,12 @@ TEST (MatrixTargets, CoarseTuningMovesInWholeSemitones)
         int expected;
     };
 
-    const Case cases[] = { { 0, 0.25f, 12 }, { 0, 0.26f, 12 }, { 0, 0.5f, 24 }, { 0, 1.0f, 24 }, { 0, -1.0f, -24 },
-                           { 5, -0.1f, 0 }, { -24, 0.01f, -24 }, { 30, 0.0f, 24 }, { 0, 0.2708333f, 13 } };
+    const Case cases[] = { { 0, 0.25f, 12 }, { 0, 0.26f, 12 },    { 0, 0.5f, 24 },  { 0, 1.0f, 24 },      { 0, -1.0f, -24 },
+                           { 5, -0.1f, 0 },  { -24, 0.01f, -24 }, { 30, 0.0f, 24 }, { 0, 0.2708333f, 13 } };
 
     for (const auto& c : cases)
     {
-        P::PresetData pad;
+        PresetData pad;
         pad.osc2Coarse = c.initial;
         EXPECT_EQ (applied (pad, 113, c.sum).osc2Coarse, c.expected) << c.initial << " + " << c.sum;
     }
@@ -740,6 +760,7 @@ TEST (MatrixTargets, OutOfRangeAndNonFiniteValuesComeBackInRange)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (halvane::applyMatrixTargetRule (c.rule, c.low, c.high, c.value, c.sum), c.expected, 1.0e-3f * std::max (1.0f, c.expected))
+        EXPECT_NEAR (halvane::applyMatrixTargetRule (c.rule, c.low, c.high, c.value, c.sum), c.expected,
+                     1.0e-3f * std::max (1.0f, c.expected))
             << (int) c.rule << " value " << c.value;
 }

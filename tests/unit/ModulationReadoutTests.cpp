@@ -1,12 +1,14 @@
-#include "support/ProcessorTestAccess.h"
-#include "support/TestSupport.h"
+#include "processor/engine/ModulationMatrix.h"
+#include "processor/plugin/OutputStage.h"
+#include "support/TestData.h"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 using namespace halvane::test;
-using A = HalvaneProcessorTestAccess;
-using P = HalvaneStrellAudioProcessor;
+using halvane::PresetData;
 
 namespace
 {
@@ -31,68 +33,68 @@ std::vector<std::pair<int, juce::String>> targetParameters()
 
     return rows;
 }
+
+void setLed (halvane::ModulationMatrix& matrix, int target, float value) { matrix.state().ledAmounts[target].store (value); }
 } // namespace
 
 TEST (ModulationReadout, EveryTargetParameterReadsItsOwnLedAmount)
 {
-    auto processor = makePreparedProcessor();
+    halvane::ModulationMatrix matrix;
     const auto rows = targetParameters();
     ASSERT_EQ (rows.size(), 187u);
 
     for (const auto& [k, id] : rows)
-        A::setLedAmount (*processor, k, -0.9f + 0.009f * (float) k);
+        setLed (matrix, k, -0.9f + 0.009f * (float) k);
 
     for (const auto& [k, id] : rows)
-        EXPECT_FLOAT_EQ (processor->getModulationLedAmountForParameter (id), -0.9f + 0.009f * (float) k) << id;
+        EXPECT_FLOAT_EQ (matrix.getModulationLedAmountForParameter (id), -0.9f + 0.009f * (float) k) << id;
 }
 
 TEST (ModulationReadout, IdsThatNameNoTargetReadZero)
 {
-    auto processor = makePreparedProcessor();
+    halvane::ModulationMatrix matrix;
 
-    for (int k = 0; k < P::numModulationTargets; ++k)
-        A::setLedAmount (*processor, k, 0.7f);
+    for (int k = 0; k < halvane::numModulationTargets; ++k)
+        setLed (matrix, k, 0.7f);
 
     for (const auto* id : { "output", "Tone", "TONE", "lfo1Rate ", " lfo1Rate", "halvane", "drift", "lfo1Phase", "chorus",
                             "performanceMode", "matrix1Amount", "motionEnv1Attack", "modEnv1attack", "modEnv5Attack", "" })
-        EXPECT_EQ (processor->getModulationLedAmountForParameter (id), 0.0f) << "'" << id << "'";
+        EXPECT_EQ (matrix.getModulationLedAmountForParameter (id), 0.0f) << "'" << id << "'";
 }
 
 TEST (ModulationReadout, LedAmountsAreClampedAndFollowTheRawSlotSum)
 {
-    auto processor = makePreparedProcessor();
+    halvane::ModulationMatrix matrix;
 
-    A::setLedAmount (*processor, 7, 1.5f);
-    A::setLedAmount (*processor, 8, -3.0f);
-    EXPECT_EQ (processor->getModulationLedAmountForParameter ("filter1Cutoff"), 1.0f);
-    EXPECT_EQ (processor->getModulationLedAmountForParameter ("filter1Resonance"), -1.0f);
+    setLed (matrix, 7, 1.5f);
+    setLed (matrix, 8, -3.0f);
+    EXPECT_EQ (matrix.getModulationLedAmountForParameter ("filter1Cutoff"), 1.0f);
+    EXPECT_EQ (matrix.getModulationLedAmountForParameter ("filter1Resonance"), -1.0f);
 
     // One segment with a slot: the LED shows the raw sum while the smoothed sum has barely moved.
-    auto& pad = A::currentPad (*processor);
-    pad = P::PresetData {};
+    PresetData pad;
     pad.matrixEnabled[0] = true;
     pad.matrixSource[0] = 6;
     pad.matrixTarget[0] = 63;
     pad.matrixAmount[0] = 0.5f;
-    A::setModWheel (*processor, 0.6f);
-    A::updateModulationTelemetry (*processor, 512);
+    const auto modWheel = 0.6f;
+    matrix.updateModulationTelemetry (pad, modWheel, 0.0f, false, 512, 48000.0);
 
-    EXPECT_NEAR (processor->getModulationLedAmountForParameter ("filter2Cutoff"), 0.3f, 1.0e-6f);
-    EXPECT_LT (A::sumsForVoices (*processor)[63], 0.02f);
-    EXPECT_EQ (processor->getModulationLedAmountForParameter ("filter1Cutoff"), 0.0f) << "other targets read 0";
+    EXPECT_NEAR (matrix.getModulationLedAmountForParameter ("filter2Cutoff"), 0.3f, 1.0e-6f);
+    EXPECT_LT (matrix.getVoiceSums()[63], 0.02f);
+    EXPECT_EQ (matrix.getModulationLedAmountForParameter ("filter1Cutoff"), 0.0f) << "other targets read 0";
 
     // Without an enabled slot every LED reads 0 from the next segment on.
     pad.matrixEnabled[0] = false;
-    A::updateModulationTelemetry (*processor, 1);
-    for (int k = 0; k < P::numModulationTargets; ++k)
-        EXPECT_EQ (A::ledAmount (*processor, k), 0.0f) << k;
+    matrix.updateModulationTelemetry (pad, modWheel, 0.0f, false, 1, 48000.0);
+    for (int k = 0; k < halvane::numModulationTargets; ++k)
+        EXPECT_EQ (matrix.state().ledAmounts[k].load(), 0.0f) << k;
 }
 
 TEST (ModulationReadout, AnLfoAtFullDepthSwingsTheLedWithinTheSlotAmount)
 {
-    auto processor = makePreparedProcessor();
-    auto& pad = A::currentPad (*processor);
-    pad = P::PresetData {};
+    halvane::ModulationMatrix matrix;
+    PresetData pad;
     pad.performanceMode = 0;
     pad.lfo1Enabled = true;
     pad.lfo1Depth = 0.85f;
@@ -106,10 +108,10 @@ TEST (ModulationReadout, AnLfoAtFullDepthSwingsTheLedWithinTheSlotAmount)
 
     float lowest = 0.0f, highest = 0.0f;
 
-    for (int i = 0; i < 400; ++i)   // 20 s in segments of 50 ms: four LFO cycles
+    for (int i = 0; i < 400; ++i) // 20 s in segments of 50 ms: four LFO cycles
     {
-        A::updateModulationTelemetry (*processor, 2400);
-        const auto led = processor->getModulationLedAmountForParameter ("osc1Shape");
+        matrix.updateModulationTelemetry (pad, 0.0f, 0.0f, false, 2400, 48000.0);
+        const auto led = matrix.getModulationLedAmountForParameter ("osc1Shape");
         lowest = std::min (lowest, led);
         highest = std::max (highest, led);
     }
@@ -122,11 +124,11 @@ TEST (ModulationReadout, AnLfoAtFullDepthSwingsTheLedWithinTheSlotAmount)
 
 TEST (ModulationReadout, OutputActivityReadsZeroBeforeTheFirstBlockAndStaysInRange)
 {
-    HalvaneStrellAudioProcessor processor;
-    EXPECT_EQ (processor.getGuiOutputActivity(), 0.0f);
+    halvane::OutputStage output;
+    EXPECT_EQ (output.getActivity(), 0.0f);
 
-    A::setGuiOutputActivity (processor, 2.5f);
-    EXPECT_EQ (processor.getGuiOutputActivity(), 1.0f);
-    A::setGuiOutputActivity (processor, -0.5f);
-    EXPECT_EQ (processor.getGuiOutputActivity(), 0.0f);
+    output.setActivity (2.5f);
+    EXPECT_EQ (output.getActivity(), 1.0f);
+    output.setActivity (-0.5f);
+    EXPECT_EQ (output.getActivity(), 0.0f);
 }

@@ -1,11 +1,12 @@
-#include "processor/FactoryBank.h"
-#include "processor/PresetGenerators.h"
+#include "processor/library/FactoryBank.h"
+#include "processor/library/PresetGenerators.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using halvane::PresetData;
 using namespace halvane::generators;
 using halvane::factory::estimateFactoryFilter1CutoffAtMiddleC;
 
@@ -23,11 +24,11 @@ std::string describe (const MusicalTraits& t)
 {
     std::string s;
     const std::pair<bool, const char*> items[] = {
-        { t.texture, "texture" }, { t.vocal, "vocal" }, { t.pluck, "pluck" }, { t.keys, "keys" }, { t.bass, "bass" },
-        { t.bell, "bell" }, { t.lead, "lead" }, { t.rhythmic, "rhythmic" }, { t.organic, "organic" },
-        { t.drone, "drone" }, { t.fx, "fx" }, { t.atmosphere, "atmosphere" }, { t.pad, "pad" },
-        { t.airy, "airy" }, { t.deep, "deep" }, { t.spacious, "spacious" }, { t.moving, "moving" },
-        { t.warm, "warm" }, { t.wide, "wide" }, { t.ambient, "ambient" },
+        { t.texture, "texture" }, { t.vocal, "vocal" }, { t.pluck, "pluck" }, { t.keys, "keys" },
+        { t.bass, "bass" },       { t.bell, "bell" },   { t.lead, "lead" },   { t.rhythmic, "rhythmic" },
+        { t.organic, "organic" }, { t.drone, "drone" }, { t.fx, "fx" },       { t.atmosphere, "atmosphere" },
+        { t.pad, "pad" },         { t.airy, "airy" },   { t.deep, "deep" },   { t.spacious, "spacious" },
+        { t.moving, "moving" },   { t.warm, "warm" },   { t.wide, "wide" },   { t.ambient, "ambient" },
     };
 
     for (const auto& [on, label] : items)
@@ -185,7 +186,7 @@ TEST (MusicalCalibration, RedrawsBlendADrawWithTheOldValueInTableOrder)
 {
     struct Row
     {
-        float PresetData::* field;
+        float PresetData::*field;
         float keep, low, span, clampLo, clampHi;
     };
 
@@ -516,7 +517,8 @@ TEST (MusicalCalibration, ModeProfileNudgesWithinAmbientLimitsAndKeepsGlowAlive)
     EXPECT_LT (quiet.auraMorph, 0.1f + 0.055f + 1.0e-6f);
 
     // The noise allowance of the profile: 0.45 airy, 0.22 ambient, 0.06 otherwise.
-    for (const auto& [category, allowance] : { std::pair { "Textures", 0.45f }, std::pair { "Drones", 0.22f }, std::pair { "Keys", 0.06f } })
+    for (const auto& [category, allowance] :
+         { std::pair { "Textures", 0.45f }, std::pair { "Drones", 0.22f }, std::pair { "Keys", 0.06f } })
     {
         auto p = record (category);
         p.whiteNoiseMix = 1.0f;
@@ -529,16 +531,21 @@ TEST (MusicalCalibration, NoiseAndAirCeilingsScaleWithTheClampedAllowance)
 {
     struct Ceiling
     {
-        float PresetData::* field;
+        float PresetData::*field;
         float base, perAllowance;
     };
 
     const Ceiling ceilings[] = {
-        { &PresetData::whiteNoiseMix, 0.0032f, 0.0018f }, { &PresetData::pinkNoiseMix, 0.0075f, 0.0045f },
-        { &PresetData::windAmount, 0.032f, 0.026f },      { &PresetData::textureAmount, 0.026f, 0.024f },
-        { &PresetData::airTextureAmount, 0.018f, 0.022f }, { &PresetData::sparkleAmount, 0.12f, 0.1f },
-        { &PresetData::sparkleMix, 0.06f, 0.07f },        { &PresetData::sparkleMotion, 0.12f, 0.16f },
-        { &PresetData::glowAmount, 0.16f, 0.12f },        { &PresetData::glowMix, 0.1f, 0.09f },
+        { &PresetData::whiteNoiseMix, 0.0032f, 0.0018f },
+        { &PresetData::pinkNoiseMix, 0.0075f, 0.0045f },
+        { &PresetData::windAmount, 0.032f, 0.026f },
+        { &PresetData::textureAmount, 0.026f, 0.024f },
+        { &PresetData::airTextureAmount, 0.018f, 0.022f },
+        { &PresetData::sparkleAmount, 0.12f, 0.1f },
+        { &PresetData::sparkleMix, 0.06f, 0.07f },
+        { &PresetData::sparkleMotion, 0.12f, 0.16f },
+        { &PresetData::glowAmount, 0.16f, 0.12f },
+        { &PresetData::glowMix, 0.1f, 0.09f },
         { &PresetData::air, 0.52f, 0.12f },
     };
 

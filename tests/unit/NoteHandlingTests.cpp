@@ -1,4 +1,4 @@
-#include "support/VoiceTestSupport.h"
+#include "support/EngineRig.h"
 
 #include <cmath>
 
@@ -7,24 +7,20 @@ using juce::MidiMessage;
 
 namespace
 {
-struct NoteFixture : ::testing::Test
+struct NoteHandling : ::testing::Test
 {
-    std::unique_ptr<Processor> processor;
+    std::unique_ptr<EngineRig> rig;
 
-    void prepare (double rate, int mode)
-    {
-        processor = makePreparedProcessor (rate, 256);
-        applyPad (*processor, plainPad (mode));
-    }
+    void prepare (double rate, int mode) { rig = std::make_unique<EngineRig> (rate, 256, plainPad (mode)); }
 
     void SetUp() override { prepare (48000.0, 0); }
 
-    Processor::PadVoice& voice (int i) { return Access::voice (*processor, i); }
-    void midi (const MidiMessage& m) { Access::handleMidi (*processor, m); }
+    halvane::PadVoice& voice (int i) { return rig->voice (i); }
+    void midi (const MidiMessage& m) { rig->midi (m); }
 
     int findVoice (int note)
     {
-        for (int i = 0; i < Processor::numVoices; ++i)
+        for (int i = 0; i < halvane::numVoices; ++i)
             if (voice (i).active && voice (i).note == note)
                 return i;
 
@@ -33,7 +29,7 @@ struct NoteFixture : ::testing::Test
 };
 } // namespace
 
-TEST_F (NoteFixture, NoteOnAndOffOnAnyChannel)
+TEST_F (NoteHandling, NoteOnAndOffOnAnyChannel)
 {
     midi (MidiMessage::noteOn (1, 60, (juce::uint8) 127));
     midi (MidiMessage::noteOn (16, 64, (juce::uint8) 64));
@@ -50,19 +46,19 @@ TEST_F (NoteFixture, NoteOnAndOffOnAnyChannel)
     EXPECT_TRUE (voice (0).released);
     EXPECT_TRUE (voice (1).released);
     EXPECT_FALSE (voice (2).released);
-    EXPECT_EQ (activeVoiceCount (*processor), 3);
+    EXPECT_EQ (rig->activeVoices(), 3);
 
     // A note-off for a note that is not sounding changes nothing.
     midi (MidiMessage::noteOff (1, 100));
     EXPECT_FALSE (voice (2).released);
 }
 
-TEST_F (NoteFixture, SustainPedalHoldsReleasedKeys)
+TEST_F (NoteHandling, SustainPedalHoldsReleasedKeys)
 {
     midi (MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     midi (MidiMessage::noteOn (1, 62, (juce::uint8) 100));
     midi (MidiMessage::controllerEvent (2, 64, 64));
-    EXPECT_TRUE (Access::sustainPedal (*processor));
+    EXPECT_TRUE (rig->controllers().sustainPedalDown);
 
     midi (MidiMessage::noteOff (1, 60));
     EXPECT_FALSE (voice (0).keyHeld);
@@ -71,12 +67,12 @@ TEST_F (NoteFixture, SustainPedalHoldsReleasedKeys)
 
     // Pedal up releases the pedal-held voice, not the one whose key is still down.
     midi (MidiMessage::controllerEvent (7, 64, 63));
-    EXPECT_FALSE (Access::sustainPedal (*processor));
+    EXPECT_FALSE (rig->controllers().sustainPedalDown);
     EXPECT_TRUE (voice (0).released);
     EXPECT_FALSE (voice (1).released);
 }
 
-TEST_F (NoteFixture, ResetAllControllersReleasesPedalHeldNotesAndZeroesTheControllers)
+TEST_F (NoteHandling, ResetAllControllersReleasesPedalHeldNotesAndZeroesTheControllers)
 {
     midi (MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     midi (MidiMessage::noteOn (1, 62, (juce::uint8) 100));
@@ -87,15 +83,15 @@ TEST_F (NoteFixture, ResetAllControllersReleasesPedalHeldNotesAndZeroesTheContro
     midi (MidiMessage::pitchWheel (1, 0));
 
     midi (MidiMessage::controllerEvent (4, 121, 0));
-    EXPECT_FALSE (Access::sustainPedal (*processor));
-    EXPECT_EQ (Access::modWheel (*processor), 0.0f);
-    EXPECT_EQ (Access::aftertouch (*processor), 0.0f);
-    EXPECT_EQ (Access::pitchBend (*processor), 0.0f);
+    EXPECT_FALSE (rig->controllers().sustainPedalDown);
+    EXPECT_EQ (rig->controllers().modWheel, 0.0f);
+    EXPECT_EQ (rig->controllers().aftertouch, 0.0f);
+    EXPECT_EQ (rig->controllers().pitchBendSemitones, 0.0f);
     EXPECT_TRUE (voice (0).released);
     EXPECT_FALSE (voice (1).released);
 }
 
-TEST_F (NoteFixture, ControllersPressureAndPitchWheel)
+TEST_F (NoteHandling, ControllersPressureAndPitchWheel)
 {
     struct Case
     {
@@ -104,9 +100,9 @@ TEST_F (NoteFixture, ControllersPressureAndPitchWheel)
         float expected;
     };
 
-    auto& wheel = Access::modWheel (*processor);
-    auto& pressure = Access::aftertouch (*processor);
-    auto& bend = Access::pitchBend (*processor);
+    auto& wheel = rig->controllers().modWheel;
+    auto& pressure = rig->controllers().aftertouch;
+    auto& bend = rig->controllers().pitchBendSemitones;
 
     const Case cases[] = {
         { MidiMessage::controllerEvent (1, 1, 127), &wheel, 1.0f },
@@ -129,11 +125,11 @@ TEST_F (NoteFixture, ControllersPressureAndPitchWheel)
     // Controllers the engine does not use change nothing.
     midi (MidiMessage::controllerEvent (1, 7, 3));
     midi (MidiMessage::programChange (1, 5));
-    EXPECT_EQ (activeVoiceCount (*processor), 0);
+    EXPECT_EQ (rig->activeVoices(), 0);
     EXPECT_NEAR (wheel, 64.0f / 127.0f, 0.00001f);
 }
 
-TEST_F (NoteFixture, AllSoundOffSilencesAtOnceAndKeepsTheModWheel)
+TEST_F (NoteHandling, AllSoundOffSilencesAtOnceAndKeepsTheModWheel)
 {
     midi (MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     midi (MidiMessage::controllerEvent (1, 1, 90));
@@ -141,14 +137,14 @@ TEST_F (NoteFixture, AllSoundOffSilencesAtOnceAndKeepsTheModWheel)
     midi (MidiMessage::controllerEvent (1, 64, 127));
     midi (MidiMessage::allSoundOff (2));
 
-    EXPECT_EQ (activeVoiceCount (*processor), 0);
-    EXPECT_NEAR (Access::modWheel (*processor), 90.0f / 127.0f, 0.00001f);
-    EXPECT_EQ (Access::pitchBend (*processor), 0.0f);
-    EXPECT_FALSE (Access::sustainPedal (*processor));
-    EXPECT_FALSE (Access::hasLastNote (*processor));
+    EXPECT_EQ (rig->activeVoices(), 0);
+    EXPECT_NEAR (rig->controllers().modWheel, 90.0f / 127.0f, 0.00001f);
+    EXPECT_EQ (rig->controllers().pitchBendSemitones, 0.0f);
+    EXPECT_FALSE (rig->controllers().sustainPedalDown);
+    EXPECT_FALSE (rig->controllers().hasLastNote);
 }
 
-TEST_F (NoteFixture, AllNotesOffReleasesEveryVoiceAndCancelsPendingStarts)
+TEST_F (NoteHandling, AllNotesOffReleasesEveryVoiceAndCancelsPendingStarts)
 {
     for (int n = 0; n < 33; ++n)
         midi (MidiMessage::noteOn (1, 30 + n, (juce::uint8) 100));
@@ -158,9 +154,9 @@ TEST_F (NoteFixture, AllNotesOffReleasesEveryVoiceAndCancelsPendingStarts)
     ASSERT_TRUE (voice (stolen).pendingStart);
 
     midi (MidiMessage::allNotesOff (1));
-    EXPECT_FALSE (Access::sustainPedal (*processor));
+    EXPECT_FALSE (rig->controllers().sustainPedalDown);
 
-    for (int i = 0; i < Processor::numVoices; ++i)
+    for (int i = 0; i < halvane::numVoices; ++i)
     {
         EXPECT_TRUE (voice (i).released) << i;
         EXPECT_FALSE (voice (i).pendingStart) << i;
@@ -169,7 +165,7 @@ TEST_F (NoteFixture, AllNotesOffReleasesEveryVoiceAndCancelsPendingStarts)
     EXPECT_TRUE (voice (stolen).fastRelease);
 }
 
-TEST_F (NoteFixture, FreeVoiceWithTheLowestIndexIsTakenFirst)
+TEST_F (NoteHandling, FreeVoiceWithTheLowestIndexIsTakenFirst)
 {
     for (const auto note : { 60, 62, 64 })
         midi (MidiMessage::noteOn (1, note, (juce::uint8) 100));
@@ -181,7 +177,7 @@ TEST_F (NoteFixture, FreeVoiceWithTheLowestIndexIsTakenFirst)
     EXPECT_EQ (findVoice (71), 3);
 }
 
-TEST_F (NoteFixture, StealTakesTheLowestScoreAndNeverDropsANote)
+TEST_F (NoteHandling, StealTakesTheLowestScoreAndNeverDropsANote)
 {
     struct Case
     {
@@ -207,7 +203,7 @@ TEST_F (NoteFixture, StealTakesTheLowestScoreAndNeverDropsANote)
         for (int n = 0; n < 32; ++n)
             midi (MidiMessage::noteOn (1, 40 + n, (juce::uint8) 100));
 
-        for (int i = 0; i < Processor::numVoices; ++i)
+        for (int i = 0; i < halvane::numVoices; ++i)
             voice (i).smoothedGain = 0.5f;
 
         if (c.voiceIndex >= 0)
@@ -238,7 +234,7 @@ TEST_F (NoteFixture, StealTakesTheLowestScoreAndNeverDropsANote)
     }
 
     // Every voice pending or fading: voice 0 is taken again and its pending note replaced.
-    for (int i = 1; i < Processor::numVoices; ++i)
+    for (int i = 1; i < halvane::numVoices; ++i)
         voice (i).fastRelease = true;
 
     midi (MidiMessage::noteOn (1, 101, (juce::uint8) 90));
@@ -257,41 +253,39 @@ TEST (NoteFades, FadeLengthsInWholeSamples)
     for (const auto c : { Case { 4000.0, 256, 256, 512, 512, 512 }, Case { 44100.0, 1411, 2205, 2205, 1676, 1058 },
                           Case { 384000.0, 8192, 8192, 8192, 8192, 8192 } })
     {
-        auto processor = makePreparedProcessor (c.rate, 256);
-        applyPad (*processor, plainPad (0));
-        auto& p = *processor;
+        EngineRig p (c.rate, 256, plainPad (0));
 
         // Steal: 33 held notes in "Full".
         for (int n = 0; n < 33; ++n)
-            Access::startNote (p, 30 + n, 1.0f);
+            p.noteOn (30 + n, 1.0f);
 
-        EXPECT_EQ (Access::voice (p, 0).fadeSamplesTotal, c.steal) << c.rate;
-        EXPECT_EQ (Access::voice (p, 0).fadeSamplesRemaining, c.steal) << c.rate;
+        EXPECT_EQ (p.voice (0).fadeSamplesTotal, c.steal) << c.rate;
+        EXPECT_EQ (p.voice (0).fadeSamplesRemaining, c.steal) << c.rate;
 
         // Making room: a released voice among 32 busy ones is faded when the next note arrives.
-        Access::releaseNote (p, 45);
+        p.noteOff (45);
         const auto released = 15;
-        ASSERT_TRUE (Access::voice (p, released).released);
-        Access::startNote (p, 100, 1.0f);
-        EXPECT_TRUE (Access::voice (p, released).fastRelease) << c.rate;
-        EXPECT_EQ (Access::voice (p, released).fadeSamplesTotal, c.room) << c.rate;
-        EXPECT_EQ (Access::voice (p, released).pendingFrequency, 440.0);
+        ASSERT_TRUE (p.voice (released).released);
+        p.noteOn (100, 1.0f);
+        EXPECT_TRUE (p.voice (released).fastRelease) << c.rate;
+        EXPECT_EQ (p.voice (released).fadeSamplesTotal, c.room) << c.rate;
+        EXPECT_EQ (p.voice (released).pendingFrequency, 440.0);
 
         // The budget fades held voices beyond the mode's cap.
-        for (const auto& [mode, expected] : { std::pair { 1, c.budgetOptimal }, std::pair { 2, c.budgetSaver },
-                                             std::pair { 3, c.budgetUltra } })
+        for (const auto& [mode, expected] :
+             { std::pair { 1, c.budgetOptimal }, std::pair { 2, c.budgetSaver }, std::pair { 3, c.budgetUltra } })
         {
-            applyPad (p, plainPad (mode));
+            p.use (plainPad (mode));
 
             for (int n = 0; n < 10; ++n)
-                Access::startNote (p, 50 + n, 1.0f);
+                p.noteOn (50 + n, 1.0f);
 
-            Access::enforceBudget (p);
+            p.enforceBudget();
             bool found = false;
 
-            for (int i = 0; i < Processor::numVoices; ++i)
+            for (int i = 0; i < halvane::numVoices; ++i)
             {
-                const auto& v = Access::voice (p, i);
+                const auto& v = p.voice (i);
 
                 if (v.fastRelease)
                 {
@@ -307,86 +301,81 @@ TEST (NoteFades, FadeLengthsInWholeSamples)
 
 TEST (NoteBudget, UltraSaverMakesRoomWithReleasedVoicesOnlyThenTheBudgetFadesHeldOnes)
 {
-    auto processor = makePreparedProcessor (44100.0, 256);
-    auto& p = *processor;
-    applyPad (p, plainPad (3));   // budget 4, cap 3
+    EngineRig p (44100.0, 256, plainPad (3)); // budget 4, cap 3
 
     for (int n = 0; n < 4; ++n)
-        Access::startNote (p, 60 + n, 1.0f);
+        p.noteOn (60 + n, 1.0f);
 
     // Four held voices reach the budget; making room never fades a held voice.
-    Access::startNote (p, 70, 1.0f);
+    p.noteOn (70, 1.0f);
     int held = 0, fading = 0;
 
     for (int i = 0; i < 5; ++i)
     {
-        held += Access::voice (p, i).gate ? 1 : 0;
-        fading += Access::voice (p, i).fastRelease ? 1 : 0;
+        held += p.voice (i).gate ? 1 : 0;
+        fading += p.voice (i).fastRelease ? 1 : 0;
     }
 
     EXPECT_EQ (held, 5);
     EXPECT_EQ (fading, 0);
 
     // The budget pass fades the held voices with the lowest scores until three are held.
-    Access::voice (p, 2).smoothedGain = 0.9f;
-    Access::voice (p, 3).smoothedGain = 0.8f;
-    Access::voice (p, 4).smoothedGain = 0.7f;
-    Access::enforceBudget (p);
+    p.voice (2).smoothedGain = 0.9f;
+    p.voice (3).smoothedGain = 0.8f;
+    p.voice (4).smoothedGain = 0.7f;
+    p.enforceBudget();
 
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (Access::voice (p, i).fastRelease, i < 2) << i;
+        EXPECT_EQ (p.voice (i).fastRelease, i < 2) << i;
 
     // With a released voice among them, the next note fades that one first.
-    applyPad (p, plainPad (3));
+    p.use (plainPad (3));
 
     for (int n = 0; n < 4; ++n)
-        Access::startNote (p, 60 + n, 1.0f);
+        p.noteOn (60 + n, 1.0f);
 
-    Access::releaseNote (p, 61);
-    Access::startNote (p, 70, 1.0f);
-    EXPECT_TRUE (Access::voice (p, 1).fastRelease);
-    EXPECT_EQ (Access::voice (p, 1).fadeSamplesTotal, 2205);
-    EXPECT_EQ (Access::voice (p, 4).note, 70);
+    p.noteOff (61);
+    p.noteOn (70, 1.0f);
+    EXPECT_TRUE (p.voice (1).fastRelease);
+    EXPECT_EQ (p.voice (1).fadeSamplesTotal, 2205);
+    EXPECT_EQ (p.voice (4).note, 70);
 
     // "Full" has no budget pass.
-    applyPad (p, plainPad (0));
+    p.use (plainPad (0));
 
     for (int n = 0; n < 20; ++n)
-        Access::startNote (p, 40 + n, 1.0f);
+        p.noteOn (40 + n, 1.0f);
 
-    Access::enforceBudget (p);
+    p.enforceBudget();
 
     for (int i = 0; i < 20; ++i)
-        EXPECT_FALSE (Access::voice (p, i).fastRelease);
+        EXPECT_FALSE (p.voice (i).fastRelease);
 }
 
 TEST (NoteBudget, ReleasedTailsGoBeforeHeldNotesInTheSecondPass)
 {
-    auto processor = makePreparedProcessor (48000.0, 256);
-    auto& p = *processor;
-    applyPad (p, plainPad (2));   // budget 7, cap 5
+    EngineRig p (48000.0, 256, plainPad (2)); // budget 7, cap 5
 
     for (int n = 0; n < 9; ++n)
-        Access::startNote (p, 50 + n, 1.0f);
+        p.noteOn (50 + n, 1.0f);
 
     for (int i = 0; i < 9; ++i)
-        Access::voice (p, i).smoothedGain = 0.5f;
+        p.voice (i).smoothedGain = 0.5f;
 
     // Four released tails and five held notes: nine sounding, two over the budget of 7.
     for (const auto note : { 50, 51, 52, 53 })
-        Access::releaseNote (p, note);
+        p.noteOff (note);
 
-    Access::voice (p, 3).smoothedGain = 0.9f;
-    Access::enforceBudget (p);
+    p.voice (3).smoothedGain = 0.9f;
+    p.enforceBudget();
 
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ (Access::voice (p, i).fastRelease, i == 0 || i == 1) << i;
+        EXPECT_EQ (p.voice (i).fastRelease, i == 0 || i == 1) << i;
 }
 
 TEST (NoteGlide, GlideSourceFollowsTheLastNoteUnlessOffTooShortOrAfterPanic)
 {
-    auto processor = makePreparedProcessor (48000.0, 256);
-    auto& p = *processor;
+    EngineRig p (48000.0, 256);
 
     struct Case
     {
@@ -396,70 +385,69 @@ TEST (NoteGlide, GlideSourceFollowsTheLastNoteUnlessOffTooShortOrAfterPanic)
         bool glides;
     };
 
-    for (const auto c : { Case { true, 0.3f, false, true }, Case { false, 0.3f, false, false },
-                          Case { true, 0.0001f, false, false }, Case { true, 0.3f, true, false } })
+    for (const auto c : { Case { true, 0.3f, false, true }, Case { false, 0.3f, false, false }, Case { true, 0.0001f, false, false },
+                          Case { true, 0.3f, true, false } })
     {
         auto pad = plainPad (0);
         pad.glideEnabled = c.enabled;
         pad.glideTime = c.time;
-        applyPad (p, pad);
-        Access::startNote (p, 57, 1.0f);   // 220 Hz
+        p.use (pad);
+        p.noteOn (57, 1.0f); // 220 Hz
 
         if (c.panicFirst)
-            p.triggerPanic();
+            p.panic();
 
-        Access::startNote (p, 69, 1.0f);
+        p.noteOn (69, 1.0f);
         const auto index = c.panicFirst ? 0 : 1;
-        const auto& v = Access::voice (p, index);
+        const auto& v = p.voice (index);
         EXPECT_DOUBLE_EQ (v.targetFrequency, 440.0);
         EXPECT_DOUBLE_EQ (v.currentFrequency, c.glides ? 220.0 : 440.0) << c.enabled << " " << c.time;
-        EXPECT_DOUBLE_EQ (Access::lastNoteFrequency (p), 440.0);
-        EXPECT_TRUE (Access::hasLastNote (p));
+        EXPECT_DOUBLE_EQ (p.controllers().lastNoteFrequency, 440.0);
+        EXPECT_TRUE (p.controllers().hasLastNote);
     }
 }
 
 TEST (NotePanic, PanicResetsVoicesControllersAndRendererState)
 {
-    auto processor = makePreparedProcessor (48000.0, 256);
-    auto& p = *processor;
+    EngineRig p (48000.0, 256);
     auto pad = plainPad (0);
     pad.softClipEnabled = true;
     pad.engineGain = 1.3f;
-    applyPad (p, pad);
+    p.use (pad);
 
-    const auto midi = [&] (const MidiMessage& m) { Access::handleMidi (p, m); };
+    const auto midi = [&] (const MidiMessage& m) { p.midi (m); };
     midi (MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     midi (MidiMessage::controllerEvent (1, 1, 50));
     midi (MidiMessage::channelPressureChange (1, 70));
     midi (MidiMessage::pitchWheel (1, 100));
-    renderBlock (p, 256);
+    p.render (256);
 
-    Access::glintLevel (p) = 0.3f;
-    Access::renderLfoPhase (p)[1] = 2.0;
-    Access::normalisationGain (p) = 0.5f;
-    Access::engineGainInUse (p) = 0.1f;
-    Access::softClipMix (p) = 0.2f;
-    Access::modulationSums (p)[40] = 0.5f;
-    Access::pinkNoiseState (p)[2] = 0.3f;
-    Access::lfoPhase (p)[0] = 1.0;
+    p.renderer().glintLevel = 0.3f;
+    p.renderer().renderLfoPhase[1] = 2.0;
+    p.renderer().normalisationGain = 0.5f;
+    p.renderer().engineGainInUse = 0.1f;
+    p.renderer().softClipMix = 0.2f;
+    p.matrix().state().voices[40] = 0.5f;
+    p.voices().noise().pinkNoiseState[2] = 0.3f;
+    p.matrix().sources().lfoPhase[0] = 1.0;
 
-    p.triggerPanic();
+    p.panic();
 
-    EXPECT_EQ (activeVoiceCount (p), 0);
-    EXPECT_EQ (Access::pitchBend (p), 0.0f);
-    EXPECT_FALSE (Access::hasLastNote (p));
-    EXPECT_EQ (Access::lastNoteFrequency (p), 440.0);
-    EXPECT_NEAR (Access::modWheel (p), 50.0f / 127.0f, 0.00001f);
-    EXPECT_NEAR (Access::aftertouch (p), 70.0f / 127.0f, 0.00001f);
-    EXPECT_EQ (Access::glintLevel (p), 0.0f);
-    EXPECT_EQ (Access::renderLfoPhase (p)[1], 0.0);
-    EXPECT_EQ (Access::lfoPhase (p)[0], 0.0);
-    EXPECT_EQ (Access::normalisationGain (p), 1.0f);
-    EXPECT_EQ (Access::engineGainInUse (p), Access::currentPad (p).engineGain);
-    EXPECT_EQ (Access::softClipMix (p), 1.0f);
-    EXPECT_EQ (Access::modulationSums (p)[40], 0.0f);
-    EXPECT_EQ (Access::pinkNoiseState (p)[2], 0.0f);
-    EXPECT_FALSE (Access::audioPadInitialised (p));
-    EXPECT_NE (Access::whiteNoiseState (p), 0u);
-    EXPECT_NE (Access::auxNoiseState (p), 0u);
+    EXPECT_EQ (p.activeVoices(), 0);
+    EXPECT_EQ (p.controllers().pitchBendSemitones, 0.0f);
+    EXPECT_FALSE (p.controllers().hasLastNote);
+    EXPECT_EQ (p.controllers().lastNoteFrequency, 440.0);
+    EXPECT_NEAR (p.controllers().modWheel, 50.0f / 127.0f, 0.00001f);
+    EXPECT_NEAR (p.controllers().aftertouch, 70.0f / 127.0f, 0.00001f);
+    EXPECT_EQ (p.renderer().glintLevel, 0.0f);
+    EXPECT_EQ (p.renderer().renderLfoPhase[1], 0.0);
+    EXPECT_EQ (p.matrix().sources().lfoPhase[0], 0.0);
+    EXPECT_EQ (p.renderer().normalisationGain, 1.0f);
+    EXPECT_EQ (p.renderer().engineGainInUse, p.currentPad.engineGain);
+    EXPECT_EQ (p.renderer().softClipMix, 1.0f);
+    EXPECT_EQ (p.matrix().state().voices[40], 0.0f);
+    EXPECT_EQ (p.voices().noise().pinkNoiseState[2], 0.0f);
+    EXPECT_FALSE (p.voices().isAudioSidePresetInitialised());
+    EXPECT_NE (p.voices().noise().whiteNoiseState, 0u);
+    EXPECT_NE (p.renderer().auxNoiseState, 0u);
 }

@@ -1,4 +1,6 @@
-#include "support/VoiceTestSupport.h"
+#include "processor/engine/VoiceEngine.h"
+#include "processor/engine/VoiceLayers.h"
+#include "support/EngineRig.h"
 
 #include <cmath>
 
@@ -8,9 +10,9 @@ namespace
 {
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
-struct VoiceFixture : ::testing::Test
+struct PadVoice : ::testing::Test
 {
-    Processor::PadVoice voice;
+    halvane::PadVoice voice;
 
     void SetUp() override
     {
@@ -32,8 +34,8 @@ struct ExpectedDraws
     std::uint32_t noiseState = 0;
     double windPhase = 0.0;
     float phaseOffset = 0.0f;
-    float detune = 0.0f, cutoffOffset = 0.0f, attackScale = 1.0f, releaseScale = 1.0f, auraOffset = 0.0f,
-          motionRateOffset = 0.0f, driftCurrent = 0.0f, driftTarget = 0.0f;
+    float detune = 0.0f, cutoffOffset = 0.0f, attackScale = 1.0f, releaseScale = 1.0f, auraOffset = 0.0f, motionRateOffset = 0.0f,
+          driftCurrent = 0.0f, driftTarget = 0.0f;
     int nextAfter = 0;
 
     ExpectedDraws (juce::int64 seed, int unisonVoices, float variation)
@@ -73,7 +75,7 @@ struct ExpectedDraws
 };
 } // namespace
 
-TEST_F (VoiceFixture, StartDrawsItsRandomValuesInAFixedOrder)
+TEST_F (PadVoice, StartDrawsItsRandomValuesInAFixedOrder)
 {
     struct Case
     {
@@ -82,8 +84,8 @@ TEST_F (VoiceFixture, StartDrawsItsRandomValuesInAFixedOrder)
         float variation;
     };
 
-    for (const auto c : { Case { 1, 4, 0.12f }, Case { 987654321, 0, 1.0f }, Case { 42, 40, 0.5f }, Case { 7, 3, 0.0f },
-                          Case { -3, 16, 2.5f } })
+    for (const auto c :
+         { Case { 1, 4, 0.12f }, Case { 987654321, 0, 1.0f }, Case { 42, 40, 0.5f }, Case { 7, 3, 0.0f }, Case { -3, 16, 2.5f } })
     {
         auto pad = plainPad();
         pad.unisonVoices = c.unison;
@@ -93,8 +95,8 @@ TEST_F (VoiceFixture, StartDrawsItsRandomValuesInAFixedOrder)
         voice.start (64, 0.8f, 48000.0, random, pad);
         const ExpectedDraws expected (c.seed, c.unison, c.variation);
 
-        const double layers[6] = { voice.auraPhaseA, voice.glowPhase, voice.shimmerPhase,
-                                   voice.subPhase, voice.auraPhaseB, voice.auraMotionPhase };
+        const double layers[6] = { voice.auraPhaseA, voice.glowPhase,  voice.shimmerPhase,
+                                   voice.subPhase,   voice.auraPhaseB, voice.auraMotionPhase };
 
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ (layers[i], expected.layerPhases[i]) << "seed " << c.seed << " layer " << i;
@@ -124,13 +126,13 @@ TEST_F (VoiceFixture, StartDrawsItsRandomValuesInAFixedOrder)
     }
 }
 
-TEST_F (VoiceFixture, SameSeedAndNotesGiveIdenticalOffsets)
+TEST_F (PadVoice, SameSeedAndNotesGiveIdenticalOffsets)
 {
     auto pad = plainPad();
     pad.voiceVariation = 0.6f;
     pad.unisonVoices = 7;
 
-    Processor::PadVoice other;
+    halvane::PadVoice other;
     other.prepare (48000.0, { 48000.0, 512, 1 });
     juce::Random a (2024), b (2024);
 
@@ -151,7 +153,7 @@ TEST_F (VoiceFixture, SameSeedAndNotesGiveIdenticalOffsets)
     EXPECT_NE (voice.detuneCents, other.detuneCents);
 }
 
-TEST_F (VoiceFixture, StartClampsItsInputsAndSetsTheNoteState)
+TEST_F (PadVoice, StartClampsItsInputsAndSetsTheNoteState)
 {
     auto pad = plainPad();
     pad.filter1Cutoff = 50000.0f;
@@ -178,7 +180,7 @@ TEST_F (VoiceFixture, StartClampsItsInputsAndSetsTheNoteState)
     EXPECT_EQ (voice.velocity, 0.0f);
 }
 
-TEST_F (VoiceFixture, VariationZeroLeavesEveryOffsetNeutral)
+TEST_F (PadVoice, VariationZeroLeavesEveryOffsetNeutral)
 {
     auto pad = plainPad();
     pad.voiceVariation = 0.0f;
@@ -195,7 +197,7 @@ TEST_F (VoiceFixture, VariationZeroLeavesEveryOffsetNeutral)
     EXPECT_EQ (voice.driftTarget, 0.0f);
 }
 
-TEST_F (VoiceFixture, EnvelopesRunOnlyWhereTheirSwitchesSaySo)
+TEST_F (PadVoice, EnvelopesRunOnlyWhereTheirSwitchesSaySo)
 {
     auto pad = plainPad();
     pad.filterEnvEnabled = true;
@@ -228,7 +230,7 @@ TEST_F (VoiceFixture, EnvelopesRunOnlyWhereTheirSwitchesSaySo)
     EXPECT_TRUE (voice.filterEnvActive);
 }
 
-TEST_F (VoiceFixture, ReleaseStartsAReleaseStageOnEveryRunningEnvelope)
+TEST_F (PadVoice, ReleaseStartsAReleaseStageOnEveryRunningEnvelope)
 {
     auto pad = plainPad();
     pad.envGestureAmount = 0.5f;
@@ -260,7 +262,7 @@ TEST_F (VoiceFixture, ReleaseStartsAReleaseStageOnEveryRunningEnvelope)
     EXPECT_EQ (voice.releaseAge, 0.25);
 }
 
-TEST_F (VoiceFixture, ResetReturnsToTheFreeStateButKeepsTheSettings)
+TEST_F (PadVoice, ResetReturnsToTheFreeStateButKeepsTheSettings)
 {
     auto pad = plainPad();
     juce::Random random (5);
@@ -280,8 +282,9 @@ TEST_F (VoiceFixture, ResetReturnsToTheFreeStateButKeepsTheSettings)
 
 TEST (PadVoicePhaseDelta, UnisonCapSpreadAndRelativeTuning)
 {
-    auto processor = makePreparedProcessor (48000.0, 256);
-    auto& v = Access::voice (*processor, 0);
+    halvane::VoiceEngine engine;
+    engine.prepare (48000.0, 256, plainPad (0));
+    auto& v = engine.voice (0);
     v.currentFrequency = 220.0;
     v.detuneCents = 0.0f;
 
@@ -296,7 +299,7 @@ TEST (PadVoicePhaseDelta, UnisonCapSpreadAndRelativeTuning)
         for (int j = 0; j < 16; ++j)
             v.osc1PhaseDeltas[j] = v.osc2PhaseDeltas[j] = 1.0;
 
-        Access::updatePhaseDelta (*processor, v, &pad);
+        engine.updateVoicePhaseDelta (v, pad);
         EXPECT_NEAR (v.osc1PhaseDeltas[0], base, 1.0e-12);
 
         for (int j = 1; j < 16; ++j)
@@ -310,7 +313,7 @@ TEST (PadVoicePhaseDelta, UnisonCapSpreadAndRelativeTuning)
         pad.osc2Coarse = 0;
         pad.unisonVoices = 3;
         pad.unisonSpread = 50.0f;
-        Access::updatePhaseDelta (*processor, v, &pad);
+        engine.updateVoicePhaseDelta (v, pad);
 
         EXPECT_NEAR (v.osc1PhaseDeltas[1], 2.0 * base, 1.0e-12);
         EXPECT_NEAR (v.osc2PhaseDeltas[1], 2.0 * base, 1.0e-12);
@@ -325,21 +328,20 @@ TEST (PadVoicePhaseDelta, UnisonCapSpreadAndRelativeTuning)
         pad.unisonVoices = 9;
         pad.unisonSpread = 0.0f;
         pad.osc2Coarse = -12;
-        Access::pitchBend (*processor) = 2.0f;
+        engine.controllers().pitchBendSemitones = 2.0f;
         v.detuneCents = -100.0f;
-        Access::updatePhaseDelta (*processor, v, &pad);
+        engine.updateVoicePhaseDelta (v, pad);
 
         EXPECT_NEAR (v.osc1PhaseDeltas[4], base * std::pow (2.0, 1.0 / 12.0), 1.0e-12);
         EXPECT_NEAR (v.osc2PhaseDeltas[4], 0.5 * base * std::pow (2.0, 1.0 / 12.0), 1.0e-12);
         EXPECT_EQ (v.osc1PhaseDeltas[5], 0.0);
-        Access::pitchBend (*processor) = 0.0f;
+        engine.controllers().pitchBendSemitones = 0.0f;
     }
 }
 
 TEST (PadVoiceOscillator, RenderedOscillatorAdvancesItsUnisonPhases)
 {
-    auto processor = makePreparedProcessor (48000.0, 256);
-    auto& v = Access::voice (*processor, 0);
+    halvane::PadVoice v;
     auto pad = plainPad (0);
     pad.unisonVoices = 4;
     pad.osc1Wave = 2;
@@ -351,8 +353,8 @@ TEST (PadVoiceOscillator, RenderedOscillatorAdvancesItsUnisonPhases)
     }
 
     // Four unison voices of equal value give twice one voice.
-    const auto four = Access::renderOscillator (*processor, v, pad, false, 0.5f, 0.5f, 0.5f);
+    const auto four = halvane::renderHalvaneOscillator (v, pad, false, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f);
     pad.unisonVoices = 1;
-    const auto one = Access::renderOscillator (*processor, v, pad, false, 0.5f, 0.5f, 0.5f);
+    const auto one = halvane::renderHalvaneOscillator (v, pad, false, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f);
     EXPECT_FLOAT_EQ (four, 2.0f * one);
 }

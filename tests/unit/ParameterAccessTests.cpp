@@ -7,21 +7,22 @@ namespace
 constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr auto infinity = std::numeric_limits<float>::infinity();
 
-float raw (HalvaneStrellAudioProcessor& p, const char* id)
-{
-    return p.getParameterTree().getRawParameterValue (id)->load();
-}
+float raw (HalvaneStrellAudioProcessor& p, const char* id) { return p.getParameterTree().getRawParameterValue (id)->load(); }
 
-class ParameterAccessTest : public ::testing::Test
+class ParameterAccess : public ::testing::Test
 {
 protected:
     HalvaneStrellAudioProcessor processor;
 };
 } // namespace
 
-TEST_F (ParameterAccessTest, SetFloatClampsAndReplacesNonFiniteWithTheDefault)
+TEST_F (ParameterAccess, SetFloatClampsAndReplacesNonFiniteWithTheDefault)
 {
-    struct Case { float in; float expected; };
+    struct Case
+    {
+        float in;
+        float expected;
+    };
     const Case cases[] = {
         { 0.25f, 0.25f }, { 1.7f, 1.0f }, { -0.2f, 0.0f }, { notANumber, 0.35f }, { infinity, 0.35f }, { -infinity, 0.35f },
     };
@@ -38,7 +39,7 @@ TEST_F (ParameterAccessTest, SetFloatClampsAndReplacesNonFiniteWithTheDefault)
     EXPECT_NEAR (raw (processor, "attack"), 0.123f, 1.0e-6f) << "snapped to the 0.001 step";
 }
 
-TEST_F (ParameterAccessTest, SetChoiceClampsTheIndexAndIgnoresOtherKinds)
+TEST_F (ParameterAccess, SetChoiceClampsTheIndexAndIgnoresOtherKinds)
 {
     processor.setChoiceParameter ("performanceMode", 7);
     EXPECT_EQ (raw (processor, "performanceMode"), 3.0f);
@@ -54,7 +55,7 @@ TEST_F (ParameterAccessTest, SetChoiceClampsTheIndexAndIgnoresOtherKinds)
     processor.setChoiceParameter ("noSuchParameter", 1);
 }
 
-TEST_F (ParameterAccessTest, SetBoolWritesAnyKind)
+TEST_F (ParameterAccess, SetBoolWritesAnyKind)
 {
     processor.setBoolParameter ("glideEnabled", false);
     EXPECT_EQ (raw (processor, "glideEnabled"), 0.0f);
@@ -65,7 +66,7 @@ TEST_F (ParameterAccessTest, SetBoolWritesAnyKind)
     processor.setBoolParameter ("noSuchParameter", true);
 }
 
-TEST_F (ParameterAccessTest, GettersFallBackForMissingIdsAndRoundHalfToEven)
+TEST_F (ParameterAccess, GettersFallBackForMissingIdsAndRoundHalfToEven)
 {
     EXPECT_EQ (processor.getFloatParameter ("noSuchParameter", 0.25f), 0.25f);
     EXPECT_EQ (processor.getFloatParameter ("noSuchParameter", infinity), 0.0f);
@@ -86,7 +87,11 @@ TEST_F (ParameterAccessTest, GettersFallBackForMissingIdsAndRoundHalfToEven)
     EXPECT_EQ (processor.getChoiceParameter ("filter1Mode", 0), 2);
     EXPECT_EQ (processor.getChoiceParameter ("noSuchParameter", 9), 9);
 
-    struct Case { float position; int expected; };
+    struct Case
+    {
+        float position;
+        int expected;
+    };
     for (const auto& c : { Case { 0.0f, 0 }, Case { 0.5f, 0 }, Case { 0.501f, 1 }, Case { 1.0f, 1 } })
     {
         processor.setFloatParameter ("tone", c.position);

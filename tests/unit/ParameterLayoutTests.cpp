@@ -41,7 +41,9 @@ std::vector<ExpectedParameter> readExpectedLayout()
         while (cells.size() < 7)
             cells.add ({});
 
-        ExpectedParameter p { cells[0].getIntValue(), cells[1], cells[2], cells[3], cells[4].getFloatValue(), cells[5].getFloatValue(), {} };
+        ExpectedParameter p {
+            cells[0].getIntValue(), cells[1], cells[2], cells[3], cells[4].getFloatValue(), cells[5].getFloatValue(), {}
+        };
 
         if (cells[6] == "SOURCES")
             p.items = sources;
@@ -56,7 +58,7 @@ std::vector<ExpectedParameter> readExpectedLayout()
     return expected;
 }
 
-class ParameterLayoutTest : public ::testing::Test
+class ParameterLayout : public ::testing::Test
 {
 protected:
     HalvaneStrellAudioProcessor processor;
@@ -64,7 +66,7 @@ protected:
 };
 } // namespace
 
-TEST_F (ParameterLayoutTest, PublishesEveryParameterInOrderWithItsIdNameAndKind)
+TEST_F (ParameterLayout, PublishesEveryParameterInOrderWithItsIdNameAndKind)
 {
     const auto& parameters = processor.getParameters();
     ASSERT_EQ (expected.size(), 282u);
@@ -126,7 +128,7 @@ TEST_F (ParameterLayoutTest, PublishesEveryParameterInOrderWithItsIdNameAndKind)
     EXPECT_EQ (kindCounts["switch"], 31);
 }
 
-TEST_F (ParameterLayoutTest, LandmarkPositionsAndUniqueIds)
+TEST_F (ParameterLayout, LandmarkPositionsAndUniqueIds)
 {
     const auto& parameters = processor.getParameters();
     const auto idAt = [&] (int i) { return dynamic_cast<juce::RangedAudioParameter*> (parameters[i])->getParameterID(); };
@@ -147,7 +149,7 @@ TEST_F (ParameterLayoutTest, LandmarkPositionsAndUniqueIds)
     EXPECT_EQ (ids.size(), 282u);
 }
 
-TEST_F (ParameterLayoutTest, OnOffSettingsThatAreContinuousAcceptOnlyZeroAndOne)
+TEST_F (ParameterLayout, OnOffSettingsThatAreContinuousAcceptOnlyZeroAndOne)
 {
     for (const auto* id : { "glideEnabled", "unisonRandomPhaseEnabled", "osc1PwmEnabled", "osc2PwmEnabled", "softClipEnabled" })
     {
@@ -179,7 +181,12 @@ TEST (MatrixNames, ListsMatchTheStoredIndexOrder)
 
 TEST (MatrixNames, SingleNameLookupsClampTheIndex)
 {
-    struct Case { int index; const char* source; const char* target; };
+    struct Case
+    {
+        int index;
+        const char* source;
+        const char* target;
+    };
     const Case cases[] = {
         { -3, "Off", "Off" },
         { -1, "Off", "Off" },

@@ -1,7 +1,8 @@
 // The per-block sync: parameters into the edited preset, the structure held under sounding voices,
 // and the engine gain's step.
 
-#include "processor/PresetMapping.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
 
@@ -27,7 +28,11 @@ void makeVoiceBusy (HalvaneStrellAudioProcessor& processor, bool active, bool pe
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     processLocked (processor, buffer, midi);
-    Access::setVoiceBusy (processor, 31, active, pendingStart);
+    {
+        auto& busy = Access::engine (processor).voices().voice (31);
+        busy.active = active;
+        busy.pendingStart = pendingStart;
+    }
 }
 
 void silenceVoices (HalvaneStrellAudioProcessor& processor)
@@ -101,7 +106,7 @@ TEST (ParameterSync, StructureWaitsWhileAVoiceIsBusyAndEverythingElseFollows)
         setAll (true);
 
         PresetData expected (before);
-        Access::applyLiveParameterOverrides (*processor, expected);
+        halvane::applyLiveParameterValues (expected, Access::liveParameterSources (*processor));
 
         for (int block = 0; block < 3; ++block)
             runBlock (*processor);
@@ -155,19 +160,24 @@ TEST (ParameterSync, EngineGainInUseMovesASmallStepPerBlock)
 {
     // The sync alone: the renderer moves the gain per sample besides, while voices sound.
     auto processor = makePreparedProcessor();
-    setParameter (*processor, "engineGain", 1.0f);   // engine gain 2
-    Access::engineGainInUse (*processor) = 0.78f;
+    setParameter (*processor, "engineGain", 1.0f); // engine gain 2
+    Access::engine (*processor).voices().renderer().engineGainInUse = 0.78f;
 
     const juce::ScopedLock lock (processor->getCallbackLock());
     Access::syncCurrentPadFromLiveParameters (*processor);
-    EXPECT_NEAR (Access::engineGainInUse (*processor), 0.78183f, 1.0e-6f);
+    EXPECT_NEAR (Access::engine (*processor).voices().renderer().engineGainInUse, 0.78183f, 1.0e-6f);
 
     // The step is per block, busy or not.
-    Access::setVoiceBusy (*processor, 12, true, false);
+    {
+        auto& busy = Access::engine (*processor).voices().voice (12);
+        busy.active = true;
+        busy.pendingStart = false;
+    }
     for (int n = 1; n < 200; ++n)
         Access::syncCurrentPadFromLiveParameters (*processor);
 
-    EXPECT_NEAR (2.0f - Access::engineGainInUse (*processor), (2.0f - 0.78f) * std::pow (1.0f - 0.0015f, 200.0f), 1.0e-4f);
+    EXPECT_NEAR (2.0f - Access::engine (*processor).voices().renderer().engineGainInUse, (2.0f - 0.78f) * std::pow (1.0f - 0.0015f, 200.0f),
+                 1.0e-4f);
 }
 
 TEST (ParameterSync, RecordFollowsTheParametersEveryBlock)
@@ -184,7 +194,7 @@ TEST (ParameterSync, RecordFollowsTheParametersEveryBlock)
         runBlock (*processor);
 
         PresetData expected (Access::currentPad (*processor));
-        Access::applyLiveParameterOverrides (*processor, expected);
+        halvane::applyLiveParameterValues (expected, Access::liveParameterSources (*processor));
         const auto capture = processor->captureCurrentPresetData();
         EXPECT_EQ (Access::currentPad (*processor).filter1Cutoff, expected.filter1Cutoff);
         EXPECT_EQ (Access::currentPad (*processor).lfo2Depth, expected.lfo2Depth);
@@ -196,8 +206,17 @@ TEST (ParameterSync, RecordFollowsTheParametersEveryBlock)
 
 TEST (ParameterSync, OnlyTheElevenStructuralFieldsAreHeld)
 {
-    const juce::StringArray heldKeys { "osc1Wave", "osc2Wave", "filter1Mode", "filter1Model", "filter1Slope", "filterRouting",
-                                       "filter2Mode", "filter2Model", "filter2Slope", "unisonVoices", "unisonRandomPhaseEnabled" };
+    const juce::StringArray heldKeys { "osc1Wave",
+                                       "osc2Wave",
+                                       "filter1Mode",
+                                       "filter1Model",
+                                       "filter1Slope",
+                                       "filterRouting",
+                                       "filter2Mode",
+                                       "filter2Model",
+                                       "filter2Slope",
+                                       "unisonVoices",
+                                       "unisonRandomPhaseEnabled" };
     auto processor = makePreparedProcessor();
     juce::Random random (17);
 
@@ -210,7 +229,7 @@ TEST (ParameterSync, OnlyTheElevenStructuralFieldsAreHeld)
             parameter->setValueNotifyingHost (parameter->isBoolean() ? (random.nextBool() ? 1.0f : 0.0f) : random.nextFloat());
 
         auto expected = before;
-        Access::applyLiveParameterOverrides (*processor, expected);
+        halvane::applyLiveParameterValues (expected, Access::liveParameterSources (*processor));
         runBlock (*processor);
         auto pad = Access::currentPad (*processor);
         auto old = before;

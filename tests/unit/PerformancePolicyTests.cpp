@@ -1,6 +1,8 @@
 // The performance-mode tables and the reduction of a working copy in the two saving modes.
 
-#include "processor/EngineInternals.h"
+#include "processor/engine/MatrixTargets.h"
+#include "processor/engine/PerformancePolicy.h"
+#include "processor/engine/PresetSmoothing.h"
 #include "support/PresetRecordCompare.h"
 
 #include <cmath>
@@ -37,10 +39,10 @@ struct Reduction
 {
     const char* name;
     float (*read) (const PresetData&);
-    float cpuSaver, ultraSaver;   // what a value of 1 (or on) becomes
+    float cpuSaver, ultraSaver; // what a value of 1 (or on) becomes
 };
 
-#define HALVANE_FIELD(f) #f, [] (const PresetData& p) { return (float) p.f; }
+#define HALVANE_FIELD(f) #f, [](const PresetData& p) { return (float) p.f; }
 
 const Reduction reductions[] = {
     { HALVANE_FIELD (unisonVoices), 3.0f, 1.0f },
@@ -213,8 +215,8 @@ TEST (PerformancePolicy, WorkedCases)
     EXPECT_EQ (ultra.chorusMix, 0.0f);
     EXPECT_EQ (ultra.reverbMix, 0.0f);
     EXPECT_NEAR (ultra.subAmount, 0.15f, 1.0e-6f);
-    EXPECT_FALSE (ultra.motionEnvEnabled[0] || ultra.motionEnvEnabled[1] || ultra.lfo1Enabled || ultra.lfo2Enabled
-                  || ultra.lfo3Enabled || ultra.rnd1Enabled || ultra.rnd2Enabled);
+    EXPECT_FALSE (ultra.motionEnvEnabled[0] || ultra.motionEnvEnabled[1] || ultra.lfo1Enabled || ultra.lfo2Enabled || ultra.lfo3Enabled
+                  || ultra.rnd1Enabled || ultra.rnd2Enabled);
 
     // A unison count already below the cap stays.
     auto few = pad;

@@ -1,6 +1,7 @@
 // The preset document: keys and order, reading rules, legacy keys, and what a hostile file can do.
 
-#include "processor/PresetMapping.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/PresetRecordCompare.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
@@ -22,45 +23,113 @@ namespace
 std::vector<juce::String> expectedDocumentKeys()
 {
     std::vector<juce::String> keys;
-    auto add = [&keys] (std::initializer_list<const char*> list) { for (auto* k : list) keys.emplace_back (k); };
+    auto add = [&keys] (std::initializer_list<const char*> list)
+    {
+        for (auto* k : list)
+            keys.emplace_back (k);
+    };
     auto addEach = [&keys] (const juce::String& prefix, std::initializer_list<const char*> suffixes)
     {
         for (auto* s : suffixes)
             keys.push_back (prefix + s);
     };
 
-    add ({ "name", "category", "halvane", "drift", "tone", "motion", "depth", "width", "space", "air", "warmth",
-           "chorus", "ensemble", "dimension", "reverb", "sparkleGlowEnabled",
-           "chorusAmount", "ensembleAmount", "dimensionAmount", "reverbAmount", "sparkleAmount", "glowAmount", "seed",
-           "osc1Wave", "osc1Coarse", "osc2Wave", "osc2Coarse", "osc1Fine", "osc2Fine", "oscMix", "osc1Level", "osc2Level",
-           "osc1Shape", "osc2Shape", "osc1Drift", "osc2Drift", "osc1PulseWidth", "osc2PulseWidth", "osc1PwmDepth",
-           "osc2PwmDepth", "osc1PwmEnabled", "osc2PwmEnabled", "engineGain", "softClipEnabled",
-           "attack", "decay", "sustain", "release", "envAmpCurve", "envAmpVelocity", "filter1Velocity" });
+    add ({ "name",
+           "category",
+           "halvane",
+           "drift",
+           "tone",
+           "motion",
+           "depth",
+           "width",
+           "space",
+           "air",
+           "warmth",
+           "chorus",
+           "ensemble",
+           "dimension",
+           "reverb",
+           "sparkleGlowEnabled",
+           "chorusAmount",
+           "ensembleAmount",
+           "dimensionAmount",
+           "reverbAmount",
+           "sparkleAmount",
+           "glowAmount",
+           "seed",
+           "osc1Wave",
+           "osc1Coarse",
+           "osc2Wave",
+           "osc2Coarse",
+           "osc1Fine",
+           "osc2Fine",
+           "oscMix",
+           "osc1Level",
+           "osc2Level",
+           "osc1Shape",
+           "osc2Shape",
+           "osc1Drift",
+           "osc2Drift",
+           "osc1PulseWidth",
+           "osc2PulseWidth",
+           "osc1PwmDepth",
+           "osc2PwmDepth",
+           "osc1PwmEnabled",
+           "osc2PwmEnabled",
+           "engineGain",
+           "softClipEnabled",
+           "attack",
+           "decay",
+           "sustain",
+           "release",
+           "envAmpCurve",
+           "envAmpVelocity",
+           "filter1Velocity" });
     for (auto* env : { "envGesture", "envBody", "envSpectral" })
         addEach (env, { "Attack", "Decay", "Sustain", "Release", "Amount", "Velocity" });
-    add ({ "filter1Cutoff", "filter1Resonance", "filter1EnvAmount", "filter1Drive", "filter1KeyTrack", "filter1Enabled",
-           "filterEnvEnabled", "filter1Mode", "filter1Model", "filter1Slope" });
+    add ({ "filter1Cutoff", "filter1Resonance", "filter1EnvAmount", "filter1Drive", "filter1KeyTrack", "filter1Enabled", "filterEnvEnabled",
+           "filter1Mode", "filter1Model", "filter1Slope" });
     addEach ("filterEnv", { "Attack", "Decay", "Sustain", "Release", "Curve", "Velocity" });
-    add ({ "filter2Enabled", "filter2Cutoff", "filter2Resonance", "filter2Drive", "filter2KeyTrack", "filter2EnvAmount",
-           "filterBalance", "filterRouting", "filter2Mode", "filter2Model", "filter2Slope", "filterFormantShift",
-           "filterStereo", "glideEnabled", "glideTime", "whiteNoiseMix", "pinkNoiseMix", "noiseColor", "noiseFilterCutoff" });
+    add ({ "filter2Enabled", "filter2Cutoff", "filter2Resonance", "filter2Drive", "filter2KeyTrack", "filter2EnvAmount", "filterBalance",
+           "filterRouting", "filter2Mode", "filter2Model", "filter2Slope", "filterFormantShift", "filterStereo", "glideEnabled",
+           "glideTime", "whiteNoiseMix", "pinkNoiseMix", "noiseColor", "noiseFilterCutoff" });
     addEach ("wind", { "Amount", "Color", "Motion", "Width" });
     addEach ("sub", { "Amount", "Shape", "Focus", "Follow" });
     addEach ("shimmer", { "Amount", "Tune", "Color", "Motion" });
     addEach ("texture", { "Amount", "Color", "Motion", "Stereo" });
-    add ({ "unisonVoices", "unisonSpread", "unisonPhase", "unisonRandomPhaseEnabled",
-           "chorusRate", "chorusDepth", "chorusMix", "ensembleRate", "ensembleDepth", "ensembleSpread", "ensembleMix",
-           "dimensionRate", "dimensionDepth", "dimensionSpread", "dimensionTone", "dimensionMix",
-           "delayEnabled", "delayType", "delayTime", "delayFeedback", "delayMix",
-           "reverbType", "reverbSize", "reverbDamp", "reverbMix" });
+    add ({ "unisonVoices",   "unisonSpread",    "unisonPhase",   "unisonRandomPhaseEnabled",
+           "chorusRate",     "chorusDepth",     "chorusMix",     "ensembleRate",
+           "ensembleDepth",  "ensembleSpread",  "ensembleMix",   "dimensionRate",
+           "dimensionDepth", "dimensionSpread", "dimensionTone", "dimensionMix",
+           "delayEnabled",   "delayType",       "delayTime",     "delayFeedback",
+           "delayMix",       "reverbType",      "reverbSize",    "reverbDamp",
+           "reverbMix" });
     for (int n = 1; n <= 3; ++n)
         addEach ("lfo" + juce::String (n), { "Enabled", "Rate", "Depth", "Shape", "Phase", "Smooth", "Bend", "Bias" });
     for (int n = 1; n <= 2; ++n)
         addEach ("rnd" + juce::String (n), { "Enabled", "Rate", "Depth", "Smooth", "Bias" });
-    add ({ "auraCharacter", "auraAmount", "auraMorph", "auraRate", "harmonicGlowAmount", "harmonicTilt", "glowWarmth",
-           "glowBloom", "glowMix", "sparkleColor", "sparkleMotion", "sparkleMix", "filterHarmonicTracking",
-           "filterAirDamping", "filterLowFocus", "filterMotion", "airTextureAmount", "airTextureColor",
-           "airEnvAmount", "airEnvRate", "auraEnvAmount", "auraEnvRate" });
+    add ({ "auraCharacter",
+           "auraAmount",
+           "auraMorph",
+           "auraRate",
+           "harmonicGlowAmount",
+           "harmonicTilt",
+           "glowWarmth",
+           "glowBloom",
+           "glowMix",
+           "sparkleColor",
+           "sparkleMotion",
+           "sparkleMix",
+           "filterHarmonicTracking",
+           "filterAirDamping",
+           "filterLowFocus",
+           "filterMotion",
+           "airTextureAmount",
+           "airTextureColor",
+           "airEnvAmount",
+           "airEnvRate",
+           "auraEnvAmount",
+           "auraEnvRate" });
     for (int n = 1; n <= 4; ++n)
         addEach ("motionEnv" + juce::String (n), { "Enabled", "Attack", "Decay", "Sustain", "Release", "Curve", "Velocity" });
     for (int n = 1; n <= 12; ++n)
@@ -93,7 +162,7 @@ PresetData distinctRecord()
     }
 
     for (size_t slot = 0; slot < 12; ++slot)
-        r.matrixEnabled[slot] = true;   // active slots keep their amounts
+        r.matrixEnabled[slot] = true; // active slots keep their amounts
 
     r.performanceMode = 3;
     return r;
@@ -156,14 +225,26 @@ TEST (PresetDocument, EveryKeyIsBoundToTheRecordFieldOfItsName)
 {
     // The record's declaration, read from its header, is the reference: sorting the table's fields by
     // their place in the record must give the declared members in order, each under its own key.
-    const auto header = juce::File (HALVANE_TEST_DATA_DIR).getParentDirectory().getParentDirectory()
-                            .getChildFile ("source/processor/PluginProcessor.h").loadFileAsString().toStdString();
+    const auto header = juce::File (HALVANE_TEST_DATA_DIR)
+                            .getParentDirectory()
+                            .getParentDirectory()
+                            .getChildFile ("source/processor/preset/PresetData.h")
+                            .loadFileAsString()
+                            .toStdString();
     const auto start = header.find ("struct PresetData");
-    const auto end = header.find ("\n    };", start);
+    const auto end = header.find ("\n};", start);
     ASSERT_NE (start, std::string::npos);
 
     std::vector<juce::String> declared;
-    const std::regex member (R"(^\s*(?:std::array<\s*\w+\s*,\s*(\d+)\s*>|[\w:]+)\s+(\w+)\s*[={])");
+    const std::regex member (R"(^\s*(?:std::array<\s*\w+\s*,\s*(\w+)\s*>|[\w:]+)\s+(\w+)\s*[={])");
+    const auto arraySize = [] (const std::string& size)
+    {
+        if (size == "numMotionEnvelopes")
+            return halvane::numMotionEnvelopes;
+        if (size == "numMatrixSlots")
+            return halvane::numMatrixSlots;
+        return std::stoi (size);
+    };
     std::istringstream lines (header.substr (start, end - start));
 
     for (std::string line; std::getline (lines, line);)
@@ -180,7 +261,7 @@ TEST (PresetDocument, EveryKeyIsBoundToTheRecordFieldOfItsName)
             continue;
         }
 
-        for (int i = 1; i <= std::stoi (m[1].str()); ++i)
+        for (int i = 1; i <= arraySize (m[1].str()); ++i)
         {
             const auto stem = name.startsWith ("motionEnv") ? juce::String ("motionEnv") : juce::String ("matrix");
             declared.push_back (stem + juce::String (i) + name.substring (stem.length()));
@@ -192,11 +273,11 @@ TEST (PresetDocument, EveryKeyIsBoundToTheRecordFieldOfItsName)
 
     for (const auto& field : presetFieldTable())
     {
-        const void* address = field.floatRef != nullptr ? (const void*) field.floatRef (record)
-                            : field.intRef != nullptr   ? (const void*) field.intRef (record)
-                            : field.boolRef != nullptr  ? (const void*) field.boolRef (record)
-                            : field.textRef != nullptr  ? (const void*) field.textRef (record)
-                                                        : (const void*) field.seedRef (record);
+        const void* address = field.floatRef != nullptr  ? (const void*) field.floatRef (record)
+                              : field.intRef != nullptr  ? (const void*) field.intRef (record)
+                              : field.boolRef != nullptr ? (const void*) field.boolRef (record)
+                              : field.textRef != nullptr ? (const void*) field.textRef (record)
+                                                         : (const void*) field.seedRef (record);
         byPlace.emplace_back ((const char*) address - (const char*) &record, field.key);
     }
 
@@ -244,8 +325,11 @@ TEST (PresetDocument, OldCategoryNamesAreRenamedExactly)
 {
     auto processor = makePreparedProcessor();
     const std::pair<const char*, const char*> cases[] = {
-        { "Arps & Sequences", "Motion" }, { "Choirs & Vocals", "Formants" },
-        { "arps & sequences", "arps & sequences" }, { "Choirs & Vocals ", "Choirs & Vocals " }, { "", "" },
+        { "Arps & Sequences", "Motion" },
+        { "Choirs & Vocals", "Formants" },
+        { "arps & sequences", "arps & sequences" },
+        { "Choirs & Vocals ", "Choirs & Vocals " },
+        { "", "" },
     };
 
     for (const auto& [stored, expected] : cases)
@@ -334,7 +418,7 @@ TEST (PresetDocument, ChoicesAndMatrixSlotsAreClampedOnReading)
         { "reverbType", "-3", [] (const PresetData& p) { return p.reverbType; }, 0 },
         { "lfo2Shape", "-1", [] (const PresetData& p) { return p.lfo2Shape; }, 0 },
         { "lfo3Shape", "12", [] (const PresetData& p) { return p.lfo3Shape; }, 3 },
-        { "osc1Wave", "9", [] (const PresetData& p) { return p.osc1Wave; }, 9 },            // left to the parameter write
+        { "osc1Wave", "9", [] (const PresetData& p) { return p.osc1Wave; }, 9 }, // left to the parameter write
         { "unisonVoices", "40", [] (const PresetData& p) { return p.unisonVoices; }, 40 },
         { "matrix2Source", "99", [] (const PresetData& p) { return p.matrixSource[1]; }, 11 },
         { "matrix2Target", "-4", [] (const PresetData& p) { return p.matrixTarget[1]; }, 0 },
@@ -357,18 +441,19 @@ TEST (PresetDocument, ChoicesAndMatrixSlotsAreClampedOnReading)
     };
 
     const Slot slots[] = {
-        { "1", "3", "0", "0.5", 0.0f },     // no target
-        { "1", "3", "12", "0.0004", 0.0f }, // too small
-        { "1", "3", "12", "1.7", 1.0f },    // clamped
-        { "1", "3", "12", "-0.25", -0.25f },
-        { "0", "3", "12", "0.5", 0.0f },    // switched off
-        { "1", "0", "12", "0.5", 0.0f },    // from "Off"
+        { "1", "3", "0", "0.5", 0.0f },                                       // no target
+        { "1", "3", "12", "0.0004", 0.0f },                                   // too small
+        { "1", "3", "12", "1.7", 1.0f },                                      // clamped
+        { "1", "3", "12", "-0.25", -0.25f }, { "0", "3", "12", "0.5", 0.0f }, // switched off
+        { "1", "0", "12", "0.5", 0.0f },                                      // from "Off"
     };
 
     for (const auto& s : slots)
     {
-        const auto read = processor->valueTreeToPresetData (throughXmlText (document ({
-            { "matrix6Enabled", s.enabled }, { "matrix6Source", s.source }, { "matrix6Target", s.target }, { "matrix6Amount", s.amount } })));
+        const auto read = processor->valueTreeToPresetData (throughXmlText (document ({ { "matrix6Enabled", s.enabled },
+                                                                                        { "matrix6Source", s.source },
+                                                                                        { "matrix6Target", s.target },
+                                                                                        { "matrix6Amount", s.amount } })));
 
         EXPECT_FLOAT_EQ (read.matrixAmount[5], s.expectedAmount) << s.enabled << ' ' << s.source << ' ' << s.target << ' ' << s.amount;
         EXPECT_EQ (read.matrixEnabled[5], juce::String (s.enabled) == "1") << "the switch keeps its read value";
@@ -391,7 +476,11 @@ TEST (PresetDocument, SeedIsTheDecimalTextOfASixtyFourBitInteger)
     }
 
     const std::pair<const char*, juce::int64> texts[] = {
-        { "-5", -5 }, { "  42xyz", 42 }, { "abc", 0 }, { "", 0 }, { "99999999999999999999999", std::numeric_limits<juce::int64>::max() },
+        { "-5", -5 },
+        { "  42xyz", 42 },
+        { "abc", 0 },
+        { "", 0 },
+        { "99999999999999999999999", std::numeric_limits<juce::int64>::max() },
         { "-99999999999999999999999", std::numeric_limits<juce::int64>::min() },
     };
 
@@ -420,7 +509,8 @@ TEST (PresetDocument, NonFiniteNumbersTakeTheFieldsDefault)
     }
 
     // Finite values out of range are left to the parameter write, which clamps them.
-    const auto wide = processor->valueTreeToPresetData (document ({ { "filter1Cutoff", "1e9" }, { "attack", "-3" }, { "halvane", "1e300" } }));
+    const auto wide =
+        processor->valueTreeToPresetData (document ({ { "filter1Cutoff", "1e9" }, { "attack", "-3" }, { "halvane", "1e300" } }));
     EXPECT_FLOAT_EQ (wide.filter1Cutoff, 1.0e9f);
     EXPECT_FLOAT_EQ (wide.attack, -3.0f);
     EXPECT_TRUE (std::isfinite (wide.halvane));
@@ -435,9 +525,15 @@ TEST (PresetDocument, NonFiniteNumbersTakeTheFieldsDefault)
 TEST (PresetDocument, ValuesOfAnotherKindConvertAsTheFrameworkDoes)
 {
     auto processor = makePreparedProcessor();
-    const auto read = processor->valueTreeToPresetData (document ({
-        { "tone", "not a number" }, { "chorus", "0" }, { "ensemble", "true" }, { "dimension", "yes" }, { "reverb", " 2 " },
-        { "osc1Coarse", "7.9" }, { "osc2Coarse", -3.7 }, { "drift", true }, { "name", 12 } }));
+    const auto read = processor->valueTreeToPresetData (document ({ { "tone", "not a number" },
+                                                                    { "chorus", "0" },
+                                                                    { "ensemble", "true" },
+                                                                    { "dimension", "yes" },
+                                                                    { "reverb", " 2 " },
+                                                                    { "osc1Coarse", "7.9" },
+                                                                    { "osc2Coarse", -3.7 },
+                                                                    { "drift", true },
+                                                                    { "name", 12 } }));
 
     EXPECT_EQ (read.tone, 0.0f);
     EXPECT_FALSE (read.chorus);
@@ -472,8 +568,8 @@ TEST (PresetDocument, BoundedParserRejectsWhatOurDocumentsNeverHold)
     EXPECT_NE (parseBoundedXml ("  <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"1\"/>"), nullptr);
 
     // An unterminated hexadecimal character reference makes the framework's parser read past the text.
-    for (const auto* bad : { "<r a=\"&#x\"/>", "<r>&#xA", "<r>&#x41</r>", "<r a=\"&#;\"/>", "<r a=\"&#x110000;\"/>",
-                             "<r a=\"&#xD800;\"/>", "<r a=\"&#0;\"/>", "<r a=\"&#123456789;\"/>", "<r a=\"&#xq;\"/>" })
+    for (const auto* bad : { "<r a=\"&#x\"/>", "<r>&#xA", "<r>&#x41</r>", "<r a=\"&#;\"/>", "<r a=\"&#x110000;\"/>", "<r a=\"&#xD800;\"/>",
+                             "<r a=\"&#0;\"/>", "<r a=\"&#123456789;\"/>", "<r a=\"&#xq;\"/>" })
         EXPECT_EQ (parseBoundedXml (bad), nullptr) << bad;
 
     const auto references = parseBoundedXml ("<r a=\"&#65;&#x42;&#X10FFFF;&amp;\"/>");
@@ -482,8 +578,8 @@ TEST (PresetDocument, BoundedParserRejectsWhatOurDocumentsNeverHold)
 
     // Raw bytes must be well-formed UTF-8: overlong forms, surrogates, stray and truncated sequences
     // would make the framework's string functions copy past their buffers.
-    for (const auto* bytes : { "<r a=\"\xc0\x8d\"/>", "<r a=\"\xed\xa0\x80\"/>", "<r a=\"\xf4\x90\x80\x80\"/>",
-                               "<r a=\"\x80\"/>", "<r a=\"\xe2\x82\"/>", "<r a=\"x\"/>\xf0\x9f\x98" })
+    for (const auto* bytes : { "<r a=\"\xc0\x8d\"/>", "<r a=\"\xed\xa0\x80\"/>", "<r a=\"\xf4\x90\x80\x80\"/>", "<r a=\"\x80\"/>",
+                               "<r a=\"\xe2\x82\"/>", "<r a=\"x\"/>\xf0\x9f\x98" })
         EXPECT_EQ (parseBoundedXml (bytes, std::strlen (bytes)), nullptr) << bytes;
 
     const char* good = "<r a=\"\xc3\xa4\xe2\x82\xac\xf0\x9f\x8e\xb9\"/>\0<ignored";

@@ -1,5 +1,6 @@
-#include "processor/PresetGenerators.h"
-#include "processor/PresetMapping.h"
+#include "processor/library/PresetGenerators.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
 #include "support/PresetRecordCompare.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
@@ -17,8 +18,8 @@ using namespace halvane::test;
 
 namespace
 {
-const char* const factoryCategories[] = { "Pads", "Atmospheres", "FX", "Bells & Mallets", "Leads", "Motion", "Plucks",
-                                          "Keys", "Basses", "Textures", "Drones", "Rhythmic", "Organic", "Formants" };
+const char* const factoryCategories[] = { "Pads", "Atmospheres", "FX",       "Bells & Mallets", "Leads",    "Motion",  "Plucks",
+                                          "Keys", "Basses",      "Textures", "Drones",          "Rhythmic", "Organic", "Formants" };
 
 // The first field whose value its parameter could not hold, or empty when there is none.
 std::string firstFieldOutOfRange (PresetData p)
@@ -76,12 +77,47 @@ std::string changedFields (const PresetData& a, const PresetData& b, const std::
 
 // Fields that the calibration may move when it keeps the character.
 const std::set<std::string> calibratedFields {
-    "attack", "release", "sustain", "unisonSpread", "whiteNoiseMix", "pinkNoiseMix", "windAmount", "textureAmount",
-    "airTextureAmount", "sparkleAmount", "sparkleMix", "sparkleMotion", "glowAmount", "glowMix", "air",
-    "lfo1Depth", "lfo2Depth", "lfo3Depth", "rnd1Depth", "rnd2Depth", "delayMix", "delayFeedback", "chorusMix",
-    "reverbMix", "reverbAmount", "subAmount", "shimmerAmount", "auraAmount", "harmonicGlowAmount",
-    "internalMotion1", "internalMotion2", "internalMotion3", "slowDriftAmount", "voiceVariation",
-    "osc1Level", "osc2Level", "oscMix", "filter1Mode", "filter1Cutoff", "engineGain", "sparkleGlowEnabled",
+    "attack",
+    "release",
+    "sustain",
+    "unisonSpread",
+    "whiteNoiseMix",
+    "pinkNoiseMix",
+    "windAmount",
+    "textureAmount",
+    "airTextureAmount",
+    "sparkleAmount",
+    "sparkleMix",
+    "sparkleMotion",
+    "glowAmount",
+    "glowMix",
+    "air",
+    "lfo1Depth",
+    "lfo2Depth",
+    "lfo3Depth",
+    "rnd1Depth",
+    "rnd2Depth",
+    "delayMix",
+    "delayFeedback",
+    "chorusMix",
+    "reverbMix",
+    "reverbAmount",
+    "subAmount",
+    "shimmerAmount",
+    "auraAmount",
+    "harmonicGlowAmount",
+    "internalMotion1",
+    "internalMotion2",
+    "internalMotion3",
+    "slowDriftAmount",
+    "voiceVariation",
+    "osc1Level",
+    "osc2Level",
+    "oscMix",
+    "filter1Mode",
+    "filter1Cutoff",
+    "engineGain",
+    "sparkleGlowEnabled",
 };
 
 std::set<std::string> unionOf (const std::set<std::string>& a, std::initializer_list<const char*> b)
@@ -100,12 +136,9 @@ std::vector<float> parameterValues (Processor& p)
     return values;
 }
 
-bool endsWithNumber (const juce::String& name, int n)
-{
-    return name.endsWith (" " + juce::String (n));
-}
+bool endsWithNumber (const juce::String& name, int n) { return name.endsWith (" " + juce::String (n)); }
 
-class PresetGeneratorTest : public ::testing::Test
+class PresetGenerators : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -121,24 +154,24 @@ protected:
         processor->applyPresetData (record);
     }
 
-    int& counter() { return Access::generatedPresetCounter (*processor); }
+    int& counter() { return Access::library (*processor).generatedPresetCounter(); }
 
     PresetData inspired (const juce::String& category, juce::int64 seed)
     {
         juce::Random generator (seed);
-        return Access::inspiredWith (*processor, category, generator, seed);
+        return Access::library (*processor).createInspiredPresetWith (category, generator, seed);
     }
 
     PresetData randomPad (juce::int64 seed)
     {
         juce::Random generator (seed);
-        return Access::randomPadWith (*processor, generator, seed);
+        return Access::library (*processor).createRandomPadPresetWith (generator, seed);
     }
 
     PresetData evolve (juce::int64 seed)
     {
         juce::Random random (seed);
-        return Access::evolveWith (*processor, random);
+        return Access::library (*processor).evolvePreset ((*processor).captureCurrentPresetData(), random);
     }
 
     std::unique_ptr<Processor> processor;
@@ -146,10 +179,7 @@ protected:
 
 // Seeds spread over the generator's whole state: consecutive small seeds start the framework's generator
 // with nearly equal first draws.
-juce::int64 spreadSeed (int i)
-{
-    return (juce::int64) ((unsigned long long) (unsigned) (i + 1) * 0x9E3779B97F4A7C15ull);
-}
+juce::int64 spreadSeed (int i) { return (juce::int64) ((unsigned long long) (unsigned) (i + 1) * 0x9E3779B97F4A7C15ull); }
 
 // Advances `twin` by `count` draws and tells whether it then stands where `used` stands.
 bool sameAfterDraws (const juce::Random& used, juce::Random twin, int count)
@@ -188,7 +218,7 @@ TEST (GeneratorSeed, TheDrawFillsTheUpperHalfAndTheClockIsMixedIn)
 }
 
 //==============================================================================
-TEST_F (PresetGeneratorTest, EvolvedPresetsAreNamedAfterTheirResolvedCategory)
+TEST_F (PresetGenerators, EvolvedPresetsAreNamedAfterTheirResolvedCategory)
 {
     struct Case
     {
@@ -221,7 +251,7 @@ TEST_F (PresetGeneratorTest, EvolvedPresetsAreNamedAfterTheirResolvedCategory)
     }
 }
 
-TEST_F (PresetGeneratorTest, AllThreeGeneratorsNumberFromOneSharedCounter)
+TEST_F (PresetGenerators, AllThreeGeneratorsNumberFromOneSharedCounter)
 {
     EXPECT_EQ (counter(), 1);
 
@@ -245,7 +275,7 @@ TEST_F (PresetGeneratorTest, AllThreeGeneratorsNumberFromOneSharedCounter)
     EXPECT_EQ (counter(), 1);
 }
 
-TEST_F (PresetGeneratorTest, GeneratingChangesNeitherTheCurrentPresetNorTheParameters)
+TEST_F (PresetGenerators, GeneratingChangesNeitherTheCurrentPresetNorTheParameters)
 {
     processor->loadFactoryPreset (37);
     const auto index = processor->getCurrentFactoryPresetIndex();
@@ -276,15 +306,47 @@ TEST_F (PresetGeneratorTest, GeneratingChangesNeitherTheCurrentPresetNorTheParam
 }
 
 //==============================================================================
-TEST_F (PresetGeneratorTest, EvolvingKeepsWhatItDoesNotWalkOrCalibrate)
+TEST_F (PresetGenerators, EvolvingKeepsWhatItDoesNotWalkOrCalibrate)
 {
-    const auto mayChange = unionOf (calibratedFields,
-        { "name", "category", "halvane", "drift", "tone", "motion", "depth", "width", "space", "warmth", "osc1Fine",
-          "osc2Fine", "osc1PulseWidth", "osc2PulseWidth", "decay", "filter1Resonance", "filter1EnvAmount",
-          "filter1Drive", "filter1KeyTrack", "chorusRate", "chorusDepth", "reverbSize", "chorusAmount",
-          "ensembleAmount", "dimensionAmount", "lfo1Rate", "auraMorph", "auraRate", "harmonicTilt",
-          "airTextureColor", "airEnvAmount", "airEnvRate", "auraEnvAmount", "auraEnvRate",
-          "ensemble", "dimension", "chorus", "reverb", "auraCharacter" });
+    const auto mayChange = unionOf (calibratedFields, { "name",
+                                                        "category",
+                                                        "halvane",
+                                                        "drift",
+                                                        "tone",
+                                                        "motion",
+                                                        "depth",
+                                                        "width",
+                                                        "space",
+                                                        "warmth",
+                                                        "osc1Fine",
+                                                        "osc2Fine",
+                                                        "osc1PulseWidth",
+                                                        "osc2PulseWidth",
+                                                        "decay",
+                                                        "filter1Resonance",
+                                                        "filter1EnvAmount",
+                                                        "filter1Drive",
+                                                        "filter1KeyTrack",
+                                                        "chorusRate",
+                                                        "chorusDepth",
+                                                        "reverbSize",
+                                                        "chorusAmount",
+                                                        "ensembleAmount",
+                                                        "dimensionAmount",
+                                                        "lfo1Rate",
+                                                        "auraMorph",
+                                                        "auraRate",
+                                                        "harmonicTilt",
+                                                        "airTextureColor",
+                                                        "airEnvAmount",
+                                                        "airEnvRate",
+                                                        "auraEnvAmount",
+                                                        "auraEnvRate",
+                                                        "ensemble",
+                                                        "dimension",
+                                                        "chorus",
+                                                        "reverb",
+                                                        "auraCharacter" });
 
     // A pad, a bass (whose filter mode the calibration forces), a motion preset and a formant preset.
     for (const auto index : { 0, 3, 160, 171, 100, 270 })
@@ -302,7 +364,7 @@ TEST_F (PresetGeneratorTest, EvolvingKeepsWhatItDoesNotWalkOrCalibrate)
     }
 }
 
-TEST_F (PresetGeneratorTest, TheWalkStaysInsideTheCategorysWidenedSpan)
+TEST_F (PresetGenerators, TheWalkStaysInsideTheCategorysWidenedSpan)
 {
     // A small bank: the "Pads" presets span 0.4..0.6 in halvane (walk range 0.376..0.624) and agree on
     // drift; "Keys" has a single preset.
@@ -312,7 +374,7 @@ TEST_F (PresetGeneratorTest, TheWalkStaysInsideTheCategorysWidenedSpan)
     high.halvane = 0.6f;
     single.category = "Keys";
     single.halvane = 0.9f;
-    Access::factoryPresets (*processor) = { low, high, single };
+    Access::library (*processor).factoryPresetList() = { low, high, single };
 
     struct Case
     {
@@ -323,8 +385,7 @@ TEST_F (PresetGeneratorTest, TheWalkStaysInsideTheCategorysWidenedSpan)
     };
 
     const Case cases[] = {
-        { "Pads", 0.5f, 0.42f, 0.58f, false },
-        { "Pads", 0.6f, 0.52f, 0.624f, true },
+        { "Pads", 0.5f, 0.42f, 0.58f, false }, { "Pads", 0.6f, 0.52f, 0.624f, true },
         { "Pads", 0.9f, 0.82f, 0.9f, false },  // above the range: never rises further
         { "Pads", 0.1f, 0.1f, 0.18f, false },  // below it: never sinks further
         { "Keys", 0.5f, 0.42f, 0.58f, false }, // a single preset teaches no range
@@ -366,7 +427,7 @@ TEST_F (PresetGeneratorTest, TheWalkStaysInsideTheCategorysWidenedSpan)
     }
 }
 
-TEST_F (PresetGeneratorTest, ManyEvolutionsKeepTheirInvariants)
+TEST_F (PresetGenerators, ManyEvolutionsKeepTheirInvariants)
 {
     processor->loadFactoryPreset (20 * 7 + 3); // Keys
     int auraMoves = 0, ensembleFlips = 0;
@@ -404,7 +465,7 @@ TEST_F (PresetGeneratorTest, ManyEvolutionsKeepTheirInvariants)
     EXPECT_LT (ensembleFlips, steps * 26 / 100);
 }
 
-TEST_F (PresetGeneratorTest, EvolveDrawsOncePerWalkAndSwitchThenOnlyWhereItMustRedraw)
+TEST_F (PresetGenerators, EvolveDrawsOncePerWalkAndSwitchThenOnlyWhereItMustRedraw)
 {
     // Both amounts sit below their floors after any walk, so an effect that ends on re-draws its amount.
     PresetData current;
@@ -421,7 +482,7 @@ TEST_F (PresetGeneratorTest, EvolveDrawsOncePerWalkAndSwitchThenOnlyWhereItMustR
         const auto seed = spreadSeed (i);
         const auto before = processor->captureCurrentPresetData();
         juce::Random random (seed), twin (seed);
-        const auto result = Access::evolveWith (*processor, random);
+        const auto result = Access::library (*processor).evolvePreset ((*processor).captureCurrentPresetData(), random);
 
         const auto auraMoved = result.auraCharacter != before.auraCharacter;
         const auto expected = 54 + 3 + (auraMoved ? 1 : 0) + (result.ensemble ? 1 : 0) + (result.dimension ? 1 : 0);
@@ -446,7 +507,7 @@ TEST_F (PresetGeneratorTest, EvolveDrawsOncePerWalkAndSwitchThenOnlyWhereItMustR
 }
 
 //==============================================================================
-TEST_F (PresetGeneratorTest, InspiredCategoryIsTrimmedRenamedOrPickedFromTheBank)
+TEST_F (PresetGenerators, InspiredCategoryIsTrimmedRenamedOrPickedFromTheBank)
 {
     juce::StringArray bankCategories;
     for (const auto* c : factoryCategories)
@@ -498,24 +559,28 @@ TEST_F (PresetGeneratorTest, InspiredCategoryIsTrimmedRenamedOrPickedFromTheBank
     }
 }
 
-TEST_F (PresetGeneratorTest, InspiredStartsFromOneFactoryPresetAndStepsInsideItsCategory)
+TEST_F (PresetGenerators, InspiredStartsFromOneFactoryPresetAndStepsInsideItsCategory)
 {
     processor->ensureFactoryPresetsBuilt();
-    const auto bank = Access::factoryPresets (*processor);
+    const auto bank = Access::library (*processor).factoryPresetList();
 
     struct Jitter
     {
         const char* key;
-        float PresetData::* field;
+        float PresetData::*field;
         float step, lower, upper;
     };
 
     // Jittered fields that the calibration leaves alone.
     const Jitter jitters[] = {
-        { "halvane", &PresetData::halvane, 0.07f, 0.0f, 1.0f },   { "drift", &PresetData::drift, 0.07f, 0.0f, 1.0f },
-        { "tone", &PresetData::tone, 0.06f, 0.0f, 1.0f },         { "motion", &PresetData::motion, 0.07f, 0.0f, 1.0f },
-        { "depth", &PresetData::depth, 0.06f, 0.0f, 1.0f },       { "width", &PresetData::width, 0.06f, 0.0f, 1.0f },
-        { "space", &PresetData::space, 0.06f, 0.0f, 1.0f },       { "warmth", &PresetData::warmth, 0.06f, 0.0f, 1.0f },
+        { "halvane", &PresetData::halvane, 0.07f, 0.0f, 1.0f },
+        { "drift", &PresetData::drift, 0.07f, 0.0f, 1.0f },
+        { "tone", &PresetData::tone, 0.06f, 0.0f, 1.0f },
+        { "motion", &PresetData::motion, 0.07f, 0.0f, 1.0f },
+        { "depth", &PresetData::depth, 0.06f, 0.0f, 1.0f },
+        { "width", &PresetData::width, 0.06f, 0.0f, 1.0f },
+        { "space", &PresetData::space, 0.06f, 0.0f, 1.0f },
+        { "warmth", &PresetData::warmth, 0.06f, 0.0f, 1.0f },
         { "decay", &PresetData::decay, 0.18f, 0.04f, 8.0f },
         { "filter1Resonance", &PresetData::filter1Resonance, 0.035f, 0.01f, 2.35f },
         { "filter1Drive", &PresetData::filter1Drive, 0.07f, 0.0f, 5.0f },
@@ -524,9 +589,9 @@ TEST_F (PresetGeneratorTest, InspiredStartsFromOneFactoryPresetAndStepsInsideIts
         { "dimensionAmount", &PresetData::dimensionAmount, 0.045f, 0.0f, 1.0f },
     };
 
-    const auto mayChange = unionOf (calibratedFields, { "name", "category", "seed", "halvane", "drift", "tone", "motion",
-                                                        "depth", "width", "space", "warmth", "decay", "filter1Resonance",
-                                                        "filter1Drive", "chorusAmount", "ensembleAmount", "dimensionAmount" });
+    const auto mayChange =
+        unionOf (calibratedFields, { "name", "category", "seed", "halvane", "drift", "tone", "motion", "depth", "width", "space", "warmth",
+                                     "decay", "filter1Resonance", "filter1Drive", "chorusAmount", "ensembleAmount", "dimensionAmount" });
 
     for (int b = 0; b < 14; ++b)
     {
@@ -576,20 +641,20 @@ TEST_F (PresetGeneratorTest, InspiredStartsFromOneFactoryPresetAndStepsInsideIts
     }
 }
 
-TEST_F (PresetGeneratorTest, AFieldOneValueAcrossTheCategoryKeepsItButStillTakesADraw)
+TEST_F (PresetGenerators, AFieldOneValueAcrossTheCategoryKeepsItButStillTakesADraw)
 {
     PresetData a, b;
     a.category = b.category = "Pads";
     a.halvane = 0.3f;
     b.halvane = 0.5f;
     a.drift = b.drift = 0.25f;
-    Access::factoryPresets (*processor) = { a, b };
+    Access::library (*processor).factoryPresetList() = { a, b };
 
     for (int i = 0; i < 50; ++i)
     {
         const auto seed = spreadSeed (i);
         juce::Random generator (seed), twin (seed);
-        const auto result = Access::inspiredWith (*processor, "Pads", generator, seed);
+        const auto result = Access::library (*processor).createInspiredPresetWith ("Pads", generator, seed);
         EXPECT_EQ (result.drift, 0.25f);
         EXPECT_GE (result.halvane, 0.3f - 0.016f - 1.0e-6f);
         EXPECT_LE (result.halvane, 0.5f + 0.016f + 1.0e-6f);
@@ -597,12 +662,12 @@ TEST_F (PresetGeneratorTest, AFieldOneValueAcrossTheCategoryKeepsItButStillTakes
         EXPECT_TRUE (sameAfterDraws (generator, twin, 1 + 28)) << seed;
 
         juce::Random anyGenerator (seed), anyTwin (seed);
-        Access::inspiredWith (*processor, "All Presets", anyGenerator, seed);
+        Access::library (*processor).createInspiredPresetWith ("All Presets", anyGenerator, seed);
         EXPECT_TRUE (sameAfterDraws (anyGenerator, anyTwin, 1 + 1 + 28)) << seed;
     }
 }
 
-TEST_F (PresetGeneratorTest, TheSameSeedCounterAndBankGiveTheSameRecord)
+TEST_F (PresetGenerators, TheSameSeedCounterAndBankGiveTheSameRecord)
 {
     for (const auto* category : { "Pads", "Basses", "All Presets", "User" })
     {
@@ -629,16 +694,16 @@ TEST_F (PresetGeneratorTest, TheSameSeedCounterAndBankGiveTheSameRecord)
 }
 
 //==============================================================================
-TEST_F (PresetGeneratorTest, RandomPadsAreNamedPadsWithTheirSeedAndFixedSettings)
+TEST_F (PresetGenerators, RandomPadsAreNamedPadsWithTheirSeedAndFixedSettings)
 {
-    const char* const names[15] = { "Warm Sky", "Slow Aurora", "Velvet Cloud", "Blue Distance", "Soft Cathedral",
-                                    "Moon Wash", "Wide Memory", "Dream Voltage", "Silent Lake", "Chorus Veil",
-                                    "Glass Horizon", "Deep Bloom", "Pastel Motion", "Open Air", "Floating Chord" };
+    const char* const names[15] = { "Warm Sky",      "Slow Aurora", "Velvet Cloud",  "Blue Distance", "Soft Cathedral",
+                                    "Moon Wash",     "Wide Memory", "Dream Voltage", "Silent Lake",   "Chorus Veil",
+                                    "Glass Horizon", "Deep Bloom",  "Pastel Motion", "Open Air",      "Floating Chord" };
     const PresetData defaults;
-    const char* const untouchedPrefixes[] = { "filter2", "filterEnv", "envGesture", "envBody", "envSpectral", "motionEnv",
-                                              "matrix", "osc1Shape", "osc2Shape", "osc1Drift", "osc2Drift", "lfo3Rate",
-                                              "lfo3Phase", "rnd1Rate", "rnd2Smooth", "ensembleRate", "dimensionTone",
-                                              "subShape", "shimmerTune", "textureColor", "windColor", "glideTime" };
+    const char* const untouchedPrefixes[] = { "filter2",     "filterEnv",    "envGesture", "envBody",      "envSpectral",   "motionEnv",
+                                              "matrix",      "osc1Shape",    "osc2Shape",  "osc1Drift",    "osc2Drift",     "lfo3Rate",
+                                              "lfo3Phase",   "rnd1Rate",     "rnd2Smooth", "ensembleRate", "dimensionTone", "subShape",
+                                              "shimmerTune", "textureColor", "windColor",  "glideTime" };
 
     for (int i = 0; i < 60; ++i)
     {
@@ -684,7 +749,7 @@ TEST_F (PresetGeneratorTest, RandomPadsAreNamedPadsWithTheirSeedAndFixedSettings
     }
 }
 
-TEST_F (PresetGeneratorTest, RandomPadTakesItsFirstDrawsInTableOrder)
+TEST_F (PresetGenerators, RandomPadTakesItsFirstDrawsInTableOrder)
 {
     const int osc2Intervals[] = { -12, 0, 7, 12 };
 
@@ -694,13 +759,13 @@ TEST_F (PresetGeneratorTest, RandomPadTakesItsFirstDrawsInTableOrder)
         const auto p = randomPad (seed);
         juce::Random twin (seed);
 
-        twin.nextInt (15);                        // name
-        twin.nextFloat();                         // engine gain, re-derived by the calibration
+        twin.nextInt (15); // name
+        twin.nextFloat();  // engine gain, re-derived by the calibration
         const auto pulseWidth = 0.38f + twin.nextFloat() * (0.62f - 0.38f);
         const auto fine1 = -2.5f + twin.nextFloat() * (2.5f - -2.5f);
         const auto fine2 = -5.0f + twin.nextFloat() * (5.0f - -5.0f);
-        twin.nextFloat();                         // white noise, limited by the calibration
-        twin.nextFloat();                         // pink noise, likewise
+        twin.nextFloat(); // white noise, limited by the calibration
+        twin.nextFloat(); // pink noise, likewise
         const auto colour = 0.34f + twin.nextFloat() * (0.74f - 0.34f);
         const auto noiseCutoff = 5200.0f + twin.nextFloat() * (14000.0f - 5200.0f);
         const auto wave1 = twin.nextInt (5);
@@ -718,33 +783,33 @@ TEST_F (PresetGeneratorTest, RandomPadTakesItsFirstDrawsInTableOrder)
     }
 }
 
-TEST_F (PresetGeneratorTest, RandomPadDrawsOnlyWhereItsBranchesSay)
+TEST_F (PresetGenerators, RandomPadDrawsOnlyWhereItsBranchesSay)
 {
     for (int i = 0; i < 300; ++i)
     {
         const auto seed = spreadSeed (i);
         juce::Random generator (seed), twin (seed);
-        const auto p = Access::randomPadWith (*processor, generator, seed);
+        const auto p = Access::library (*processor).createRandomPadPresetWith (generator, seed);
 
         // Dimension decides from the width before the calibration re-draws it.
         const auto spread = p.unisonSpread; // drawn 13..30, inside every limit the calibration sets
         const auto drawnWidth = juce::jlimit (0.0f, 1.0f, 0.5f + (0.98f - 0.5f) * (spread - 13.0f) / (30.0f - 13.0f));
 
-        auto draws = 1;                                       // name
-        draws += 33 + (p.filter1EnvAmount != 0.0f ? 1 : 0);   // the table, with the second envelope draw
+        auto draws = 1;                                     // name
+        draws += 33 + (p.filter1EnvAmount != 0.0f ? 1 : 0); // the table, with the second envelope draw
         draws += 1 + (p.delayEnabled ? 3 : 0);
         draws += 1 + (p.lfo2Enabled ? 2 : 0);
         draws += (p.unisonVoices == 8 ? 0 : 1) + (p.ensemble ? 1 : 0);
         draws += ((p.delayEnabled || drawnWidth > 0.68f) ? 0 : 1) + (p.dimension ? 1 : 0);
-        draws += 19;                                          // colour and motion layer
-        draws += 10 + 5;                                      // calibration
+        draws += 19;     // colour and motion layer
+        draws += 10 + 5; // calibration
 
         EXPECT_TRUE (sameAfterDraws (generator, twin, draws)) << "seed " << seed;
     }
 }
 
 //==============================================================================
-TEST_F (PresetGeneratorTest, ThousandsOfGeneratedRecordsStayInsideTheirParameterRanges)
+TEST_F (PresetGenerators, ThousandsOfGeneratedRecordsStayInsideTheirParameterRanges)
 {
     const char* const extraCategories[] = { "All Presets", "User", "", "Arps & Sequences", "Choirs & Vocals" };
     std::vector<juce::String> categories (std::begin (factoryCategories), std::end (factoryCategories));

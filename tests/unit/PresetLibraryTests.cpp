@@ -53,7 +53,7 @@ juce::StringArray strings (std::initializer_list<const char*> items)
 }
 
 // A processor with no user data on disk and the given user presets in its list.
-class PresetLibraryTest : public ::testing::Test
+class PresetLibrary : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -65,7 +65,7 @@ protected:
     void addUserPresets (std::initializer_list<PresetData> presets)
     {
         for (const auto& p : presets)
-            Access::userPresets (*processor).push_back (p);
+            Access::library (*processor).userPresetList().push_back (p);
     }
 
     std::unique_ptr<HalvaneStrellAudioProcessor> processor;
@@ -73,7 +73,7 @@ protected:
 } // namespace
 
 //==============================================================================
-TEST_F (PresetLibraryTest, AFreshInstanceIsOnFactoryPresetZero)
+TEST_F (PresetLibrary, AFreshInstanceIsOnFactoryPresetZero)
 {
     auto& p = *processor;
 
@@ -85,7 +85,7 @@ TEST_F (PresetLibraryTest, AFreshInstanceIsOnFactoryPresetZero)
     EXPECT_EQ (Access::currentPad (p).engineGain, p.getPresetData (0).engineGain);
 }
 
-TEST_F (PresetLibraryTest, LoadingByIndexCoversFactoryAndUserPresets)
+TEST_F (PresetLibrary, LoadingByIndexCoversFactoryAndUserPresets)
 {
     auto& p = *processor;
     addUserPresets ({ userPreset ("Mine", "Dusk", 5), userPreset ("Amber Memory", "User", 6) });
@@ -115,7 +115,7 @@ TEST_F (PresetLibraryTest, LoadingByIndexCoversFactoryAndUserPresets)
     }
 }
 
-TEST_F (PresetLibraryTest, IndicesOutsideTheLibraryChangeNothingAndTakeNoLock)
+TEST_F (PresetLibrary, IndicesOutsideTheLibraryChangeNothingAndTakeNoLock)
 {
     auto& p = *processor;
     p.loadFactoryPreset (7);
@@ -137,7 +137,7 @@ TEST_F (PresetLibraryTest, IndicesOutsideTheLibraryChangeNothingAndTakeNoLock)
     }
 }
 
-TEST_F (PresetLibraryTest, SteppingWrapsOverFactoryAndUserPresets)
+TEST_F (PresetLibrary, SteppingWrapsOverFactoryAndUserPresets)
 {
     auto& p = *processor;
     addUserPresets ({ userPreset ("Mine", "User"), userPreset ("Yours", "User") });
@@ -157,7 +157,7 @@ TEST_F (PresetLibraryTest, SteppingWrapsOverFactoryAndUserPresets)
         { factoryCount - 1, 1, factoryCount }, // into the user presets
         { -1, 1, 1 },                          // no current preset counts as 0
         { 10, total, 10 },
-        { 3, -total - 4, 3 },                  // 3 + step + total < 0: nothing loads
+        { 3, -total - 4, 3 }, // 3 + step + total < 0: nothing loads
         { 5, std::numeric_limits<int>::max(), (int) ((5 + (juce::int64) std::numeric_limits<int>::max() + total) % total) },
         { 5, std::numeric_limits<int>::min(), 5 },
     };
@@ -172,7 +172,7 @@ TEST_F (PresetLibraryTest, SteppingWrapsOverFactoryAndUserPresets)
         {
             p.loadFactoryPreset (0);
             const juce::ScopedLock lock (p.getCallbackLock());
-            Access::currentFactoryPresetIndex (p) = -1;
+            Access::library (p).current().index = -1;
         }
 
         p.loadNextFactoryPreset (c.step);
@@ -180,7 +180,7 @@ TEST_F (PresetLibraryTest, SteppingWrapsOverFactoryAndUserPresets)
     }
 }
 
-TEST_F (PresetLibraryTest, PresetDataCopiesStoredRecordsOrCapturesTheLiveState)
+TEST_F (PresetLibrary, PresetDataCopiesStoredRecordsOrCapturesTheLiveState)
 {
     auto& p = *processor;
     addUserPresets ({ userPreset ("Mine", "Dusk", 1234) });
@@ -205,11 +205,11 @@ TEST_F (PresetLibraryTest, PresetDataCopiesStoredRecordsOrCapturesTheLiveState)
 }
 
 //==============================================================================
-TEST_F (PresetLibraryTest, CategoriesStartWithTheBrowserWordsThenBanksThenUserCategories)
+TEST_F (PresetLibrary, CategoriesStartWithTheBrowserWordsThenBanksThenUserCategories)
 {
     auto& p = *processor;
-    const auto fixed = strings ({ "All Presets", "Favourites", "User", "Pads", "Atmospheres", "FX", "Bells & Mallets", "Leads",
-                                  "Motion", "Plucks", "Keys", "Basses", "Textures", "Drones", "Rhythmic", "Organic", "Formants" });
+    const auto fixed = strings ({ "All Presets", "Favourites", "User", "Pads", "Atmospheres", "FX", "Bells & Mallets", "Leads", "Motion",
+                                  "Plucks", "Keys", "Basses", "Textures", "Drones", "Rhythmic", "Organic", "Formants" });
 
     EXPECT_EQ (p.getFactoryCategories(), fixed);
 
@@ -221,11 +221,11 @@ TEST_F (PresetLibraryTest, CategoriesStartWithTheBrowserWordsThenBanksThenUserCa
     EXPECT_EQ (p.getFactoryCategories(), expected);
 }
 
-TEST_F (PresetLibraryTest, NamesUnderACategoryPutFavouritesFirst)
+TEST_F (PresetLibrary, NamesUnderACategoryPutFavouritesFirst)
 {
     auto& p = *processor;
     addUserPresets ({ userPreset ("Mine", "Dusk"), userPreset ("Velvet Ember", "User"), userPreset ("Yours", "Pads") });
-    auto& favourites = Access::presetFavourites (p);
+    auto& favourites = Access::library (p).favouriteList();
 
     const auto padsInOrder = [&p]
     {
@@ -256,10 +256,15 @@ TEST_F (PresetLibraryTest, NamesUnderACategoryPutFavouritesFirst)
           } },
         { "factory favourites before user favourites, each in list order",
           strings ({ "U:Mine", "F:Felt Horizon", "F:Amber Memory", "U:Velvet Ember" }), "Favourites",
-          [] { return strings ({ "Amber Memory", "Felt Horizon", "Mine", "Velvet Ember" }); } },
+          [] {
+              return strings ({ "Amber Memory", "Felt Horizon", "Mine", "Velvet Ember" });
+          } },
         { "ids compare with letter case and kind", strings ({ "f:Amber Memory", "U:Amber Memory", "F:mine" }), "Favourites",
           [] { return juce::StringArray(); } },
-        { "User lists every user preset", strings ({ "U:Yours" }), "User", [] { return strings ({ "Yours", "Mine", "Velvet Ember" }); } },
+        { "User lists every user preset", strings ({ "U:Yours" }), "User",
+          [] {
+              return strings ({ "Yours", "Mine", "Velvet Ember" });
+          } },
         { "a user category", {}, "Dusk", [] { return strings ({ "Mine" }); } },
         { "an unknown category", {}, "Nowhere", [] { return juce::StringArray(); } },
         { "category words compare with letter case", {}, "pads", [] { return juce::StringArray(); } },
@@ -280,11 +285,11 @@ TEST_F (PresetLibraryTest, NamesUnderACategoryPutFavouritesFirst)
     EXPECT_EQ (p.getFactoryPresetNames ("All Pads"), all);
 }
 
-TEST_F (PresetLibraryTest, FindingAPresetIndexByCategoryAndName)
+TEST_F (PresetLibrary, FindingAPresetIndexByCategoryAndName)
 {
     auto& p = *processor;
     addUserPresets ({ userPreset ("Mine", "Dusk"), userPreset ("Velvet Ember", "User") });
-    Access::presetFavourites (p) = strings ({ "U:Mine" });
+    Access::library (p).favouriteList() = strings ({ "U:Mine" });
 
     struct Case
     {
@@ -296,16 +301,16 @@ TEST_F (PresetLibraryTest, FindingAPresetIndexByCategoryAndName)
     const Case cases[] = {
         { "All Presets", "Amber Memory", 0 },
         { "All Pads", "Last Light Resonance", 279 },
-        { "Pads", "Velvet Ember", 1 },               // the factory preset wins where both match
+        { "Pads", "Velvet Ember", 1 }, // the factory preset wins where both match
         { "All Presets", "Velvet Ember", 1 },
         { "User", "Velvet Ember", factoryCount + 1 },
-        { "Favourites", "Felt Horizon", 11 },        // found although not a favourite
+        { "Favourites", "Felt Horizon", 11 }, // found although not a favourite
         { "Favourites", "Mine", factoryCount },
         { "User", "Mine", factoryCount },
         { "Dusk", "Mine", factoryCount },
-        { "Atmospheres", "Amber Memory", -1 },       // wrong category
+        { "Atmospheres", "Amber Memory", -1 }, // wrong category
         { "User", "Amber Memory", -1 },
-        { "Pads", "amber memory", -1 },              // names compare with letter case
+        { "Pads", "amber memory", -1 }, // names compare with letter case
         { "pads", "Amber Memory", -1 },
         { "All Presets", "Nothing Here", -1 },
         { "", "Amber Memory", -1 },

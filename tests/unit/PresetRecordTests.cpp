@@ -1,6 +1,8 @@
-#include "support/TestSupport.h"
+#include "processor/preset/PresetData.h"
 
-using PresetData = HalvaneStrellAudioProcessor::PresetData;
+#include <gtest/gtest.h>
+
+using halvane::PresetData;
 
 TEST (PresetRecord, DefaultsDescribeTheRecordsOwnSound)
 {
@@ -40,44 +42,4 @@ TEST (PresetRecord, DefaultsDescribeTheRecordsOwnSound)
         EXPECT_EQ (d.matrixTarget[(size_t) i], 0);
         EXPECT_EQ (d.matrixAmount[(size_t) i], 0.0f);
     }
-}
-
-TEST (PresetRecord, CopiesAreIndependentAndMovesCarryTheValues)
-{
-    PresetData source;
-    source.name = "Source";
-    source.seed = -123456789012345LL;
-    source.performanceMode = 3;
-    source.matrixTarget[7] = 99;
-    source.motionEnvCurve[2] = 0.9f;
-
-    PresetData constructed (source);
-    PresetData assigned;
-    assigned = source;
-
-    for (auto* copy : { &constructed, &assigned })
-    {
-        EXPECT_EQ (copy->name, "Source");
-        EXPECT_EQ (copy->seed, -123456789012345LL);
-        EXPECT_EQ (copy->performanceMode, 3);
-        EXPECT_EQ (copy->matrixTarget[7], 99);
-        EXPECT_FLOAT_EQ (copy->motionEnvCurve[2], 0.9f);
-
-        copy->name = "Changed";
-        copy->matrixTarget[7] = 1;
-        copy->motionEnvCurve[2] = 0.1f;
-    }
-
-    EXPECT_EQ (source.name, "Source");
-    EXPECT_EQ (source.matrixTarget[7], 99);
-    EXPECT_FLOAT_EQ (source.motionEnvCurve[2], 0.9f);
-
-    PresetData moved (std::move (source));
-    EXPECT_EQ (moved.name, "Source");
-    EXPECT_EQ (moved.matrixTarget[7], 99);
-
-    PresetData moveAssigned;
-    moveAssigned = std::move (moved);
-    EXPECT_EQ (moveAssigned.name, "Source");
-    EXPECT_EQ (moveAssigned.performanceMode, 3);
 }

@@ -1,5 +1,6 @@
-#include "processor/PresetMapping.h"
-#include "unit/PresetFieldList.h"
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetMapping.h"
+#include "support/PresetFieldList.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST (PresetSmoothing, EachGroupGlidesWithItsOwnCoefficient)
     {
         const char* field;
         float& (*value) (PresetData&);
-        float expected;   // from 1 toward 2 with coefficients 0.1, 0.2, 0.3, 0.4
+        float expected; // from 1 toward 2 with coefficients 0.1, 0.2, 0.3, 0.4
     };
 
     const Case cases[] = {

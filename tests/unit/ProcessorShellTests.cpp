@@ -24,29 +24,23 @@ juce::MidiBuffer busyMidi (int blockSize)
 }
 } // namespace
 
-TEST (ProcessorShell, IdentityProgramsAndTail)
+// The name, tail, MIDI flags and buses are read at host level (host/BusAndParameterTests.cpp).
+TEST (ProcessorShell, OneProgramWithAFixedName)
 {
     HalvaneStrellAudioProcessor p;
 
-    EXPECT_EQ (p.getName(), "Halvane Strell X");
-    EXPECT_EQ (p.getTailLengthSeconds(), 30.0);
-    EXPECT_TRUE (p.acceptsMidi());
-    EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
     p.setCurrentProgram (3);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (5), juce::String());
+    // The one program has a fixed, non-empty name; no other index names one.
+    EXPECT_EQ (p.getProgramName (0), "Halvane Strell X");
+    for (const auto index : { -1, 1, 5 })
+        EXPECT_EQ (p.getProgramName (index), juce::String()) << index;
     p.changeProgramName (0, "Renamed");
-    EXPECT_EQ (p.getProgramName (0), juce::String());
-
-    EXPECT_EQ (p.getTotalNumInputChannels(), 0);
-    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
-    EXPECT_EQ (p.getBusCount (true), 0);
-    ASSERT_EQ (p.getBusCount (false), 1);
-    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getProgramName (0), "Halvane Strell X");
 }
 
 TEST (ProcessorShell, OnlyAStereoOutputLayoutIsAccepted)
@@ -83,108 +77,45 @@ TEST (ProcessorShell, PrepareReplacesInvalidRatesAndSizesTheScratchBuffer)
 
     p.prepareToPlay (48000.0, 0);
     EXPECT_EQ (Access::sampleRate (p), 48000.0);
-    EXPECT_EQ (Access::effectScratch (p).getNumChannels(), 2);
-    EXPECT_EQ (Access::effectScratch (p).getNumSamples(), 16384);
+    const auto& effects = Access::engine (p).effects();
+    EXPECT_EQ (effects.getPreparedBlockSize(), 1);
+    EXPECT_EQ (effects.getScratchBuffer().getNumChannels(), 2);
+    EXPECT_EQ (effects.getScratchBuffer().getNumSamples(), 16384);
 
-    const auto* before = Access::effectScratch (p).getReadPointer (0);
+    const auto* before = effects.getScratchBuffer().getReadPointer (0);
     p.prepareToPlay (48000.0, 0);
-    EXPECT_EQ (Access::effectScratch (p).getReadPointer (0), before) << "same size: no reallocation";
+    EXPECT_EQ (effects.getScratchBuffer().getReadPointer (0), before) << "same size: no reallocation";
 
     p.prepareToPlay (96000.0, 20000);
-    EXPECT_EQ (Access::effectScratch (p).getNumSamples(), 20000);
+    EXPECT_EQ (effects.getScratchBuffer().getNumSamples(), 20000);
+
+    // Playback starts at the output gain of the parameter's default (about -3 dB), without a ramp.
+    const auto rawDefault = p.getParameterTree().getRawParameterValue ("output")->load();
+    EXPECT_NEAR (rawDefault, 33.0f / 39.0f, 0.001f);
+    EXPECT_NEAR (Access::outputStage (p).getGainInUse(), std::pow (10.0f, (39.0f * rawDefault - 36.0f) / 20.0f), 1.0e-5f);
 }
 
-TEST (ProcessorShell, OutputStageSanitisesAppliesTheGainRampAndMeters)
-{
-    auto p = makePreparedProcessor (48000.0, 64);
-    setParameter (*p, "output", 1.0f);
-    p->prepareToPlay (48000.0, 64); // gain set outright, no ramp
-    const auto gain = std::pow (10.0f, 0.15f);
-    EXPECT_NEAR (Access::outputGainInUse (*p), gain, 1.0e-5f);
-
-    juce::AudioBuffer<float> buffer (3, 8);
-    buffer.clear();
-    const float input[] = { 10.0f, -10.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(), 0.5f, -3.99f, 0.0f };
-    for (int i = 0; i < 8; ++i)
-        for (int ch = 0; ch < 3; ++ch)
-            buffer.setSample (ch, i, input[i]);
-
-    Access::applyOutputStage (*p, buffer);
-
-    const float expected[] = { 4.0f, -4.0f, 0.0f, 0.0f, 0.0f, 0.5f, -3.99f, 0.0f };
-    for (int i = 0; i < 8; ++i)
-    {
-        EXPECT_NEAR (buffer.getSample (0, i), expected[i] * gain, 1.0e-4f) << i;
-        EXPECT_NEAR (buffer.getSample (1, i), expected[i] * gain, 1.0e-4f) << i;
-    }
-
-    // A third channel is not sanitised, but still gets the gain.
-    EXPECT_NEAR (buffer.getSample (2, 0), 10.0f * gain, 1.0e-3f);
-    EXPECT_TRUE (std::isnan (buffer.getSample (2, 2)));
-
-    EXPECT_GT (p->getGuiOutputActivity(), 0.0f);
-    EXPECT_LE (p->getGuiOutputActivity(), 1.0f);
-}
-
-TEST (ProcessorShell, OutputGainRampsTowardTheTargetOncePerBlock)
-{
-    auto p = makePreparedProcessor (48000.0, 480);
-    const auto startGain = Access::outputGainInUse (*p);
-    const auto rawDefault = p->getParameterTree().getRawParameterValue ("output")->load();
-    EXPECT_NEAR (rawDefault, 33.0f / 39.0f, 0.001f) << "about -3 dB";
-    EXPECT_NEAR (startGain, std::pow (10.0f, (39.0f * rawDefault - 36.0f) / 20.0f), 1.0e-5f);
-
-    setParameter (*p, "output", 0.0f);
-
-    juce::AudioBuffer<float> buffer (2, 480);
-    for (int ch = 0; ch < 2; ++ch)
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, 480);
-
-    Access::applyOutputStage (*p, buffer);
-
-    const auto c = std::min (0.18f, 1.0f - std::exp (-480.0f / (0.03f * 48000.0f)));
-    const auto newGain = startGain * (1.0f - c);
-    EXPECT_NEAR (Access::outputGainInUse (*p), newGain, 1.0e-6f);
-    EXPECT_NEAR (buffer.getSample (0, 0), startGain, 1.0e-6f);
-    EXPECT_NEAR (buffer.getSample (0, 240), startGain + 240.0f * (newGain - startGain) / 480.0f, 1.0e-5f);
-
-    // Mute decays geometrically, by 1 - c per block, with c clamped to 0.002..0.18.
-    float gain = Access::outputGainInUse (*p);
-    for (int block = 0; block < 5; ++block)
-    {
-        Access::applyOutputStage (*p, buffer);
-        gain *= 1.0f - c;
-        EXPECT_NEAR (Access::outputGainInUse (*p), gain, 1.0e-5f);
-    }
-
-    juce::AudioBuffer<float> empty (2, 0);
-    const auto before = Access::outputGainInUse (*p);
-    Access::applyOutputStage (*p, empty);
-    EXPECT_NEAR (Access::outputGainInUse (*p), before * (1.0f - 0.002f), 1.0e-7f) << "zero-length block";
-}
-
-TEST (ProcessorShell, MeterSettlesAtThreeTimesTheRms)
+// The editor's lock-free read-outs come from the block that just ran.
+TEST (ProcessorShell, TheEditorsReadOutsFollowTheBlocks)
 {
     auto p = makePreparedProcessor (48000.0, 512);
-    setParameter (*p, "output", 36.0f / 39.0f); // 0 dB
-    p->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (p->getGuiOutputActivity(), 0.0f);
 
-    juce::AudioBuffer<float> buffer (2, 512);
-    const auto amplitude = 0.2f * std::sqrt (2.0f); // RMS 0.2 before the gain
+    // Slot 1: the mod wheel onto filter 2's cutoff.
+    setParameter (*p, "matrix1Enabled", 1.0f);
+    setParameter (*p, "matrix1Source", 6.0f / 11.0f);
+    setParameter (*p, "matrix1Target", 63.0f / 187.0f);
+    setParameter (*p, "matrix1Amount", 0.75f);
 
-    for (int block = 0; block < 300; ++block)
-    {
-        for (int i = 0; i < 512; ++i)
-        {
-            const auto x = amplitude * std::sin (juce::MathConstants<float>::twoPi * 480.0f * (float) (block * 512 + i) / 48000.0f);
-            buffer.setSample (0, i, x);
-            buffer.setSample (1, i, x);
-        }
-        Access::applyOutputStage (*p, buffer);
-    }
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 0);
+    renderBlocks (*p, 40, 512, midi);
 
-    EXPECT_NEAR (p->getGuiOutputActivity(), 0.6f, 0.01f);
+    EXPECT_GT (p->getModulationLedAmountForParameter ("filter2Cutoff"), 0.1f);
+    EXPECT_EQ (p->getModulationLedAmountForParameter ("filter1Cutoff"), 0.0f);
+    EXPECT_GT (p->getGuiOutputActivity(), 0.0f);
+    EXPECT_LE (p->getGuiOutputActivity(), 1.0f);
 }
 
 TEST (ProcessorShell, FiniteAndBoundedForAnyMidiRateAndBlockSize)

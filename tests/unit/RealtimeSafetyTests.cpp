@@ -56,12 +56,7 @@ RealtimeCounts countWhileProcessing (HalvaneStrellAudioProcessor& processor, int
         const juce::ScopedLock lock (processor.getCallbackLock()); // the wrapper's lock, not the processor's own
         ScopedRealtimeCheck check;
         processor.processBlock (buffer, midi);
-        const auto counts = check.counts();
-
-        total.allocations += counts.allocations;
-        total.deallocations += counts.deallocations;
-        total.mutexLocks += counts.mutexLocks;
-        total.fileOpens += counts.fileOpens;
+        total += check.counts();
     }
 
     return total;
@@ -70,15 +65,19 @@ RealtimeCounts countWhileProcessing (HalvaneStrellAudioProcessor& processor, int
 
 TEST (RealtimeSafety, AudioThreadAllocatesNothingAndTakesNoLockOfItsOwn)
 {
-    if (! realtimeCountingAvailable())
-        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+    std::vector<std::pair<int, RealtimeCounts>> runs;
 
     for (const auto blockSize : { 32, 256, 1024 })
     {
         auto processor = makePreparedProcessor (48000.0, blockSize);
-        const auto counts = countWhileProcessing (*processor, blockSize, 600);
-        EXPECT_TRUE (counts.isClean()) << "block size " << blockSize << ": " << counts.describe();
+        runs.emplace_back (blockSize, countWhileProcessing (*processor, blockSize, 600));
     }
+
+    if (! realtimeCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds; every path ran for memory errors";
+
+    for (const auto& [blockSize, counts] : runs)
+        EXPECT_TRUE (counts.isClean()) << "block size " << blockSize << ": " << counts.describe();
 }
 
 TEST (RealtimeSafety, TheGuardSeesAllocationsLocksAndFiles)
@@ -160,12 +159,7 @@ RealtimeCounts countBusyEngine (int mode, int model, int routing, int slope, int
         const juce::ScopedLock lock (p.getCallbackLock());
         ScopedRealtimeCheck check;
         p.processBlock (buffer, midi);
-        const auto counts = check.counts();
-
-        total.allocations += counts.allocations;
-        total.deallocations += counts.deallocations;
-        total.mutexLocks += counts.mutexLocks;
-        total.fileOpens += counts.fileOpens;
+        total += check.counts();
 
         if (! allFinite (buffer))
             ADD_FAILURE() << "non-finite output, block " << block;
@@ -177,21 +171,32 @@ RealtimeCounts countBusyEngine (int mode, int model, int routing, int slope, int
 
 TEST (RealtimeSafety, BusyVoicesStealingAndPanicInEveryPerformanceMode)
 {
+    std::vector<std::pair<std::string, RealtimeCounts>> runs;
+
     for (int mode = 0; mode < 4; ++mode)
-    {
-        const auto counts = countBusyEngine (mode, 0, 0, 1, 0);
-        EXPECT_TRUE (counts.isClean()) << "mode " << mode << ": " << counts.describe();
-    }
+        runs.emplace_back ("mode " + std::to_string (mode), countBusyEngine (mode, 0, 0, 1, 0));
+
+    if (! realtimeCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds; every path ran for memory errors";
+
+    for (const auto& [what, counts] : runs)
+        EXPECT_TRUE (counts.isClean()) << what << ": " << counts.describe();
 }
 
 TEST (RealtimeSafety, BusyVoicesInEveryFilterModelAndRouting)
 {
+    std::vector<std::pair<std::string, RealtimeCounts>> runs;
+
     for (int model = 0; model < 3; ++model)
         for (int routing = 0; routing < 3; ++routing)
             for (int filterMode = 0; filterMode < 4; filterMode += 3)
-            {
-                const auto counts = countBusyEngine (0, model, routing, (model + routing) % 2, filterMode);
-                EXPECT_TRUE (counts.isClean()) << "model " << model << " routing " << routing << " mode " << filterMode
-                                               << ": " << counts.describe();
-            }
+                runs.emplace_back ("model " + std::to_string (model) + " routing " + std::to_string (routing) + " mode "
+                                       + std::to_string (filterMode),
+                                   countBusyEngine (0, model, routing, (model + routing) % 2, filterMode));
+
+    if (! realtimeCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds; every path ran for memory errors";
+
+    for (const auto& [what, counts] : runs)
+        EXPECT_TRUE (counts.isClean()) << what << ": " << counts.describe();
 }

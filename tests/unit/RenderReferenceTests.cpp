@@ -1,4 +1,3 @@
-#include "processor/BlockSplitter.h"
 #include "support/VoiceTestSupport.h"
 
 #include <cstring>
@@ -13,9 +12,9 @@
 // arithmetic, its order of operations or its random draws changes a hash, so a speed-up that claims to
 // keep the sound must keep every line of that file.
 //
-// The driver runs the audio thread's steps itself (matrix update, segment render, MIDI, voice budget,
-// effects) and leaves out the per-block parameter sync and the output stage, so the hashes depend on the
-// engine alone. The references were made with GCC 12 on x86-64 (glibc 2.36), identical at -O0 and -O3;
+// The driver runs the engine's block itself (the voice budget, then SynthEngine::process: matrix update,
+// segment render and MIDI, effects) and leaves out the per-block parameter sync and the output stage, so
+// the hashes depend on the engine alone. The references were made with GCC 12 on x86-64 (glibc 2.36), identical at -O0 and -O3;
 // another compiler or C library may round its maths functions differently. A mismatch prints the new
 // line; paste it into the table only when the change of sound is intended.
 
@@ -27,8 +26,19 @@ namespace
 // Matrix target indices used below.
 enum Target
 {
-    tone = 1, motionTarget = 2, depthTarget = 3, space = 5, air = 6, filter1Cutoff = 7, filter1Resonance = 8,
-    aura = 9, sparkle = 13, osc1PulseWidth = 22, unisonSpread = 33, shimmerAmount = 48, filter2Cutoff = 63,
+    tone = 1,
+    motionTarget = 2,
+    depthTarget = 3,
+    space = 5,
+    air = 6,
+    filter1Cutoff = 7,
+    filter1Resonance = 8,
+    aura = 9,
+    sparkle = 13,
+    osc1PulseWidth = 22,
+    unisonSpread = 33,
+    shimmerAmount = 48,
+    filter2Cutoff = 63,
     auraRate = 76
 };
 
@@ -203,8 +213,8 @@ struct Setup
     const char* name;
     double sampleRate;
     int blockSize;
-    bool overrun;       // play more notes than there are voices
-    int factoryIndex;   // a factory preset, or -1 for the record below
+    bool overrun;     // play more notes than there are voices
+    int factoryIndex; // a factory preset, or -1 for the record below
     Pad (*make)();
 };
 
@@ -283,14 +293,17 @@ struct Fnv
     }
 
     template <typename T>
-    void add (T v) { add (&v, sizeof (T)); }
+    void add (T v)
+    {
+        add (&v, sizeof (T));
+    }
 };
 
 void hashVoiceState (Fnv& hash, Processor& p)
 {
     for (int i = 0; i < Processor::numVoices; ++i)
     {
-        const auto& v = Access::voice (p, i);
+        const auto& v = Access::engine (p).voices().voice (i);
         hash.add (v.active);
         hash.add (v.note);
         hash.add (v.ampLevel);
@@ -315,13 +328,13 @@ std::uint64_t renderHash (const Setup& setup, int mode)
     auto processor = makePreparedProcessor (setup.sampleRate, setup.blockSize);
     auto& p = *processor;
 
-    auto pad = setup.factoryIndex >= 0 ? Access::factoryPresets (p)[(size_t) setup.factoryIndex] : setup.make();
+    auto pad = setup.factoryIndex >= 0 ? Access::library (p).factoryPresetList()[(size_t) setup.factoryIndex] : setup.make();
     pad.performanceMode = mode;
     applyPad (p, pad);
 
     // Applying a preset reseeds the shared noise from the clock; fix it for a repeatable render.
-    Access::whiteNoiseState (p) = 610839777u;
-    Access::auxNoiseState (p) = 324508639u;
+    Access::engine (p).voices().noise().whiteNoiseState = 610839777u;
+    Access::engine (p).voices().renderer().auxNoiseState = 324508639u;
 
     const auto events = script (setup.overrun);
     size_t next = 0;
@@ -358,20 +371,10 @@ std::uint64_t renderHash (const Setup& setup, int mode)
         buffer.clear();
 
         const juce::ScopedLock lock (p.getCallbackLock());
-        Access::enforceBudget (p);
-
-        halvane::splitBlockAtEvents (
-            midi, length, 2,
-            [&] (int from, int to)
-            {
-                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, from, to - from);
-                Access::updateModulationTelemetry (p, to - from);
-                Access::renderSegment (p, view);
-            },
-            [&] (const juce::MidiMessageMetadata& event)
-            { Access::handleMidi (p, MidiMessage (event.data, event.numBytes, (double) event.samplePosition)); });
-
-        Access::processPadEffects (p, buffer);
+        auto& engine = Access::engine (p);
+        const auto& edited = Access::currentPad (p);
+        engine.voices().enforcePerformanceVoiceBudget (edited.performanceMode);
+        engine.process (buffer, midi, edited);
 
         for (int ch = 0; ch < 2; ++ch)
             hash.add (buffer.getReadPointer (ch), sizeof (float) * (size_t) length);
@@ -412,8 +415,7 @@ std::string hex (std::uint64_t value)
 }
 
 class RenderReference : public testing::TestWithParam<std::tuple<int, int>>
-{
-};
+{};
 } // namespace
 
 TEST_P (RenderReference, MatchesTheStoredHash)

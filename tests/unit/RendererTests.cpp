@@ -1,4 +1,5 @@
-#include "processor/VoiceRendering.h"
+#include "processor/engine/VoiceRendering.h"
+#include "support/EngineRig.h"
 #include "support/VoiceTestSupport.h"
 
 #include <cmath>
@@ -8,23 +9,24 @@ using juce::MidiMessage;
 
 namespace
 {
-std::unique_ptr<Processor> playingProcessor (double rate, const Pad& pad, std::initializer_list<int> notes)
+std::unique_ptr<EngineRig> playingEngine (double rate, const Pad& pad, std::initializer_list<int> notes)
 {
-    auto processor = makePreparedProcessor (rate, 512);
-    applyPad (*processor, pad);
+    auto rig = std::make_unique<EngineRig> (rate, 512, pad);
 
     for (const auto note : notes)
-        Access::startNote (*processor, note, 1.0f);
+        rig->noteOn (note, 1.0f);
 
-    return processor;
+    return rig;
 }
 
-juce::AudioBuffer<float> renderDirect (Processor& p, int numSamples, int numChannels = 2)
+// The values the renderer would take for a segment from the audio-side record now.
+halvane::RenderSegment segmentValues (EngineRig& rig)
 {
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    buffer.clear();
-    Access::renderSegment (p, buffer);
-    return buffer;
+    halvane::RenderSegment g;
+    auto& m = rig.matrix();
+    halvane::computeRenderSegment (g, rig.voices().audioSidePreset(), m.getVoiceSums(), m.getSampleSums(), m.getRawSums(),
+                                   rig.voices().getSampleRate());
+    return g;
 }
 } // namespace
 
@@ -32,21 +34,27 @@ TEST (Renderer, ANoteSoundsAndTheEngineFallsBackToExactSilence)
 {
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {
-        auto processor = makePreparedProcessor (rate, 512);
-        auto& p = *processor;
-        applyPad (p, plainPad (1));
+        EngineRig p (rate, 512, plainPad (1));
 
-        const auto held = renderBlock (p, 512, { { 0, MidiMessage::noteOn (1, 57, (juce::uint8) 110) } });
-        const auto more = renderBlocks (p, 20, 512);
-        EXPECT_TRUE (allFinite (held) && allFinite (more)) << rate;
-        EXPECT_GT (peakLevel (more), 0.05f) << rate;
+        const auto held = p.render (512, { { 0, MidiMessage::noteOn (1, 57, (juce::uint8) 110) } });
+        EXPECT_TRUE (allFinite (held)) << rate;
+        auto peak = 0.0f;
 
-        renderBlock (p, 512, { { 10, MidiMessage::noteOff (1, 57) } });
-        EXPECT_LT (renderUntilIdle (p, 512, 400), 400) << rate;
-        EXPECT_EQ (activeVoiceCount (p), 0);
+        for (int b = 0; b < 20; ++b)
+        {
+            const auto more = p.render (512);
+            EXPECT_TRUE (allFinite (more)) << rate;
+            peak = std::max (peak, peakLevel (more));
+        }
 
-        const auto after = renderBlocks (p, 4, 512);
-        EXPECT_EQ (peakLevel (after), 0.0f) << rate;
+        EXPECT_GT (peak, 0.05f) << rate;
+
+        p.render (512, { { 10, MidiMessage::noteOff (1, 57) } });
+        EXPECT_LT (p.renderUntilIdle (512, 400), 400) << rate;
+        EXPECT_EQ (p.activeVoices(), 0);
+
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ (peakLevel (p.render (512)), 0.0f) << rate;
     }
 }
 
@@ -54,12 +62,11 @@ TEST (Renderer, ANoteAtSampleKIsSilentBeforeKAndSoundsAfterIt)
 {
     for (const auto k : { 1, 100, 257, 511 })
     {
-        auto processor = makePreparedProcessor (48000.0, 512);
-        applyPad (*processor, plainPad (0));
-        renderBlock (*processor, 512);
+        EngineRig p (48000.0, 512, plainPad (0));
+        p.render (512);
 
-        const auto first = renderBlock (*processor, 512, { { k, MidiMessage::noteOn (2, 69, (juce::uint8) 127) } });
-        const auto second = renderBlock (*processor, 512);
+        const auto first = p.render (512, { { k, MidiMessage::noteOn (2, 69, (juce::uint8) 127) } });
+        const auto second = p.render (512);
 
         EXPECT_EQ (peakLevel (first, 0, k), 0.0f) << k;
         EXPECT_GT (peakLevel (second), 0.01f) << k;
@@ -77,29 +84,29 @@ TEST (Renderer, LoudnessNormalisationTargetAndTimeConstants)
 
     // One held voice keeps the gain at 1; two settle at 1 / sqrt(1.62).
     {
-        auto processor = playingProcessor (rate, plainPad (0), { 60 });
-        renderDirect (*processor, 24000);
-        EXPECT_FLOAT_EQ (Access::normalisationGain (*processor), 1.0f);
+        auto rig = playingEngine (rate, plainPad (0), { 60 });
+        rig->renderVoices (24000);
+        EXPECT_FLOAT_EQ (rig->renderer().normalisationGain, 1.0f);
 
-        Access::startNote (*processor, 67, 1.0f);
-        renderDirect (*processor, 24000);
-        EXPECT_NEAR (Access::normalisationGain (*processor), 0.7857f, 0.0001f);
+        rig->noteOn (67, 1.0f);
+        rig->renderVoices (24000);
+        EXPECT_NEAR (rig->renderer().normalisationGain, 0.7857f, 0.0001f);
     }
 
     // Lowering takes about 6 ms, raising about 90 ms (time constants).
     {
-        auto processor = playingProcessor (rate, plainPad (0), { 60, 67 });
-        Access::normalisationGain (*processor) = 1.0f;
-        renderDirect (*processor, (int) (0.006 * rate));
+        auto rig = playingEngine (rate, plainPad (0), { 60, 67 });
+        rig->renderer().normalisationGain = 1.0f;
+        rig->renderVoices ((int) (0.006 * rate));
         const auto target = 1.0f / std::sqrt (1.62f);
-        EXPECT_NEAR (Access::normalisationGain (*processor), target + (1.0f - target) * std::exp (-1.0f), 0.002f);
+        EXPECT_NEAR (rig->renderer().normalisationGain, target + (1.0f - target) * std::exp (-1.0f), 0.002f);
     }
 
     {
-        auto processor = playingProcessor (rate, plainPad (0), { 60 });
-        Access::normalisationGain (*processor) = 0.5f;
-        renderDirect (*processor, (int) (0.09 * rate));
-        EXPECT_NEAR (Access::normalisationGain (*processor), 1.0f - 0.5f * std::exp (-1.0f), 0.002f);
+        auto rig = playingEngine (rate, plainPad (0), { 60 });
+        rig->renderer().normalisationGain = 0.5f;
+        rig->renderVoices ((int) (0.09 * rate));
+        EXPECT_NEAR (rig->renderer().normalisationGain, 1.0f - 0.5f * std::exp (-1.0f), 0.002f);
     }
 }
 
@@ -108,34 +115,34 @@ TEST (Renderer, EngineGainAndChannelLayout)
     // Engine gain 0 decays the gain in use by 0.45 % per sample and snaps it to 0.
     {
         auto pad = plainPad (0);
-        auto processor = playingProcessor (48000.0, pad, { 60 });
-        Access::currentPad (*processor).engineGain = 0.0f;
-        Access::audioPadInitialised (*processor) = false;   // take the new gain without the record's glide
-        Access::engineGainInUse (*processor) = 1.0f;
-        renderDirect (*processor, 100);
-        EXPECT_NEAR (Access::engineGainInUse (*processor), std::pow (1.0f - 0.0045f, 100.0f), 1.0e-4f);
+        auto rig = playingEngine (48000.0, pad, { 60 });
+        rig->currentPad.engineGain = 0.0f;
+        rig->voices().setAudioSidePresetInitialised (false); // take the new gain without the record's glide
+        rig->renderer().engineGainInUse = 1.0f;
+        rig->renderVoices (100);
+        EXPECT_NEAR (rig->renderer().engineGainInUse, std::pow (1.0f - 0.0045f, 100.0f), 1.0e-4f);
 
-        renderDirect (*processor, 48000);
-        EXPECT_EQ (Access::engineGainInUse (*processor), 0.0f);
+        rig->renderVoices (48000);
+        EXPECT_EQ (rig->renderer().engineGainInUse, 0.0f);
     }
 
     // Above 2 the engine gain acts as 2; rising moves by 0.15 % per sample.
     {
-        auto processor = playingProcessor (48000.0, plainPad (0), { 60 });
-        Access::currentPad (*processor).engineGain = 7.0f;
-        Access::audioPadInitialised (*processor) = false;
-        Access::engineGainInUse (*processor) = 1.0f;
-        renderDirect (*processor, 200);
-        EXPECT_NEAR (Access::engineGainInUse (*processor), 2.0f - std::pow (1.0f - 0.0015f, 200.0f), 1.0e-4f);
+        auto rig = playingEngine (48000.0, plainPad (0), { 60 });
+        rig->currentPad.engineGain = 7.0f;
+        rig->voices().setAudioSidePresetInitialised (false);
+        rig->renderer().engineGainInUse = 1.0f;
+        rig->renderVoices (200);
+        EXPECT_NEAR (rig->renderer().engineGainInUse, 2.0f - std::pow (1.0f - 0.0015f, 200.0f), 1.0e-4f);
     }
 
     // The mono voice bus: one channel gets (out + out) * 0.7071, two channels get out each, the same sample.
     {
-        auto stereoProcessor = playingProcessor (48000.0, plainPad (0), { 60 });
-        auto monoProcessor = playingProcessor (48000.0, plainPad (0), { 60 });
-        const auto stereo = renderDirect (*stereoProcessor, 2000, 2);
-        const auto mono = renderDirect (*monoProcessor, 2000, 1);
-        const auto three = renderDirect (*stereoProcessor, 64, 3);
+        auto stereoRig = playingEngine (48000.0, plainPad (0), { 60 });
+        auto monoRig = playingEngine (48000.0, plainPad (0), { 60 });
+        const auto stereo = stereoRig->renderVoices (2000, 2);
+        const auto mono = monoRig->renderVoices (2000, 1);
+        const auto three = stereoRig->renderVoices (64, 3);
 
         for (int i = 0; i < 2000; ++i)
         {
@@ -155,26 +162,24 @@ TEST (Renderer, AStolenVoiceStartsItsNoteOnTheSampleAfterItsFade)
     auto pad = plainPad (0);
     pad.glideEnabled = true;
     pad.glideTime = 0.5f;
-    auto processor = makePreparedProcessor (44100.0, 512);
-    auto& p = *processor;
-    applyPad (p, pad);
+    EngineRig p (44100.0, 512, pad);
 
     for (int n = 0; n < 32; ++n)
-        Access::startNote (p, 40 + n, 1.0f);
+        p.noteOn (40 + n, 1.0f);
 
-    Access::startNote (p, 96, 0.6f);
-    auto& v = Access::voice (p, 0);
+    p.noteOn (96, 0.6f);
+    auto& v = p.voice (0);
     ASSERT_TRUE (v.pendingStart);
     ASSERT_EQ (v.fadeSamplesRemaining, 1411);
     const auto glideSource = v.pendingFrequency;
     EXPECT_DOUBLE_EQ (glideSource, juce::MidiMessage::getMidiNoteInHertz (71));
 
-    renderDirect (p, 1411);
+    p.renderVoices (1411);
     EXPECT_TRUE (v.pendingStart);
     EXPECT_EQ (v.note, 40);
     EXPECT_EQ (v.fadeSamplesRemaining, 0);
 
-    renderDirect (p, 1);
+    p.renderVoices (1);
     EXPECT_FALSE (v.pendingStart);
     EXPECT_EQ (v.note, 96);
     EXPECT_TRUE (v.gate && ! v.released);
@@ -184,19 +189,19 @@ TEST (Renderer, AStolenVoiceStartsItsNoteOnTheSampleAfterItsFade)
     EXPECT_LT (v.currentFrequency, v.targetFrequency);
 
     // A note-off for the pending note cancels it: the voice finishes its fade and is reset.
-    Access::startNote (p, 97, 1.0f);
+    p.noteOn (97, 1.0f);
     int index = -1;
 
-    for (int i = 0; i < Processor::numVoices; ++i)
-        if (Access::voice (p, i).pendingNote == 97)
+    for (int i = 0; i < halvane::numVoices; ++i)
+        if (p.voice (i).pendingNote == 97)
             index = i;
 
     ASSERT_GE (index, 0);
-    Access::releaseNote (p, 97);
-    auto& cancelled = Access::voice (p, index);
+    p.noteOff (97);
+    auto& cancelled = p.voice (index);
     EXPECT_FALSE (cancelled.pendingStart);
     EXPECT_TRUE (cancelled.fastRelease);
-    renderDirect (p, 1412);
+    p.renderVoices (1412);
     EXPECT_FALSE (cancelled.active);
 }
 
@@ -214,19 +219,19 @@ TEST (Renderer, GlideCoversNinetyNinePercentOfItsDistanceInItsTime)
         auto pad = plainPad (0);
         pad.glideEnabled = true;
         pad.glideTime = c.time;
-        auto processor = playingProcessor (48000.0, pad, { 57, 69 });
-        auto& v = Access::voice (*processor, 1);
+        auto rig = playingEngine (48000.0, pad, { 57, 69 });
+        auto& v = rig->voice (1);
         ASSERT_DOUBLE_EQ (v.currentFrequency, 220.0);
 
-        renderDirect (*processor, (int) std::lround (c.seconds * 48000.0));
+        rig->renderVoices ((int) std::lround (c.seconds * 48000.0));
         EXPECT_NEAR (std::log2 (v.currentFrequency / 220.0), c.coveredOctaves, 0.002) << c.time << " " << c.seconds;
     }
 
     // Without glide the first sample lands on the target.
-    auto processor = playingProcessor (48000.0, plainPad (0), { 57 });
-    auto& v = Access::voice (*processor, 0);
+    auto rig = playingEngine (48000.0, plainPad (0), { 57 });
+    auto& v = rig->voice (0);
     v.currentFrequency = 300.0;
-    renderDirect (*processor, 1);
+    rig->renderVoices (1);
     EXPECT_EQ (v.currentFrequency, v.targetFrequency);
 }
 
@@ -244,17 +249,17 @@ TEST (Renderer, ControlTicksKeepTheirTimeConstantsInEveryMode)
         auto pad = plainPad (c.mode);
         pad.filter1Enabled = true;
         pad.filter1Cutoff = 2000.0f;
-        auto processor = playingProcessor (48000.0, pad, { 60 });
-        renderDirect (*processor, 32);
+        auto rig = playingEngine (48000.0, pad, { 60 });
+        rig->renderVoices (32);
 
-        const auto g = Access::segmentValues (*processor, 64);
+        const auto g = segmentValues (*rig);
         EXPECT_EQ (g.controlInterval, c.interval);
         EXPECT_NEAR (g.incrementSmoothing, 1.0 - std::pow (0.99885, c.interval), 1.0e-12);
         EXPECT_NEAR (g.cutoffSmoothing, 1.0f - std::pow (0.99885f, (float) c.interval), 1.0e-6f);
         EXPECT_NEAR (g.resonanceSmoothing, 1.0f - std::pow (0.999f, (float) c.interval), 1.0e-6f);
 
-        renderDirect (*processor, 960 - 32);
-        cutoffAfter[c.mode] = Access::voice (*processor, 0).filter1Cutoff;
+        rig->renderVoices (960 - 32);
+        cutoffAfter[c.mode] = rig->voice (0).filter1Cutoff;
     }
 
     // The cutoff has moved well away from 2000 Hz, by the same amount in every mode.
@@ -266,14 +271,14 @@ TEST (Renderer, ControlTicksKeepTheirTimeConstantsInEveryMode)
     // A segment shorter than the interval still ticks at its first sample.
     auto pad = plainPad (3);
     pad.filter1Enabled = true;
-    auto longSegment = playingProcessor (48000.0, pad, { 60 });
-    auto shortSegments = playingProcessor (48000.0, pad, { 60 });
-    renderDirect (*longSegment, 32);
+    auto longSegment = playingEngine (48000.0, pad, { 60 });
+    auto shortSegments = playingEngine (48000.0, pad, { 60 });
+    longSegment->renderVoices (32);
 
     for (int i = 0; i < 32; ++i)
-        renderDirect (*shortSegments, 1);
+        shortSegments->renderVoices (1);
 
-    EXPECT_LT (Access::voice (*shortSegments, 0).filter1Cutoff, Access::voice (*longSegment, 0).filter1Cutoff - 200.0f);
+    EXPECT_LT (shortSegments->voice (0).filter1Cutoff, longSegment->voice (0).filter1Cutoff - 200.0f);
 }
 
 TEST (Renderer, AmplitudeCurveShapesTheLinearEnvelope)
@@ -289,13 +294,12 @@ TEST (Renderer, AmplitudeCurveShapesTheLinearEnvelope)
         auto pad = plainPad (0);
         pad.attack = 0.1f;
         pad.envAmpCurve = c.curve;
-        auto processor = playingProcessor (48000.0, pad, { 60 });
-        renderDirect (*processor, 1200);   // about a quarter of the attack
+        auto rig = playingEngine (48000.0, pad, { 60 });
+        rig->renderVoices (1200); // about a quarter of the attack
 
-        // The attack went through its parameter, which keeps it on the parameter's step.
-        const auto fraction = 0.025f / Access::currentPad (*processor).attack;
+        const auto fraction = 0.025f / rig->currentPad.attack;
         EXPECT_NEAR (fraction, 0.25f, 0.01f);
-        EXPECT_NEAR (Access::voice (*processor, 0).ampLevel, std::pow (fraction, c.exponent), 0.001f) << c.curve;
+        EXPECT_NEAR (rig->voice (0).ampLevel, std::pow (fraction, c.exponent), 0.001f) << c.curve;
     }
 }
 
@@ -303,57 +307,55 @@ TEST (Renderer, WanderMovesTowardItsTargetAtTheGivenRate)
 {
     auto pad = plainPad (0);
     pad.slowDriftAmount = 1.0f;
-    auto processor = playingProcessor (48000.0, pad, { 60 });
-    auto& v = Access::voice (*processor, 0);
+    auto rig = playingEngine (48000.0, pad, { 60 });
+    auto& v = rig->voice (0);
     v.driftCurrent = -0.5f;
     v.driftTarget = 0.5f;
 
     // slowDriftAmount 1 gives a motion depth of 0.42 * 0.42; the rate is 0.00066 * clamp(0.65 + depth).
     const auto motionDepth = 0.42f * 0.42f;
     const auto rate = 0.00066f * juce::jlimit (0.2f, 1.0f, 0.65f + motionDepth);
-    renderDirect (*processor, 1);
+    rig->renderVoices (1);
     EXPECT_NEAR (v.driftCurrent, -0.5f + rate, 1.0e-6f);
 
-    renderDirect (*processor, 48000 * 4);
+    rig->renderVoices (48000 * 4);
     EXPECT_LE (std::abs (v.driftCurrent), 1.0f);
     EXPECT_LE (std::abs (v.driftTarget), 1.0f);
 
     // With no drift and no motion the wander stands still.
-    auto still = playingProcessor (48000.0, plainPad (0), { 60 });
-    Access::voice (*still, 0).driftCurrent = 0.3f;
-    Access::voice (*still, 0).driftTarget = -0.3f;
-    renderDirect (*still, 4800);
-    EXPECT_EQ (Access::voice (*still, 0).driftCurrent, 0.3f);
+    auto still = playingEngine (48000.0, plainPad (0), { 60 });
+    still->voice (0).driftCurrent = 0.3f;
+    still->voice (0).driftTarget = -0.3f;
+    still->renderVoices (4800);
+    EXPECT_EQ (still->voice (0).driftCurrent, 0.3f);
 }
 
 TEST (Renderer, WithNoVoiceAndNoGlintASegmentOnlyRefreshesTheAudioSideRecord)
 {
-    auto processor = makePreparedProcessor (48000.0, 512);
-    auto& p = *processor;
-    applyPad (p, plainPad (0));
-    renderDirect (p, 64);
+    EngineRig p (48000.0, 512, plainPad (0));
+    p.renderVoices (64);
 
-    Access::currentPad (p).tone = 0.77f;
-    Access::renderLfoPhase (p)[0] = 1.25;
-    const auto cutoff = Access::noiseFilterCutoff (p);
+    p.currentPad.tone = 0.77f;
+    p.renderer().renderLfoPhase[0] = 1.25;
+    const auto cutoff = p.voices().noise().noiseFilterCutoff;
 
     juce::AudioBuffer<float> buffer (2, 128);
     buffer.clear();
     buffer.setSample (0, 5, 0.25f);
-    Access::renderSegment (p, buffer);
+    p.voices().renderPadVoices (buffer, p.currentPad, p.matrix());
 
     EXPECT_EQ (buffer.getSample (0, 5), 0.25f);
     EXPECT_EQ (buffer.getMagnitude (1, 0, 128), 0.0f);
-    EXPECT_EQ (Access::audioPad (p).tone, 0.77f);
-    EXPECT_EQ (Access::renderLfoPhase (p)[0], 1.25);
-    EXPECT_EQ (Access::noiseFilterCutoff (p), cutoff);
+    EXPECT_EQ (p.voices().audioSidePreset().tone, 0.77f);
+    EXPECT_EQ (p.renderer().renderLfoPhase[0], 1.25);
+    EXPECT_EQ (p.voices().noise().noiseFilterCutoff, cutoff);
 
     // A glint that is still decaying keeps the loop running, but nothing is added without a voice.
-    Access::glintLevel (p) = 0.01f;
+    p.renderer().glintLevel = 0.01f;
     buffer.clear();
-    Access::renderSegment (p, buffer);
+    p.voices().renderPadVoices (buffer, p.currentPad, p.matrix());
     EXPECT_EQ (buffer.getMagnitude (0, 128), 0.0f);
-    EXPECT_EQ (Access::glintLevel (p), 0.01f);
+    EXPECT_EQ (p.renderer().glintLevel, 0.01f);
 }
 
 TEST (Renderer, SameSeedAndMidiGiveTheSameOutput)

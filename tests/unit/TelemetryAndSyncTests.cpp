@@ -11,7 +11,7 @@ namespace
 {
 Processor::PadVoice& holdVoice (Processor& p, int index, int note)
 {
-    auto& v = Access::voice (p, index);
+    auto& v = Access::engine (p).voices().voice (index);
     juce::Random random (index + 1);
     v.ampEnvelopeSettings = { 0.5f, 1.0f, 0.7f, 2.0f };
     v.start (note, 0.5f, 48000.0, random, plainPad (0));
@@ -116,14 +116,14 @@ TEST (Telemetry, LevelsAreClampedAndWeightedByTheAmpVelocityAmount)
     v.filter2Resonance = 5.0f;
     v.driftCurrent = -3.0f;
 
-    Access::audioPad (p).envAmpVelocity = 0.0f;
+    Access::engine (p).voices().audioSidePreset().envAmpVelocity = 0.0f;
     auto entry = p.getEnvelopeTelemetrySnapshot().voices[0];
     EXPECT_FLOAT_EQ (entry.ampLevel, 0.8f);
     EXPECT_EQ (entry.filter1Cutoff, 20000.0f);
     EXPECT_EQ (entry.filter2Resonance, 2.35f);
     EXPECT_EQ (entry.driftCurrent, -1.0f);
 
-    Access::audioPad (p).envAmpVelocity = 1.0f;
+    Access::engine (p).voices().audioSidePreset().envAmpVelocity = 1.0f;
     entry = p.getEnvelopeTelemetrySnapshot().voices[0];
     EXPECT_FLOAT_EQ (entry.ampLevel, 0.4f);
 }
@@ -143,20 +143,20 @@ TEST (Telemetry, LfoSnapshotReportsRunningPhasesAndEffectiveDepths)
     pad.lfo2Depth = 0.0004f;
     applyPad (p, pad);
 
-    Access::lfoPhase (p)[0] = 0.0;
-    Access::lfoPhase (p)[1] = -juce::MathConstants<double>::halfPi;
-    Access::lfoValue (p)[2] = 3.0f;
-    Access::randomSources (p)[1].value = -0.4f;
+    Access::engine (p).matrix().sources().lfoPhase[0] = 0.0;
+    Access::engine (p).matrix().sources().lfoPhase[1] = -juce::MathConstants<double>::halfPi;
+    Access::engine (p).matrix().sources().lfoValue[2] = 3.0f;
+    Access::engine (p).matrix().sources().randomSources[1].value = -0.4f;
 
     const auto s = p.getLfoPhaseSnapshot();
-    EXPECT_EQ (s.phase[0], 0.0f);   // the running phase only, not the offset
+    EXPECT_EQ (s.phase[0], 0.0f); // the running phase only, not the offset
     EXPECT_NEAR (s.phase[1], 0.75f, 1.0e-6f);
     EXPECT_EQ (s.lfoValue[2], 1.0f);
     EXPECT_FLOAT_EQ (s.randomValue[1], -0.4f);
     EXPECT_TRUE (s.active[0]);
     EXPECT_NEAR (s.effectiveDepth[0], 0.5f, 0.002f);
     EXPECT_FALSE (s.active[1]);
-    EXPECT_TRUE (s.active[3]);   // enabled with depth even at rate 0
+    EXPECT_TRUE (s.active[3]); // enabled with depth even at rate 0
     EXPECT_FALSE (s.active[4]);
 }
 
@@ -181,10 +181,10 @@ TEST (Telemetry, MotionSnapshotFollowsTheLoudestVoice)
     b.motionEnvelopeSettings[0] = { 2.0f, 1.0f, 0.5f, 1.0f };
     b.age = 1.0;
     a.motionLevels[1] = 1.7f;
-    c.motionLevels[2] = 0.9f;   // envelope 3 is off
+    c.motionLevels[2] = 0.9f; // envelope 3 is off
 
     const auto s = p.getMotionEnvelopeSnapshot();
-    EXPECT_FLOAT_EQ (s.level[0], 0.6f);   // the tie goes to the lower slot
+    EXPECT_FLOAT_EQ (s.level[0], 0.6f); // the tie goes to the lower slot
     EXPECT_EQ (s.stage[0], 1);
     EXPECT_NEAR (s.progress[0], 0.5f, 1.0e-5f);
     EXPECT_EQ (s.level[1], 1.0f);
@@ -199,15 +199,16 @@ TEST (Telemetry, GettersWaitForTheCallbackLock)
 
     {
         const juce::ScopedLock lock (p.getCallbackLock());
-        std::thread reader ([&]
-        {
-            p.getEnvelopeTelemetrySnapshot();
-            ++finished;
-            p.getLfoPhaseSnapshot();
-            ++finished;
-            p.getMotionEnvelopeSnapshot();
-            ++finished;
-        });
+        std::thread reader (
+            [&]
+            {
+                p.getEnvelopeTelemetrySnapshot();
+                ++finished;
+                p.getLfoPhaseSnapshot();
+                ++finished;
+                p.getMotionEnvelopeSnapshot();
+                ++finished;
+            });
 
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
         EXPECT_EQ (finished.load(), 0);
@@ -237,7 +238,7 @@ TEST (EngineSync, PushesTheEditedPresetIntoTheEngineWithItsClamps)
     pad.reverbSize = 0.3f;
     pad.reverbDamp = 0.7f;
 
-    auto& active = Access::voice (p, 4);
+    auto& active = Access::engine (p).voices().voice (4);
     juce::Random random (1);
     active.start (69, 1.0f, 48000.0, random, plainPad (0));
     active.osc1PhaseDeltas[0] = 0.0;
@@ -246,7 +247,7 @@ TEST (EngineSync, PushesTheEditedPresetIntoTheEngineWithItsClamps)
 
     for (int i = 0; i < Processor::numVoices; ++i)
     {
-        const auto& v = Access::voice (p, i);
+        const auto& v = Access::engine (p).voices().voice (i);
         EXPECT_EQ (v.filter1StageA.getType(), juce::dsp::StateVariableTPTFilterType::bandpass);
         EXPECT_EQ (v.filter1StageB.getType(), juce::dsp::StateVariableTPTFilterType::bandpass);
         EXPECT_EQ (v.filter2StageA.getType(), juce::dsp::StateVariableTPTFilterType::highpass);
@@ -262,12 +263,12 @@ TEST (EngineSync, PushesTheEditedPresetIntoTheEngineWithItsClamps)
         EXPECT_EQ (v.filter2StageA.getCutoffFrequency(), 20000.0f);
     }
 
-    EXPECT_EQ (Access::noiseFilterCutoff (p), 20.0f);
-    EXPECT_EQ (Access::noiseFilter (p).getCutoffFrequency(), 20.0f);
-    EXPECT_EQ (Access::reverbParameters (p).roomSize, 0.3f);
-    EXPECT_EQ (Access::reverbParameters (p).damping, 0.7f);
-    EXPECT_EQ (Access::reverbParameters (p).wetLevel, 1.0f);
-    EXPECT_EQ (Access::reverbParameters (p).dryLevel, 0.0f);
+    EXPECT_EQ (Access::engine (p).voices().noise().noiseFilterCutoff, 20.0f);
+    EXPECT_EQ (Access::engine (p).voices().noise().noiseFilter.getCutoffFrequency(), 20.0f);
+    EXPECT_EQ (Access::engine (p).effects().getReverbParameters().roomSize, 0.3f);
+    EXPECT_EQ (Access::engine (p).effects().getReverbParameters().damping, 0.7f);
+    EXPECT_EQ (Access::engine (p).effects().getReverbParameters().wetLevel, 1.0f);
+    EXPECT_EQ (Access::engine (p).effects().getReverbParameters().dryLevel, 0.0f);
 
     // An active voice gets its phase increments back from the edited preset.
     EXPECT_GT (active.osc1PhaseDeltas[0], 0.0);
@@ -284,12 +285,12 @@ TEST (EngineSync, FilterEnvelopeComesFromTheLiveParameters)
         float position;
     };
 
-    for (const auto c : { Case { "filterEnvAttack", 0.5f }, Case { "filterEnvDecay", 0.25f },
-                          Case { "filterEnvSustain", 0.5f }, Case { "filterEnvRelease", 1.0f } })
+    for (const auto c : { Case { "filterEnvAttack", 0.5f }, Case { "filterEnvDecay", 0.25f }, Case { "filterEnvSustain", 0.5f },
+                          Case { "filterEnvRelease", 1.0f } })
         setParameter (p, c.id, c.position);
 
     p.syncHalvaneEngineFromPad();
-    const auto& s = Access::voice (p, 0).filterEnvelopeSettings;
+    const auto& s = Access::engine (p).voices().voice (0).filterEnvelopeSettings;
     EXPECT_NEAR (s.attack, 0.005f + 5.495f * 0.25f, 0.01f);
     EXPECT_NEAR (s.decay, 0.035f + 4.965f * std::pow (0.25f, 1.85f), 0.01f);
     EXPECT_NEAR (s.sustain, 0.02f + 0.98f * 0.5f, 0.002f);
@@ -306,8 +307,8 @@ TEST (EngineSync, LowSampleRatesKeepEveryCutoffBelowNyquist)
     p.syncHalvaneEngineFromPad();
 
     const auto limit = 0.5f * 22050.0f;
-    EXPECT_LT (Access::voice (p, 0).filter1StageA.getCutoffFrequency(), limit);
-    EXPECT_LT (Access::voice (p, 0).filter2StageB.getCutoffFrequency(), limit);
-    EXPECT_LT (Access::noiseFilter (p).getCutoffFrequency(), limit);
-    EXPECT_EQ (Access::noiseFilterCutoff (p), 20000.0f);
+    EXPECT_LT (Access::engine (p).voices().voice (0).filter1StageA.getCutoffFrequency(), limit);
+    EXPECT_LT (Access::engine (p).voices().voice (0).filter2StageB.getCutoffFrequency(), limit);
+    EXPECT_LT (Access::engine (p).voices().noise().noiseFilter.getCutoffFrequency(), limit);
+    EXPECT_EQ (Access::engine (p).voices().noise().noiseFilterCutoff, 20000.0f);
 }

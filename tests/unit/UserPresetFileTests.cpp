@@ -45,10 +45,9 @@ struct Snapshot
 
     explicit Snapshot (HalvaneStrellAudioProcessor& p)
         : index (p.getCurrentFactoryPresetIndex()), isFactory (p.isCurrentPresetFactory()), name (p.getCurrentPresetName()),
-          category (p.getCurrentPresetCategory()), userCount (Access::userPresets (p).size()),
+          category (p.getCurrentPresetCategory()), userCount (Access::library (p).userPresetList().size()),
           tone (p.getParameterTree().getParameter ("tone")->getValue()), seed (Access::currentPad (p).seed)
-    {
-    }
+    {}
 
     void expectUnchanged (HalvaneStrellAudioProcessor& p, const std::string& context) const
     {
@@ -63,7 +62,7 @@ struct Snapshot
     }
 };
 
-class UserPresetFileTest : public ::testing::Test
+class UserPresetFiles : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -80,7 +79,7 @@ protected:
 juce::StringArray userNames (HalvaneStrellAudioProcessor& p)
 {
     juce::StringArray names;
-    for (const auto& preset : Access::userPresets (p))
+    for (const auto& preset : Access::library (p).userPresetList())
         names.add (preset.name);
     names.sort (false);
     return names;
@@ -88,7 +87,7 @@ juce::StringArray userNames (HalvaneStrellAudioProcessor& p)
 } // namespace
 
 //==============================================================================
-TEST_F (UserPresetFileTest, TheFolderLivesUnderTheUsersApplicationData)
+TEST_F (UserPresetFiles, TheFolderLivesUnderTheUsersApplicationData)
 {
     const auto folder = p().getUserPresetDirectory();
     EXPECT_EQ (folder, userPresetFolder());
@@ -97,7 +96,7 @@ TEST_F (UserPresetFileTest, TheFolderLivesUnderTheUsersApplicationData)
     EXPECT_EQ (folder.getParentDirectory().getParentDirectory().getFileName(), "Pellory Modular");
 }
 
-TEST_F (UserPresetFileTest, SavingWritesTheDocumentAndMakesThePresetCurrent)
+TEST_F (UserPresetFiles, SavingWritesTheDocumentAndMakesThePresetCurrent)
 {
     const auto folder = userPresetFolder();
 
@@ -134,14 +133,14 @@ TEST_F (UserPresetFileTest, SavingWritesTheDocumentAndMakesThePresetCurrent)
         EXPECT_EQ (p().getCurrentPresetName(), c.savedName);
         EXPECT_EQ (p().getCurrentPresetCategory(), c.savedCategory);
         EXPECT_FALSE (p().isCurrentPresetFactory());
-        EXPECT_EQ (p().getCurrentFactoryPresetIndex(), factoryCount + (int) Access::userPresets (p()).size() - 1);
+        EXPECT_EQ (p().getCurrentFactoryPresetIndex(), factoryCount + (int) Access::library (p()).userPresetList().size() - 1);
     }
 
     EXPECT_FALSE (folder.getChildFile ("notes.txt").exists());
     EXPECT_EQ (userNames (p()).joinIntoString ("|"), "   |LineU:ForgedName|Loud|Noted|User Strell");
 }
 
-TEST_F (UserPresetFileTest, SavingTwiceUnderOneNameReplacesTheEntryInPlace)
+TEST_F (UserPresetFiles, SavingTwiceUnderOneNameReplacesTheEntryInPlace)
 {
     const auto folder = userPresetFolder();
     auto* tone = p().getParameterTree().getParameter ("tone");
@@ -155,7 +154,7 @@ TEST_F (UserPresetFileTest, SavingTwiceUnderOneNameReplacesTheEntryInPlace)
     expected.name = "Evening";
     ASSERT_TRUE (p().saveCurrentPresetToFile (folder.getChildFile ("Second"), "Evening", "Dusk"));
 
-    ASSERT_EQ (Access::userPresets (p()).size(), 2u);
+    ASSERT_EQ (Access::library (p()).userPresetList().size(), 2u);
     EXPECT_EQ (p().getCurrentFactoryPresetIndex(), factoryCount) << "the first entry keeps its index";
     auto stored = p().getPresetData (factoryCount);
     EXPECT_EQ (stored.name, "Evening");
@@ -171,7 +170,7 @@ TEST_F (UserPresetFileTest, SavingTwiceUnderOneNameReplacesTheEntryInPlace)
     expectSameStoredFields (factoryBefore, p().getPresetData (0), 0.0f, "factory preset");
 }
 
-TEST_F (UserPresetFileTest, ASavedPresetLoadsBackWithItsSound)
+TEST_F (UserPresetFiles, ASavedPresetLoadsBackWithItsSound)
 {
     const auto file = userPresetFolder().getChildFile ("Round Trip.hspreset");
     p().getParameterTree().getParameter ("tone")->setValueNotifyingHost (0.3f);
@@ -191,7 +190,7 @@ TEST_F (UserPresetFileTest, ASavedPresetLoadsBackWithItsSound)
     EXPECT_EQ (next.getParameterTree().getParameter ("tone")->getValue(), p().getParameterTree().getParameter ("tone")->getValue());
 }
 
-TEST_F (UserPresetFileTest, LoadingAcceptsAnyFileWhoseRootIsAPresetDocument)
+TEST_F (UserPresetFiles, LoadingAcceptsAnyFileWhoseRootIsAPresetDocument)
 {
     const auto folder = scratchFolder ("elsewhere");
 
@@ -238,7 +237,7 @@ TEST_F (UserPresetFileTest, LoadingAcceptsAnyFileWhoseRootIsAPresetDocument)
         EXPECT_EQ (p().getCurrentPresetName(), c.name) << c.file;
         EXPECT_EQ (p().getCurrentPresetCategory(), c.category) << c.file;
         EXPECT_FALSE (p().isCurrentPresetFactory());
-        EXPECT_EQ (p().getCurrentFactoryPresetIndex(), factoryCount + (int) Access::userPresets (p()).size() - 1) << c.file;
+        EXPECT_EQ (p().getCurrentFactoryPresetIndex(), factoryCount + (int) Access::library (p()).userPresetList().size() - 1) << c.file;
     }
 
     EXPECT_FALSE (p().loadUserPresetFromFile (folder)) << "a folder is no preset";
@@ -248,7 +247,7 @@ TEST_F (UserPresetFileTest, LoadingAcceptsAnyFileWhoseRootIsAPresetDocument)
     EXPECT_EQ (next.getNumFactoryPresets(), factoryCount);
 }
 
-TEST_F (UserPresetFileTest, TheScanTakesValidPresetFilesDirectlyInTheFolder)
+TEST_F (UserPresetFiles, TheScanTakesValidPresetFilesDirectlyInTheFolder)
 {
     const auto folder = userPresetFolder();
     const auto valid = [] (const char* name) { return presetDocument (juce::String ("name=\"") + name + "\" category=\"Dusk\""); };
@@ -272,7 +271,7 @@ TEST_F (UserPresetFileTest, TheScanTakesValidPresetFilesDirectlyInTheFolder)
     EXPECT_EQ (scanned.getCurrentPresetName(), "Amber Memory");
 }
 
-TEST_F (UserPresetFileTest, AMissingOrUnreadablePresetFolderGivesAnEmptyList)
+TEST_F (UserPresetFiles, AMissingOrUnreadablePresetFolderGivesAnEmptyList)
 {
     // The folder's place is taken by a file: nothing to scan, nothing reported.
     userPresetFolder().deleteRecursively();
@@ -286,7 +285,7 @@ TEST_F (UserPresetFileTest, AMissingOrUnreadablePresetFolderGivesAnEmptyList)
 //==============================================================================
 // The parser reads the preset's own text only: a document type declaration that points at
 // another file must not pull that file in.
-TEST_F (UserPresetFileTest, ADocumentTypeDeclarationNeverOpensAnotherFile)
+TEST_F (UserPresetFiles, ADocumentTypeDeclarationNeverOpensAnotherFile)
 {
     const auto folder = scratchFolder ("doctype");
     write (folder.getChildFile ("secret.dtd"), "<!ENTITY leak \"SECRET\">");
@@ -325,7 +324,7 @@ TEST_F (UserPresetFileTest, ADocumentTypeDeclarationNeverOpensAnotherFile)
         EXPECT_FALSE (name.contains ("SECRET"));
 }
 
-TEST_F (UserPresetFileTest, ASaveThatCannotBeWrittenReturnsFalseAndChangesNothing)
+TEST_F (UserPresetFiles, ASaveThatCannotBeWrittenReturnsFalseAndChangesNothing)
 {
     const auto folder = userPresetFolder();
     ASSERT_TRUE (p().saveCurrentPresetToFile (folder.getChildFile ("Kept"), "Kept", "User"));
@@ -335,7 +334,7 @@ TEST_F (UserPresetFileTest, ASaveThatCannotBeWrittenReturnsFalseAndChangesNothin
     const juce::File targets[] = {
         folder.getChildFile ("Missing Folder").getChildFile ("Preset.hspreset"),
         folder.getChildFile ("Plain File").getChildFile ("Preset.hspreset"), // a file stands where the folder should be
-        juce::File(),                                                          // no file chosen at all
+        juce::File(),                                                        // no file chosen at all
     };
 
     for (const auto& target : targets)
@@ -348,7 +347,7 @@ TEST_F (UserPresetFileTest, ASaveThatCannotBeWrittenReturnsFalseAndChangesNothin
     }
 }
 
-TEST_F (UserPresetFileTest, ASaveIntoAReadOnlyFolderReturnsFalse)
+TEST_F (UserPresetFiles, ASaveIntoAReadOnlyFolderReturnsFalse)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "file permissions do not bind the super-user";
@@ -364,7 +363,7 @@ TEST_F (UserPresetFileTest, ASaveIntoAReadOnlyFolderReturnsFalse)
 
 // An existing preset file is replaced whole or not at all: a write that fails half-way leaves the
 // old file as it was, and no temporary file behind.
-TEST_F (UserPresetFileTest, AnExistingFileIsReplacedWholeOrNotAtAll)
+TEST_F (UserPresetFiles, AnExistingFileIsReplacedWholeOrNotAtAll)
 {
     const auto folder = userPresetFolder();
     const auto file = folder.getChildFile ("Existing.hspreset");
@@ -402,7 +401,7 @@ TEST_F (UserPresetFileTest, AnExistingFileIsReplacedWholeOrNotAtAll)
 
 // Preset files are outside input: text that would crash, hang or over-read the framework's parser is
 // refused, and the scan at construction simply skips it.
-TEST_F (UserPresetFileTest, HostileFilesAreSkippedWithoutHarm)
+TEST_F (UserPresetFiles, HostileFilesAreSkippedWithoutHarm)
 {
     const auto deep = juce::String::repeatedString ("<a>", 200000);
 

@@ -1,4 +1,4 @@
-#include "processor/VoiceKernels.h"
+#include "processor/engine/kernels/VoiceKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +52,8 @@ TEST (Waveforms, ReferenceValues)
         // An edge is smoothed to its midpoint exactly on the edge.
         { "pulse rising edge", bandLimitedPulse (0.0, 0.5f, 0.01), 0.0f, 1.0e-6f },
         // The same edges with a negative increment are not faded: only the fade separates the two.
-        { "pulse at 0.8 Nyquist", bandLimitedPulse (halfPi, 0.5f, nyquist (0.8)),
-          bandLimitedPulse (halfPi, 0.5f, -nyquist (0.8)) * 0.7742f, 0.0002f },
+        { "pulse at 0.8 Nyquist", bandLimitedPulse (halfPi, 0.5f, nyquist (0.8)), bandLimitedPulse (halfPi, 0.5f, -nyquist (0.8)) * 0.7742f,
+          0.0002f },
         { "pulse at 0.98 Nyquist", bandLimitedPulse (halfPi, 0.5f, nyquist (0.98)), 0.0f, 0.0f },
         { "pulse above Nyquist", bandLimitedPulse (halfPi, 0.5f, nyquist (1.5)), 0.0f, 0.0f },
         { "shaper limits 3", applyOscillatorShapeCharacter (3.0f, 0.3, 0.01, 0.5f, 0.5f, 0.5f, 0.5f), 1.1856304f, 1.0e-6f },

@@ -17,6 +17,7 @@
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ constexpr int32 ownParameterCount = 282;
 constexpr int32 expectedParameterCount = ownParameterCount + 1 + 16 * 130;
 constexpr double sampleRate = 48000.0;
 constexpr int32 blockSize = 512;
-constexpr int blocksAfterNoteOn = 100;   // about a second: long enough for a slow pad attack
+constexpr int blocksAfterNoteOn = 100; // about a second: long enough for a slow pad attack
 constexpr int noteOffBlock = 80;
 constexpr float audibleThreshold = 1.0e-4f;
 
@@ -106,10 +107,7 @@ std::string cidToString (const TUID cid)
     return out;
 }
 
-std::string resultToString (tresult r)
-{
-    return "result " + std::to_string ((long) r);
-}
+std::string resultToString (tresult r) { return "result " + std::to_string ((long) r); }
 
 //==============================================================================
 // Host-side objects. They live in main() for longer than the plug-in, so reference counting
@@ -273,7 +271,11 @@ struct Ptr
 
     T* operator->() const { return p; }
     explicit operator bool() const { return p != nullptr; }
-    void** out() { reset(); return reinterpret_cast<void**> (&p); }
+    void** out()
+    {
+        reset();
+        return reinterpret_cast<void**> (&p);
+    }
 };
 
 template <typename T, typename From>
@@ -294,8 +296,8 @@ void checkFactory (IPluginFactory& factory, FoundClasses& found)
     PFactoryInfo factoryInfo {};
     if (check (factory.getFactoryInfo (&factoryInfo) == kResultOk, "factory info is available"))
     {
-        info ("vendor " + quoted (factoryInfo.vendor) + ", url " + quoted (factoryInfo.url)
-              + ", email " + quoted (factoryInfo.email) + ", flags " + std::to_string (factoryInfo.flags));
+        info ("vendor " + quoted (factoryInfo.vendor) + ", url " + quoted (factoryInfo.url) + ", email " + quoted (factoryInfo.email)
+              + ", flags " + std::to_string (factoryInfo.flags));
         check (std::string (factoryInfo.vendor) == expectedVendor, "factory vendor", quoted (factoryInfo.vendor));
         check (factoryInfo.email[0] == 0, "factory e-mail is empty", quoted (factoryInfo.email));
         check ((factoryInfo.flags & PFactoryInfo::kUnicode) != 0, "factory declares Unicode class names");
@@ -343,14 +345,14 @@ void checkFactory (IPluginFactory& factory, FoundClasses& found)
             PClassInfo2 info2 {};
             if (check (factory2->getClassInfo2 (i, &info2) == kResultOk, label + " info2"))
             {
-                info (label + ": subCategories " + quoted (info2.subCategories) + ", vendor " + quoted (info2.vendor)
-                      + ", version " + quoted (info2.version) + ", sdk " + quoted (info2.sdkVersion));
+                info (label + ": subCategories " + quoted (info2.subCategories) + ", vendor " + quoted (info2.vendor) + ", version "
+                      + quoted (info2.version) + ", sdk " + quoted (info2.sdkVersion));
                 check (std::string (info2.version) == expectedVersion, label + " version", quoted (info2.version));
                 check (std::string (info2.vendor) == expectedVendor, label + " vendor", quoted (info2.vendor));
 
                 if (category == kVstAudioEffectClass)
-                    check (std::string (info2.subCategories) == expectedSubCategories,
-                           label + " subcategories", quoted (info2.subCategories));
+                    check (std::string (info2.subCategories) == expectedSubCategories, label + " subcategories",
+                           quoted (info2.subCategories));
             }
         }
 
@@ -372,8 +374,8 @@ void checkBuses (Vst::IComponent& component, Vst::IAudioProcessor& processor)
     const auto audioOut = component.getBusCount (Vst::kAudio, Vst::kOutput);
     const auto eventIn = component.getBusCount (Vst::kEvent, Vst::kInput);
     const auto eventOut = component.getBusCount (Vst::kEvent, Vst::kOutput);
-    info ("buses: audio in " + std::to_string (audioIn) + ", audio out " + std::to_string (audioOut)
-          + ", event in " + std::to_string (eventIn) + ", event out " + std::to_string (eventOut));
+    info ("buses: audio in " + std::to_string (audioIn) + ", audio out " + std::to_string (audioOut) + ", event in "
+          + std::to_string (eventIn) + ", event out " + std::to_string (eventOut));
 
     check (audioIn == 0, "no audio input bus", std::to_string (audioIn));
     check (audioOut == 1, "one audio output bus", std::to_string (audioOut));
@@ -388,8 +390,7 @@ void checkBuses (Vst::IComponent& component, Vst::IAudioProcessor& processor)
                std::to_string (bus.channelCount) + " channels, type " + std::to_string (bus.busType));
 
         Vst::SpeakerArrangement arrangement = 0;
-        check (processor.getBusArrangement (Vst::kOutput, 0, arrangement) == kResultOk
-                   && arrangement == Vst::SpeakerArr::kStereo,
+        check (processor.getBusArrangement (Vst::kOutput, 0, arrangement) == kResultOk && arrangement == Vst::SpeakerArr::kStereo,
                "output bus arrangement is stereo", std::to_string ((unsigned long long) arrangement));
     }
 
@@ -433,10 +434,34 @@ void checkParameters (Vst::IEditController& controller)
 
     check (count == expectedParameterCount, "controller parameter count is " + std::to_string (expectedParameterCount),
            std::to_string (count));
-    check (automatable == ownParameterCount + 1, "the plug-in's own parameters and Bypass are automatable",
-           std::to_string (automatable));
-    check (bypass == 1 && bypassTitle == "Bypass", "exactly one bypass parameter",
-           std::to_string (bypass) + " " + quoted (bypassTitle));
+    check (automatable == ownParameterCount + 1, "the plug-in's own parameters and Bypass are automatable", std::to_string (automatable));
+    check (bypass == 1 && bypassTitle == "Bypass", "exactly one bypass parameter", std::to_string (bypass) + " " + quoted (bypassTitle));
+}
+
+// JUCE's wrapper publishes a program list for the one program; validators require every program in it to
+// have a name.
+void checkProgramList (Vst::IEditController& controller)
+{
+    Ptr<Vst::IUnitInfo> unitInfo;
+
+    if (! check (queryInto (&controller, unitInfo) == kResultOk, "controller implements IUnitInfo"))
+        return;
+
+    const auto lists = unitInfo->getProgramListCount();
+    check (lists == 1, "one program list", std::to_string (lists));
+
+    Vst::ProgramListInfo list {};
+
+    if (lists < 1 || ! check (unitInfo->getProgramListInfo (0, list) == kResultOk, "program list info"))
+        return;
+
+    info ("program list " + quoted (toUtf8 (list.name)) + ", " + std::to_string (list.programCount) + " programs");
+    check (list.programCount == 1, "the program list holds one program", std::to_string (list.programCount));
+
+    Vst::String128 name {};
+    const auto result = unitInfo->getProgramName (list.id, 0, name);
+    check (result == kResultOk && toUtf8 (name) == expectedName, "program 0 is named " + quoted (expectedName),
+           resultToString (result) + " " + quoted (toUtf8 (name)));
 }
 
 void checkStateTransfer (Vst::IComponent& component, Vst::IEditController& controller)
@@ -451,15 +476,16 @@ void checkStateTransfer (Vst::IComponent& component, Vst::IEditController& contr
     // kNotImplemented; either answer is fine for a host.
     state.position = 0;
     const auto controllerResult = controller.setComponentState (&state);
-    check (controllerResult == kResultOk || controllerResult == kNotImplemented,
-           "controller accepts the component state", resultToString (controllerResult));
+    check (controllerResult == kResultOk || controllerResult == kNotImplemented, "controller accepts the component state",
+           resultToString (controllerResult));
     state.position = 0;
     check (component.setState (&state) == kResultOk, "component reads its own state back");
 }
 
 void checkProcessing (Vst::IComponent& component, Vst::IAudioProcessor& processor)
 {
-    const bool allowSilence = [] {
+    const bool allowSilence = []
+    {
         const char* v = std::getenv ("HALVANE_SMOKE_ALLOW_SILENCE");
         return v != nullptr && std::strcmp (v, "1") == 0;
     }();
@@ -562,8 +588,8 @@ void checkProcessing (Vst::IComponent& component, Vst::IAudioProcessor& processo
     }
 
     char peakText[96];
-    std::snprintf (peakText, sizeof (peakText), "peak %.6g (%.1f dBFS), first audible block %d",
-                   (double) peak, peak > 0.0f ? 20.0 * std::log10 ((double) peak) : -999.0, firstAudibleBlock);
+    std::snprintf (peakText, sizeof (peakText), "peak %.6g (%.1f dBFS), first audible block %d", (double) peak,
+                   peak > 0.0f ? 20.0 * std::log10 ((double) peak) : -999.0, firstAudibleBlock);
     info (std::to_string (blocksAfterNoteOn) + " blocks of " + std::to_string (blockSize) + " after a note-on: " + peakText);
 
     check (allOk, "every process() call succeeds");
@@ -588,13 +614,13 @@ int run (const wchar_t* dllPath)
         return 1;
 
     using BoolFn = bool (*)();
-    using FactoryFn = IPluginFactory* (PLUGIN_API*)();
+    using FactoryFn = IPluginFactory*(PLUGIN_API*) ();
     const auto initDll = reinterpret_cast<BoolFn> (reinterpret_cast<void*> (GetProcAddress (module, "InitDll")));
     const auto exitDll = reinterpret_cast<BoolFn> (reinterpret_cast<void*> (GetProcAddress (module, "ExitDll")));
     const auto getFactory = reinterpret_cast<FactoryFn> (reinterpret_cast<void*> (GetProcAddress (module, "GetPluginFactory")));
 
-    const bool entryPoints = check (initDll != nullptr && exitDll != nullptr && getFactory != nullptr,
-                                    "InitDll, ExitDll and GetPluginFactory are exported");
+    const bool entryPoints =
+        check (initDll != nullptr && exitDll != nullptr && getFactory != nullptr, "InitDll, ExitDll and GetPluginFactory are exported");
 
     if (entryPoints && check (initDll(), "InitDll returns true"))
     {
@@ -613,14 +639,12 @@ int run (const wchar_t* dllPath)
 
             Ptr<Vst::IComponent> component;
             if (found.haveComponent
-                && check (factory->createInstance (found.componentCid, Vst::IComponent::iid, component.out()) == kResultOk
-                              && component,
+                && check (factory->createInstance (found.componentCid, Vst::IComponent::iid, component.out()) == kResultOk && component,
                           "create the audio component")
                 && check (component->initialize (&host) == kResultOk, "initialise the audio component"))
             {
                 Ptr<Vst::IAudioProcessor> processor;
-                const bool haveProcessor = check (queryInto (component.p, processor) == kResultOk,
-                                                  "component implements IAudioProcessor");
+                const bool haveProcessor = check (queryInto (component.p, processor) == kResultOk, "component implements IAudioProcessor");
 
                 TUID controllerCid {};
                 if (check (component->getControllerClassId (controllerCid) == kResultOk, "component names its controller"))
@@ -651,6 +675,7 @@ int run (const wchar_t* dllPath)
                     }
 
                     checkParameters (*controller.p);
+                    checkProgramList (*controller.p);
                     checkStateTransfer (*component.p, *controller.p);
                 }
 

@@ -1,0 +1,369 @@
+#include "processor/engine/VoiceEngine.h"
+#include "processor/engine/VoiceRendering.h"
+#include "processor/engine/kernels/VoiceLayerBatch.h"
+#include "processor/engine/kernels/VoiceOscillatorBatch.h"
+
+// Second half of a voice's sample: oscillators, mix and tone, wind, noise and drive, the layers, the two
+// filters, the gain chain with fades and DC blocker, then the end conditions.
+
+namespace halvane
+{
+namespace k = kernels;
+
+namespace
+{
+struct ToneControls
+{
+    float g0, g1, g2;
+};
+
+// The oscillator's Shape pushes its tone, body and edge controls.
+ToneControls toneControlsForShape (float shape, float t0, float t1, float t2) noexcept
+{
+    const auto u = 2.0f * shape - 1.0f;
+    const auto b0 = k::clamp01 (t0), b1 = k::clamp01 (t1), b2 = k::clamp01 (t2);
+
+    if (u > 0.0f)
+        return { std::min (1.0f, b0 + 0.78f * u), std::min (1.0f, b1 + 0.06f * u), std::min (1.0f, b2 + 0.24f * u) };
+    if (u < 0.0f)
+        return { std::max (0.0f, b0 + 0.16f * u), std::min (1.0f, b1 - 0.64f * u), std::min (1.0f, b2 - 0.24f * u) };
+
+    return { b0, b1, b2 };
+}
+
+// Mix of the two oscillators and the tone macro's saturation.
+HALVANE_INLINE float mixAndTone (const RenderSegment& g, const PresetData& a, float osc1, float osc2) noexcept
+{
+    const auto level1 = k::clamp (1.35f * a.osc1Level, 0.0f, 1.35f);
+    const auto level2 = k::clamp (1.35f * a.osc2Level, 0.0f, 1.35f);
+    const auto m = 0.7f * ((1.0f - g.oscBlend) * osc1 * level1 + g.oscBlend * osc2 * level2);
+
+    if (g.toneLift > 0.0f || g.toneCut > 0.0f)
+    {
+        const auto kLift = 1.0f + 1.55f * g.toneLift;
+        const auto sat = k::fastTanh (kLift * m) / k::fastTanh (kLift);
+        const auto soft = k::fastTanh ((0.74f - 0.22f * g.toneCut) * m);
+        return k::clamp (m + 0.38f * g.toneLift * (sat - m) + 0.34f * g.toneCut * ((1.0f + 0.1f * g.toneCut) * soft - m), -1.45f, 1.45f);
+    }
+
+    return k::clamp (m, -1.45f, 1.45f);
+}
+
+// Wind, from the phase before this sample's advance.
+HALVANE_INLINE float windSample (const PadVoice& v, const RenderSegment& g, const RenderSample& s, const PresetData& a) noexcept
+{
+    const auto phi = (1.24 * a.windMotion + 0.32) * v.windPhase + 1.9 * v.phaseOffset;
+    return ((0.36f + 0.12f * g.windColourBipolar) * v.windNoise + (0.64f - 0.12f * g.windColourBipolar) * s.windNoiseSample) * a.windAmount
+           * (0.24f * g.airSquared + 0.42f + 0.14f * g.halvaneLift) * (0.35f * g.motion + 0.95f + 1.05f * a.windMotion)
+           * std::max (0.6f, g.airBody) * (0.3f * k::fastSine (phi) + 0.7f);
+}
+
+// The gain chain: the steal and budget fade, the velocity-weighted envelope. True while the voice is audible.
+HALVANE_INLINE bool followGain (PadVoice& v, const PresetData& a, const VoiceControlOutputs& c) noexcept
+{
+    v.fadeGain = k::clamp01 (v.fadeGain + (v.fadeTarget - v.fadeGain) * 0.0008f);
+    const auto ampFaded = c.ampShaped * v.fadeGain;
+    v.smoothedGain =
+        k::clamp01 (v.smoothedGain + ((v.velocity * a.envAmpVelocity + 1.0f - a.envAmpVelocity) * ampFaded - v.smoothedGain) * 0.002f);
+
+    return v.smoothedGain > 0.0008f || v.smoothedGain >= 1.0f || v.ampEnvelope.isActive();
+}
+
+// The sub and shimmer phases, the wind phase and the layers' noise; returns the shimmer's increment.
+HALVANE_INLINE double advanceLayerPhases (PadVoice& v, const RenderSegment& g, const RenderSample& s, const PresetData& a) noexcept
+{
+    if (g.subOn)
+        v.subPhase = k::advancePhase (v.subPhase, g.halfStep * v.currentFrequency);
+
+    auto shimmerIncrement = 0.0;
+
+    if (g.shimmerOn)
+    {
+        const auto y = 0.45f * g.air + 0.35f * g.halvane + 0.45f * g.ht - 0.18f * g.ad + 0.18f * g.shimmerTuneBipolar;
+        const auto ratio = y < 0.0f ? 1.34f : (y > 1.0f ? 2.16f : 1.34f + 0.82f * y);
+        shimmerIncrement = (double) ratio * v.currentFrequency * g.fullStep;
+        v.shimmerPhase =
+            k::advancePhase (v.shimmerPhase, ((0.005 * g.fm + 0.006 + 0.01 * a.shimmerMotion) * s.driftLfo + 1.0) * shimmerIncrement);
+    }
+
+    if (g.layerPhasesOn)
+    {
+        v.windPhase += (0.07 * g.motion + 0.095 * g.drift + 0.12 * a.internalMotion3 + 0.06 * a.slowDriftAmount + 0.09 * g.fm)
+                       * g.motionDepth * g.fullStep * (1.0 + 0.35 * v.motionRateOffset);
+        v.windPhase = k::foldFreePhase (v.windPhase);
+    }
+
+    if (g.layerNoiseOn)
+    {
+        const auto w = k::nextUniform (v.noiseState);
+        v.windNoise += (w - v.windNoise) * 0.0035f;
+
+        if (g.textureLevel > 0.0005f)
+        {
+            const auto colour = k::clamp01 (a.textureColor);
+            v.textureNoise += (w - v.textureNoise) * (0.0015f + 0.115f * colour * colour);
+        }
+    }
+
+    return shimmerIncrement;
+}
+
+HALVANE_INLINE float tremolo (const PadVoice& v, const RenderSegment& g, const PresetData& a) noexcept
+{
+    return 1.0f
+           + (0.092f * g.motion + 0.078f * g.drift + 0.145f * a.internalMotion1 + 0.07f * a.internalMotion2 + 0.125f * g.fm)
+                 * k::fastSine (v.windPhase + v.phaseOffset) * g.motionDepth;
+}
+
+HALVANE_INLINE float subLayer (const PadVoice& v, const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& c) noexcept
+{
+    const auto p = v.subPhase;
+    const auto d = g.halfStep * v.currentFrequency;
+    const auto tri = k::bandLimitedTriangle (p, d);
+    const auto sn = k::fastSine (p);
+    const auto b = g.subShapeBipolar;
+    const auto sinePart = b < 0.0f ? -b * sn : 0.0f;
+    const auto sawWeight = b < 0.0f ? 0.0f : b;
+    const auto saw = sawWeight > 0.0f ? k::bandLimitedSoftSaw (p, d) : 0.0f;
+    const auto follow = k::clamp (1.1f - 0.014f * (float) (v.note - 60) * a.subFollow, 0.35f, 1.8f);
+    return ((1.0f - 0.45f * std::abs (b)) * tri + 0.55f * sinePart + 0.38f * sawWeight * saw) * g.subLevel * follow
+           * (0.28f * c.motionLevel[2] + 1.0f + 0.45f * c.bodyOut);
+}
+
+HALVANE_INLINE float shimmerLayer (const PadVoice& v, const RenderSegment& g, const VoiceControlOutputs& c, double increment) noexcept
+{
+    const auto p = v.shimmerPhase;
+    const auto d = increment;
+    const auto up = std::max (0.0f, g.shimmerColourBipolar);
+    const auto down = std::max (0.0f, -g.shimmerColourBipolar);
+    const auto base = (0.22f * up + 0.025f) * k::bandLimitedTriangle (2.0 * p + 1.7, 2.0 * d)
+                      + (0.28f * up + 0.08f) * k::bandLimitedSoftSaw (p + 0.9, d)
+                      + (0.14f * down + 0.78f - 0.26f * up) * k::fastSine (p) * k::partialFade (1, d);
+    const auto third = k::fastSine (3.0 * p + 0.35) * k::partialFade (3, d);
+    return (0.55f * c.motionLevel[1] + 1.0f + 0.42f * c.motionLevel[3] + 0.56f * c.spectralOut) * (0.13f * up * third + base)
+           * g.shimmerLevel;
+}
+
+HALVANE_INLINE float textureLayer (const PadVoice& v, const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& c) noexcept
+{
+    const auto ml3 = c.motionLevel[2], ml4 = c.motionLevel[3];
+    const auto phi = (0.92 * a.textureMotion + 0.32 + 0.28 * ml3) * v.windPhase + 2.0 + 0.8 * g.textureColourBipolar;
+    return (0.42f * k::fastSine (phi) + 0.72f) * (1.18f * a.textureColor + 1.72f) * v.textureNoise * g.textureLevel
+           * (0.48f * ml3 + 1.0f + 0.38f * ml4 + 0.42f * c.gestureOut + 0.38f * c.spectralOut);
+}
+
+// The voice's source sample: its oscillators and every layer, weighted by the motion envelopes.
+HALVANE_INLINE float sourceSample (const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& c, const VoiceSources& sources,
+                                   float auraSample, float glowSample, float airSample) noexcept
+{
+    const auto ml1 = c.motionLevel[0], ml2 = c.motionLevel[1], ml3 = c.motionLevel[2], ml4 = c.motionLevel[3];
+    auto aura = 0.0f, glow = 0.0f, airLayer = 0.0f;
+
+    if (g.auraOn)
+        aura = ((0.45f * a.auraEnvAmount + 0.65f) * ml1 + 1.0f + 0.5f * c.bodyOut) * auraSample;
+
+    if (g.glowOn)
+    {
+        const auto w = k::clamp (0.72f * g.ht + 0.78f - 0.18f * g.ad + 0.18f * g.halvane + 0.1f * g.air, 0.55f, 1.65f);
+        glow = (0.36f * ml1 + 1.0f + 0.55f * ml4 + 0.52f * c.spectralOut) * glowSample * w;
+    }
+
+    if (g.airTextureOn)
+    {
+        const auto w = k::clamp (0.5f * g.airBody + 0.7f + 0.22f * g.air + 0.1f * g.space, 0.55f, 1.65f);
+        airLayer = (0.72f * ml2 + 1.0f + 0.3f * ml4 + 0.32f * c.gestureOut + 0.4f * c.spectralOut) * airSample * w;
+    }
+
+    const auto presence = k::clamp (1.0f + 0.52f * c.gestureOut + 0.32f * c.bodyOut, 0.35f, 1.8f);
+    const auto layers = (1.0f + 0.1f * ml3) * sources.sub * c.ampShaped + 0.82f * sources.shimmer * c.ampShaped
+                        + 0.68f * sources.texture * c.ampShaped + aura + glow + airLayer;
+    return (presence * sources.oscOut * sources.trem + layers * g.layerNormaliser) * g.pluckTrim;
+}
+
+// The two filters with their drive, routing and fades.
+HALVANE_INLINE float filterSample (PadVoice& v, const RenderSegment& g, const PresetData& a, float x) noexcept
+{
+    v.filter1Mix = k::clamp01 (v.filter1Mix + ((a.filter1Enabled ? 1.0f : 0.0f) - v.filter1Mix) * 0.0018f);
+    v.filter2Mix = k::clamp01 (v.filter2Mix + ((a.filter2Enabled ? 1.0f : 0.0f) - v.filter2Mix) * 0.0018f);
+
+    const auto filter1Runs = a.filter1Enabled || v.filter1Mix > 0.0005f;
+    const auto filter2Runs = a.filter2Enabled || v.filter2Mix > 0.0005f;
+
+    auto f1wet = x, f1out = x;
+
+    if (filter1Runs)
+    {
+        const auto y1 = filterPass (v.filter1StageA, v.filter1StageB, v.ladder1Stages, v.ladder1Coefficient, v.ladder1Feedback,
+                                    a.filter1Model, a.filter1Mode, a.filter1Slope, x);
+        f1wet = y1 + (k::fastTanh (g.filterDriveGain * y1) - y1) * g.filterDriveBlend;
+        f1out = x + (f1wet - x) * v.filter1Mix;
+    }
+
+    if (! filter2Runs)
+        return f1out;
+
+    const auto serial = filter1Runs && a.filterRouting == 0;
+    const auto balanced = filter1Runs && ! serial;
+    const auto in2 = serial ? f1out : x;
+    const auto u = k::fastTanh (g.filter2DriveGain * in2) * g.filter2DriveNorm;
+    const auto y2 = filterPass (v.filter2StageA, v.filter2StageB, v.ladder2Stages, v.ladder2Coefficient, v.ladder2Feedback, a.filter2Model,
+                                a.filter2Mode, a.filter2Slope, u);
+    auto wet2 = in2 + (y2 - in2) * (0.78f + 0.22f * g.filter2DriveBlend);
+
+    if (balanced)
+    {
+        const auto b = k::clamp01 (a.filterBalance);
+        wet2 = b * wet2 + (1.0f - b) * f1wet;
+    }
+
+    return f1out + (wet2 - f1out) * v.filter2Mix;
+}
+
+// True when every envelope that keeps the voice alive has finished (motion envelopes never do).
+HALVANE_INLINE bool envelopesDone (const PadVoice& v) noexcept
+{
+    return ! v.ampEnvelope.isActive() && ! (v.filterEnvActive && v.filterEnvelope.isActive())
+           && ! (v.gestureActive && v.gestureEnvelope.isActive()) && ! (v.bodyActive && v.bodyEnvelope.isActive())
+           && ! (v.spectralActive && v.spectralEnvelope.isActive());
+}
+} // namespace
+
+void VoiceEngine::renderVoiceOscillators (PadVoice* const* live, const VoiceControlOutputs* controls, int count, const RenderSegment& g,
+                                          const RenderSample& s, float* osc1, float* osc2) noexcept
+{
+    const auto& a = audioPad;
+
+    // The pulse-width targets are the same for every voice.
+    auto target1 = a.osc1PulseWidth;
+
+    if (a.osc1PwmEnabled)
+        target1 += s.lfo1Out * a.lfo1Depth * a.osc1PwmDepth * 0.42f;
+
+    auto target2 = a.osc2PulseWidth;
+
+    if (a.osc2PwmEnabled)
+        target2 += a.lfo2Enabled ? s.lfo2Out * a.lfo2Depth * a.osc2PwmDepth * 0.42f : s.lfo1Out * a.lfo1Depth * a.osc2PwmDepth * 0.42f;
+
+    target1 = k::clamp (target1, 0.05f, 0.95f);
+    target2 = k::clamp (target2, 0.05f, 0.95f);
+
+    // 1. Each voice's tone controls, from its envelopes.
+    k::OscillatorVoice first[numVoices], second[numVoices];
+
+    for (int n = 0; n < count; ++n)
+    {
+        auto& v = *live[n];
+        const auto& c = controls[n];
+        const auto t2 = g.brightC + 0.18f * c.bodyOut;
+        const auto t1 = 0.18f * c.bodyOut + g.brightB - 0.1f * c.spectralOut;
+        const auto t0 =
+            0.35f * s.coreSums[core::tone] + g.brightA + 0.2f * s.coreSums[core::air] + 0.22f * c.gestureOut + 0.28f * c.spectralOut;
+        const auto tc1 = toneControlsForShape (a.osc1Shape, t0, t1, t2);
+        const auto tc2 = toneControlsForShape (a.osc2Shape, t0, t1, t2);
+
+        first[n] = { v.osc1Phases, v.osc1PhaseDeltas, tc1.g0, tc1.g1, tc1.g2, &v.osc1PulseWidth, target1 };
+        second[n] = { v.osc2Phases, v.osc2PhaseDeltas, tc2.g0, tc2.g1, tc2.g2, &v.osc2PulseWidth, target2 };
+    }
+
+    // 2. The oscillators: every voice's oscillator 1, then every voice's oscillator 2. Voices share nothing
+    // here, so this is each voice's oscillator 1 then 2 in turn.
+    k::renderOscillatorVoices (first, count, g.unisonCount, a.osc1Wave, a.osc1Shape, osc1);
+    k::renderOscillatorVoices (second, count, g.unisonCount, a.osc2Wave, a.osc2Shape, osc2);
+}
+
+void VoiceEngine::renderVoiceSources (PadVoice& v, const RenderSegment& g, const RenderSample& s, const VoiceControlOutputs& c, float osc1,
+                                      float osc2, VoiceSources& out, bool& anyAudible) noexcept
+{
+    const auto& a = audioPad;
+
+    const auto toned = mixAndTone (g, a, osc1, osc2);
+    const auto wind = g.windOn ? windSample (v, g, s, a) : 0.0f;
+
+    // Drive.
+    const auto pre = 0.75f * (toned + s.noiseSample + wind);
+    out.oscOut = pre + (k::fastTanh (pre * g.driveGain) * g.driveNorm - pre) * g.driveBlend;
+
+    if (followGain (v, a, c))
+        anyAudible = true;
+
+    const auto shimmerIncrement = advanceLayerPhases (v, g, s, a);
+    out.trem = tremolo (v, g, a);
+
+    // Layers: sub, shimmer and texture here; aura, glow and air for all voices at once (VoiceLayerBatch.h).
+    out.sub = g.subOn ? subLayer (v, g, a, c) : 0.0f;
+    out.shimmer = g.shimmerOn ? shimmerLayer (v, g, c, shimmerIncrement) : 0.0f;
+    out.texture = g.textureOn ? textureLayer (v, g, a, c) : 0.0f;
+}
+
+void VoiceEngine::renderBatchedLayers (PadVoice* const* live, int count, const RenderSegment& g, const RenderSample& s, float* aura,
+                                       float* glow, float* airTexture) noexcept
+{
+    static_assert (numVoices % 4 == 0, "the batched layers write whole groups of four voices");
+    namespace layers = k::layers;
+    const auto& a = audioPad;
+
+    if (g.auraOn)
+    {
+        const auto auraLevel = k::clamp01 (0.72f * s.coreSums[core::auraAmount] + g.auraMacroAmount);
+        layers::LayerInputs in { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo, auraLevel };
+        layers::renderAuraVoices (live, count, a, in, sampleRate, aura);
+    }
+
+    if (g.glowOn)
+    {
+        layers::LayerInputs in { s.halvaneClamped,         g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo,
+                                 g.harmonicGlowMacroAmount };
+        layers::renderGlowVoices (live, count, a, in, sampleRate, glow);
+    }
+
+    if (g.airTextureOn)
+    {
+        layers::LayerInputs in { s.halvaneClamped,       0.0f, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, g.airSquared, s.driftLfo,
+                                 g.airTextureMacroAmount };
+        layers::renderAirVoices (live, count, a, in, airTexture);
+    }
+}
+
+void VoiceEngine::finishVoiceSignal (PadVoice& v, const RenderSegment& g, const VoiceControlOutputs& c, const VoiceSources& sources,
+                                     float auraSample, float glowSample, float airSample, float& mixSum) noexcept
+{
+    const auto& a = audioPad;
+
+    // The source sample and its guard, the filters and the output guard.
+    bool substituted = false;
+    const auto x = k::guardSample (sourceSample (g, a, c, sources, auraSample, glowSample, airSample), v.lastSourceSample,
+                                   v.hasLastSourceSample, substituted);
+    rendererState.voiceGuardSubstitutions += substituted ? 1u : 0u;
+
+    const auto out = k::guardSample (filterSample (v, g, a, x), v.lastFilteredSample, v.hasLastFilteredSample, substituted);
+    rendererState.voiceGuardSubstitutions += substituted ? 1u : 0u;
+
+    // Voice gain, the 18 ms fade-in, the linear steal and budget fade, the DC blocker.
+    auto y = k::fadeInGain (v.age) * v.smoothedGain * out;
+
+    if (v.fadeSamplesRemaining > 0)
+    {
+        y *= k::clamp01 ((float) v.fadeSamplesRemaining / (float) std::max (1, v.fadeSamplesTotal));
+        --v.fadeSamplesRemaining;
+    }
+
+    mixSum += k::blockDc (y, v.dcInput, v.dcOutput) * k::inverseSqrt2 * 0.7f;
+
+    // End conditions and ages.
+    if (envelopesDone (v))
+    {
+        v.fadeTarget = 0.0f;
+
+        if (std::abs (v.smoothedGain) < 0.0005f && ! v.pendingStart)
+        {
+            v.reset();
+            return;
+        }
+    }
+
+    v.age += 1.0 / g.sr;
+
+    if (v.released)
+        v.releaseAge += 1.0 / g.sr;
+}
+} // namespace halvane

@@ -1,0 +1,416 @@
+#pragma once
+
+// One oscillator of many voices in one pass. Every voice of a segment shares the oscillator's wave, shape
+// and unison count, so their unison voices line up as lanes of one computation that runs four at a time
+// (VoiceSimd.h). Each lane does the unfaded form's operations (VoiceKernels.h) in its order, and each
+// voice's lanes are summed in unison order, so a voice gets the very bits renderUnisonOscillatorPlain
+// would give it. A voice with an increment beyond the unfaded limit takes renderUnisonOscillator alone.
+
+#include "processor/engine/kernels/VoiceKernels.h"
+#include "processor/engine/kernels/VoiceSimd.h"
+
+namespace halvane::kernels
+{
+// One voice's oscillator state and colours for a batch.
+struct OscillatorVoice
+{
+    double* phases = nullptr;
+    const double* increments = nullptr;
+    float tone = 0.0f, body = 0.0f, edge = 0.0f;
+    float* pulseWidth = nullptr;
+    float pulseTarget = 0.5f;
+};
+
+inline namespace HALVANE_VOICE_LANES
+{
+namespace batch
+{
+using namespace simd;
+
+HALVANE_INLINE F4 sineFromTurns (D2 lo, D2 hi) noexcept
+{
+    const auto half = broadcast (0.5);
+    const auto t = toFloat (lo - floor (lo + half), hi - floor (hi + half));
+    const auto y = broadcast (16.0f) * t * (broadcast (0.5f) - abs (t));
+    return y + broadcast (0.225f) * (y * abs (y) - y);
+}
+
+HALVANE_INLINE F4 sineOfPhase (D2 lo, D2 hi) noexcept
+{
+    const auto turn = broadcast (twoPi);
+    return sineFromTurns (lo / turn, hi / turn);
+}
+
+HALVANE_INLINE F4 cosineOfPhase (D2 lo, D2 hi) noexcept
+{
+    const auto quarter = broadcast (halfPi);
+    return sineOfPhase (lo + quarter, hi + quarter);
+}
+
+HALVANE_INLINE F4 tanh (F4 x) noexcept
+{
+    const auto x2 = x * x;
+    const auto numerator = x * (broadcast (135135.0f) + x2 * (broadcast (17325.0f) + x2 * (broadcast (378.0f) + x2)));
+    const auto denominator = broadcast (135135.0f) + x2 * (broadcast (62370.0f) + x2 * (broadcast (3150.0f) + broadcast (28.0f) * x2));
+    const auto r = select (greaterOrEqual (x, broadcast (4.0f)), broadcast (1.0f), numerator / denominator);
+    return select (lessOrEqual (x, broadcast (-4.0f)), broadcast (-1.0f), r);
+}
+
+HALVANE_INLINE F4 clamp (F4 x, float lo, float hi) noexcept
+{
+    const auto low = broadcast (lo), high = broadcast (hi);
+    return select (lessThan (x, low), low, select (greaterThan (x, high), high, x));
+}
+
+HALVANE_INLINE F4 shapeLimiter (F4 x) noexcept
+{
+    x = clamp (x, -1.25f, 1.25f);
+    const auto a = abs (x);
+    const auto sign = select (lessThan (x, broadcast (0.0f)), broadcast (-1.0f), broadcast (1.0f));
+    const auto knee = broadcast (0.98f);
+    const auto bent = sign * (knee + broadcast (0.27f) * tanh ((a - knee) / broadcast (0.27f)));
+    return select (lessOrEqual (a, knee), x, bent);
+}
+
+// cos 3x, cos 5x and cos 7x from cos x, the triangle's upper partials.
+struct OddCosines
+{
+    F4 c3, c5, c7;
+};
+
+HALVANE_INLINE OddCosines oddCosines (F4 c) noexcept
+{
+    const auto c2 = c * c;
+    return { broadcast (4.0f) * c2 * c - broadcast (3.0f) * c,
+             broadcast (16.0f) * c2 * c2 * c - broadcast (20.0f) * c2 * c + broadcast (5.0f) * c,
+             broadcast (64.0f) * c2 * c2 * c2 * c - broadcast (112.0f) * c2 * c2 * c + broadcast (56.0f) * c2 * c - broadcast (7.0f) * c };
+}
+
+HALVANE_INLINE F4 triangleFromCosine (F4 c) noexcept
+{
+    const auto [c3, c5, c7] = oddCosines (c);
+
+    return broadcast (-0.81056947f) * (c + c3 / broadcast (9.0f) + c5 / broadcast (25.0f) + c7 / broadcast (49.0f));
+}
+
+HALVANE_INLINE F4 softSawFromSineCosine (F4 s, F4 c) noexcept
+{
+    const auto sin2 = broadcast (2.0f) * s * c;
+    const auto sin3 = broadcast (3.0f) * s - broadcast (4.0f) * s * s * s;
+    const auto sin4 = broadcast (2.0f) * (c * c - s * s) * sin2;
+
+    return broadcast (0.58f) * s + broadcast (0.12f) * sin2 + broadcast (0.05333333f) * sin3 + broadcast (0.025f) * sin4;
+}
+
+// The scalar pulseFromTurns on two lanes, before its (float) and 0.92. The edge corrections run only when a
+// lane sits on an edge, and then as selects, so every lane sees the scalar steps in their order.
+HALVANE_INLINE D2 pulseFromTurns (D2 x, D2 width, D2 increment) noexcept
+{
+    const auto one = broadcast (1.0);
+    const auto t = x - floor (x);
+    const auto scaled = abs (increment) / broadcast (twoPi);
+    const auto low = broadcast (0.000001), high = broadcast (0.49);
+    const auto d = select (lessThan (scaled, low), low, select (greaterThan (scaled, high), high, scaled));
+
+    auto y = select (lessThan (t, width), one, broadcast (-1.0));
+    auto t2 = t - width;
+    t2 = select (lessThan (t2, broadcast (0.0)), t2 + one, t2);
+
+    const auto top = one - d;
+    const auto rising = lessThan (t, d);
+    const auto risingLate = maskAndNot (greaterThan (t, top), rising);
+    const auto falling = lessThan (t2, d);
+    const auto fallingLate = maskAndNot (greaterThan (t2, top), falling);
+
+    if (any (maskOr (maskOr (rising, risingLate), maskOr (falling, fallingLate))))
+    {
+        const auto two = broadcast (2.0);
+        auto u = t / d;
+        y = select (rising, y + (two * u - u * u - one), y);
+        u = (t - one) / d;
+        y = select (risingLate, y + (u * u + two * u + one), y);
+        u = t2 / d;
+        y = select (falling, y - (two * u - u * u - one), y);
+        u = (t2 - one) / d;
+        y = select (fallingLate, y - (u * u + two * u + one), y);
+    }
+
+    return y;
+}
+
+// Per-lane terms: a wave's gain, and four shaper terms (fold: gain, triangle and sine weights; drive: the
+// three partial weights and the gain), all computed per voice as the unfaded form computes them.
+constexpr int capacity = 64;
+
+struct Lanes
+{
+    double phase[capacity];
+    double increment[capacity];
+    float waveGain[capacity];
+    float pulseWidth[capacity];
+    float term[4][capacity];
+    float out[capacity];
+    double* home[capacity];
+    int count = 0;
+};
+
+template <int wave, unfaded::ShapeRegion region>
+void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float driveBend) noexcept
+{
+    using unfaded::ShapeRegion;
+    (void) m;
+    (void) foldD;
+    (void) driveKeep;
+    (void) driveBend;
+    constexpr bool needsSine = wave == 0 || wave == 3 || wave == 5 || region != ShapeRegion::neutral;
+    constexpr bool needsCosine = wave == 2 || wave == 3 || region != ShapeRegion::neutral;
+    constexpr bool needsTurns = needsSine || wave == 1 || wave == 4;
+    constexpr bool pulse = wave == 1 || wave == 4;
+
+    // Padding lanes render harmless zeros and are never read back.
+    const auto padded = (lanes.count + 3) & ~3;
+
+    for (int i = lanes.count; i < padded; ++i)
+    {
+        lanes.phase[i] = lanes.increment[i] = 0.0;
+        lanes.waveGain[i] = lanes.pulseWidth[i] = 0.0f;
+
+        for (auto& t : lanes.term)
+            t[i] = 0.0f;
+
+        lanes.home[i] = nullptr;
+    }
+
+    const auto turn = broadcast (twoPi);
+
+    for (int i = 0; i < padded; i += 4)
+    {
+        const auto pLo = load (lanes.phase + i), pHi = load (lanes.phase + i + 2);
+        F4 s {}, c {}, w {};
+        D2 xLo {}, xHi {};
+
+        if constexpr (needsTurns)
+        {
+            xLo = pLo / turn;
+            xHi = pHi / turn;
+        }
+
+        if constexpr (needsSine)
+            s = sineFromTurns (xLo, xHi);
+
+        if constexpr (needsCosine)
+            c = cosineOfPhase (pLo, pHi);
+
+        if constexpr (wave == 0)
+        {
+            w = s;
+        }
+        else if constexpr (pulse)
+        {
+            const auto width = clamp (load (lanes.pulseWidth + i), 0.05f, 0.95f);
+            const auto yLo = pulseFromTurns (xLo, lowToDouble (width), load (lanes.increment + i));
+            const auto yHi = pulseFromTurns (xHi, highToDouble (width), load (lanes.increment + i + 2));
+            w = toFloat (yLo, yHi) * broadcast (0.92f) * load (lanes.waveGain + i);
+        }
+        else if constexpr (wave == 2)
+        {
+            w = triangleFromCosine (c) * load (lanes.waveGain + i);
+        }
+        else if constexpr (wave == 3)
+        {
+            w = softSawFromSineCosine (s, c) * load (lanes.waveGain + i);
+        }
+        else
+        {
+            const auto two = broadcast (2.0), three = broadcast (3.0);
+            w = broadcast (0.62f) * s + broadcast (0.18f) * triangleFromCosine (cosineOfPhase (two * pLo, two * pHi))
+                + broadcast (0.1f) * sineOfPhase (three * pLo, three * pHi);
+        }
+
+        F4 shaped;
+
+        if constexpr (region == ShapeRegion::neutral)
+        {
+            shaped = shapeLimiter (w);
+        }
+        else if constexpr (region == ShapeRegion::fold)
+        {
+            const auto mm = broadcast (m);
+            const auto r = triangleFromCosine (c);
+            const auto v =
+                load (lanes.term[0] + i)
+                * ((load (lanes.term[1] + i) * r + load (lanes.term[2] + i) * s) * mm * broadcast (0.42f) + broadcast (foldD) * w);
+            shaped = shapeLimiter ((tanh (v) - w) * mm + w);
+        }
+        else
+        {
+            const auto mm = broadcast (m);
+            const auto h2 = broadcast (2.0f) * s * c;
+            const auto h3 = broadcast (3.0f) * s - broadcast (4.0f) * s * s * s;
+            const auto h4 = (c * c - s * s) * broadcast (2.0f) * h2;
+            const auto a2 = load (lanes.term[0] + i) * h2;
+            const auto a3 = load (lanes.term[1] + i) * h3;
+            const auto a4 = load (lanes.term[2] + i) * h4;
+            const auto v = ((a4 + a3 + a2) * mm + w) * load (lanes.term[3] + i);
+            const auto q = tanh (v);
+            const auto sat = broadcast (driveKeep) * q + broadcast (driveBend) * tanh (broadcast (2.2f) * q);
+            shaped = shapeLimiter ((sat - w) * mm + w);
+        }
+
+        store (lanes.out + i, shaped);
+
+        const auto dLo = load (lanes.increment + i), dHi = load (lanes.increment + i + 2);
+        const auto aLo = pLo + dLo, aHi = pHi + dHi;
+        store (lanes.phase + i, select (greaterOrEqual (aLo, turn), aLo - turn, aLo));
+        store (lanes.phase + i + 2, select (greaterOrEqual (aHi, turn), aHi - turn, aHi));
+    }
+}
+
+template <int wave, unfaded::ShapeRegion region>
+void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue, double limit,
+                   float* out) noexcept
+{
+    using unfaded::ShapeRegion;
+    Lanes lanes;
+    int batched[capacity];
+    int numBatched = 0;
+
+    const unfaded::ShaperTerms common (region, shapeValue, 0.0f, 0.0f, 0.0f);
+    const auto divisor = std::sqrt ((float) numUnison);
+
+    const auto flush = [&]
+    {
+        if (lanes.count == 0)
+            return;
+
+        renderLanes<wave, region> (lanes, common.m, common.foldD, common.driveKeep, common.driveBend);
+
+        for (int l = 0; l < lanes.count; ++l)
+            *lanes.home[l] = lanes.phase[l];
+
+        for (int b = 0; b < numBatched; ++b)
+        {
+            const auto first = b * numUnison;
+            float sum = 0.0f;
+
+            for (int j = 0; j < numUnison; ++j)
+                sum += lanes.out[first + j];
+
+            out[batched[b]] = numUnison == 1 ? sum : sum / divisor;
+        }
+
+        lanes.count = 0;
+        numBatched = 0;
+    };
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        const auto& voice = voices[v];
+        auto unfadedOk = true;
+
+        for (int j = 0; j < numUnison; ++j)
+            unfadedOk = unfadedOk && voice.increments[j] <= limit;
+
+        if (! unfadedOk)
+        {
+            out[v] = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue, voice.tone, voice.body,
+                                                  voice.edge, *voice.pulseWidth, voice.pulseTarget);
+            continue;
+        }
+
+        if (lanes.count + numUnison > capacity)
+            flush();
+
+        const unfaded::ShaperTerms terms (region, shapeValue, voice.tone, voice.body, voice.edge);
+        float gain = 0.0f, width = 0.0f;
+
+        if constexpr (wave == 1)
+        {
+            width = 0.15f * voice.body + 0.31f;
+            gain = 0.3f * voice.edge + 0.58f;
+        }
+        else if constexpr (wave == 2)
+            gain = 0.22f * voice.body + 0.82f;
+        else if constexpr (wave == 3)
+            gain = 0.36f * voice.tone + 0.74f;
+        else if constexpr (wave == 4)
+            gain = 0.62f + 0.12f * voice.tone + 0.12f * voice.edge;
+
+        for (int j = 0; j < numUnison; ++j)
+        {
+            const auto l = lanes.count++;
+
+            if constexpr (wave == 4)
+            {
+                // The width moves once per unison voice, each lane seeing the width after its own step.
+                auto& pw = *voice.pulseWidth;
+                pw += (voice.pulseTarget - pw) * 0.0025f;
+                width = pw;
+            }
+
+            lanes.phase[l] = voice.phases[j];
+            lanes.increment[l] = voice.increments[j];
+            lanes.home[l] = voice.phases + j;
+            lanes.waveGain[l] = gain;
+            lanes.pulseWidth[l] = width;
+
+            if constexpr (region == ShapeRegion::fold)
+            {
+                lanes.term[0][l] = terms.foldGain;
+                lanes.term[1][l] = terms.foldR;
+                lanes.term[2][l] = terms.foldF;
+            }
+            else if constexpr (region == ShapeRegion::drive)
+            {
+                lanes.term[0][l] = terms.driveA2;
+                lanes.term[1][l] = terms.driveA3;
+                lanes.term[2][l] = terms.driveA4;
+                lanes.term[3][l] = terms.driveGain;
+            }
+        }
+
+        batched[numBatched++] = v;
+    }
+
+    flush();
+}
+
+template <int wave>
+void renderVoicesForWave (unfaded::ShapeRegion region, const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex,
+                          float shapeValue, double limit, float* out) noexcept
+{
+    using unfaded::ShapeRegion;
+
+    switch (region)
+    {
+        case ShapeRegion::neutral:
+            renderVoices<wave, ShapeRegion::neutral> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out);
+            return;
+        case ShapeRegion::fold:
+            renderVoices<wave, ShapeRegion::fold> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out);
+            return;
+        case ShapeRegion::drive:
+        default: renderVoices<wave, ShapeRegion::drive> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out); return;
+    }
+}
+} // namespace batch
+
+// Each voice's renderUnisonOscillatorPlain result in out[v], for voices that share wave, shape and a
+// unison count of 1 to 16.
+inline void renderOscillatorVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept
+{
+    const auto limit = wave > 4 ? unfaded::maxBlendIncrement : unfaded::maxIncrement;
+    const auto region = unfaded::shapeRegionOf (shape);
+
+    switch (wave < 0 ? 0 : (wave > 4 ? 5 : wave))
+    {
+        case 0: batch::renderVoicesForWave<0> (region, voices, numVoices, numUnison, wave, shape, limit, out); return;
+        case 1: batch::renderVoicesForWave<1> (region, voices, numVoices, numUnison, wave, shape, limit, out); return;
+        case 2: batch::renderVoicesForWave<2> (region, voices, numVoices, numUnison, wave, shape, limit, out); return;
+        case 3: batch::renderVoicesForWave<3> (region, voices, numVoices, numUnison, wave, shape, limit, out); return;
+        case 4: batch::renderVoicesForWave<4> (region, voices, numVoices, numUnison, wave, shape, limit, out); return;
+        default: batch::renderVoicesForWave<5> (region, voices, numVoices, numUnison, wave, shape, limit, out); return;
+    }
+}
+} // namespace HALVANE_VOICE_LANES
+} // namespace halvane::kernels

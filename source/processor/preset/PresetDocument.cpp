@@ -1,0 +1,510 @@
+#include "processor/preset/PresetDocument.h"
+#include "processor/preset/PresetFields.h"
+#include "processor/preset/PresetMapping.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <limits>
+
+namespace halvane
+{
+namespace
+{
+const juce::Identifier documentType { presetDocumentTypeName };
+
+// The leading integer of a text as the framework's string conversions read it (whitespace, an
+// optional sign, digits), but saturating instead of overflowing.
+juce::int64 parseLeadingInteger (const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    constexpr auto limit = (juce::uint64) std::numeric_limits<juce::int64>::max() + 1u;
+    juce::uint64 magnitude = 0;
+
+    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
+    {
+        const auto digit = (juce::uint64) (c - '0');
+        magnitude = magnitude > (limit - digit) / 10u ? limit : magnitude * 10u + digit;
+    }
+
+    if (negative)
+        return magnitude >= limit ? std::numeric_limits<juce::int64>::min() : -(juce::int64) magnitude;
+
+    return magnitude >= limit ? std::numeric_limits<juce::int64>::max() : (juce::int64) magnitude;
+}
+
+template <typename Int>
+Int saturate (double value) noexcept
+{
+    if (value <= (double) std::numeric_limits<Int>::min())
+        return std::numeric_limits<Int>::min();
+    if (value >= (double) std::numeric_limits<Int>::max())
+        return std::numeric_limits<Int>::max();
+
+    return (Int) value;
+}
+
+template <typename Int>
+Int saturate (juce::int64 value) noexcept
+{
+    return (Int) juce::jlimit ((juce::int64) std::numeric_limits<Int>::min(), (juce::int64) std::numeric_limits<Int>::max(), value);
+}
+
+// Whether XML text nests elements deeper than `limit`. Conservative: anything the parser could take
+// for an element counts as one, and only real closing tags count down.
+bool nestsDeeperThan (const juce::String& text, int limit) noexcept
+{
+    const auto* p = text.toRawUTF8();
+    int depth = 0;
+
+    auto skipPast = [&p] (const char* terminator)
+    {
+        const auto* found = std::strstr (p, terminator);
+        p = found != nullptr ? found + std::strlen (terminator) : p + std::strlen (p);
+    };
+
+    while (*p != 0)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        if (std::strncmp (p, "<!--", 4) == 0)
+        {
+            p += 4;
+            skipPast ("-->");
+        }
+        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
+        {
+            p += 9;
+            skipPast ("]]>");
+        }
+        else if (p[1] == '?')
+        {
+            p += 2;
+            skipPast ("?>");
+        }
+        else if (p[1] == '/')
+        {
+            --depth;
+            p += 2;
+        }
+        else
+        {
+            // An opening tag: find its end outside quoted attribute values.
+            ++p;
+            char quote = 0;
+            char previous = 0;
+
+            while (*p != 0 && (quote != 0 || *p != '>'))
+            {
+                if (quote != 0)
+                    quote = *p == quote ? 0 : quote;
+                else if (*p == '"' || *p == '\'')
+                    quote = *p;
+
+                previous = *p++;
+            }
+
+            if (*p == 0)
+                return false; // unterminated: the parser rejects it
+
+            ++p;
+
+            if (previous != '/' && ++depth > limit)
+                return true;
+        }
+    }
+
+    return false;
+}
+
+// Strict UTF-8: the framework's own check lets overlong forms and surrogates through, and its string
+// functions then copy past the end of their buffers.
+bool isWellFormedUtf8 (const unsigned char* p, size_t size) noexcept
+{
+    const auto* end = p + size;
+
+    while (p < end)
+    {
+        const auto c = *p++;
+
+        if (c < 0x80)
+            continue;
+
+        int extra = 0;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (c >= 0xc2 && c <= 0xdf)
+            extra = 1;
+        else if (c == 0xe0)
+        {
+            extra = 2;
+            low = 0xa0;
+        }
+        else if (c == 0xed)
+        {
+            extra = 2;
+            high = 0x9f;
+        }
+        else if (c >= 0xe1 && c <= 0xef)
+            extra = 2;
+        else if (c == 0xf0)
+        {
+            extra = 3;
+            low = 0x90;
+        }
+        else if (c >= 0xf1 && c <= 0xf3)
+            extra = 3;
+        else if (c == 0xf4)
+        {
+            extra = 3;
+            high = 0x8f;
+        }
+        else
+            return false;
+
+        if (end - p < extra || *p < low || *p > high)
+            return false;
+
+        for (++p; --extra > 0; ++p)
+            if (*p < 0x80 || *p > 0xbf)
+                return false;
+    }
+
+    return true;
+}
+
+// Whether a numeric character reference ("&#...;") is anything but well formed: the framework's parser
+// steps past the end of the text after an unterminated hexadecimal one.
+bool hasMalformedCharacterReference (const juce::String& text) noexcept
+{
+    for (const auto* p = std::strstr (text.toRawUTF8(), "&#"); p != nullptr; p = std::strstr (p + 2, "&#"))
+    {
+        const auto* q = p + 2;
+        const auto hex = *q == 'x' || *q == 'X';
+        q += hex ? 1 : 0;
+
+        juce::uint32 code = 0;
+        int digits = 0;
+
+        for (;; ++q, ++digits)
+        {
+            const auto c = *q;
+            const auto value = c >= '0' && c <= '9'          ? c - '0'
+                               : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                               : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                             : -1;
+
+            if (value < 0 || digits >= 8)
+                break;
+
+            code = code * (hex ? 16u : 10u) + (juce::uint32) value;
+        }
+
+        if (*q != ';' || digits == 0 || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return true;
+    }
+
+    return false;
+}
+
+void removeTextElements (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+
+    for (auto* child : element.getChildIterator())
+        removeTextElements (*child);
+}
+
+// An attribute given twice is malformed XML; the value tree would keep both and read the first while
+// saving the last.
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    std::vector<juce::String> names;
+    names.reserve ((size_t) element.getNumAttributes());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.push_back (element.getAttributeName (i));
+
+    std::sort (names.begin(), names.end());
+
+    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+        return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child))
+            return true;
+
+    return false;
+}
+} // namespace
+
+//==============================================================================
+float readFloatValue (const juce::var& value, float fallback)
+{
+    if (value.isVoid())
+        return fallback;
+
+    const auto number = (double) value;
+
+    if (! std::isfinite (number))
+        return fallback;
+
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    return (float) juce::jlimit (-largest, largest, number);
+}
+
+int readIntValue (const juce::var& value, int fallback)
+{
+    if (value.isVoid())
+        return fallback;
+
+    if (value.isInt())
+        return (int) value;
+
+    if (value.isInt64())
+        return saturate<int> ((juce::int64) value);
+
+    if (value.isString())
+    {
+        const auto text = value.toString();
+        return std::isfinite (text.getDoubleValue()) ? saturate<int> (parseLeadingInteger (text)) : fallback;
+    }
+
+    const auto number = (double) value;
+    return std::isfinite (number) ? saturate<int> (number) : fallback;
+}
+
+bool readBoolValue (const juce::var& value, bool fallback)
+{
+    if (value.isVoid())
+        return fallback;
+
+    if (value.isString())
+    {
+        const auto text = value.toString().trim();
+
+        if (! std::isfinite (text.getDoubleValue()))
+            return fallback;
+
+        return parseLeadingInteger (text) != 0 || text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes");
+    }
+
+    if (value.isDouble() && ! std::isfinite ((double) value))
+        return fallback;
+
+    return (bool) value;
+}
+
+juce::int64 readInt64Value (const juce::var& value, juce::int64 fallback)
+{
+    if (value.isVoid())
+        return fallback;
+
+    if (value.isInt() || value.isInt64() || value.isBool())
+        return (juce::int64) value;
+
+    if (value.isString())
+        return parseLeadingInteger (value.toString());
+
+    const auto number = (double) value;
+    return std::isfinite (number) ? saturate<juce::int64> (number) : fallback;
+}
+
+std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text)
+{
+    // Our documents are two levels deep and carry no DTD (whose entities could expand without bound).
+    // A processing instruction anywhere but in front of the root would send the framework's parser into
+    // an endless loop when text follows it inside an element.
+    constexpr int maximumDepth = 16;
+    const auto body = text.trimStart();
+    const auto afterDeclaration = body.startsWith ("<?xml") ? body.fromFirstOccurrenceOf ("?>", false, false) : body;
+
+    if (afterDeclaration.contains ("<?") || text.containsIgnoreCase ("<!DOCTYPE") || hasMalformedCharacterReference (text)
+        || nestsDeeperThan (text, maximumDepth))
+        return {};
+
+    auto xml = juce::parseXML (text);
+
+    if (xml == nullptr || repeatsAnAttribute (*xml))
+        return {};
+
+    removeTextElements (*xml);
+    return xml;
+}
+
+std::unique_ptr<juce::XmlElement> parseBoundedXml (const void* utf8, size_t sizeInBytes)
+{
+    const auto* text = static_cast<const char*> (utf8);
+    const auto length = text != nullptr ? strnlen (text, sizeInBytes) : 0;
+
+    if (length == 0 || length > (size_t) std::numeric_limits<int>::max()
+        || ! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text), length))
+        return {};
+
+    return parseBoundedXml (juce::String::fromUTF8 (text, (int) length));
+}
+
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+{
+    // The framework's binary form: a magic number, the text length, then UTF-8 text.
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (declaredLength <= 0)
+        return {};
+
+    return parseBoundedXml (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, declaredLength));
+}
+
+//==============================================================================
+juce::ValueTree presetDataToValueTree (const PresetData& preset)
+{
+    juce::ValueTree tree (documentType);
+    PresetData record (preset);
+
+    for (const auto& field : presetFieldTable())
+    {
+        const juce::Identifier key (field.key);
+
+        switch (field.kind)
+        {
+            case FieldKind::text: tree.setProperty (key, *field.textRef (record), nullptr); break;
+
+            case FieldKind::seed: tree.setProperty (key, juce::String (*field.seedRef (record)), nullptr); break;
+
+            case FieldKind::toggle:
+            case FieldKind::matrixEnabled: tree.setProperty (key, *field.boolRef (record), nullptr); break;
+
+            case FieldKind::stepped:
+            case FieldKind::choice:
+            case FieldKind::matrixSource:
+            case FieldKind::matrixTarget: tree.setProperty (key, *field.intRef (record), nullptr); break;
+
+            case FieldKind::unit:
+            case FieldKind::linear:
+            case FieldKind::attackTime:
+            case FieldKind::decayTime:
+            case FieldKind::sustainLevel:
+            case FieldKind::releaseTime:
+            case FieldKind::filterCutoff:
+            case FieldKind::noiseCutoff:
+            case FieldKind::auraRate:
+            case FieldKind::modulationRate:
+            case FieldKind::gatedDepth:
+            case FieldKind::matrixAmount: tree.setProperty (key, (double) *field.floatRef (record), nullptr); break;
+        }
+    }
+
+    return tree;
+}
+
+PresetData valueTreeToPresetData (const juce::ValueTree& tree)
+{
+    PresetData r;
+
+    auto find = [&tree] (const char* key) -> const juce::var*
+    { return key != nullptr ? tree.getPropertyPointer (juce::Identifier (key)) : nullptr; };
+
+    for (const auto& field : presetFieldTable())
+    {
+        const auto* value = find (field.key);
+
+        if (value == nullptr)
+            value = find (field.legacyKey);
+
+        switch (field.kind)
+        {
+            case FieldKind::text:
+                if (value != nullptr)
+                    *field.textRef (r) = value->toString();
+                else if (field.textRef (r) == &r.category)
+                    r.category = "User";
+                break;
+
+            case FieldKind::seed:
+                if (value != nullptr)
+                    r.seed = readInt64Value (*value, r.seed);
+                break;
+
+            case FieldKind::toggle:
+            case FieldKind::matrixEnabled:
+                if (value != nullptr)
+                    *field.boolRef (r) = readBoolValue (*value, *field.boolRef (r));
+                break;
+
+            case FieldKind::stepped:
+            case FieldKind::choice:
+            case FieldKind::matrixSource:
+            case FieldKind::matrixTarget:
+            {
+                auto& target = *field.intRef (r);
+
+                if (value != nullptr)
+                    target = readIntValue (*value, target);
+
+                if (field.clampOnRead || field.kind == FieldKind::matrixSource || field.kind == FieldKind::matrixTarget)
+                    target = juce::jlimit ((int) field.low, (int) field.high, target);
+                break;
+            }
+
+            case FieldKind::matrixAmount:
+            {
+                auto& amount = *field.floatRef (r);
+
+                if (value != nullptr)
+                    amount = juce::jlimit (-1.0f, 1.0f, readFloatValue (*value, amount));
+
+                // The slot rule: only an active slot keeps an amount.
+                const auto slot = (size_t) field.slot;
+                if (! (r.matrixEnabled[slot] && r.matrixSource[slot] != 0 && r.matrixTarget[slot] != 0 && std::abs (amount) > 0.0005f))
+                    amount = 0.0f;
+                break;
+            }
+
+            case FieldKind::unit:
+            case FieldKind::linear:
+            case FieldKind::attackTime:
+            case FieldKind::decayTime:
+            case FieldKind::sustainLevel:
+            case FieldKind::releaseTime:
+            case FieldKind::filterCutoff:
+            case FieldKind::noiseCutoff:
+            case FieldKind::auraRate:
+            case FieldKind::modulationRate:
+            case FieldKind::gatedDepth:
+                // A value that is not finite would poison the engine: the field keeps its default.
+                if (value != nullptr)
+                    *field.floatRef (r) = readFloatValue (*value, *field.floatRef (r));
+                break;
+        }
+    }
+
+    // Older documents stored the inverse switch: a bypassed filter is a disabled filter.
+    if (find ("filter1Enabled") == nullptr)
+        if (const auto* bypass = find ("filterBypass"))
+            r.filter1Enabled = ! readBoolValue (*bypass, ! r.filter1Enabled);
+
+    if (r.category == "Arps & Sequences")
+        r.category = "Motion";
+    else if (r.category == "Choirs & Vocals")
+        r.category = "Formants";
+
+    return r;
+}
+} // namespace halvane
