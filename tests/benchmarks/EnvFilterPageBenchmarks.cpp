@@ -116,8 +116,8 @@ juce::RectangleList<int> graphAreas (EnvPage& page)
     return area;
 }
 
-juce::RectangleList<int> tickRepaintArea (halvane::editor::EnvelopePage& page)        { return graphAreas (page); }
-juce::RectangleList<int> tickRepaintArea (halvane::editor::MotionEnvelopePage& page)  { return graphAreas (page); }
+juce::RectangleList<int> tickRepaintArea (halvane::editor::EnvelopePage& page) { return graphAreas (page); }
+juce::RectangleList<int> tickRepaintArea (halvane::editor::MotionEnvelopePage& page) { return graphAreas (page); }
 
 juce::RectangleList<int> tickRepaintArea (halvane::editor::FilterPage& page)
 {
@@ -147,12 +147,12 @@ void timerTick (benchmark::State& state)
     setLabel (state, "tick and its repaint");
 }
 
-void envPagePaint (benchmark::State& s)          { fullPaint<halvane::editor::EnvelopePage> (s); }
-void motionEnvPagePaint (benchmark::State& s)    { fullPaint<halvane::editor::MotionEnvelopePage> (s); }
-void filterPagePaint (benchmark::State& s)       { fullPaint<halvane::editor::FilterPage> (s); }
-void envPageTick (benchmark::State& s)           { timerTick<halvane::editor::EnvelopePage> (s); }
-void motionEnvPageTick (benchmark::State& s)     { timerTick<halvane::editor::MotionEnvelopePage> (s); }
-void filterPageTick (benchmark::State& s)        { timerTick<halvane::editor::FilterPage> (s); }
+void envPagePaint (benchmark::State& s) { fullPaint<halvane::editor::EnvelopePage> (s); }
+void motionEnvPagePaint (benchmark::State& s) { fullPaint<halvane::editor::MotionEnvelopePage> (s); }
+void filterPagePaint (benchmark::State& s) { fullPaint<halvane::editor::FilterPage> (s); }
+void envPageTick (benchmark::State& s) { timerTick<halvane::editor::EnvelopePage> (s); }
+void motionEnvPageTick (benchmark::State& s) { timerTick<halvane::editor::MotionEnvelopePage> (s); }
+void filterPageTick (benchmark::State& s) { timerTick<halvane::editor::FilterPage> (s); }
 } // namespace
 
 BENCHMARK (envPagePaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
