@@ -4,6 +4,7 @@
 #include "editor/controls/MacroOrb.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
+#include "editor/pages/EnvelopeGraph.h"
 #include "editor/pages/EnvelopePage.h"
 #include "editor/pages/FilterPage.h"
 #include "editor/pages/FxPage.h"
@@ -36,6 +37,7 @@ public:
     using MacroOrb = halvane::editor::MacroOrb;
     using SmallMacroKnob = halvane::editor::SmallMacroKnob;
     using VisionCore = halvane::editor::VisionCore;
+    using EnvelopeGraph = halvane::editor::EnvelopeGraph;
     using EnvelopePage = halvane::editor::EnvelopePage;
     using FilterPage = halvane::editor::FilterPage;
     using LfoPage = halvane::editor::LfoPage;

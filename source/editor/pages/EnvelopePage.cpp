@@ -1,12 +1,196 @@
 #include "editor/pages/EnvelopePage.h"
 
+#include "editor/ParameterHelpers.h"
+#include "editor/look/Fonts.h"
+#include "editor/pages/EnvelopeModuleLayout.h"
+#include "editor/pages/LiveTelemetry.h"
+#include "processor/PluginProcessor.h"
+
+#include <utility>
+
 namespace halvane::editor
 {
-EnvelopePage::EnvelopePage (HalvaneStrellAudioProcessor& processor)
-    : processorRef (processor)
+namespace
 {
-    setOpaque (false);
+struct ModuleInfo
+{
+    const char* title;
+    const char* subtitle;
+    juce::uint8 r, g, b;
+    envgraph::Source source;
+    const char* ids[4];
+
+    juce::Colour accent() const { return { r, g, b }; }
+};
+
+const ModuleInfo modules[EnvelopePage::numModules] = {
+    { "MASTER AMP", "final voice level, curve and velocity response", 220, 226, 240, envgraph::Source::amp,
+      { "attack", "decay", "sustain", "release" } },
+    { "GESTURE EXCITATION", "bow energy, transient texture and articulation", 164, 82, 104, envgraph::Source::gesture,
+      { "envGestureAttack", "envGestureDecay", "envGestureSustain", "envGestureRelease" } },
+    { "ENSEMBLE BODY", "foundation, resonance, cavity and section body", 174, 190, 220, envgraph::Source::body,
+      { "envBodyAttack", "envBodyDecay", "envBodySustain", "envBodyRelease" } },
+    { "SPECTRAL SHAPE", "brightness, air, materials and upper partials", 202, 212, 234, envgraph::Source::spectral,
+      { "envSpectralAttack", "envSpectralDecay", "envSpectralSustain", "envSpectralRelease" } },
+};
+
+struct KnobInfo
+{
+    const char* title;
+    const char* id;
+    ValueStyle style;
+    juce::uint8 r, g, b;
+};
+
+const KnobInfo knobTable[EnvelopePage::numKnobs] = {
+    { "Attack", "attack", ValueStyle::attackTime, 224, 228, 240 },
+    { "Decay", "decay", ValueStyle::decayTime, 188, 198, 222 },
+    { "Sustain", "sustain", ValueStyle::sustainPercent, 172, 188, 220 },
+    { "Release", "release", ValueStyle::releaseTime, 216, 222, 236 },
+    { "Curve", "envAmpCurve", ValueStyle::bipolarPercent, 144, 68, 92 },
+    { "Velocity", "envAmpVelocity", ValueStyle::percent, 164, 82, 104 },
+    { "Attack", "envGestureAttack", ValueStyle::attackTime, 224, 228, 240 },
+    { "Decay", "envGestureDecay", ValueStyle::decayTime, 188, 198, 222 },
+    { "Sustain", "envGestureSustain", ValueStyle::sustainPercent, 172, 188, 220 },
+    { "Release", "envGestureRelease", ValueStyle::releaseTime, 216, 222, 236 },
+    { "Amount", "envGestureAmount", ValueStyle::signedAmountPercent, 144, 68, 92 },
+    { "Velocity", "envGestureVelocity", ValueStyle::percent, 164, 82, 104 },
+    { "Attack", "envBodyAttack", ValueStyle::attackTime, 224, 228, 240 },
+    { "Decay", "envBodyDecay", ValueStyle::decayTime, 188, 198, 222 },
+    { "Sustain", "envBodySustain", ValueStyle::sustainPercent, 172, 188, 220 },
+    { "Release", "envBodyRelease", ValueStyle::releaseTime, 216, 222, 236 },
+    { "Amount", "envBodyAmount", ValueStyle::signedAmountPercent, 82, 104, 140 },
+    { "Velocity", "envBodyVelocity", ValueStyle::percent, 156, 176, 210 },
+    { "Attack", "envSpectralAttack", ValueStyle::attackTime, 224, 228, 240 },
+    { "Decay", "envSpectralDecay", ValueStyle::decayTime, 188, 198, 222 },
+    { "Sustain", "envSpectralSustain", ValueStyle::sustainPercent, 172, 188, 220 },
+    { "Release", "envSpectralRelease", ValueStyle::releaseTime, 216, 222, 236 },
+    { "Amount", "envSpectralAmount", ValueStyle::signedAmountPercent, 144, 68, 92 },
+    { "Velocity", "envSpectralVelocity", ValueStyle::percent, 202, 212, 234 },
+};
+
+template <size_t... I>
+std::array<PageKnob, sizeof... (I)> makeKnobs (std::index_sequence<I...>)
+{
+    return { PageKnob (knobTable[I].title, juce::Colour (knobTable[I].r, knobTable[I].g, knobTable[I].b), knobTable[I].style)... };
 }
 
-EnvelopePage::~EnvelopePage() = default;
+EnvelopeGraph makeGraph (HalvaneStrellAudioProcessor& processor, int module)
+{
+    const auto& m = modules[module];
+    return EnvelopeGraph (processor, m.title, m.accent(), m.source, m.ids[0], m.ids[1], m.ids[2], m.ids[3]);
+}
+} // namespace
+
+EnvelopePage::EnvelopePage (HalvaneStrellAudioProcessor& processor)
+    : processorRef (processor),
+      masterAmpGraph (makeGraph (processor, 0)),
+      gestureGraph (makeGraph (processor, 1)),
+      bodyGraph (makeGraph (processor, 2)),
+      spectralGraph (makeGraph (processor, 3)),
+      graphs { &masterAmpGraph, &gestureGraph, &bodyGraph, &spectralGraph },
+      knobs (makeKnobs (std::make_index_sequence<numKnobs>()))
+{
+    setOpaque (false);
+
+    for (auto* graph : graphs)
+        addAndMakeVisible (*graph);
+
+    for (auto& knob : knobs)
+    {
+        knob.setCompactLayout (true);
+        addAndMakeVisible (knob);
+    }
+
+    auto& tree = processorRef.getParameterTree();
+
+    for (int i = 0; i < numKnobs; ++i)
+    {
+        auto& slider = knobs[(size_t) i].getSlider();
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (sliderAttachments, tree,
+                                                                                              knobTable[i].id, slider);
+        gestureGuard.watch (slider, tree.getParameter (knobTable[i].id));
+    }
+
+    startTimerHz (24);
+}
+
+EnvelopePage::~EnvelopePage()
+{
+    stopTimer();
+
+    // A knob dragged while the window closes still ends its host gesture.
+    gestureGuard.endOpenGesturesAndDetach();
+    sliderAttachments.clear();
+}
+
+juce::String EnvelopePage::getKnobParameterId (int index)
+{
+    return juce::isPositiveAndBelow (index, numKnobs) ? juce::String (knobTable[index].id) : juce::String();
+}
+
+//==============================================================================
+void EnvelopePage::resized()
+{
+    const auto layout = envlayout::layoutModules (getLocalBounds());
+
+    for (size_t m = 0; m < layout.size(); ++m)
+    {
+        moduleAreas[m] = layout[m].area;
+        graphs[m]->setBounds (layout[m].graph);
+
+        for (size_t k = 0; k < 6; ++k)
+            knobs[m * 6 + k].setBounds (layout[m].knobs[k]);
+    }
+}
+
+void EnvelopePage::timerCallback()
+{
+    // A hidden page costs nothing.
+    if (isShowing())
+        refreshFromProcessor();
+}
+
+void EnvelopePage::refreshFromProcessor()
+{
+    for (int i = 0; i < numKnobs; ++i)
+        knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[i].id));
+
+    const auto frame = readVoiceTelemetry (processorRef);
+
+    for (auto* graph : graphs)
+    {
+        graph->setLiveTelemetry (frame);
+        graph->repaintIfChanged();
+    }
+
+    // Only the graphs change from tick to tick, and only while their envelopes or markers move: the
+    // panels behind them are static, and the knobs repaint themselves when their values, rings or alpha
+    // change.
+}
+
+void EnvelopePage::paint (juce::Graphics& g)
+{
+    for (size_t m = 0; m < moduleAreas.size(); ++m)
+        drawModule (g, moduleAreas[m], modules[m].title, modules[m].subtitle, modules[m].accent());
+}
+
+void EnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
+                               const juce::String& subtitle, juce::Colour accent) const
+{
+    envlayout::drawModuleBody (g, area, accent);
+
+    const auto innerWidth = std::max (area.getWidth() - 24, 0);
+    const auto bandHeight = std::min (std::max (area.getHeight(), 0), envlayout::headerHeight);
+    const auto titleWidth = std::min (2 * innerWidth / 5, innerWidth);
+
+    g.setColour (accent.brighter (0.18f).withAlpha (0.90f));
+    g.setFont (makeFont (envlayout::titleFontHeight));
+    g.drawFittedText (title, { area.getX() + 12, area.getY(), titleWidth, bandHeight }, juce::Justification::centredLeft, 1);
+
+    g.setColour (juce::Colours::white.withAlpha (0.40f));
+    g.setFont (makeFont (envlayout::subtitleFontHeight));
+    g.drawFittedText (subtitle, { area.getX() + 12 + titleWidth, area.getY(), innerWidth - titleWidth, bandHeight },
+                      juce::Justification::centredRight, 1);
+}
 } // namespace halvane::editor

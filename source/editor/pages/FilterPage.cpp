@@ -1,12 +1,562 @@
 #include "editor/pages/FilterPage.h"
 
+#include "editor/ParameterHelpers.h"
+#include "editor/look/Fonts.h"
+#include "editor/look/SharedLookAndFeels.h"
+#include "editor/pages/FilterCharacterDisplay.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+#include <utility>
+
 namespace halvane::editor
 {
-FilterPage::FilterPage (HalvaneStrellAudioProcessor& processor)
-    : processorRef (processor)
+namespace
 {
-    setOpaque (false);
+struct KnobInfo
+{
+    const char* title;
+    const char* id;
+    ValueStyle style;
+    juce::uint8 r, g, b;
+};
+
+const KnobInfo knobTable[FilterPage::numKnobs] = {
+    { "Cutoff", "filter1Cutoff", ValueStyle::filterCutoff, 224, 228, 240 },
+    { "Resonance", "filter1Resonance", ValueStyle::percent, 184, 196, 222 },
+    { "Drive", "filter1Drive", ValueStyle::percent, 156, 176, 210 },
+    { "Key Track", "filter1KeyTrack", ValueStyle::percent, 172, 184, 212 },
+    { "Env Depth", "filter1EnvAmount", ValueStyle::filterEnvDepthPercent, 216, 222, 236 },
+    { "Velocity", "filter1Velocity", ValueStyle::percent, 146, 78, 102 },
+    { "Cutoff", "filter2Cutoff", ValueStyle::filterCutoff, 196, 206, 230 },
+    { "Resonance", "filter2Resonance", ValueStyle::percent, 166, 184, 218 },
+    { "Drive", "filter2Drive", ValueStyle::percent, 142, 166, 206 },
+    { "Key Track", "filter2KeyTrack", ValueStyle::percent, 158, 176, 210 },
+    { "Env Depth", "filter2EnvAmount", ValueStyle::filterEnvDepthPercent, 204, 214, 234 },
+    { "Balance", "filterBalance", ValueStyle::percent, 150, 72, 98 },
+    { "Attack", "filterEnvAttack", ValueStyle::attackTime, 148, 70, 96 },
+    { "Decay", "filterEnvDecay", ValueStyle::decayTime, 194, 204, 228 },
+    { "Sustain", "filterEnvSustain", ValueStyle::sustainPercent, 216, 222, 236 },
+    { "Release", "filterEnvRelease", ValueStyle::releaseTime, 188, 198, 222 },
+    { "Curve", "filterEnvCurve", ValueStyle::bipolarPercent, 174, 188, 218 },
+    { "Velocity", "filterEnvVelocity", ValueStyle::percent, 134, 62, 88 },
+    { "Formant", "filterFormantShift", ValueStyle::bipolarPercent, 218, 224, 238 },
+    { "Air Damping", "filterAirDamping", ValueStyle::percent, 184, 198, 224 },
+    { "Low Focus", "filterLowFocus", ValueStyle::percent, 156, 178, 216 },
+    { "Harmonic", "filterHarmonicTracking", ValueStyle::percent, 170, 188, 220 },
+    { "Stereo", "filterStereo", ValueStyle::percent, 198, 208, 230 },
+    { "Motion", "filterMotion", ValueStyle::percent, 148, 70, 96 },
+};
+
+constexpr int motionKnob = 23;
+
+const char* const comboIds[FilterPage::numComboBoxes] = { "filter1Model", "filter1Mode", "filter1Slope",
+                                                          "filter2Model", "filter2Mode", "filter2Slope", "filterRouting" };
+const char* const comboCaptions[FilterPage::numComboBoxes] = { "MODEL", "MODE", "SLOPE", "MODEL", "MODE", "SLOPE", "ROUTING" };
+const char* const switchIds[FilterPage::numSwitches] = { "filter1Enabled", "filter2Enabled", "filterEnvEnabled" };
+
+struct ModuleInfo
+{
+    const char* title;
+    const char* subtitle;
+    juce::Colour colour;
+};
+
+const ModuleInfo moduleTable[4] = {
+    { "FILTER ONE", "Primary contour and articulation", { 218, 224, 238 } },
+    { "FILTER TWO", "Secondary colour and routing balance", { 162, 184, 220 } },
+    { "FILTER ENVELOPE", "Independent per-voice spectral ADSR", { 150, 72, 98 } },
+    { "SPECTRAL CHARACTER", "Formant, damping, focus and stereo motion", { 178, 190, 220 } },
+};
+
+constexpr float titleFontHeight = 11.6f;
+
+template <size_t... I>
+std::array<PageKnob, sizeof... (I)> makeKnobs (std::index_sequence<I...>)
+{
+    return { PageKnob (knobTable[I].title, juce::Colour (knobTable[I].r, knobTable[I].g, knobTable[I].b), knobTable[I].style)... };
 }
 
-FilterPage::~FilterPage() = default;
+juce::Rectangle<int> grownForRepaint (juce::Rectangle<int> area)
+{
+    return { area.getX() - 4, area.getY() - 4, std::max (area.getWidth() + 8, 0), std::max (area.getHeight() + 8, 0) };
+}
+
+int titleWidth (const juce::String& title)
+{
+    return juce::roundToInt (textWidth (makeFont (titleFontHeight), title));
+}
+} // namespace
+
+FilterPage::FilterPage (HalvaneStrellAudioProcessor& processor)
+    : processorRef (processor),
+      knobs (makeKnobs (std::make_index_sequence<numKnobs>())),
+      envelopeGraph (processor, "FILTER ADSR", juce::Colour (150, 72, 98), envgraph::Source::filterEnvelope,
+                     "filterEnvAttack", "filterEnvDecay", "filterEnvSustain", "filterEnvRelease")
+{
+    setOpaque (false);
+
+    configureComboBox (comboBoxes[0], { "Silk", "Ladder", "Ripple" });
+    configureComboBox (comboBoxes[1], { "Low Pass", "Band Pass", "High Pass", "Notch" });
+    configureComboBox (comboBoxes[2], { "12 dB", "24 dB" });
+    configureComboBox (comboBoxes[3], { "Silk", "Ladder", "Ripple" });
+    configureComboBox (comboBoxes[4], { "Low Pass", "Band Pass", "High Pass", "Notch" });
+    configureComboBox (comboBoxes[5], { "12 dB", "24 dB" });
+    configureComboBox (comboBoxes[6], { "Serial", "Parallel", "Split" });
+
+    configureToggleButton (switches[0], "ON / OFF");
+    configureToggleButton (switches[1], "ON / OFF");
+    configureToggleButton (switches[2], "ENV");
+
+    switches[0].onClick = [this] { repaint (filterOneArea); };
+    switches[1].onClick = [this] { repaint (filterTwoArea); };
+    switches[2].onClick = [this]
+    {
+        repaint (filterEnvelopeArea);
+        repaint (grownForRepaint (filterOneResponseArea));
+        repaint (grownForRepaint (filterTwoResponseArea));
+    };
+
+    for (auto& knob : knobs)
+    {
+        knob.setCompactLayout (true);
+        addAndMakeVisible (knob);
+    }
+
+    addAndMakeVisible (envelopeGraph);
+
+    for (auto& box : comboBoxes)
+    {
+        box.onChange = [this] { repaint(); };
+        addAndMakeVisible (box);
+    }
+
+    for (auto& button : switches)
+        addAndMakeVisible (button);
+
+    createAttachments();
+    startTimerHz (30);
+}
+
+FilterPage::~FilterPage()
+{
+    stopTimer();
+
+    // Closing the window mid-drag still ends every host gesture the page opened.
+    endResponseDrag();
+    gestureGuard.endOpenGesturesAndDetach();
+
+    buttonAttachments.clear();
+    comboAttachments.clear();
+    sliderAttachments.clear();
+
+    for (auto& button : switches)
+        button.setLookAndFeel (nullptr);
+
+    for (auto& box : comboBoxes)
+        box.setLookAndFeel (nullptr);
+}
+
+void FilterPage::createAttachments()
+{
+    auto& tree = processorRef.getParameterTree();
+
+    for (int i = 0; i < numKnobs; ++i)
+    {
+        auto& slider = knobs[(size_t) i].getSlider();
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (sliderAttachments, tree,
+                                                                                              knobTable[i].id, slider);
+        gestureGuard.watch (slider, tree.getParameter (knobTable[i].id));
+    }
+
+    for (int i = 0; i < numComboBoxes; ++i)
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (comboAttachments, tree,
+                                                                                                comboIds[i], comboBoxes[(size_t) i]);
+
+    for (int i = 0; i < numSwitches; ++i)
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ButtonAttachment> (buttonAttachments, tree,
+                                                                                              switchIds[i], switches[(size_t) i]);
+}
+
+juce::String FilterPage::getKnobParameterId (int index)
+{
+    return juce::isPositiveAndBelow (index, numKnobs) ? juce::String (knobTable[index].id) : juce::String();
+}
+
+void FilterPage::configureComboBox (juce::ComboBox& box, std::initializer_list<const char*> items)
+{
+    box.clear (juce::dontSendNotification);
+    int id = 1;
+
+    for (const auto* item : items)
+        box.addItem (item, id++);
+
+    box.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+    box.setColour (juce::ComboBox::outlineColourId, juce::Colours::white.withAlpha (0.10f));
+    box.setColour (juce::ComboBox::textColourId, juce::Colours::white.withAlpha (0.80f));
+    box.setColour (juce::ComboBox::arrowColourId, juce::Colours::white.withAlpha (0.66f));
+    box.setJustificationType (juce::Justification::centred);
+    box.setLookAndFeel (&halvaneComboLookAndFeel());
+}
+
+void FilterPage::configureToggleButton (juce::TextButton& button, const juce::String& text)
+{
+    button.setButtonText (text);
+    button.setComponentID ("filter-header-toggle");
+    button.setClickingTogglesState (true);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.20f));
+    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (0.78f));
+    button.setLookAndFeel (&halvaneButtonLookAndFeel());
+}
+
+float FilterPage::getParameterValue (const char* parameterId, float fallback) const
+{
+    if (const auto* raw = processorRef.getParameterTree().getRawParameterValue (parameterId))
+    {
+        const auto value = raw->load (std::memory_order_relaxed);
+        return std::isfinite (value) ? value : fallback;
+    }
+
+    return fallback;
+}
+
+//==============================================================================
+void FilterPage::placeSwitch (juce::TextButton& button, juce::Rectangle<int> module, const juce::String& title)
+{
+    button.setBounds (module.getX() + 20 + titleWidth (title), module.getY() + 4, 72, 18);
+}
+
+void FilterPage::layoutKnobRow (juce::Rectangle<int> rest, int firstKnob)
+{
+    // At most 96 px of what the rows above left, at the bottom of the module.
+    const auto rowHeight = std::min (rest.getHeight(), 96);
+    const auto knobWidth = (rest.getWidth() - 15) / 6;
+
+    for (int i = 0; i < 6; ++i)
+        knobs[(size_t) (firstKnob + i)].setBounds (rest.getX() + i * (knobWidth + 3), rest.getBottom() - rowHeight,
+                                                   knobWidth, rowHeight);
+}
+
+void FilterPage::layoutFilterModule (juce::Rectangle<int> module, int firstCombo, int firstKnob, juce::Rectangle<int>& responseArea)
+{
+    const auto inner = module.reduced (12);
+    auto rest = inner;
+    rest.removeFromTop (34);
+
+    const auto comboRow = rest.removeFromTop (48);
+    const auto comboWidth = (inner.getWidth() - 16) / 3;
+
+    for (int i = 0; i < 3; ++i)
+        comboBoxes[(size_t) (firstCombo + i)].setBounds (inner.getX() + i * (comboWidth + 8), comboRow.getY() + 15, comboWidth, 27);
+
+    rest.removeFromTop (2);
+    responseArea = rest.removeFromTop (91);
+    rest.removeFromTop (3);
+
+    layoutKnobRow (rest, firstKnob);
+}
+
+void FilterPage::resized()
+{
+    const auto w = std::max (getWidth() - 36, 0);
+    const auto h = std::max (getHeight() - 36, 0);
+    const auto top = std::min ((h - 12) / 2, h);
+    const auto rowGap = std::min (12, h - top);
+    const auto bottom = h - top - rowGap;
+    const auto left = std::min ((w - 12) / 2, w);
+    const auto columnGap = std::min (12, w - left);
+    const auto right = w - left - columnGap;
+
+    filterOneArea = { 18, 18, left, top };
+    filterTwoArea = { 18 + left + columnGap, 18, right, top };
+    filterEnvelopeArea = { 18, 18 + top + rowGap, left, bottom };
+    characterArea = { filterTwoArea.getX(), filterEnvelopeArea.getY(), right, bottom };
+
+    placeSwitch (switches[0], filterOneArea, moduleTable[0].title);
+    placeSwitch (switches[1], filterTwoArea, moduleTable[1].title);
+    placeSwitch (switches[2], filterEnvelopeArea, moduleTable[2].title);
+
+    layoutFilterModule (filterOneArea, 0, 0, filterOneResponseArea);
+    layoutFilterModule (filterTwoArea, 3, 6, filterTwoResponseArea);
+
+    {
+        const auto inner = filterEnvelopeArea.reduced (12);
+        auto rest = inner;
+        rest.removeFromTop (34);
+        const auto graphArea = rest.removeFromTop (119);
+        envelopeGraph.setBounds (graphArea.getX() + 2, graphArea.getY() + 1, std::max (graphArea.getWidth() - 4, 0),
+                                 std::max (graphArea.getHeight() - 2, 0));
+        rest.removeFromTop (4);
+        layoutKnobRow (rest, 12);
+    }
+
+    {
+        const auto inner = characterArea.reduced (12);
+        auto rest = inner;
+        rest.removeFromTop (34);
+        const auto row = rest.removeFromTop (45);
+        comboBoxes[6].setBounds (inner.getX() + inner.getWidth() / 2 - 105, row.getY() + 15, 210, 27);
+        rest.removeFromTop (2);
+        characterDisplayArea = rest.removeFromTop (91);
+        rest.removeFromTop (3);
+        layoutKnobRow (rest, 18);
+    }
+}
+
+//==============================================================================
+void FilterPage::advanceMotionPhase()
+{
+    const auto mode = readPerformanceMode (processorRef.getParameterTree());
+    const auto live = switches[0].getToggleState()
+                      || (mode <= 1 && switches[1].getToggleState())
+                      || (mode <= 2 && switches[2].getToggleState());
+
+    if (live)
+    {
+        const auto scale = mode <= 1 ? 1.0f : (mode == 2 ? 0.42f : 0.12f);
+        const auto m = juce::jlimit (0.0f, 1.0f, (float) knobs[motionKnob].getSlider().getValue() * scale);
+        const auto a = juce::jlimit (0.0f, 1.0f, processorRef.getGuiOutputActivity());
+        motionPhase += m * a * (0.7f * m + 0.1f) / 30.0f;
+    }
+
+    motionPhase -= std::floor (motionPhase);
+}
+
+void FilterPage::timerCallback()
+{
+    // A hidden page costs nothing.
+    if (isShowing())
+        refreshFromProcessor();
+}
+
+void FilterPage::refreshFromProcessor()
+{
+    for (int i = 0; i < numKnobs; ++i)
+        knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[i].id));
+
+    advanceMotionPhase();
+
+    const auto frame = readVoiceTelemetry (processorRef);
+    liveValues[0] = filterresponse::computeLiveValues (frame, 0);
+    liveValues[1] = filterresponse::computeLiveValues (frame, 1);
+    envelopeGraph.setLiveTelemetry (frame);
+
+    envelopeGraph.repaintIfChanged();
+    repaint (grownForRepaint (filterOneResponseArea));
+    repaint (grownForRepaint (filterTwoResponseArea));
+    repaint (grownForRepaint (characterDisplayArea));
+}
+
+//==============================================================================
+void FilterPage::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha (0.08f));
+
+    drawModule (g, filterOneArea, moduleTable[0].title, moduleTable[0].subtitle, moduleTable[0].colour);
+    drawModule (g, filterTwoArea, moduleTable[1].title, moduleTable[1].subtitle, moduleTable[1].colour);
+    drawModule (g, filterEnvelopeArea, moduleTable[2].title, moduleTable[2].subtitle, moduleTable[2].colour);
+    drawModule (g, characterArea, moduleTable[3].title, moduleTable[3].subtitle, moduleTable[3].colour);
+
+    drawFilterResponse (g, filterOneResponseArea, 0);
+    drawFilterResponse (g, filterTwoResponseArea, 1);
+    drawCharacterDisplay (g, characterDisplayArea);
+
+    for (int i = 0; i < numComboBoxes; ++i)
+        drawComboLabel (g, comboBoxes[(size_t) i], comboCaptions[i]);
+}
+
+void FilterPage::drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, const juce::String& text) const
+{
+    g.setColour (juce::Colours::white.withAlpha (0.52f));
+    g.setFont (makeFont (9.5f));
+    g.drawFittedText (text, { box.getX(), box.getY() - 15, box.getWidth(), 13 }, juce::Justification::centred, 1);
+}
+
+void FilterPage::drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
+                             const juce::String& subtitle, juce::Colour colour) const
+{
+    if (bounds.isEmpty())
+        return;
+
+    const auto b = bounds.toFloat();
+    const juce::Rectangle<float> r { b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f), std::max (b.getHeight() - 1.0f, 0.0f) };
+
+    g.setColour (juce::Colours::black.withAlpha (0.32f));
+    g.fillRoundedRectangle (r.translated (0.0f, 3.0f), 12.0f);
+
+    juce::ColourGradient body (colour.withAlpha (0.11f), r.getTopLeft(), juce::Colour (9, 12, 18).withAlpha (0.96f), r.getBottomRight(), false);
+    body.addColour (0.44, juce::Colour (14, 17, 25).withAlpha (0.92f));
+    body.addColour (0.8, juce::Colour (10, 13, 20).withAlpha (0.96f));
+    g.setGradientFill (body);
+    g.fillRoundedRectangle (r, 12.0f);
+
+    g.setColour (colour.withAlpha (0.30f));
+    g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f), 12.0f, 1.2f);
+    g.setColour (juce::Colours::white.withAlpha (0.055f));
+    g.drawRoundedRectangle (r.getX() + 2.0f, r.getY() + 2.0f, std::max (r.getWidth() - 4.0f, 0.0f), std::max (r.getHeight() - 4.0f, 0.0f), 10.0f, 1.0f);
+
+    const juce::Rectangle<int> band { bounds.getX() + 12, bounds.getY(), std::max (bounds.getWidth() - 24, 0), std::min (bounds.getHeight(), 26) };
+    juce::Rectangle<int> titleBox, subtitleBox;
+
+    if (title == moduleTable[0].title || title == moduleTable[1].title || title == moduleTable[2].title)
+    {
+        // Leave the gap where the module's switch sits.
+        const auto tw = titleWidth (title);
+        titleBox = band.withWidth (std::min (tw + 2, band.getWidth()));
+        subtitleBox = { band.getX() + tw + 90, band.getY(), std::max (band.getWidth() - tw - 90, 0), band.getHeight() };
+    }
+    else
+    {
+        titleBox = band.withWidth (band.getWidth() / 2);
+        subtitleBox = band.withTrimmedLeft (band.getWidth() / 2);
+    }
+
+    g.setColour (colour.brighter (0.18f).withAlpha (0.88f));
+    g.setFont (makeFont (titleFontHeight));
+    g.drawFittedText (title, titleBox, juce::Justification::centredLeft, 1);
+
+    g.setColour (juce::Colours::white.withAlpha (0.62f));
+    g.setFont (makeFont (10.0f));
+    g.drawFittedText (subtitle, subtitleBox, juce::Justification::centredRight, 1);
+
+    g.setColour (colour.withAlpha (0.18f));
+    g.drawHorizontalLine (bounds.getY() + 27, (float) bounds.getX() + 12.0f, (float) (bounds.getRight() - 12));
+}
+
+//==============================================================================
+filterresponse::DisplayModel FilterPage::getFilterResponseModel (int filterIndex) const
+{
+    const auto index = filterIndex == 1 ? 1 : 0;
+    return filterresponse::resolve (filterresponse::readParameters (processorRef.getParameterTree(), index),
+                                    liveValues[(size_t) index], index);
+}
+
+void FilterPage::drawFilterResponse (juce::Graphics& g, juce::Rectangle<int> area, int filterIndex) const
+{
+    filterresponse::draw (g, area, getFilterResponseModel (filterIndex));
+}
+
+void FilterPage::drawCharacterDisplay (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    const auto inputs = filtercharacter::readInputs (processorRef.getParameterTree(), processorRef.getGuiOutputActivity());
+    filtercharacter::draw (g, area, inputs, motionPhase);
+}
+
+//==============================================================================
+juce::Rectangle<float> FilterPage::getFilterResponseGraphBounds (int filterIndex) const
+{
+    return filterresponse::plotBounds (filterIndex == 1 ? filterTwoResponseArea : filterOneResponseArea);
+}
+
+int FilterPage::responsePlotAt (juce::Point<float> position) const
+{
+    if (getFilterResponseGraphBounds (0).contains (position))
+        return 0;
+    if (getFilterResponseGraphBounds (1).contains (position))
+        return 1;
+    return -1;
+}
+
+void FilterPage::updateFilterResponseFromMouse (juce::Point<float> position)
+{
+    if (! isDraggingResponse || draggedFilterIndex < 0 || dragCutoffParameter == nullptr || dragResonanceParameter == nullptr)
+        return;
+
+    const auto plot = getFilterResponseGraphBounds (draggedFilterIndex);
+
+    if (! (plot.getWidth() > 0.0f && plot.getHeight() > 0.0f))
+        return;
+
+    dragCutoffParameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, (position.x - plot.getX()) / plot.getWidth()));
+    dragResonanceParameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, 1.0f - (position.y - plot.getY()) / plot.getHeight()));
+}
+
+void FilterPage::updateFilterResponseCursor (juce::Point<float> position)
+{
+    if (isDraggingResponse)
+        return;
+
+    const auto onPlot = responsePlotAt (position) >= 0;
+
+    if (onPlot != isHoveringResponse)
+    {
+        isHoveringResponse = onPlot;
+        setMouseCursor (onPlot ? juce::MouseCursor::CrosshairCursor : juce::MouseCursor::NormalCursor);
+        repaint();
+    }
+}
+
+void FilterPage::mouseMove (const juce::MouseEvent& e)
+{
+    updateFilterResponseCursor (e.position);
+}
+
+void FilterPage::mouseExit (const juce::MouseEvent&)
+{
+    if (isDraggingResponse)
+        return;
+
+    isHoveringResponse = false;
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void FilterPage::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isLeftButtonDown() || isDraggingResponse)
+        return;
+
+    draggedFilterIndex = responsePlotAt (e.position);
+
+    if (draggedFilterIndex < 0)
+        return;
+
+    auto& tree = processorRef.getParameterTree();
+    const auto second = draggedFilterIndex == 1;
+    dragCutoffParameter = tree.getParameter (second ? "filter2Cutoff" : "filter1Cutoff");
+    dragResonanceParameter = tree.getParameter (second ? "filter2Resonance" : "filter1Resonance");
+
+    if (dragCutoffParameter != nullptr)
+        dragCutoffParameter->beginChangeGesture();
+    if (dragResonanceParameter != nullptr)
+        dragResonanceParameter->beginChangeGesture();
+
+    isHoveringResponse = true;
+    isDraggingResponse = true;
+    setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    updateFilterResponseFromMouse (e.position);
+}
+
+void FilterPage::mouseDrag (const juce::MouseEvent& e)
+{
+    updateFilterResponseFromMouse (e.position);
+}
+
+void FilterPage::mouseUp (const juce::MouseEvent& e)
+{
+    if (! isDraggingResponse)
+    {
+        updateFilterResponseCursor (e.position);
+        return;
+    }
+
+    updateFilterResponseFromMouse (e.position);
+    endResponseDrag();
+
+    isHoveringResponse = responsePlotAt (e.position) >= 0;
+    setMouseCursor (isHoveringResponse ? juce::MouseCursor::CrosshairCursor : juce::MouseCursor::NormalCursor);
+}
+
+void FilterPage::endResponseDrag()
+{
+    if (dragCutoffParameter != nullptr)
+        dragCutoffParameter->endChangeGesture();
+    if (dragResonanceParameter != nullptr)
+        dragResonanceParameter->endChangeGesture();
+
+    dragCutoffParameter = nullptr;
+    dragResonanceParameter = nullptr;
+    draggedFilterIndex = -1;
+    isDraggingResponse = false;
+}
 } // namespace halvane::editor

@@ -247,32 +247,26 @@ class RepaintListeningImage final : public juce::CachedComponentImage
 {
 public:
     RepaintListeningImage (juce::Component& c, std::shared_ptr<int> counterToUse,
-                           std::shared_ptr<juce::RectangleList<int>> areaToUse)
-        : owner (c), counter (std::move (counterToUse)), area (std::move (areaToUse)) {}
+                           std::shared_ptr<std::vector<juce::Rectangle<int>>> areasToUse)
+        : owner (c), counter (std::move (counterToUse)), areas (std::move (areasToUse)) {}
 
     void paint (juce::Graphics& g) override   { owner.paintEntireComponent (g, false); }
-    bool invalidateAll() override             { return invalidate (owner.getLocalBounds()); }
+    bool invalidateAll() override             { ++*counter; areas->push_back (owner.getLocalBounds()); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { ++*counter; areas->push_back (area); return true; }
     void releaseResources() override          {}
-
-    bool invalidate (const juce::Rectangle<int>& r) override
-    {
-        ++*counter;
-        area->add (r);
-        return true;
-    }
 
 private:
     juce::Component& owner;
     std::shared_ptr<int> counter;
-    std::shared_ptr<juce::RectangleList<int>> area;
+    std::shared_ptr<std::vector<juce::Rectangle<int>>> areas;
 };
 } // namespace
 
 RepaintCounter::RepaintCounter (juce::Component& c)
-    : component (c), counter (std::make_shared<int> (0)), area (std::make_shared<juce::RectangleList<int>>())
+    : component (c), counter (std::make_shared<int> (0)), areas (std::make_shared<std::vector<juce::Rectangle<int>>>())
 {
     jassert (component.isVisible() && ! component.getLocalBounds().isEmpty());
-    component.setCachedComponentImage (new RepaintListeningImage (component, counter, area));
+    component.setCachedComponentImage (new RepaintListeningImage (component, counter, areas));
     reset();   // installing it repaints once
 }
 
@@ -301,14 +295,14 @@ void MouseDriver::press (juce::Point<float> position, juce::ModifierKeys modifie
     downPosition = lastPosition = position;
     downTime = juce::Time::getCurrentTime();
     wasDragged = false;
-    target.mouseDown (makeEvent (position, modifiers.withFlags (juce::ModifierKeys::leftButtonModifier), clickCount));
+    target.mouseDown (makeEvent (position, modifiers.withFlags (button), clickCount));
 }
 
 void MouseDriver::dragTo (juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     lastPosition = position;
     wasDragged = wasDragged || position.getDistanceFrom (downPosition) > 2.0f;
-    target.mouseDrag (makeEvent (position, modifiers.withFlags (juce::ModifierKeys::leftButtonModifier), clickCount));
+    target.mouseDrag (makeEvent (position, modifiers.withFlags (button), clickCount));
 }
 
 void MouseDriver::release (juce::ModifierKeys modifiers)

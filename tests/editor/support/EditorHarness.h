@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace halvane::test::editor
 {
@@ -122,10 +123,21 @@ public:
     ~RepaintCounter();
 
     int count() const noexcept { return *counter; }
-    void reset() noexcept { *counter = 0; area->clear(); }
+    void reset() noexcept { *counter = 0; areas->clear(); }
 
-    // Everything repainted since the start or the last reset, in the component's coordinates.
-    const juce::RectangleList<int>& repaintedArea() const noexcept { return *area; }
+    // The areas asked for, in the component's coordinates; a whole-component repaint gives its bounds.
+    const std::vector<juce::Rectangle<int>>& repaintedAreas() const noexcept { return *areas; }
+
+    // Everything repainted since the start or the last reset, as one region.
+    juce::RectangleList<int> repaintedArea() const
+    {
+        juce::RectangleList<int> all;
+
+        for (const auto& r : *areas)
+            all.add (r);
+
+        return all;
+    }
 
     RepaintCounter (const RepaintCounter&) = delete;
     RepaintCounter& operator= (const RepaintCounter&) = delete;
@@ -133,7 +145,7 @@ public:
 private:
     juce::Component& component;
     std::shared_ptr<int> counter;
-    std::shared_ptr<juce::RectangleList<int>> area;
+    std::shared_ptr<std::vector<juce::Rectangle<int>>> areas;
 };
 
 //==============================================================================
@@ -156,6 +168,9 @@ public:
 
     void wheel (juce::Point<float> position, float deltaY, bool reversed = false, juce::ModifierKeys modifiers = {});
 
+    // The button that press, dragTo and drag hold down (the left one unless changed).
+    void useButton (juce::ModifierKeys::Flags buttonFlag) noexcept { button = buttonFlag; }
+
 private:
     juce::MouseEvent makeEvent (juce::Point<float> position, juce::ModifierKeys modifiers, int clicks) const;
 
@@ -164,6 +179,7 @@ private:
     juce::Time downTime;
     int clickCount = 1;
     bool wasDragged = false;
+    juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier;
 };
 
 // Mouse input through a desktop window's peer, as the windowing system delivers it: JUCE's own dispatch

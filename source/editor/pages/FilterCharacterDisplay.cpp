@@ -1,0 +1,276 @@
+#include "editor/pages/FilterCharacterDisplay.h"
+
+#include "editor/look/Fonts.h"
+
+#include <cmath>
+
+namespace halvane::editor::filtercharacter
+{
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr int numLayers = 6;
+constexpr int layerPoints = 113;
+constexpr int numParticles = 46;
+
+const juce::Colour c0 (160, 84, 118);
+const juce::Colour c1 (100, 236, 226);
+const juce::Colour c2 (202, 124, 246);
+const juce::Colour c3 (92, 140, 255);
+const juce::Colour c4 (246, 108, 146);
+
+float clamp01 (float v) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, v);
+}
+
+std::optional<float> rawValue (const juce::AudioProcessorValueTreeState& tree, const char* id)
+{
+    if (const auto* raw = tree.getRawParameterValue (id))
+    {
+        const auto value = raw->load (std::memory_order_relaxed);
+
+        if (std::isfinite (value))
+            return value;
+    }
+
+    return std::nullopt;
+}
+
+bool switchOn (const juce::AudioProcessorValueTreeState& tree, const char* id)
+{
+    return rawValue (tree, id).value_or (0.0f) >= 0.5f;
+}
+
+float hashOf (int index) noexcept
+{
+    const auto v = 43758.547 * std::sin (12.9898 * (double) index);
+    return (float) (v - std::floor (v));
+}
+
+juce::PathStrokeType roundStroke (float thickness)
+{
+    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+} // namespace
+
+std::optional<float> motionScale (const juce::AudioProcessorValueTreeState& tree)
+{
+    const auto mode = std::max (0, juce::roundToInt (rawValue (tree, "performanceMode").value_or (1.0f)));
+
+    if (switchOn (tree, "filter1Enabled"))
+        return mode <= 1 ? 1.0f : (mode == 2 ? 0.42f : 0.12f);
+
+    if (mode <= 1 && switchOn (tree, "filter2Enabled"))
+        return 1.0f;
+
+    if (mode <= 2 && switchOn (tree, "filterEnvEnabled"))
+        return mode <= 1 ? 1.0f : 0.42f;
+
+    return std::nullopt;
+}
+
+Inputs readInputs (const juce::AudioProcessorValueTreeState& tree, float outputActivity)
+{
+    Inputs in;
+
+    if (const auto v = rawValue (tree, "filterFormantShift"))
+        in.formant = *v < 0.0f ? -1.0f : (*v > 1.0f ? 1.0f : 2.0f * *v - 1.0f);
+
+    in.air = clamp01 (rawValue (tree, "filterAirDamping").value_or (0.5f));
+    in.low = clamp01 (rawValue (tree, "filterLowFocus").value_or (0.5f));
+    in.harmonic = clamp01 (rawValue (tree, "filterHarmonicTracking").value_or (0.5f));
+    in.stereo = clamp01 (rawValue (tree, "filterStereo").value_or (0.5f));
+
+    if (const auto scale = motionScale (tree))
+    {
+        in.motion = clamp01 (rawValue (tree, "filterMotion").value_or (0.5f) * *scale);
+        in.activity = clamp01 (outputActivity);
+    }
+
+    return in;
+}
+
+juce::Rectangle<float> plotBounds (juce::Rectangle<int> area) noexcept
+{
+    const auto a = area.toFloat();
+    return { a.getX() + 13.0f, a.getY() + 11.0f, std::max (a.getWidth() - 26.0f, 0.0f), std::max (a.getHeight() - 22.0f, 0.0f) };
+}
+
+float layerY (int j, float t, const Inputs& in, float phase, juce::Rectangle<float> plot) noexcept
+{
+    const auto q = (float) j / 5.0f;
+    const auto ph = plot.getHeight();
+    const auto a = in.activity, m = in.motion, s = in.stereo;
+
+    const auto layerPhase = 0.19f * (float) j + phase;
+    const auto frequency = 1.15f + 1.6f * in.harmonic + 0.45f * q;
+    const auto wave = (2.0f + 8.0f * m + 8.0f * a) * (0.74f + 0.32f * q);
+    const auto bow = (3.0f + 7.0f * q) * (1.0f - 0.45f * in.air);
+    const auto base = plot.getY() + (0.18f + 0.66f * q) * ph + (q - 0.5f) * s * ph * 0.18f
+                      - in.low * (1.0f - q) * ph * 0.11f + in.air * q * ph * 0.13f;
+    const auto formantCentre = 0.5f + 0.22f * in.formant;
+    const auto dip = 3.2f * (t - formantCentre);
+
+    return base - 0.1f * in.formant * ph * std::exp (-dip * dip)
+           + wave * std::sin (twoPi * (layerPhase + frequency * t))
+           + 0.28f * wave * std::sin (twoPi * ((2.7f * frequency + 0.4f) * t - 0.63f * layerPhase + q))
+           - bow * std::sin (juce::MathConstants<float>::pi * t);
+}
+
+juce::Colour layerColour (int j)
+{
+    const auto q = (float) j / 5.0f;
+
+    if (j <= 1)
+        return c3.interpolatedWith (c1, 0.7f * q);
+    if (j <= 3)
+        return c1.interpolatedWith (c2, 1.4f * (q - 0.35f));
+    return c2.interpolatedWith (c4, 1.8f * (q - 0.66f));
+}
+
+juce::Point<float> particlePosition (int i, const Inputs& in, float phase) noexcept
+{
+    const auto r = hashOf (i);
+    const auto row = (float) (i % 9) * 0.125f;
+    const auto wobble = 0.03f * in.stereo * std::sin (twoPi * phase * (0.72f + 0.85f * in.motion) + 0.37f * (float) i);
+
+    return { juce::jlimit (0.02f, 0.98f, 0.1f + 0.78f * r + 0.09f * in.formant + wobble),
+             juce::jlimit (0.06f, 0.94f, 0.08f + 0.82f * row - 0.055f * in.low + 0.055f * in.air * row) };
+}
+
+float particleDiameter (int i, const Inputs& in) noexcept
+{
+    return 1.1f + (0.45f + 0.55f * hashOf (i)) * 2.0f * (0.25f + 0.75f * in.activity);
+}
+
+float formantMarkerX (const Inputs& in, juce::Rectangle<float> plot) noexcept
+{
+    return plot.getX() + 0.5f * plot.getWidth() + 0.36f * in.formant * plot.getWidth();
+}
+
+//==============================================================================
+namespace
+{
+void drawFrame (juce::Graphics& g, juce::Rectangle<float> r, float a)
+{
+    const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
+
+    g.setColour (juce::Colours::black.withAlpha (0.42f));
+    g.fillRoundedRectangle (x, y + 2.0f, w, h, 9.0f);
+
+    juce::ColourGradient body (juce::Colour (12, 8, 18).withAlpha (0.98f), x, y, juce::Colour (5, 10, 16).withAlpha (0.98f), x + w, y + h, false);
+    body.addColour (0.34, juce::Colour (20, 12, 28).withAlpha (0.96f));
+    body.addColour (0.7, juce::Colour (8, 16, 24).withAlpha (0.97f));
+    g.setGradientFill (body);
+    g.fillRoundedRectangle (r, 9.0f);
+
+    g.setColour (c0.withAlpha (0.24f + 0.12f * a));
+    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 9.0f, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.04f));
+    g.drawRoundedRectangle (x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (h - 4.0f, 0.0f), 7.0f, 1.0f);
+}
+
+void drawGlowAndGrid (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& in)
+{
+    const auto pl = plot.getX(), pt = plot.getY(), pw = plot.getWidth(), ph = plot.getHeight();
+    const auto gx = pl + 0.5f * pw + 0.28f * in.formant * pw;
+    const auto gy = pt + 0.5f * ph - 0.14f * in.low * ph + 0.1f * in.air * ph;
+
+    juce::ColourGradient glow (juce::Colour (126, 80, 184).withAlpha (0.2f + 0.1f * in.activity), gx, gy,
+                               juce::Colours::transparentBlack, gx + (0.38f + 0.2f * in.stereo) * pw, gy + 0.44f * ph, true);
+    glow.addColour (0.38, c1.withAlpha (0.06f + 0.08f * in.air));
+    g.setGradientFill (glow);
+
+    const auto ex = 18.0f + 12.0f * in.stereo;
+    const auto ey = 10.0f + 8.0f * in.activity;
+    g.fillEllipse (pl - ex, pt - ey, pw + 2.0f * ex, std::max (ph + 2.0f * ey, 0.0f));
+
+    for (int i = 1; i <= 5; ++i)
+    {
+        const auto fromMiddle = std::abs ((float) i / 6.0f - 0.5f);
+        g.setColour (juce::Colours::white.withAlpha (0.025f + 0.02f * (1.0f - 2.0f * fromMiddle)));
+        g.drawHorizontalLine (juce::roundToInt (pt + ph * (float) i / 6.0f), pl, pl + pw);
+    }
+}
+
+void drawLayers (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& in, float phase)
+{
+    for (int j = 0; j < numLayers; ++j)
+    {
+        juce::Path path;
+        path.preallocateSpace (3 * layerPoints);
+
+        for (int k = 0; k < layerPoints; ++k)
+        {
+            const auto t = (float) k / (float) (layerPoints - 1);
+            const juce::Point<float> p { plot.getX() + t * plot.getWidth(), layerY (j, t, in, phase, plot) };
+
+            if (k == 0)
+                path.startNewSubPath (p);
+            else
+                path.lineTo (p);
+        }
+
+        const auto colour = layerColour (j);
+        g.setColour (colour.withAlpha (0.1f + 0.06f * in.activity));
+        g.strokePath (path, roundStroke (4.0f + 2.6f * in.activity));
+        g.setColour (colour.withAlpha (0.34f + 0.32f * in.activity));
+        g.strokePath (path, roundStroke (1.05f + 0.35f * in.stereo));
+    }
+}
+
+void drawParticlesAndMarker (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& in, float phase)
+{
+    const juce::Colour particleColours[] = { c1, c2, c3 };
+    const auto particleAlpha = 0.18f + 0.32f * in.activity + 0.06f * in.motion;
+
+    for (int i = 0; i < numParticles; ++i)
+    {
+        const auto p = particlePosition (i, in, phase);
+        const auto d = particleDiameter (i, in);
+        g.setColour (particleColours[i % 3].withAlpha (particleAlpha));
+        g.fillEllipse (plot.getX() + p.x * plot.getWidth() - d * 0.5f, plot.getY() + p.y * plot.getHeight() - d * 0.5f, d, d);
+    }
+
+    const auto mx = formantMarkerX (in, plot);
+    g.setColour (c4.withAlpha (0.18f + 0.12f * in.activity));
+    g.drawVerticalLine (juce::roundToInt (mx), plot.getY() + 4.0f, plot.getBottom() - 4.0f);
+
+    const auto d = 5.0f + 3.0f * in.activity;
+    const auto my = plot.getY() + 0.5f * plot.getHeight() - 0.1f * in.formant * plot.getHeight();
+    g.setColour (c4.withAlpha (0.44f + 0.22f * in.activity));
+    g.fillEllipse (mx - d * 0.5f, my - d * 0.5f, d, d);
+}
+} // namespace
+
+void draw (juce::Graphics& g, juce::Rectangle<int> area, const Inputs& in, float phase)
+{
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return;
+
+    const auto a = area.toFloat();
+    const auto plot = plotBounds (area);
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area);
+
+    drawFrame (g, a, in.activity);
+    drawGlowAndGrid (g, plot, in);
+    drawLayers (g, plot, in, phase);
+    drawParticlesAndMarker (g, plot, in, phase);
+
+    if (in.air > 0.04f)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, plot.getX(), plot.getY(),
+                                                 c1.withAlpha (0.04f + 0.12f * in.air), plot.getRight(), plot.getY(), false));
+        g.fillRoundedRectangle (plot, 6.0f);
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.46f));
+    g.setFont (makeFont (9.4f));
+    const juce::Rectangle<int> labels { area.getX() + 10, area.getY() + 5, std::max (area.getWidth() - 20, 0), std::max (area.getHeight() - 10, 0) };
+    g.drawFittedText ("LOW BODY", labels, juce::Justification::bottomLeft, 1);
+    g.drawFittedText ("SPECTRAL AIR", labels, juce::Justification::bottomRight, 1);
+}
+} // namespace halvane::editor::filtercharacter
