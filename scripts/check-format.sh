@@ -21,12 +21,9 @@ if [ -z "$formatter" ]; then
     exit 77
 fi
 
-# The processor and the tests; a new folder joins by being listed here. The editor's files (source/editor,
-# tests/editor and the editor benchmarks) join once the editor's branches have landed: reformatting them
-# now would collide with work in progress.
-folders=(source/processor tests/unit tests/host tests/support tests/fuzz tests/benchmarks tests/windows)
-notYet=(tests/benchmarks/EditorBenchmarks.cpp)
-mapfile -t files < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort | grep -vxF -f <(printf '%s\n' "${notYet[@]}"))
+# Every C++ file of the plug-in and its tests.
+folders=(source tests)
+mapfile -t files < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 
 if [ "${1:-}" = "--fix" ]; then
     "$formatter" -i "${files[@]}"

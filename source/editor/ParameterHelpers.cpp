@@ -12,11 +12,11 @@ bool isZeroCentredDoubleClickParameter (const juce::String& parameterId)
         return true;
 
     static const juce::StringArray centreZeroIds {
-        "osc1Coarse", "osc1Fine", "osc1Shape", "osc2Coarse", "osc2Fine", "osc2Shape", "shimmerTune",
-        "harmonicTilt", "filterFormantShift", "lfo1Bend", "lfo1Bias", "lfo2Bend", "lfo2Bias", "lfo3Bend",
-        "lfo3Bias", "rnd1Bias", "rnd2Bias", "envAmpCurve", "envGestureAmount", "envGestureCurve",
-        "envBodyAmount", "envBodyCurve", "envSpectralAmount", "envSpectralCurve", "filterEnvCurve",
-        "modEnv1Curve", "modEnv2Curve", "modEnv3Curve", "modEnv4Curve"
+        "osc1Coarse",       "osc1Fine",        "osc1Shape",          "osc2Coarse",   "osc2Fine",          "osc2Shape",
+        "shimmerTune",      "harmonicTilt",    "filterFormantShift", "lfo1Bend",     "lfo1Bias",          "lfo2Bend",
+        "lfo2Bias",         "lfo3Bend",        "lfo3Bias",           "rnd1Bias",     "rnd2Bias",          "envAmpCurve",
+        "envGestureAmount", "envGestureCurve", "envBodyAmount",      "envBodyCurve", "envSpectralAmount", "envSpectralCurve",
+        "filterEnvCurve",   "modEnv1Curve",    "modEnv2Curve",       "modEnv3Curve", "modEnv4Curve"
     };
 
     return centreZeroIds.contains (parameterId, false);
@@ -41,8 +41,8 @@ std::optional<double> doubleClickResetValue (const juce::AudioProcessorValueTree
     return 0.0;
 }
 
-void configureDoubleClickResetIfSlider (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
-                                        juce::Slider& slider, bool enableDoubleClickReset)
+void configureDoubleClickResetIfSlider (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, juce::Slider& slider,
+                                        bool enableDoubleClickReset)
 {
     if (! enableDoubleClickReset)
     {

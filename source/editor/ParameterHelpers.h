@@ -22,8 +22,8 @@ std::optional<double> doubleClickResetValue (const juce::AudioProcessorValueTree
 
 // With the reset off, neither a double-click nor a modifier-click changes the slider. With it on, only
 // a double-click resets, to doubleClickResetValue. A missing id leaves the slider as it was.
-void configureDoubleClickResetIfSlider (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
-                                        juce::Slider& slider, bool enableDoubleClickReset);
+void configureDoubleClickResetIfSlider (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, juce::Slider& slider,
+                                        bool enableDoubleClickReset);
 
 // The performance mode 0..3 read afresh from the tree: performanceMode rounded (ties to even) and
 // clamped; without a finite mode, 2 when the legacy cpuSaver switch is on, else 1.
@@ -32,10 +32,8 @@ int readPerformanceMode (const juce::AudioProcessorValueTreeState& tree);
 // The attachment for the id, complete when it returns (the control has the parameter's range and
 // value), or an empty pointer when the id is missing. Sliders then get the double-click rule.
 template <typename AttachmentType, typename ComponentType>
-std::unique_ptr<AttachmentType> makeAttachmentIfParameterExists (juce::AudioProcessorValueTreeState& tree,
-                                                                 const juce::String& parameterId,
-                                                                 ComponentType& component,
-                                                                 bool enableDoubleClickReset)
+std::unique_ptr<AttachmentType> makeAttachmentIfParameterExists (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+                                                                 ComponentType& component, bool enableDoubleClickReset)
 {
     if (tree.getParameter (parameterId) == nullptr)
         return {};
@@ -51,11 +49,8 @@ std::unique_ptr<AttachmentType> makeAttachmentIfParameterExists (juce::AudioProc
 // As makeAttachmentIfParameterExists, appending the attachment to the owner's vector. For buttons and
 // combo boxes the flag has no effect.
 template <typename AttachmentType, typename VectorType, typename ComponentType>
-void addAttachmentIfParameterExists (VectorType& attachments,
-                                     juce::AudioProcessorValueTreeState& tree,
-                                     const juce::String& parameterId,
-                                     ComponentType& component,
-                                     bool enableDoubleClickReset = true)
+void addAttachmentIfParameterExists (VectorType& attachments, juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+                                     ComponentType& component, bool enableDoubleClickReset = true)
 {
     if (tree.getParameter (parameterId) == nullptr)
         return;

@@ -16,8 +16,8 @@ namespace
 const juce::String whiteStar = juce::String::fromUTF8 ("\xe2\x98\x86");
 
 // The parameters of the thirteen small knobs, in member order.
-const char* const smallKnobIds[] = { "tone", "motion", "depth", "width", "space", "air", "warmth",
-                                     "attack", "decay", "sustain", "release", "sparkleAmount", "reverbAmount" };
+const char* const smallKnobIds[] = { "tone",   "motion", "depth",   "width",   "space",         "air",         "warmth",
+                                     "attack", "decay",  "sustain", "release", "sparkleAmount", "reverbAmount" };
 
 void setButtonColours (juce::TextButton& button, float buttonAlpha, float textAlpha)
 {
@@ -27,33 +27,16 @@ void setButtonColours (juce::TextButton& button, float buttonAlpha, float textAl
 } // namespace
 
 HalvaneStrellAudioProcessorEditor::HalvaneStrellAudioProcessorEditor (HalvaneStrellAudioProcessor& p)
-    : AudioProcessorEditor (p),
-      audioProcessor (p),
-      halvaneOrb ("HALVANE", juce::Colour (85, 190, 255)),
-      driftOrb ("DRIFT", juce::Colour (255, 90, 220)),
-      visionCore (p),
-      envelopePage (p),
-      filterPage (p),
-      lfoPage (p),
-      motionEnvelopePage (p),
-      fxPage (p),
-      matrixPage (p),
-      presetsPage (*this, p),
-      toneKnob ("TONE", juce::Colour (150, 100, 255)),
-      motionKnob ("MOTION", juce::Colour (70, 140, 255)),
-      depthKnob ("DEPTH", juce::Colour (40, 210, 255)),
-      widthKnob ("WIDTH", juce::Colour (30, 230, 220)),
-      spaceKnob ("SPACE", juce::Colour (255, 170, 70)),
-      airKnob ("AIR", juce::Colour (255, 125, 95)),
-      warmthKnob ("WARMTH", juce::Colour (255, 80, 175)),
-      attackKnob ("ATTACK", juce::Colour (115, 124, 255)),
-      decayKnob ("DECAY", juce::Colour (172, 112, 255)),
-      sustainKnob ("SUSTAIN", juce::Colour (70, 214, 255)),
-      releaseKnob ("RELEASE", juce::Colour (255, 108, 190)),
-      sparkleKnob ("SPARKLE", juce::Colour (255, 212, 96)),
-      reverbKnob ("REVERB", juce::Colour (255, 108, 190)),
-      fileDialogs (makeSystemFileDialogs()),
-      alerts (makeWindowAlerts (*this))
+    : AudioProcessorEditor (p), audioProcessor (p), halvaneOrb ("HALVANE", juce::Colour (85, 190, 255)),
+      driftOrb ("DRIFT", juce::Colour (255, 90, 220)), visionCore (p), envelopePage (p), filterPage (p), lfoPage (p),
+      motionEnvelopePage (p), fxPage (p), matrixPage (p), presetsPage (*this, p), toneKnob ("TONE", juce::Colour (150, 100, 255)),
+      motionKnob ("MOTION", juce::Colour (70, 140, 255)), depthKnob ("DEPTH", juce::Colour (40, 210, 255)),
+      widthKnob ("WIDTH", juce::Colour (30, 230, 220)), spaceKnob ("SPACE", juce::Colour (255, 170, 70)),
+      airKnob ("AIR", juce::Colour (255, 125, 95)), warmthKnob ("WARMTH", juce::Colour (255, 80, 175)),
+      attackKnob ("ATTACK", juce::Colour (115, 124, 255)), decayKnob ("DECAY", juce::Colour (172, 112, 255)),
+      sustainKnob ("SUSTAIN", juce::Colour (70, 214, 255)), releaseKnob ("RELEASE", juce::Colour (255, 108, 190)),
+      sparkleKnob ("SPARKLE", juce::Colour (255, 212, 96)), reverbKnob ("REVERB", juce::Colour (255, 108, 190)),
+      fileDialogs (makeSystemFileDialogs()), alerts (makeWindowAlerts (*this))
 {
     setSize (layout::designWidth, layout::designHeight);
     setResizable (true, true);
@@ -119,8 +102,8 @@ HalvaneStrellAudioProcessorEditor::~HalvaneStrellAudioProcessorEditor()
 //==============================================================================
 std::array<HalvaneStrellAudioProcessorEditor::SmallMacroKnob*, 13> HalvaneStrellAudioProcessorEditor::smallKnobs() noexcept
 {
-    return { &toneKnob, &motionKnob, &depthKnob, &widthKnob, &spaceKnob, &airKnob, &warmthKnob,
-             &attackKnob, &decayKnob, &sustainKnob, &releaseKnob, &sparkleKnob, &reverbKnob };
+    return { &toneKnob,   &motionKnob, &depthKnob,   &widthKnob,   &spaceKnob,   &airKnob,   &warmthKnob,
+             &attackKnob, &decayKnob,  &sustainKnob, &releaseKnob, &sparkleKnob, &reverbKnob };
 }
 
 std::array<juce::TextButton*, 4> HalvaneStrellAudioProcessorEditor::modeButtons() noexcept
@@ -145,9 +128,8 @@ std::vector<juce::Component*> HalvaneStrellAudioProcessorEditor::mainAreaControl
     for (auto* button : modeButtons())
         controls.push_back (button);
 
-    controls.insert (controls.end(), { &previousPresetButton, &nextPresetButton, &favouriteButton, &saveButton,
-                                       &loadButton, &categoryBox, &presetBox, &resetButton, &panicButton,
-                                       &inspireButton, &evolveButton });
+    controls.insert (controls.end(), { &previousPresetButton, &nextPresetButton, &favouriteButton, &saveButton, &loadButton, &categoryBox,
+                                       &presetBox, &resetButton, &panicButton, &inspireButton, &evolveButton });
 
     for (auto* toggle : effectToggles())
         controls.push_back (toggle);
@@ -157,10 +139,9 @@ std::vector<juce::Component*> HalvaneStrellAudioProcessorEditor::mainAreaControl
 
 std::array<juce::TextButton*, 18> HalvaneStrellAudioProcessorEditor::styledButtons() noexcept
 {
-    return { &resetButton, &panicButton, &inspireButton, &evolveButton,
-             &fullModeButton, &optimalModeButton, &cpuSaverModeButton, &ultraSaverModeButton,
-             &chorusToggle, &ensembleToggle, &dimensionToggle, &reverbToggle,
-             &aboutButton, &previousPresetButton, &nextPresetButton, &favouriteButton, &saveButton, &loadButton };
+    return { &resetButton,        &panicButton,          &inspireButton,    &evolveButton,    &fullModeButton,  &optimalModeButton,
+             &cpuSaverModeButton, &ultraSaverModeButton, &chorusToggle,     &ensembleToggle,  &dimensionToggle, &reverbToggle,
+             &aboutButton,        &previousPresetButton, &nextPresetButton, &favouriteButton, &saveButton,      &loadButton };
 }
 
 //==============================================================================
@@ -293,9 +274,8 @@ void HalvaneStrellAudioProcessorEditor::addMainChildren()
     addAndMakeVisible (driftOrb);
     addAndMakeVisible (visionCore);
 
-    for (juce::Component* page : { (juce::Component*) &envelopePage, (juce::Component*) &filterPage,
-                                   (juce::Component*) &lfoPage, (juce::Component*) &motionEnvelopePage,
-                                   (juce::Component*) &fxPage, (juce::Component*) &matrixPage,
+    for (juce::Component* page : { (juce::Component*) &envelopePage, (juce::Component*) &filterPage, (juce::Component*) &lfoPage,
+                                   (juce::Component*) &motionEnvelopePage, (juce::Component*) &fxPage, (juce::Component*) &matrixPage,
                                    (juce::Component*) &presetsPage })
     {
         addAndMakeVisible (page);
@@ -321,8 +301,7 @@ void HalvaneStrellAudioProcessorEditor::attachMainControls()
     const auto knobs = smallKnobs();
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        addAttachmentIfParameterExists<SliderAttachment> (mainSliderAttachments, tree, smallKnobIds[i],
-                                                          knobs[i]->getSlider(), false);
+        addAttachmentIfParameterExists<SliderAttachment> (mainSliderAttachments, tree, smallKnobIds[i], knobs[i]->getSlider(), false);
 
     static const char* const toggleIds[] = { "chorus", "ensemble", "dimension", "reverb" };
     const auto toggles = effectToggles();
@@ -355,10 +334,7 @@ void HalvaneStrellAudioProcessorEditor::setFileDialogs (std::unique_ptr<FileDial
     fileDialogs = std::move (dialogs);
 }
 
-void HalvaneStrellAudioProcessorEditor::setUserAlerts (std::unique_ptr<UserAlerts> newAlerts)
-{
-    alerts = std::move (newAlerts);
-}
+void HalvaneStrellAudioProcessorEditor::setUserAlerts (std::unique_ptr<UserAlerts> newAlerts) { alerts = std::move (newAlerts); }
 
 float HalvaneStrellAudioProcessorEditor::getParameterNormalisedValue (const char* parameterId, float fallback) const
 {

@@ -29,8 +29,7 @@
 //
 // The members are public: the pages work on them directly (the generic pages' slot records, the current
 // page, the preset caches, the animation phase), and so do the editor tests.
-class HalvaneStrellAudioProcessorEditor final : public juce::AudioProcessorEditor,
-                                                public juce::Timer
+class HalvaneStrellAudioProcessorEditor final : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     using PageKnob = halvane::editor::PageKnob;
@@ -118,10 +117,9 @@ public:
     //==============================================================================
     // The generic pages' knobs and switches, their layout and the frame painted behind them.
     void createXParameterSlots();
-    void addXParameterKnob (HalvanePage page, const juce::String& group, const juce::String& label,
-                            const juce::String& parameterId, juce::Colour colour, PageKnob::ValueStyle style);
-    void addXParameterToggle (HalvanePage page, const juce::String& group, const juce::String& label,
-                              const juce::String& parameterId);
+    void addXParameterKnob (HalvanePage page, const juce::String& group, const juce::String& label, const juce::String& parameterId,
+                            juce::Colour colour, PageKnob::ValueStyle style);
+    void addXParameterToggle (HalvanePage page, const juce::String& group, const juce::String& label, const juce::String& parameterId);
     void layoutXParameterKnobs();
     void paintXPagePlaceholder (juce::Graphics& g, juce::Rectangle<float> area);
     void repaintXPageLiveAreas();
@@ -178,8 +176,8 @@ public:
     MatrixPage matrixPage;
     PresetsPage presetsPage;
 
-    SmallMacroKnob toneKnob, motionKnob, depthKnob, widthKnob, spaceKnob, airKnob, warmthKnob,
-                   attackKnob, decayKnob, sustainKnob, releaseKnob, sparkleKnob, reverbKnob;
+    SmallMacroKnob toneKnob, motionKnob, depthKnob, widthKnob, spaceKnob, airKnob, warmthKnob, attackKnob, decayKnob, sustainKnob,
+        releaseKnob, sparkleKnob, reverbKnob;
 
     juce::Label titleLabel;
     juce::Label subtitleLabel;

@@ -25,7 +25,7 @@ namespace juce
 {
 // JUCE's own message pump step (juce_linux_Messaging.cpp); not in a public header.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 #endif
 
 namespace
@@ -47,8 +47,9 @@ void paintRepeatedly (benchmark::State& state, juce::Component& component)
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel ((juce::String (component.getWidth()) + "x" + juce::String (component.getHeight()) + " at "
-                     + juce::String ((int) scale) + "x").toStdString());
+    state.SetLabel (
+        (juce::String (component.getWidth()) + "x" + juce::String (component.getHeight()) + " at " + juce::String ((int) scale) + "x")
+            .toStdString());
 }
 
 void pageKnob (benchmark::State& state)
@@ -83,7 +84,7 @@ void smallMacroKnob (benchmark::State& state)
 {
     halvane::editor::SmallMacroKnob knob ("MOTION", juce::Colour (70, 140, 255));
     knob.setBounds (0, 0, 70, 90);
-    knob.getSlider().setValue (1.0, juce::sendNotificationSync);   // all 96 arc pieces, the worst case
+    knob.getSlider().setValue (1.0, juce::sendNotificationSync); // all 96 arc pieces, the worst case
     knob.setModulationAmount (-0.2f);
     paintRepeatedly (state, knob);
 }
@@ -184,11 +185,11 @@ void runMessageLoop (double seconds)
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
 
     while (juce::Time::getMillisecondCounterHiRes() < end)
-       #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
         juce::detail::dispatchNextMessageOnSystemQueue (false);
-       #else
+#else
         juce::dispatchNextMessageOnSystemQueue (false);
-       #endif
+#endif
 }
 
 double threadCpuSeconds()
@@ -218,17 +219,18 @@ void openEditorCoreShare (benchmark::State& state)
 
     if (withChord)
     {
-        audio = std::thread ([&]
-        {
-            playing.playChord (1);
-            juce::MidiBuffer none;
-
-            while (! stop)
+        audio = std::thread (
+            [&]
             {
-                playing.renderBlock (none);
-                std::this_thread::sleep_for (std::chrono::microseconds (10667));   // 512 samples at 48 kHz
-            }
-        });
+                playing.playChord (1);
+                juce::MidiBuffer none;
+
+                while (! stop)
+                {
+                    playing.renderBlock (none);
+                    std::this_thread::sleep_for (std::chrono::microseconds (10667)); // 512 samples at 48 kHz
+                }
+            });
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (playing.processor.createEditorIfNeeded());

@@ -10,7 +10,7 @@ TEST (EditorLifetime, ClosingMidDragEndsEveryOpenGesture)
     struct Case
     {
         const char* parameterId;
-        std::function<juce::Component& (Editor&)> target;
+        std::function<juce::Component&(Editor&)> target;
         juce::Point<float> press;
     };
 

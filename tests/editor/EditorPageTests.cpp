@@ -16,8 +16,8 @@ struct VisibleChildren
 VisibleChildren visibleChildren (Editor& e)
 {
     VisibleChildren result;
-    const juce::Component* pages[] = { &e.envelopePage, &e.filterPage, &e.lfoPage, &e.motionEnvelopePage,
-                                       &e.fxPage, &e.matrixPage, &e.presetsPage };
+    const juce::Component* pages[] = { &e.envelopePage, &e.filterPage, &e.lfoPage,    &e.motionEnvelopePage,
+                                       &e.fxPage,       &e.matrixPage, &e.presetsPage };
 
     for (auto* child : e.getChildren())
     {
@@ -26,10 +26,10 @@ VisibleChildren visibleChildren (Editor& e)
 
         const auto isTab = std::any_of (e.tabButtons.begin(), e.tabButtons.end(), [child] (auto& t) { return &t == child; });
         const auto isPage = std::find (std::begin (pages), std::end (pages), child) != std::end (pages);
-        const auto isXKnob = std::any_of (e.xParameterKnobSlots.begin(), e.xParameterKnobSlots.end(),
-                                          [child] (auto& s) { return s.knob == child; });
-        const auto isXToggle = std::any_of (e.xParameterButtonSlots.begin(), e.xParameterButtonSlots.end(),
-                                            [child] (auto& s) { return s.button == child; });
+        const auto isXKnob =
+            std::any_of (e.xParameterKnobSlots.begin(), e.xParameterKnobSlots.end(), [child] (auto& s) { return s.knob == child; });
+        const auto isXToggle =
+            std::any_of (e.xParameterButtonSlots.begin(), e.xParameterButtonSlots.end(), [child] (auto& s) { return s.button == child; });
 
         if (isTab)
             ++result.tabs;
@@ -113,8 +113,7 @@ TEST (EditorPages, EachPageShowsExactlyItsOwnWidgets)
                 const auto& tab = e.tabButtons[(size_t) i];
                 EXPECT_EQ (tab.getToggleState(), i == (int) row.page);
                 EXPECT_EQ (tab.findColour (juce::TextButton::textColourOffId),
-                           i == (int) row.page ? juce::Colour (228, 238, 255).withAlpha (0.96f)
-                                               : juce::Colours::white.withAlpha (0.58f));
+                           i == (int) row.page ? juce::Colour (228, 238, 255).withAlpha (0.96f) : juce::Colours::white.withAlpha (0.58f));
             }
 
             for (const auto& route : e.matrixRouteControls)
@@ -240,8 +239,8 @@ TEST (EditorPages, NamesSubtitlesAndAccents)
 
     const Case cases[] = {
         { Editor::pageEngine, "OSCILLATOR 1", "primary waveform, pitch, level, shape and drift control" },
-        { Editor::pageEngine, "oscillator 1", nullptr },   // case-sensitive
-        { Editor::pageLayers, "UNISON", nullptr },         // another page's title
+        { Editor::pageEngine, "oscillator 1", nullptr }, // case-sensitive
+        { Editor::pageLayers, "UNISON", nullptr },       // another page's title
         { Editor::pageMotionEnv, "MOTION ENV 3", "four modulation envelopes for Halvane movement and evolving pad shape" },
         { Editor::pageMotionEnv, "MOTION ENV", "four modulation envelopes for Halvane movement and evolving pad shape" },
         { Editor::pageMotionEnv, "THE MOTION ENV", nullptr },
@@ -253,8 +252,7 @@ TEST (EditorPages, NamesSubtitlesAndAccents)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (Editor::getModuleSubtitle (c.page, c.title), c.expected != nullptr ? juce::String (c.expected) : fallback)
-            << c.title;
+        EXPECT_EQ (Editor::getModuleSubtitle (c.page, c.title), c.expected != nullptr ? juce::String (c.expected) : fallback) << c.title;
 
     // Every group title of the generic pages has its own description.
     OpenEditor open;

@@ -16,10 +16,7 @@ juce::Image paintOnly (Editor& e)
 }
 
 // A main-area rectangle in window pixels at the design size.
-juce::Rectangle<int> inWindow (int x, int y, int w, int h)
-{
-    return { x, y + 52, w, h };
-}
+juce::Rectangle<int> inWindow (int x, int y, int w, int h) { return { x, y + 52, w, h }; }
 } // namespace
 
 TEST (EditorPaint, OutputTextsAndPointer)
@@ -31,8 +28,9 @@ TEST (EditorPaint, OutputTextsAndPointer)
     };
 
     const Case cases[] = {
-        { 0.0, "MUTE" }, { 0.0000005, "MUTE" }, { 1.0, "3.0 dB" }, { 12.0 / 13.0, "0.0 dB" }, { 0.923, "0.0 dB" },
-        { 11.0 / 13.0, "-3.0 dB" }, { 0.846, "-3.0 dB" }, { 0.5, "-16.5 dB" }, { 0.001, "-36.0 dB" },
+        { 0.0, "MUTE" },           { 0.0000005, "MUTE" }, { 1.0, "3.0 dB" },
+        { 12.0 / 13.0, "0.0 dB" }, { 0.923, "0.0 dB" },   { 11.0 / 13.0, "-3.0 dB" },
+        { 0.846, "-3.0 dB" },      { 0.5, "-16.5 dB" },   { 0.001, "-36.0 dB" },
     };
 
     for (const auto& c : cases)
@@ -133,13 +131,14 @@ TEST (EditorPaint, OtherPagesGetTheBackgroundAndHeaderOnly)
     OpenEditor open;
     auto& e = open.editor();
 
-    const auto expected = renderWith (1180, 772, black, 1.0f, [&e] (juce::Graphics& g)
-    {
-        backdrop::paintBackground (g, e.getLocalBounds());
-        const juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (e.getGuiTransform());
-        backdrop::paintHeader (g);
-    });
+    const auto expected = renderWith (1180, 772, black, 1.0f,
+                                      [&e] (juce::Graphics& g)
+                                      {
+                                          backdrop::paintBackground (g, e.getLocalBounds());
+                                          const juce::Graphics::ScopedSaveState state (g);
+                                          g.addTransform (e.getGuiTransform());
+                                          backdrop::paintHeader (g);
+                                      });
 
     for (int page = Editor::pageEnv; page < Editor::numPages; ++page)
     {
@@ -186,4 +185,3 @@ TEST (EditorPaint, WholeWindowAtThreeSizes)
         EXPECT_GT (countBrightPixels (image, title.toNearestInt(), 0.6f), 100);
     }
 }
-

@@ -13,10 +13,7 @@ std::array<juce::TextButton*, 4> segments (Editor& e)
     return { &e.fullModeButton, &e.optimalModeButton, &e.cpuSaverModeButton, &e.ultraSaverModeButton };
 }
 
-float rawValue (OpenEditor& open, const char* id)
-{
-    return open.live.tree().getRawParameterValue (id)->load();
-}
+float rawValue (OpenEditor& open, const char* id) { return open.live.tree().getRawParameterValue (id)->load(); }
 } // namespace
 
 TEST (EditorPerformanceMode, ASegmentClickWritesTheModeInOneGestureAndTheLegacySwitch)
@@ -67,19 +64,18 @@ TEST (EditorPerformanceMode, ThinnerModesGreyOutTheMainPageEffects)
     auto& e = open.editor();
 
     // Enabled per mode 0..3: chorus, ensemble, dimension, reverb toggle, sparkle knob, reverb knob.
-    const std::array<std::array<bool, 6>, 4> enabled { {
-        { true, true, true, true, true, true },
-        { true, true, true, true, true, true },
-        { true, false, false, true, false, true },
-        { false, false, false, false, false, false } } };
+    const std::array<std::array<bool, 6>, 4> enabled { { { true, true, true, true, true, true },
+                                                         { true, true, true, true, true, true },
+                                                         { true, false, false, true, false, true },
+                                                         { false, false, false, false, false, false } } };
 
     for (int m = 0; m < 4; ++m)
     {
         SCOPED_TRACE (m);
         clickButton (*segments (e)[(size_t) m]);
 
-        const juce::Component* controls[] = { &e.chorusToggle, &e.ensembleToggle, &e.dimensionToggle, &e.reverbToggle,
-                                              &e.sparkleKnob, &e.reverbKnob };
+        const juce::Component* controls[] = { &e.chorusToggle, &e.ensembleToggle, &e.dimensionToggle,
+                                              &e.reverbToggle, &e.sparkleKnob,    &e.reverbKnob };
 
         for (size_t i = 0; i < 6; ++i)
         {

@@ -14,10 +14,10 @@ TEST (EditorTimer, ActivityPhaseStepsAndWraps)
 
     const Case cases[] = {
         { 0.0f, 0.5f, 1.0f / 60.0f },
-        { 10.0f, -0.2f, 10.0f },          // negative activity: no step
+        { 10.0f, -0.2f, 10.0f }, // negative activity: no step
         { 10.0f, 3.0f, 10.0f + 1.0f / 30.0f },
         { 10.0f, 0.0f, 10.0f },
-        { 4096.5f - 1.0f / 60.0f, 0.5f, 0.5f },   // past 4096: modulo 256
+        { 4096.5f - 1.0f / 60.0f, 0.5f, 0.5f }, // past 4096: modulo 256
         { 4095.9f, 0.0f, 4095.9f },
     };
 
@@ -48,10 +48,10 @@ TEST (EditorTimer, MacroRingsOnTheMainPage)
     };
 
     const Expectation rings[] = {
-        { &e.toneKnob, 0.0984f, 0.0f }, { &e.motionKnob, 0.0f, 0.1288f }, { &e.depthKnob, 0.0432f, 0.0476f },
-        { &e.widthKnob, 0.0f, 0.1008f }, { &e.spaceKnob, 0.0504f, 0.0392f }, { &e.airKnob, 0.0456f, 0.0f },
-        { &e.warmthKnob, 0.0264f, 0.0f }, { &e.attackKnob, 0.0f, 0.0f }, { &e.decayKnob, 0.0f, 0.0f },
-        { &e.sustainKnob, 0.0f, 0.0f }, { &e.releaseKnob, 0.0f, 0.0f }, { &e.sparkleKnob, 0.0264f, 0.0f },
+        { &e.toneKnob, 0.0984f, 0.0f },     { &e.motionKnob, 0.0f, 0.1288f },   { &e.depthKnob, 0.0432f, 0.0476f },
+        { &e.widthKnob, 0.0f, 0.1008f },    { &e.spaceKnob, 0.0504f, 0.0392f }, { &e.airKnob, 0.0456f, 0.0f },
+        { &e.warmthKnob, 0.0264f, 0.0f },   { &e.attackKnob, 0.0f, 0.0f },      { &e.decayKnob, 0.0f, 0.0f },
+        { &e.sustainKnob, 0.0f, 0.0f },     { &e.releaseKnob, 0.0f, 0.0f },     { &e.sparkleKnob, 0.0264f, 0.0f },
         { &e.reverbKnob, 0.0408f, 0.014f },
     };
 
@@ -163,7 +163,7 @@ TEST (EditorTimer, TheOutputMeterFollowsTheLevelOnTheMainPage)
     auto& e = open.editor();
     e.setVisible (true);
     pumpMessages();
-    fireTimer (e);   // the rings take their macro parts
+    fireTimer (e); // the rings take their macro parts
     renderComponent (e);
 
     RepaintCounter repaints (e);

@@ -6,10 +6,7 @@ using Editor = HalvaneStrellAudioProcessorEditor;
 
 namespace
 {
-juce::Point<float> mapped (const juce::AffineTransform& t, float x, float y)
-{
-    return juce::Point<float> (x, y).transformedBy (t);
-}
+juce::Point<float> mapped (const juce::AffineTransform& t, float x, float y) { return juce::Point<float> (x, y).transformedBy (t); }
 } // namespace
 
 TEST (EditorWindow, OpensAtTheDesignSizeWithItsLimitsAndFixedAspectRatio)
@@ -54,10 +51,8 @@ TEST (EditorWindow, ScaleCentringAndTransformsAtEachSize)
     };
 
     const Case cases[] = {
-        { 1180, 772, 1.0f, 0.0f, 0.0f },
-        { 2360, 1544, 2.0f, 0.0f, 0.0f },
-        { 885, 579, 0.75f, 0.0f, 0.0f },
-        { 1400, 772, 1.0f, 110.0f, 0.0f },   // a host that ignores the aspect ratio
+        { 1180, 772, 1.0f, 0.0f, 0.0f },  { 2360, 1544, 2.0f, 0.0f, 0.0f },
+        { 885, 579, 0.75f, 0.0f, 0.0f },  { 1400, 772, 1.0f, 110.0f, 0.0f }, // a host that ignores the aspect ratio
         { 1180, 900, 1.0f, 0.0f, 64.0f },
     };
 
@@ -98,8 +93,8 @@ TEST (EditorWindow, TabRowNamesTheTwelvePagesInOrder)
 {
     OpenEditor open;
     auto& e = open.editor();
-    const char* const names[] = { "Main", "Engine", "Layers", "Aura", "Drift", "Env", "Filter", "Motion",
-                                  "Motion Env", "Fx", "Matrix", "Presets" };
+    const char* const names[] = { "Main",   "Engine", "Layers",     "Aura", "Drift",  "Env",
+                                  "Filter", "Motion", "Motion Env", "Fx",   "Matrix", "Presets" };
 
     for (int i = 0; i < Editor::numPages; ++i)
     {

@@ -12,10 +12,7 @@ namespace
 const auto black = juce::Colours::black;
 
 // A page rectangle in window pixels at the design size (the page area starts 52 px down).
-juce::Rectangle<int> inWindow (juce::Rectangle<int> pageArea)
-{
-    return pageArea.translated (0, 52);
-}
+juce::Rectangle<int> inWindow (juce::Rectangle<int> pageArea) { return pageArea.translated (0, 52); }
 
 // Pixels of strong colour (not the near-white or grey of the panels): markers, live curves, LEDs.
 int countColourful (const juce::Image& image, juce::Rectangle<int> area, float minSaturation = 0.35f, float minBrightness = 0.55f)
@@ -41,7 +38,9 @@ int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
         {
             const auto p = image.getPixelAt (x, y);
             n += (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                  && std::abs (p.getBlue() - colour.getBlue()) <= tolerance) ? 1 : 0;
+                  && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
+                     ? 1
+                     : 0;
         }
 
     return n;
@@ -50,8 +49,7 @@ int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
 // The editor on `page` in a window; renders after running the page's timer.
 struct PageOnScreen
 {
-    explicit PageOnScreen (Editor::HalvanePage page)
-        : window (open.editor(), { 0, 0, 1180, 772 })
+    explicit PageOnScreen (Editor::HalvanePage page) : window (open.editor(), { 0, 0, 1180, 772 })
     {
         open.editor().switchToPage (page);
         pumpMessages();
@@ -171,7 +169,7 @@ TEST (EnvFilterPagePictures, FilterPageWithAChord)
     const auto plotOne = page.getFilterResponseGraphBounds (0).toNearestInt();
     const auto plotTwo = page.getFilterResponseGraphBounds (1).toNearestInt();
     const auto tealOne = countNear (image, inWindow (plotOne.withTrimmedBottom (18)), liveColour, 40);
-    const auto tealTwo = countNear (image, inWindow (plotTwo.withTrimmedBottom (18)), liveColour, 40);   // its envelope marker only
+    const auto tealTwo = countNear (image, inWindow (plotTwo.withTrimmedBottom (18)), liveColour, 40); // its envelope marker only
     EXPECT_GT (tealOne, 150);
     EXPECT_LT (3 * tealTwo, tealOne);
     EXPECT_GT (countBrightPixels (image, inWindow (plotOne), 0.6f), 2 * countBrightPixels (image, inWindow (plotTwo), 0.6f));

@@ -53,10 +53,7 @@ double doubleClickedValue (PageKnob& knob, juce::AudioProcessorParameter& parame
 }
 
 // Which of the six knobs of a module double-click back to the middle.
-bool returnsToMiddle (int knobInModule)
-{
-    return knobInModule == 4;
-}
+bool returnsToMiddle (int knobInModule) { return knobInModule == 4; }
 } // namespace
 
 //==============================================================================
@@ -68,7 +65,8 @@ TEST (EnvPage, ModulesGraphsAndKnobsAtTheirPlaces)
     expectModuleLayout (page);
 
     const char* const titles[] = { "MASTER AMP", "GESTURE EXCITATION", "ENSEMBLE BODY", "SPECTRAL SHAPE" };
-    const envgraph::Source sources[] = { envgraph::Source::amp, envgraph::Source::gesture, envgraph::Source::body, envgraph::Source::spectral };
+    const envgraph::Source sources[] = { envgraph::Source::amp, envgraph::Source::gesture, envgraph::Source::body,
+                                         envgraph::Source::spectral };
 
     for (int m = 0; m < 4; ++m)
     {
@@ -114,7 +112,7 @@ TEST (EnvPage, TimerIdlesWhileHiddenAndFeedsTheGraphsWhenShown)
     page.setBounds (pageBounds);
     live.playChord ({ 48, 55, 60, 64 }, 8);
     page.setVisible (true);
-    page.stopTimer();   // only the ticks fired here
+    page.stopTimer(); // only the ticks fired here
 
     // The page's counter also hears its children's repaints.
     RepaintCounter graphRepaints (page.getGraph (0));
@@ -174,7 +172,7 @@ TEST (EnvPage, RingsRepaintOnlyWhenTheAmountMovesPastTheThreshold)
     auto& attack = page.getKnob (0);
     auto& decay = page.getKnob (1);
     attack.setModulationAmount (0.001f);
-    attack.setModulationAmount (0.0004f);   // stored: it moved by 0.0006
+    attack.setModulationAmount (0.0004f); // stored: it moved by 0.0006
     decay.setModulationAmount (0.0009f);
     ASSERT_FLOAT_EQ (attack.getModulationAmount(), 0.0004f);
     ASSERT_FLOAT_EQ (decay.getModulationAmount(), 0.0009f);
@@ -270,7 +268,8 @@ TEST (MotionEnvPage, ModulesGraphsKnobsAndSwitchesAtTheirPlaces)
         const auto area = page.getModuleArea (n);
         const auto titleWidth = juce::roundToInt (MotionEnvelopePage::measureTitle (title));
         EXPECT_GT (titleWidth, 50);
-        EXPECT_EQ (page.getEnableToggle (n).getBounds(), juce::Rectangle<int> (area.getX() + 22 + titleWidth, area.getY() + 3, 72, 19)) << n;
+        EXPECT_EQ (page.getEnableToggle (n).getBounds(), juce::Rectangle<int> (area.getX() + 22 + titleWidth, area.getY() + 3, 72, 19))
+            << n;
         EXPECT_EQ (page.getEnableToggle (n).getButtonText(), "ON / OFF");
         EXPECT_EQ (page.getEnableToggle (n).getComponentID(), "filter-header-toggle");
         EXPECT_TRUE (page.getEnableToggle (n).getClickingTogglesState());
@@ -385,7 +384,7 @@ TEST (MotionEnvPage, TimerIdlesWhileHiddenAndShowsTheCarryingVoice)
     live.setParameter ("modEnv1Enabled", 1.0f);
     live.setParameter ("modEnv2Enabled", 0.0f);
     live.playChord ({ 48, 60 }, 8);
-    page.stopTimer();   // only the ticks fired here
+    page.stopTimer(); // only the ticks fired here
 
     // Hidden: the dimming is not even worked out.
     page.getGraph (1).setAlpha (0.9f);
@@ -397,7 +396,7 @@ TEST (MotionEnvPage, TimerIdlesWhileHiddenAndShowsTheCarryingVoice)
     pumpMessages();
     fireTimer (page);
     EXPECT_EQ (page.getGraph (0).getLiveMarkers().count, 1);
-    EXPECT_EQ (page.getGraph (1).getLiveMarkers().count, 0);   // switched off: no voice carries it
+    EXPECT_EQ (page.getGraph (1).getLiveMarkers().count, 0); // switched off: no voice carries it
     EXPECT_NEAR (page.getGraph (1).getAlpha(), MotionEnvelopePage::dimmedAlpha, 1.0f / 255.0f);
 
     // Once the dimming has settled, a tick repaints only the graph whose marker moves.
@@ -418,8 +417,8 @@ TEST (MotionEnvPage, ALongerTitleLeavesLessRoomForTheSubtitle)
     const auto paintModule = [&] (const juce::String& title, bool withSubtitle)
     {
         const juce::String subtitle (withSubtitle ? "fast articulation and rhythmic contour" : "");
-        return renderWith (566, 336, juce::Colours::black, 1.0f, [&] (juce::Graphics& g)
-                           { page.drawModule (g, area, title, subtitle, juce::Colour (172, 76, 104)); });
+        return renderWith (566, 336, juce::Colours::black, 1.0f,
+                           [&] (juce::Graphics& g) { page.drawModule (g, area, title, subtitle, juce::Colour (172, 76, 104)); });
     };
 
     const auto shortTitle = paintModule ("MOTION ENV 1", true);

@@ -11,8 +11,8 @@
 
 using namespace halvane::test::editor;
 using halvane::editor::EnvelopeGraph;
-using halvane::editor::VoiceTelemetryFrame;
 using halvane::editor::MotionTelemetryFrame;
+using halvane::editor::VoiceTelemetryFrame;
 namespace envgraph = halvane::editor::envgraph;
 using Target = envgraph::DragTarget;
 using Source = envgraph::Source;
@@ -27,8 +27,7 @@ envgraph::GraphGeometry geometryOf (int w, int h, envgraph::EnvelopeValues value
 // The amplitude graph at the Env page's size, on a live processor, with known parameter values.
 struct AmpGraph
 {
-    AmpGraph()
-        : graph (live.get(), "MASTER AMP", juce::Colour (220, 226, 240), Source::amp, "attack", "decay", "sustain", "release")
+    AmpGraph() : graph (live.get(), "MASTER AMP", juce::Colour (220, 226, 240), Source::amp, "attack", "decay", "sustain", "release")
     {
         live.setParameter ("attack", 0.3f);
         live.setParameter ("decay", 0.2f);
@@ -61,7 +60,7 @@ TEST (EnvelopeGraphMaths, TimeLawsSpanTheirRangesAndInvert)
     EXPECT_FLOAT_EQ (envgraph::decaySeconds (1.0f), 5.0f);
     EXPECT_FLOAT_EQ (envgraph::releaseSeconds (0.0f), 0.08f);
     EXPECT_FLOAT_EQ (envgraph::releaseSeconds (1.0f), 9.0f);
-    EXPECT_FLOAT_EQ (envgraph::attackSeconds (2.0f), 5.5f);   // values are clamped first
+    EXPECT_FLOAT_EQ (envgraph::attackSeconds (2.0f), 5.5f); // values are clamped first
     EXPECT_FLOAT_EQ (envgraph::sustainLevel (0.0f), 0.02f);
     EXPECT_FLOAT_EQ (envgraph::sustainLevel (1.0f), 1.0f);
 
@@ -98,7 +97,7 @@ TEST (EnvelopeGraphMaths, PlotAndLabelAreasAtThePagesSizes)
     EXPECT_EQ (filter.labelArea, juce::Rectangle<float> (18.5f, 88.5f, 501.0f, 18.0f));
 
     // Short components lose the plot before the title band.
-    EXPECT_EQ (geometryOf (200, 50).plot.getHeight(), 0.0f);     // r = 19: title 18, plot 0
+    EXPECT_EQ (geometryOf (200, 50).plot.getHeight(), 0.0f); // r = 19: title 18, plot 0
     EXPECT_EQ (geometryOf (200, 30).labelArea.getHeight(), 0.0f);
 
     // One pixel or less in either size: nothing but an empty bounds.
@@ -129,10 +128,13 @@ TEST (EnvelopeGraphMaths, StageWidthsFollowTheLogOfTheirTimes)
 
 TEST (EnvelopeGraphMaths, CurveShapingBendsEveryDrawnLevel)
 {
-    struct Case { float curve, level, shaped; };
+    struct Case
+    {
+        float curve, level, shaped;
+    };
     const Case cases[] = {
         { 0.5f, 0.3f, 0.3f },
-        { 0.50004f, 0.3f, 0.3f },                   // within 0.00005 of straight
+        { 0.50004f, 0.3f, 0.3f }, // within 0.00005 of straight
         { 1.0f, 0.3f, std::pow (0.3f, 0.25f) },
         { 0.0f, 0.3f, std::pow (0.3f, 4.0f) },
         { 0.75f, 0.5f, std::pow (0.5f, 1.0f / 2.5f) },
@@ -158,7 +160,7 @@ TEST (EnvelopeGraphMaths, CurveShapingBendsEveryDrawnLevel)
     while (it.next())
         points.push_back ({ it.x1, it.y1 });
 
-    ASSERT_EQ (points.size(), 146u);   // start, 48 attack, 48 decay, plateau end, 48 release
+    ASSERT_EQ (points.size(), 146u); // start, 48 attack, 48 decay, plateau end, 48 release
     EXPECT_EQ (points.front(), g.attackStart);
     EXPECT_NEAR (points[48].getDistanceFrom (g.peak), 0.0f, 1.0e-3f);
     EXPECT_NEAR (points[96].getDistanceFrom (g.sustainStart), 0.0f, 1.0e-3f);
@@ -173,7 +175,12 @@ TEST (EnvelopeGraphMaths, HitTestDistancesAndTies)
     const auto plateauMiddle = (g.sustainStart + g.sustainEnd) * 0.5f;
     ASSERT_GT (g.sustainEnd.x - g.sustainStart.x, 60.0f);
 
-    struct Case { const char* what; juce::Point<float> q; Target expected; };
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> q;
+        Target expected;
+    };
     const Case cases[] = {
         { "on the peak", g.peak, Target::attackHandle },
         { "at the release end", g.releaseEnd, Target::releaseHandle },
@@ -182,8 +189,10 @@ TEST (EnvelopeGraphMaths, HitTestDistancesAndTies)
         { "11 px above the plateau's middle", plateauMiddle - juce::Point<float> (0.0f, 11.0f), Target::sustainHandle },
         { "12 px below the plateau's middle", plateauMiddle + juce::Point<float> (0.0f, 12.0f), Target::sustainHandle },
         { "13 px above the plateau's middle", plateauMiddle - juce::Point<float> (0.0f, 13.0f), Target::noTarget },
-        { "on the release curve", envgraph::cubicPoint (g.sustainEnd, g.releaseControl1, g.releaseControl2, g.releaseEnd, 0.5f), Target::releaseHandle },
-        { "on the attack curve", envgraph::cubicPoint (g.attackStart, g.attackControl1, g.attackControl2, g.peak, 0.4f), Target::attackHandle },
+        { "on the release curve", envgraph::cubicPoint (g.sustainEnd, g.releaseControl1, g.releaseControl2, g.releaseEnd, 0.5f),
+          Target::releaseHandle },
+        { "on the attack curve", envgraph::cubicPoint (g.attackStart, g.attackControl1, g.attackControl2, g.peak, 0.4f),
+          Target::attackHandle },
         { "far below the plot", { 300.0f, 127.0f }, Target::noTarget },
     };
 
@@ -253,14 +262,17 @@ TEST (EnvelopeGraphMaths, TimeDragsMoveTheBoundaryWithThePointerAndKeepTheOtherS
         auto after = start;
         (c.target == Target::attackHandle ? after.attack : c.target == Target::decayHandle ? after.decay : after.release) = *value;
         const auto moved = geometryOf (542, 128, after);
-        const auto boundary = c.target == Target::attackHandle ? moved.attackX
-                            : c.target == Target::decayHandle ? moved.decayX : moved.sustainEndX;
+        const auto boundary = c.target == Target::attackHandle  ? moved.attackX
+                              : c.target == Target::decayHandle ? moved.decayX
+                                                                : moved.sustainEndX;
         EXPECT_NEAR (boundary, c.expectedBoundary, 0.05f) << c.what;
     }
 
     // The release handle moves the release start: right is shorter, left longer.
-    const auto right = *envgraph::dragValue (Target::releaseHandle, g, g.releaseEnd, g.releaseEnd + juce::Point<float> (30.0f, 0.0f), 0.0f, 1.0f);
-    const auto left = *envgraph::dragValue (Target::releaseHandle, g, g.releaseEnd, g.releaseEnd - juce::Point<float> (30.0f, 0.0f), 0.0f, 1.0f);
+    const auto right =
+        *envgraph::dragValue (Target::releaseHandle, g, g.releaseEnd, g.releaseEnd + juce::Point<float> (30.0f, 0.0f), 0.0f, 1.0f);
+    const auto left =
+        *envgraph::dragValue (Target::releaseHandle, g, g.releaseEnd, g.releaseEnd - juce::Point<float> (30.0f, 0.0f), 0.0f, 1.0f);
     EXPECT_LT (right, start.release);
     EXPECT_GT (left, start.release);
 
@@ -274,7 +286,7 @@ TEST (EnvelopeGraphMaths, SustainDragsFollowThePointersHeight)
     const auto g = geometryOf (542, 128, { 0.3f, 0.4f, 0.6f, 0.5f, 0.5f });
     const auto at = [&g] (float y) { return *envgraph::dragValue (Target::sustainHandle, g, g.sustainEnd, { 200.0f, y }, 0.0f, 1.0f); };
 
-    EXPECT_FLOAT_EQ (at (g.plot.getY() - 40.0f), 1.0f);     // above the plot: the top
+    EXPECT_FLOAT_EQ (at (g.plot.getY() - 40.0f), 1.0f);      // above the plot: the top
     EXPECT_FLOAT_EQ (at (g.plot.getBottom() + 40.0f), 0.0f); // below it: the bottom (level 0.02)
     EXPECT_FLOAT_EQ (at (g.plot.getY()), 1.0f);
     EXPECT_NEAR (at (g.plot.getY() + 0.49f * g.plot.getHeight()), 0.5f, 1.0e-5f);
@@ -373,8 +385,8 @@ TEST (EnvelopeGraph, KeepsItsOwnCopiesOfIdsBuiltAtRunTime)
     std::string sustain = "modEnv" + std::to_string (2) + "Sustain";
     std::string release = "modEnv" + std::to_string (2) + "Release";
 
-    EnvelopeGraph graph (live.get(), "MOTION ENV 2", juce::Colour (154, 176, 218), Source::motionEnvelope2,
-                         attack.c_str(), decay.c_str(), sustain.c_str(), release.c_str());
+    EnvelopeGraph graph (live.get(), "MOTION ENV 2", juce::Colour (154, 176, 218), Source::motionEnvelope2, attack.c_str(), decay.c_str(),
+                         sustain.c_str(), release.c_str());
     graph.setBounds (0, 0, 542, 128);
 
     // The caller's buffers change after construction; the graph must not care.
@@ -465,7 +477,8 @@ TEST (EnvelopeGraph, LiveMarkersPerVoiceWithTheirOwnHues)
             EXPECT_GT (std::abs (amp.markers[(size_t) i].colour.getHue() - amp.markers[(size_t) j].colour.getHue()), 0.05f);
 
     // Hue from the note and the voice's place: note 52 in entry 1.
-    EXPECT_TRUE (colourNear (amp.markers[1].colour, juce::Colour::fromHSV (std::fmod (52 * 0.007f + 0.618034f + 0.08f, 1.0f), 0.48f, 1.0f, 1.0f), 1));
+    EXPECT_TRUE (colourNear (amp.markers[1].colour,
+                             juce::Colour::fromHSV (std::fmod (52 * 0.007f + 0.618034f + 0.08f, 1.0f), 0.48f, 1.0f, 1.0f), 1));
 
     // A disabled envelope reports stage 0 and shows nothing; the filter envelope reads its own entry.
     EXPECT_EQ (envgraph::collectMarkers (Source::gesture, frame).count, 0);
@@ -478,7 +491,8 @@ TEST (EnvelopeGraph, LiveMarkersPerVoiceWithTheirOwnHues)
     EXPECT_EQ (*envgraph::markerPosition (amp.markers[0], false, g), juce::Point<float> (g.startX + 0.5f * (g.attackX - g.startX), y));
     EXPECT_EQ (*envgraph::markerPosition (amp.markers[1], false, g), juce::Point<float> (g.attackX + 0.5f * (g.decayX - g.attackX), y));
     EXPECT_EQ (*envgraph::markerPosition (amp.markers[2], false, g), juce::Point<float> (g.decayX + 0.5f * (g.sustainEndX - g.decayX), y));
-    EXPECT_EQ (*envgraph::markerPosition (amp.markers[3], false, g), juce::Point<float> (g.sustainEndX + 0.5f * (g.endX - g.sustainEndX), y));
+    EXPECT_EQ (*envgraph::markerPosition (amp.markers[3], false, g),
+               juce::Point<float> (g.sustainEndX + 0.5f * (g.endX - g.sustainEndX), y));
     EXPECT_FALSE (envgraph::markerPosition ({ 0, 0.5f, 0.5f, {} }, false, g).has_value());
 }
 

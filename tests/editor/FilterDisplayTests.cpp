@@ -23,7 +23,8 @@ class TreeHost final : public juce::AudioProcessor
 {
 public:
     explicit TreeHost (juce::AudioProcessorValueTreeState::ParameterLayout layout = {})
-        : tree (*this, nullptr, "Parameters", std::move (layout)) {}
+        : tree (*this, nullptr, "Parameters", std::move (layout))
+    {}
 
     const juce::String getName() const override { return "TreeHost"; }
     void prepareToPlay (double, int) override {}
@@ -99,7 +100,9 @@ int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
         {
             const auto p = image.getPixelAt (x, y);
             n += (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                  && std::abs (p.getBlue() - colour.getBlue()) <= tolerance) ? 1 : 0;
+                  && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
+                     ? 1
+                     : 0;
         }
 
     return n;
@@ -118,12 +121,18 @@ TEST (FilterResponseDisplay, EachModeHasItsShapeAndEachModelItsBump)
     s.cutoff = 0.5f;
     s.resonance = 0.0f;
 
-    struct Case { int mode; int order; float hz; float expected; };
+    struct Case
+    {
+        int mode;
+        int order;
+        float hz;
+        float expected;
+    };
     const Case cases[] = {
         { 0, 2, fc, 1.0f / std::sqrt (2.0f) },
         { 0, 2, fc * 2.0f, 1.0f / std::sqrt (17.0f) },
         { 0, 4, fc * 2.0f, 1.0f / std::sqrt (257.0f) },
-        { -3, 2, fc * 2.0f, 1.0f / std::sqrt (17.0f) },          // below 0: low pass
+        { -3, 2, fc * 2.0f, 1.0f / std::sqrt (17.0f) }, // below 0: low pass
         { 1, 2, fc, 1.0f },
         { 1, 2, fc * 2.0f, std::exp (-2.3f) },
         { 1, 4, fc * 0.5f, std::exp (-2.8f) },
@@ -131,7 +140,7 @@ TEST (FilterResponseDisplay, EachModeHasItsShapeAndEachModelItsBump)
         { 2, 2, fc * 8.0f, 1.0f / std::sqrt (1.0f + std::pow (0.125f, 4.0f)) },
         { 3, 2, fc, 0.12f },
         { 3, 2, fc * 2.0f, 1.0f - 0.88f * std::exp (-3.3f) },
-        { 7, 4, fc, 0.12f },                                      // above 3: notch
+        { 7, 4, fc, 0.12f }, // above 3: notch
     };
 
     for (const auto& c : cases)
@@ -178,12 +187,9 @@ TEST (FilterResponseDisplay, PerformanceModesShapeWhatIsShown)
     };
 
     const Case cases[] = {
-        { 0, 0, true, true, "LADDER  /  HP  /  24 dB" },
-        { 1, 1, true, true, "LADDER  /  HP  /  24 dB" },
-        { 0, 2, true, true, "LADDER  /  HP  /  12 dB" },
-        { 1, 2, false, false, "LADDER  /  HP  /  12 dB" },
-        { 0, 3, true, false, "SILK  /  HP  /  12 dB" },
-        { 1, 3, false, false, "LADDER  /  HP  /  12 dB" },
+        { 0, 0, true, true, "LADDER  /  HP  /  24 dB" }, { 1, 1, true, true, "LADDER  /  HP  /  24 dB" },
+        { 0, 2, true, true, "LADDER  /  HP  /  12 dB" }, { 1, 2, false, false, "LADDER  /  HP  /  12 dB" },
+        { 0, 3, true, false, "SILK  /  HP  /  12 dB" },  { 1, 3, false, false, "LADDER  /  HP  /  12 dB" },
     };
 
     for (const auto& c : cases)
@@ -210,7 +216,8 @@ TEST (FilterResponseDisplay, PerformanceModesShapeWhatIsShown)
 TEST (FilterResponseDisplay, LiveValuesAreWeightedByLevelAndVelocity)
 {
     // Weights 0.5 * (0.35 + 0.65) = 0.5 and 1 * (0.35 + 0.65 * 0) = 0.35; a silent voice still weighs 0.01.
-    const auto frame = voices ({ { 0.5f, 1.0f, 1000.0f, 0.5f, 0.2f }, { 1.0f, 0.0f, 2000.0f, 1.5f, 0.7f }, { 0.0f, 0.0f, 4000.0f, 2.0f, 0.1f } });
+    const auto frame =
+        voices ({ { 0.5f, 1.0f, 1000.0f, 0.5f, 0.2f }, { 1.0f, 0.0f, 2000.0f, 1.5f, 0.7f }, { 0.0f, 0.0f, 4000.0f, 2.0f, 0.1f } });
     const auto live = response::computeLiveValues (frame, 0);
 
     const auto sum = 0.5f + 0.35f + 0.01f;
@@ -226,8 +233,14 @@ TEST (FilterResponseDisplay, LiveValuesAreWeightedByLevelAndVelocity)
     EXPECT_NEAR (model.liveResonance, (live.meanResonance - 0.01f) / 2.34f, 1.0e-5f);
 
     // Out-of-axis cutoffs are pinned to its ends.
-    EXPECT_FLOAT_EQ (response::resolve (inputs (0, 0, 0, 1), response::computeLiveValues (voices ({ { 1.0f, 1.0f, 30000.0f, 3.0f, 0.0f } }), 0), 0).liveCutoff, 1.0f);
-    EXPECT_FLOAT_EQ (response::resolve (inputs (0, 0, 0, 1), response::computeLiveValues (voices ({ { 1.0f, 1.0f, 20.0f, 0.01f, 0.0f } }), 0), 0).liveCutoff, 0.0f);
+    EXPECT_FLOAT_EQ (
+        response::resolve (inputs (0, 0, 0, 1), response::computeLiveValues (voices ({ { 1.0f, 1.0f, 30000.0f, 3.0f, 0.0f } }), 0), 0)
+            .liveCutoff,
+        1.0f);
+    EXPECT_FLOAT_EQ (
+        response::resolve (inputs (0, 0, 0, 1), response::computeLiveValues (voices ({ { 1.0f, 1.0f, 20.0f, 0.01f, 0.0f } }), 0), 0)
+            .liveCutoff,
+        0.0f);
 
     // No voice: not live, the envelope marker at the parameter cutoff.
     const auto idle = response::resolve (inputs (0, 0, 0, 1), response::computeLiveValues (VoiceTelemetryFrame {}, 0), 0);
@@ -261,14 +274,15 @@ TEST (FilterResponseDisplay, MissingParametersTakeTheirFallbacks)
     EXPECT_EQ (first.model, 0);
     EXPECT_EQ (first.performanceMode, 1);
     EXPECT_FALSE (first.enabled);
-    EXPECT_TRUE (first.envelopeSwitch);   // a missing envelope switch counts as on
+    EXPECT_TRUE (first.envelopeSwitch); // a missing envelope switch counts as on
     EXPECT_FLOAT_EQ (first.envelopeDepth, 0.0f);
 }
 
 TEST (FilterResponseDisplay, ReadsTheProcessorsParameters)
 {
     LiveProcessor live;
-    const auto choice = [&live] (const char* id, int index) { live.setParameter (id, live.tree().getParameter (id)->convertTo0to1 ((float) index)); };
+    const auto choice = [&live] (const char* id, int index)
+    { live.setParameter (id, live.tree().getParameter (id)->convertTo0to1 ((float) index)); };
     choice ("filter2Mode", 3);
     choice ("filter2Slope", 1);
     choice ("filter2Model", 2);
@@ -299,12 +313,13 @@ TEST (FilterResponseDisplay, PicturesOfTheCurveTheOverlayAndTheBand)
     EXPECT_EQ (plotArea, juce::Rectangle<int> (14, 18, 514, 55));
 
     // Active, live, with the envelope band: a bright filter-coloured curve, the teal live curve and text.
-    auto liveModel = response::resolve (inputs (0, 1, 1, 1), response::computeLiveValues (voices ({ { 0.8f, 1.0f, 600.0f, 0.6f, 0.5f } }), 0), 0);
+    auto liveModel =
+        response::resolve (inputs (0, 1, 1, 1), response::computeLiveValues (voices ({ { 0.8f, 1.0f, 600.0f, 0.6f, 0.5f } }), 0), 0);
     ASSERT_TRUE (liveModel.live);
     const auto shown = paintResponse (liveModel);
     savePicture (shown, "filter-response-live");
     EXPECT_GT (countNear (shown, plotArea, liveColour, 40), 200);
-    EXPECT_GT (countBrightPixels (shown, { 150, 3, 242, 14 }, 0.45f), 20);    // caption
+    EXPECT_GT (countBrightPixels (shown, { 150, 3, 242, 14 }, 0.45f), 20); // caption
     EXPECT_GT (countBrightPixels (shown, plotArea, 0.7f), 300);
 
     // Not live: no teal curve; the handle still marks the parameter cutoff and resonance.
@@ -358,19 +373,13 @@ TEST (FilterCharacterDisplay, TheGateFollowsTheSwitchesAndThePerformanceMode)
     {
         float mode;
         bool filter1, filter2, envelope;
-        float scale;   // 0: not animated
+        float scale; // 0: not animated
     };
 
     const Case cases[] = {
-        { 0.0f, true, false, false, 1.0f },
-        { 2.0f, true, false, false, 0.42f },
-        { 3.0f, true, false, false, 0.12f },
-        { 1.0f, false, true, false, 1.0f },
-        { 2.0f, false, true, false, 0.0f },
-        { 2.0f, false, false, true, 0.42f },
-        { 0.0f, false, false, true, 1.0f },
-        { 3.0f, false, true, true, 0.0f },
-        { 1.0f, false, false, false, 0.0f },
+        { 0.0f, true, false, false, 1.0f }, { 2.0f, true, false, false, 0.42f }, { 3.0f, true, false, false, 0.12f },
+        { 1.0f, false, true, false, 1.0f }, { 2.0f, false, true, false, 0.0f },  { 2.0f, false, false, true, 0.42f },
+        { 0.0f, false, false, true, 1.0f }, { 3.0f, false, true, true, 0.0f },   { 1.0f, false, false, false, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -448,7 +457,8 @@ TEST (FilterCharacterDisplay, CurvesParticlesAndMarkersFollowTheControls)
 
     // Layer colours blend the palette as listed.
     EXPECT_EQ (character::layerColour (0), juce::Colour (92, 140, 255));
-    EXPECT_EQ (character::layerColour (5), juce::Colour (202, 124, 246).interpolatedWith (juce::Colour (246, 108, 146), 1.8f * (1.0f - 0.66f)));
+    EXPECT_EQ (character::layerColour (5),
+               juce::Colour (202, 124, 246).interpolatedWith (juce::Colour (246, 108, 146), 1.8f * (1.0f - 0.66f)));
 }
 
 TEST (FilterCharacterDisplay, StandsStillWhenGatedOffAndMovesWithThePhase)
@@ -485,5 +495,6 @@ TEST (FilterCharacterDisplay, StandsStillWhenGatedOffAndMovesWithThePhase)
     auto airy = animated;
     airy.air = 1.0f;
     const juce::Rectangle<int> right { 470, 15, 50, 50 };
-    EXPECT_GT (averageColour (paintCharacter (airy, 0.25f), right).getGreen(), averageColour (paintCharacter (dry, 0.25f), right).getGreen());
+    EXPECT_GT (averageColour (paintCharacter (airy, 0.25f), right).getGreen(),
+               averageColour (paintCharacter (dry, 0.25f), right).getGreen());
 }

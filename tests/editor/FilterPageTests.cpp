@@ -25,8 +25,7 @@ float normalisedChoice (LiveProcessor& live, const char* id, int index)
 class WriteLog final : private juce::AudioProcessorParameter::Listener
 {
 public:
-    explicit WriteLog (std::initializer_list<juce::AudioProcessorParameter*> watchedParameters)
-        : parameters (watchedParameters)
+    explicit WriteLog (std::initializer_list<juce::AudioProcessorParameter*> watchedParameters) : parameters (watchedParameters)
     {
         for (auto* p : parameters)
             p->addListener (this);
@@ -38,7 +37,7 @@ public:
             p->removeListener (this);
     }
 
-    std::vector<std::pair<int, float>> writes;   // parameter index, normalised value
+    std::vector<std::pair<int, float>> writes; // parameter index, normalised value
 
 private:
     void parameterValueChanged (int index, float value) override { writes.push_back ({ index, value }); }
@@ -57,10 +56,7 @@ struct ShownPage
     ScopedDesktopWindow window;
 };
 
-juce::Rectangle<int> grown (juce::Rectangle<int> r)
-{
-    return r.expanded (4);
-}
+juce::Rectangle<int> grown (juce::Rectangle<int> r) { return r.expanded (4); }
 } // namespace
 
 //==============================================================================
@@ -102,7 +98,9 @@ TEST (FilterPage, ControlsDisplaysAndPanelsAtTheirPlaces)
     for (int i = 0; i < 3; ++i)
     {
         const auto titleWidth = juce::roundToInt (halvane::editor::textWidth (halvane::editor::makeFont (11.6f), titles[i]));
-        EXPECT_EQ (page.getSwitch (i).getBounds(), juce::Rectangle<int> (modules[i].getX() + 20 + titleWidth, modules[i].getY() + 4, 72, 18)) << i;
+        EXPECT_EQ (page.getSwitch (i).getBounds(),
+                   juce::Rectangle<int> (modules[i].getX() + 20 + titleWidth, modules[i].getY() + 4, 72, 18))
+            << i;
         EXPECT_EQ (page.getSwitch (i).getButtonText(), texts[i]);
         EXPECT_EQ (page.getSwitch (i).getComponentID(), "filter-header-toggle");
     }
@@ -122,10 +120,11 @@ TEST (FilterPage, EveryControlIsBoundWithItsItemsAndDoubleClickValue)
     EXPECT_EQ (page.getNumComboAttachments(), 7);
     EXPECT_EQ (page.getNumButtonAttachments(), 3);
 
-    const juce::StringArray items[] = { { "Silk", "Ladder", "Ripple" }, { "Low Pass", "Band Pass", "High Pass", "Notch" },
-                                        { "12 dB", "24 dB" }, { "Silk", "Ladder", "Ripple" },
-                                        { "Low Pass", "Band Pass", "High Pass", "Notch" }, { "12 dB", "24 dB" },
-                                        { "Serial", "Parallel", "Split" } };
+    const juce::StringArray items[] = {
+        { "Silk", "Ladder", "Ripple" },   { "Low Pass", "Band Pass", "High Pass", "Notch" }, { "12 dB", "24 dB" },
+        { "Silk", "Ladder", "Ripple" },   { "Low Pass", "Band Pass", "High Pass", "Notch" }, { "12 dB", "24 dB" },
+        { "Serial", "Parallel", "Split" }
+    };
 
     for (int i = 0; i < 7; ++i)
     {
@@ -156,8 +155,9 @@ TEST (FilterPage, EveryControlIsBoundWithItsItemsAndDoubleClickValue)
         parameter->setValueNotifyingHost (0.8f);
         MouseDriver (page.getKnob (i).getSlider()).doubleClick ({ 43.0f, 40.0f });
 
-        const auto expected = (id == "filter1EnvAmount" || id == "filter2EnvAmount") ? 0.34
-                            : (id == "filterEnvCurve" || id == "filterFormantShift") ? 0.5 : 0.0;
+        const auto expected = (id == "filter1EnvAmount" || id == "filter2EnvAmount")   ? 0.34
+                              : (id == "filterEnvCurve" || id == "filterFormantShift") ? 0.5
+                                                                                       : 0.0;
         EXPECT_NEAR (parameter->getValue(), expected, 0.0006) << id;
     }
 
@@ -261,7 +261,7 @@ TEST (FilterPage, TimerRepaintsOnlyTheDisplaysAndIdlesWhileHidden)
     page.setBounds (pageBounds);
     page.setVisible (true);
     live.playChord ({ 48, 55, 60 }, 20);
-    page.stopTimer();   // only the ticks fired here
+    page.stopTimer(); // only the ticks fired here
 
     RepaintCounter repaints (page);
     fireTimer (page, 3);
@@ -309,7 +309,8 @@ TEST (FilterPage, TimerRepaintsOnlyTheDisplaysAndIdlesWhileHidden)
     repaints.reset();
     page.getSwitch (2).triggerClick();
     pumpMessages();
-    expectRepaintsWithin ({ page.getFilterEnvelopeArea(), grown (page.getFilterOneResponseArea()), grown (page.getFilterTwoResponseArea()) });
+    expectRepaintsWithin (
+        { page.getFilterEnvelopeArea(), grown (page.getFilterOneResponseArea()), grown (page.getFilterTwoResponseArea()) });
 }
 
 //==============================================================================
@@ -363,8 +364,9 @@ TEST (FilterPage, APressAndDragWritesCutoffThenResonanceInOneGestureEach)
     EXPECT_EQ (otherCutoff.valueChanges, 0);
 
     // The cutoff lands under the pointer: the knob shows the frequency of that point on the axis.
-    MouseDriver (page).drag ({ plot.getX() + 0.5f * plot.getWidth(), plot.getCentreY() }, { plot.getX() + 0.5f * plot.getWidth(), plot.getCentreY() }, 1);
-    EXPECT_EQ (page.getKnob (6).getValueText(), "1.20 kHz");   // 80 Hz * 225^0.5
+    MouseDriver (page).drag ({ plot.getX() + 0.5f * plot.getWidth(), plot.getCentreY() },
+                             { plot.getX() + 0.5f * plot.getWidth(), plot.getCentreY() }, 1);
+    EXPECT_EQ (page.getKnob (6).getValueText(), "1.20 kHz"); // 80 Hz * 225^0.5
 }
 
 TEST (FilterPage, OtherButtonsAndPressesOutsideThePlotsStartNothing)
@@ -383,8 +385,8 @@ TEST (FilterPage, OtherButtonsAndPressesOutsideThePlotsStartNothing)
     }
 
     // Just outside the plot (the caption band above it, the bottom edge) and between the displays.
-    for (const auto& p : { juce::Point<float> (plot.getCentreX(), plot.getY() - 1.0f), juce::Point<float> (plot.getCentreX(), plot.getBottom()),
-                           juce::Point<float> (590.0f, 150.0f) })
+    for (const auto& p : { juce::Point<float> (plot.getCentreX(), plot.getY() - 1.0f),
+                           juce::Point<float> (plot.getCentreX(), plot.getBottom()), juce::Point<float> (590.0f, 150.0f) })
     {
         MouseDriver (page).drag (p, p + juce::Point<float> (20.0f, 5.0f), 2);
         EXPECT_EQ (page.getDraggedFilterIndex(), -1);

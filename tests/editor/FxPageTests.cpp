@@ -8,10 +8,7 @@ namespace
 {
 constexpr float alphaStep = 1.0f / 255.0f;
 
-juce::Rectangle<int> inWindow (juce::Rectangle<int> r)
-{
-    return r.translated (0, 52);
-}
+juce::Rectangle<int> inWindow (juce::Rectangle<int> r) { return r.translated (0, 52); }
 
 // Sets a choice parameter to an index as a host does.
 void setChoice (LiveProcessor& live, const juce::String& id, int index)
@@ -27,19 +24,18 @@ TEST (FxPage, LayoutAtThePageSize)
     Editor::FxPage page (live.get());
     page.setBounds (0, 0, 1180, 720);
 
-    const juce::Rectangle<int> modules[] = { { 18, 18, 374, 337 }, { 402, 18, 374, 337 }, { 786, 18, 376, 337 },
+    const juce::Rectangle<int> modules[] = { { 18, 18, 374, 337 },  { 402, 18, 374, 337 },  { 786, 18, 376, 337 },
                                              { 18, 365, 374, 337 }, { 402, 365, 374, 337 }, { 786, 365, 376, 337 } };
-    const juce::Rectangle<int> toggles[] = { { 268, 52, 112, 26 }, { 652, 52, 112, 26 }, { 1038, 52, 112, 26 },
+    const juce::Rectangle<int> toggles[] = { { 268, 52, 112, 26 },  { 652, 52, 112, 26 },  { 1038, 52, 112, 26 },
                                              { 268, 399, 112, 26 }, { 652, 399, 112, 26 }, { 1018, 399, 132, 26 } };
     const juce::Rectangle<int> knobs[] = {
-        { 30, 82, 173, 117 },   { 207, 82, 173, 117 },  { 30, 203, 173, 118 },  { 207, 203, 173, 118 },
-        { 414, 82, 114, 117 },  { 532, 82, 114, 117 },  { 650, 82, 114, 117 },  { 414, 203, 173, 118 },
-        { 591, 203, 173, 118 }, { 798, 82, 114, 117 },  { 916, 82, 114, 117 },  { 1034, 82, 116, 117 },
-        { 798, 203, 114, 118 }, { 916, 203, 114, 118 }, { 1034, 203, 116, 118 }, { 30, 429, 173, 117 },
-        { 207, 429, 173, 117 }, { 30, 550, 173, 118 },  { 207, 550, 173, 118 },  { 414, 429, 114, 117 },
-        { 532, 429, 114, 117 }, { 650, 429, 114, 117 }, { 414, 550, 173, 118 },  { 591, 550, 173, 118 },
-        { 798, 429, 85, 117 },  { 887, 429, 85, 117 },  { 976, 429, 85, 117 },   { 1065, 429, 85, 117 },
-        { 798, 550, 85, 118 },  { 887, 550, 85, 118 },  { 976, 550, 85, 118 },   { 1065, 550, 85, 118 },
+        { 30, 82, 173, 117 },   { 207, 82, 173, 117 },  { 30, 203, 173, 118 },  { 207, 203, 173, 118 }, { 414, 82, 114, 117 },
+        { 532, 82, 114, 117 },  { 650, 82, 114, 117 },  { 414, 203, 173, 118 }, { 591, 203, 173, 118 }, { 798, 82, 114, 117 },
+        { 916, 82, 114, 117 },  { 1034, 82, 116, 117 }, { 798, 203, 114, 118 }, { 916, 203, 114, 118 }, { 1034, 203, 116, 118 },
+        { 30, 429, 173, 117 },  { 207, 429, 173, 117 }, { 30, 550, 173, 118 },  { 207, 550, 173, 118 }, { 414, 429, 114, 117 },
+        { 532, 429, 114, 117 }, { 650, 429, 114, 117 }, { 414, 550, 173, 118 }, { 591, 550, 173, 118 }, { 798, 429, 85, 117 },
+        { 887, 429, 85, 117 },  { 976, 429, 85, 117 },  { 1065, 429, 85, 117 }, { 798, 550, 85, 118 },  { 887, 550, 85, 118 },
+        { 976, 550, 85, 118 },  { 1065, 550, 85, 118 },
     };
 
     for (int m = 0; m < fxpage::numModules; ++m)
@@ -63,10 +59,9 @@ TEST (FxPage, ControlsAreBoundWithTheirStyles)
     Editor::FxPage page (live.get());
     page.setBounds (0, 0, 1180, 720);
 
-    const char* const labels[] = { "Amount", "Rate", "Depth", "Mix", "Amount", "Rate", "Depth", "Spread", "Mix",
-                                   "Amount", "Rate", "Depth", "Spread", "Tone", "Mix", "Type", "Time", "Feedback",
-                                   "Mix", "Type", "Amount", "Size", "Damp", "Mix", "Glass", "Color", "Motion",
-                                   "S Mix", "Glow", "Warmth", "Bloom", "G Mix" };
+    const char* const labels[] = { "Amount", "Rate",   "Depth", "Mix",   "Amount", "Rate",  "Depth",    "Spread", "Mix",   "Amount", "Rate",
+                                   "Depth",  "Spread", "Tone",  "Mix",   "Type",   "Time",  "Feedback", "Mix",    "Type",  "Amount", "Size",
+                                   "Damp",   "Mix",    "Glass", "Color", "Motion", "S Mix", "Glow",     "Warmth", "Bloom", "G Mix" };
 
     for (int k = 0; k < fxpage::numKnobs; ++k)
     {
@@ -122,11 +117,10 @@ TEST (FxPage, PerformanceModesDisableAndFadeTheirGroups)
     juce::TextButton* segments[] = { &e.fullModeButton, &e.optimalModeButton, &e.cpuSaverModeButton, &e.ultraSaverModeButton };
 
     // Usable per mode: chorus, ensemble, dimension, delay, reverb, glass & glow.
-    const std::array<std::array<bool, 6>, 4> usable { {
-        { true, true, true, true, true, true },
-        { true, true, true, true, true, true },
-        { true, false, false, false, true, false },
-        { false, false, false, false, false, false } } };
+    const std::array<std::array<bool, 6>, 4> usable { { { true, true, true, true, true, true },
+                                                        { true, true, true, true, true, true },
+                                                        { true, false, false, false, true, false },
+                                                        { false, false, false, false, false, false } } };
 
     // In this order so that CPU Saver is left for Full: the 27 controls come back at once.
     for (const auto mode : { 1, 2, 0, 3, 2, 1 })

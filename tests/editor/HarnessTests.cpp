@@ -7,11 +7,11 @@ using namespace halvane::test::editor;
 // The harness's own promises, so a later editor test can trust a green run.
 TEST (EditorHarness, AJuceAssertionFailsTheTest)
 {
-   #if JUCE_LOG_ASSERTIONS
+#if JUCE_LOG_ASSERTIONS
     EXPECT_NONFATAL_FAILURE (jassertfalse, "JUCE Assertion failure");
-   #else
+#else
     GTEST_SKIP() << "assertions are logged only in test builds";
-   #endif
+#endif
 }
 
 TEST (EditorHarness, PicturesGoUnderTheBuildFolder)
@@ -19,7 +19,7 @@ TEST (EditorHarness, PicturesGoUnderTheBuildFolder)
     const auto file = savePicture (juce::Image (juce::Image::ARGB, 4, 4, true), "harness-check");
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (file.getParentDirectory().getFileName(), "editor-pictures");
-    EXPECT_TRUE (file.getParentDirectory().getSiblingFile ("CMakeCache.txt").existsAsFile());   // a build folder
+    EXPECT_TRUE (file.getParentDirectory().getSiblingFile ("CMakeCache.txt").existsAsFile()); // a build folder
     file.deleteFile();
 }
 
@@ -37,7 +37,11 @@ TEST (EditorHarness, RepaintsAreCountedAndTimersFireByHand)
 {
     struct Ticker : juce::Component, juce::Timer
     {
-        void timerCallback() override { ++ticks; repaint(); }
+        void timerCallback() override
+        {
+            ++ticks;
+            repaint();
+        }
         int ticks = 0;
     } ticker;
 
@@ -49,7 +53,7 @@ TEST (EditorHarness, RepaintsAreCountedAndTimersFireByHand)
     EXPECT_EQ (ticker.ticks, 3);
     EXPECT_EQ (repaints.count(), 3);
 
-    ticker.setVisible (false);   // hidden components drop their repaints
+    ticker.setVisible (false); // hidden components drop their repaints
     ticker.repaint();
     EXPECT_EQ (repaints.count(), 3);
 }

@@ -10,8 +10,9 @@ namespace combolook = halvane::editor::combolook;
 namespace
 {
 const juce::Colour backdrop (14, 17, 24);
-const char* const styleIds[] = { "tab-button", "primary-action", "secondary-action", "panic-action", "effect-toggle",
-                                 "engine-status-toggle", "engine-header-toggle", "filter-header-toggle", "" };
+const char* const styleIds[] = { "tab-button",           "primary-action",       "secondary-action",
+                                 "panic-action",         "effect-toggle",        "engine-status-toggle",
+                                 "engine-header-toggle", "filter-header-toggle", "" };
 
 // A button styled the way the editor styles its own, looked after so no look outlives it.
 struct StyledButton
@@ -35,12 +36,13 @@ struct StyledButton
 juce::Image renderItem (int width, int height, bool highlighted, bool active, const juce::String& text,
                         const juce::Colour* textColour = nullptr)
 {
-    return renderWith (width, height, backdrop, 1.0f, [&] (juce::Graphics& g)
-    {
-        halvaneComboLookAndFeel().drawPopupMenuBackground (g, width, height);
-        halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 0, width, height }, false, active, highlighted, false, false,
-                                                   text, {}, nullptr, textColour);
-    });
+    return renderWith (width, height, backdrop, 1.0f,
+                       [&] (juce::Graphics& g)
+                       {
+                           halvaneComboLookAndFeel().drawPopupMenuBackground (g, width, height);
+                           halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 0, width, height }, false, active, highlighted, false,
+                                                                        false, text, {}, nullptr, textColour);
+                       });
 }
 
 const juce::String star = juce::String::charToString ((juce::juce_wchar) 0x2605);
@@ -60,12 +62,21 @@ TEST (ButtonLook, StyleComesFromTheExactComponentId)
 TEST (ButtonLook, CaptionAreasFontsAndLines)
 {
     using buttonlook::Style;
-    struct Case { Style style; int width; juce::String text; bool on; juce::Rectangle<int> area; float font; int lines; };
+    struct Case
+    {
+        Style style;
+        int width;
+        juce::String text;
+        bool on;
+        juce::Rectangle<int> area;
+        float font;
+        int lines;
+    };
     const Case cases[] = {
-        { Style::effectToggle, 60, "CHORUS", false, { 4, 0, 34, 30 }, 13.0f, 1 },     // 4 px insets up to 60 wide
-        { Style::effectToggle, 61, "CHORUS", false, { 18, 0, 7, 30 }, 13.0f, 1 },     // 18 px from 61, then 18 off the right
+        { Style::effectToggle, 60, "CHORUS", false, { 4, 0, 34, 30 }, 13.0f, 1 }, // 4 px insets up to 60 wide
+        { Style::effectToggle, 61, "CHORUS", false, { 18, 0, 7, 30 }, 13.0f, 1 }, // 18 px from 61, then 18 off the right
         { Style::primary, 61, "INSPIRE", false, { 18, 0, 25, 30 }, 13.0f, 1 },
-        { Style::neutral, 36, "<", false, { 4, 0, 28, 30 }, 16.0f, 1 },              // narrow buttons get the larger font
+        { Style::neutral, 36, "<", false, { 4, 0, 28, 30 }, 16.0f, 1 }, // narrow buttons get the larger font
         { Style::neutral, 37, "<", false, { 4, 0, 29, 30 }, 13.0f, 1 },
         { Style::tab, 90, "Main", true, { 6, 0, 78, 30 }, 12.4f, 1 },
         { Style::tab, 90, "Main", false, { 6, 0, 78, 30 }, 11.8f, 1 },
@@ -73,7 +84,7 @@ TEST (ButtonLook, CaptionAreasFontsAndLines)
         { Style::engineStatus, 80, "SYNC", true, { 4, 2, 72, 26 }, 9.6f, 1 },
         { Style::engineHeader, 80, "LAYER", false, { 5, 0, 60, 30 }, 8.6f, 1 },
         { Style::filterHeader, 80, "FILTER 1", false, { 7, 0, 53, 30 }, 13.0f, 1 },
-        { Style::effectToggle, 10, "X", false, { 4, 0, 0, 30 }, 16.0f, 1 },           // smaller than its insets: empty, never negative
+        { Style::effectToggle, 10, "X", false, { 4, 0, 0, 30 }, 16.0f, 1 }, // smaller than its insets: empty, never negative
         { Style::filterHeader, 12, "X", false, { 7, 0, 0, 30 }, 16.0f, 1 },
     };
 
@@ -91,10 +102,15 @@ TEST (ButtonLook, CaptionAreasFontsAndLines)
 
 TEST (ButtonLook, LedsLightInTheGivenColoursOnlyOnToggleStyles)
 {
-    struct Case { const char* id; bool hasLed; };
-    const Case cases[] = { { "effect-toggle", true }, { "filter-header-toggle", true }, { "engine-header-toggle", true },
-                           { "tab-button", false }, { "engine-status-toggle", false }, { "primary-action", false },
-                           { "Effect-Toggle", false }, { "", false } };
+    struct Case
+    {
+        const char* id;
+        bool hasLed;
+    };
+    const Case cases[] = { { "effect-toggle", true },         { "filter-header-toggle", true },
+                           { "engine-header-toggle", true },  { "tab-button", false },
+                           { "engine-status-toggle", false }, { "primary-action", false },
+                           { "Effect-Toggle", false },        { "", false } };
 
     for (const auto& c : cases)
     {
@@ -182,14 +198,16 @@ TEST (ButtonLook, EveryStyleDrawsItsCaption)
         for (int on = 0; on < 2; ++on)
         {
             const juce::String id (styleIds[i]);
-            const auto caption = id == "engine-status-toggle" ? juce::String ("OSC\nSYNC") : (id.isEmpty() ? juce::String ("NEUTRAL") : id.toUpperCase());
+            const auto caption =
+                id == "engine-status-toggle" ? juce::String ("OSC\nSYNC") : (id.isEmpty() ? juce::String ("NEUTRAL") : id.toUpperCase());
             auto styled = std::make_unique<StyledButton> (id, caption, on == 1, 140, 32);
             styled->button.setTopLeftPosition (on * 150 + 5, i * 40 + 4);
             sheet.addAndMakeVisible (styled->button);
 
             // Text pixels exist: the caption changes the caption area against an empty caption.
             StyledButton empty (id, {}, on == 1, 140, 32);
-            const auto area = buttonlook::captionFor (buttonlook::styleForComponentId (id), { 0, 0, 140, 32 }, caption, on == 1, false).area;
+            const auto area =
+                buttonlook::captionFor (buttonlook::styleForComponentId (id), { 0, 0, 140, 32 }, caption, on == 1, false).area;
             EXPECT_GT (countDifferentPixels (styled->render(), empty.render(), area, 30), 15) << "'" << id << "'" << (on ? " on" : " off");
 
             buttons.push_back (std::move (styled));
@@ -211,7 +229,8 @@ TEST (PopupLook, StarredItemsGetAPlateAndBrighterText)
 
     const int w = 220, h = 24;
     const juce::Point<int> plate (8, 12), outside (2, 12);
-    const auto background = renderWith (w, h, backdrop, 1.0f, [&] (juce::Graphics& g) { halvaneComboLookAndFeel().drawPopupMenuBackground (g, w, h); });
+    const auto background =
+        renderWith (w, h, backdrop, 1.0f, [&] (juce::Graphics& g) { halvaneComboLookAndFeel().drawPopupMenuBackground (g, w, h); });
 
     // Not highlighted: a favourite has its faint pale plate; any other item has none.
     const auto favourite = renderItem (w, h, false, true, star + " Ethereal Horizons");
@@ -238,17 +257,24 @@ TEST (PopupLook, StarredItemsGetAPlateAndBrighterText)
 
     juce::Component sheet;
     sheet.setSize (w, 6 * h);
-    const auto picture = renderWith (w, 6 * h, backdrop, 2.0f, [&] (juce::Graphics& g)
-    {
-        halvaneComboLookAndFeel().drawPopupMenuBackground (g, w, 6 * h);
-        const juce::Colour supplied (255, 190, 82);
-        halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 0, w, h }, false, true, false, false, false, star + " Ethereal Horizons", {}, nullptr, nullptr);
-        halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, h, w, h }, false, true, true, false, false, star + " Glass Cathedral", {}, nullptr, nullptr);
-        halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 2 * h, w, h }, true, true, false, false, false, {}, {}, nullptr, nullptr);
-        halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 3 * h, w, h }, false, true, true, true, false, hollowStar + " Slow Tides", {}, nullptr, nullptr);
-        halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 4 * h, w, h }, false, false, false, false, false, hollowStar + " Inactive", {}, nullptr, nullptr);
-        halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 5 * h, w, h }, false, true, false, false, false, hollowStar + " Supplied colour", {}, nullptr, &supplied);
-    });
+    const auto picture = renderWith (
+        w, 6 * h, backdrop, 2.0f,
+        [&] (juce::Graphics& g)
+        {
+            halvaneComboLookAndFeel().drawPopupMenuBackground (g, w, 6 * h);
+            const juce::Colour supplied (255, 190, 82);
+            halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 0, w, h }, false, true, false, false, false, star + " Ethereal Horizons",
+                                                         {}, nullptr, nullptr);
+            halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, h, w, h }, false, true, true, false, false, star + " Glass Cathedral", {},
+                                                         nullptr, nullptr);
+            halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 2 * h, w, h }, true, true, false, false, false, {}, {}, nullptr, nullptr);
+            halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 3 * h, w, h }, false, true, true, true, false, hollowStar + " Slow Tides",
+                                                         {}, nullptr, nullptr);
+            halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 4 * h, w, h }, false, false, false, false, false, hollowStar + " Inactive",
+                                                         {}, nullptr, nullptr);
+            halvaneComboLookAndFeel().drawPopupMenuItem (g, { 0, 5 * h, w, h }, false, true, false, false, false,
+                                                         hollowStar + " Supplied colour", {}, nullptr, &supplied);
+        });
     savePicture (picture, "popup-items-2x");
 }
 
@@ -258,14 +284,20 @@ TEST (PopupLook, TextColoursFollowActivityHighlightAndStar)
     const auto starred = star + " A";
     const auto other = hollowStar + " A";
 
-    struct Case { juce::String text; bool active, highlighted; const juce::Colour* supplied; juce::Colour expected; };
+    struct Case
+    {
+        juce::String text;
+        bool active, highlighted;
+        const juce::Colour* supplied;
+        juce::Colour expected;
+    };
     const Case cases[] = {
         { starred, true, false, nullptr, pale.withAlpha (0.96f) },
         { other, true, false, nullptr, plain.withAlpha (0.82f) },
         { other, false, false, nullptr, plain.withAlpha (0.35f) },
         { starred, false, true, nullptr, pale.withAlpha (0.35f) },
         { other, true, true, nullptr, plain.brighter (0.18f) },
-        { other, true, false, &supplied, supplied.withAlpha (0.82f) },   // a supplied colour keeps the alpha rules
+        { other, true, false, &supplied, supplied.withAlpha (0.82f) }, // a supplied colour keeps the alpha rules
         { starred, true, false, &supplied, supplied.withAlpha (0.96f) },
     };
 

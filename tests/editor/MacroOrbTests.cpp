@@ -15,8 +15,7 @@ const juce::Colour backdrop (8, 10, 16);
 // The orb as the editor builds it: titled, bound to its macro with the double-click reset off.
 struct BoundOrb
 {
-    BoundOrb (const juce::String& title = "HALVANE", const juce::String& id = "halvane")
-        : orb (title, juce::Colour (85, 190, 255))
+    BoundOrb (const juce::String& title = "HALVANE", const juce::String& id = "halvane") : orb (title, juce::Colour (85, 190, 255))
     {
         orb.setBounds (0, 0, 320, 320);
         attachment = halvane::editor::makeAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (
@@ -47,7 +46,11 @@ juce::Point<int> ledPoint (const MacroOrb& o, int led)
 
 TEST (MacroOrb, SliderSquareIsKeptWithinItsLimits)
 {
-    struct Case { int w, h; juce::Rectangle<int> slider; };
+    struct Case
+    {
+        int w, h;
+        juce::Rectangle<int> slider;
+    };
     const Case cases[] = {
         { 300, 300, { 42, 42, 216, 216 } },
         { 200, 150, { 40, 15, 120, 120 } },   // min (116, 66) is below the smallest side: 120
@@ -62,12 +65,14 @@ TEST (MacroOrb, SliderSquareIsKeptWithinItsLimits)
 TEST (MacroOrb, AngleMapsToValueWithItsDeadCentreAndBottomGap)
 {
     const std::pair<float, float> angles[] = {
-        { 90.0f, 0.0f },                         // straight down, in the gap's right part
-        { 60.0f, 1.0f }, { 72.0f, 1.0f },        // the gap splits at 72 degrees
-        { 73.0f, 0.0f }, { 124.0f, 0.0f },
-        { 180.0f, 56.0f / 292.0f },              // straight left
-        { 270.0f, 0.5f },                        // straight up
-        { 0.0f, 236.0f / 292.0f },               // straight right
+        { 90.0f, 0.0f }, // straight down, in the gap's right part
+        { 60.0f, 1.0f },
+        { 72.0f, 1.0f }, // the gap splits at 72 degrees
+        { 73.0f, 0.0f },
+        { 124.0f, 0.0f },
+        { 180.0f, 56.0f / 292.0f }, // straight left
+        { 270.0f, 0.5f },           // straight up
+        { 0.0f, 236.0f / 292.0f },  // straight right
         { 55.0f, 291.0f / 292.0f },
         { 359.0f, 235.0f / 292.0f },
     };
@@ -76,7 +81,7 @@ TEST (MacroOrb, AngleMapsToValueWithItsDeadCentreAndBottomGap)
         EXPECT_NEAR (orb::valueForAngle (degrees), value, 1.0e-6f) << degrees;
 
     const juce::Rectangle<float> slider (42.0f, 42.0f, 216.0f, 216.0f);
-    EXPECT_FALSE (orb::valueForPoint ({ 150.0f + 11.9f, 150.0f }, slider).has_value());   // within 12 px of the centre
+    EXPECT_FALSE (orb::valueForPoint ({ 150.0f + 11.9f, 150.0f }, slider).has_value()); // within 12 px of the centre
     EXPECT_NEAR (*orb::valueForPoint ({ 150.0f, 150.0f - 12.0f }, slider), 0.5f, 1.0e-6f);
 }
 
@@ -87,13 +92,13 @@ TEST (MacroOrb, PressesAndDragsSetTheValueByAngleInOneGesture)
     ParameterWatcher watcher (*parameter);
     MouseDriver mouse (bound.orb);
 
-    mouse.press (bound.at (270.0f));                     // a click jumps straight to the position
+    mouse.press (bound.at (270.0f)); // a click jumps straight to the position
     EXPECT_NEAR (bound.orb.getSlider().getValue(), 0.5, 0.001);
     mouse.dragTo (bound.at (180.0f, 60.0f));
     EXPECT_NEAR (bound.orb.getSlider().getValue(), 56.0 / 292.0, 0.001);
-    mouse.dragTo (bound.at (0.0f, 5.0f));                // inside the dead centre: unchanged
+    mouse.dragTo (bound.at (0.0f, 5.0f)); // inside the dead centre: unchanged
     EXPECT_NEAR (bound.orb.getSlider().getValue(), 56.0 / 292.0, 0.001);
-    mouse.dragTo (bound.at (65.0f, 140.0f), shift());    // shift changes nothing for the orb: absolute
+    mouse.dragTo (bound.at (65.0f, 140.0f), shift()); // shift changes nothing for the orb: absolute
     EXPECT_NEAR (bound.orb.getSlider().getValue(), 1.0, 0.001);
     mouse.release();
 
@@ -120,9 +125,9 @@ TEST (MacroOrb, WheelStepsByItsConstantInAGestureEach)
 
     mouse.wheel (bound.at (270.0f), 0.5f);
     EXPECT_NEAR (bound.orb.getSlider().getValue(), 0.54, 0.0005);
-    mouse.wheel (bound.at (270.0f), 0.5f, true);         // reversed direction steps back
+    mouse.wheel (bound.at (270.0f), 0.5f, true); // reversed direction steps back
     EXPECT_NEAR (bound.orb.getSlider().getValue(), 0.5, 0.0005);
-    mouse.wheel (bound.at (270.0f), 20.0f);              // clamped
+    mouse.wheel (bound.at (270.0f), 20.0f); // clamped
     EXPECT_DOUBLE_EQ (bound.orb.getSlider().getValue(), 1.0);
 
     EXPECT_EQ (watcher.gestureBegins, 3);
@@ -141,7 +146,7 @@ TEST (MacroOrb, HitTestReachesTheLedRingOnly)
     const auto outside = bound.at (30.0f, reach + 1.5f);
     EXPECT_TRUE (bound.orb.hitTest ((int) std::floor (inside.x), (int) std::floor (inside.y)));
     EXPECT_FALSE (bound.orb.hitTest (juce::roundToInt (outside.x), juce::roundToInt (outside.y)));
-    EXPECT_FALSE (bound.orb.hitTest (2, 2));   // the corners belong to whatever lies behind
+    EXPECT_FALSE (bound.orb.hitTest (2, 2)); // the corners belong to whatever lies behind
 
     // With no diameter left the reach is 56 px around the slider's corner-based centre.
     EXPECT_TRUE (orb::hitTest ({ 58.0f, 8.0f }, { 0.0f, 0.0f, 10.0f, 10.0f }));
@@ -159,7 +164,7 @@ TEST (MacroOrb, LightsItsLedsAndSweepsItsPalette)
     EXPECT_EQ (orb::ledColour ("HALVANE", 69), juce::Colour (44, 196, 255));
     EXPECT_EQ (orb::ledColour ("DRIFT", 0), juce::Colour (255, 155, 92));
     EXPECT_EQ (orb::ledColour ("DRIFT", 69), juce::Colour (248, 221, 92));
-    EXPECT_EQ (orb::ledColour ("halvane", 69), juce::Colour (248, 221, 92));   // exact title only
+    EXPECT_EQ (orb::ledColour ("halvane", 69), juce::Colour (248, 221, 92)); // exact title only
 
     // On the picture: at 0.5 LED 34 is lit in its colour and LED 35 is dark.
     BoundOrb bound;
@@ -189,7 +194,7 @@ TEST (MacroOrb, ModulationRingAndPictures)
     halvane.orb.setModulationAmount (0.003f);
     EXPECT_TRUE (imagesIdentical (renderOnBackground (halvane.orb, backdrop), plain));
 
-    halvane.orb.setModulationAmount (0.5f);   // a ring from 0.8 to 1.0
+    halvane.orb.setModulationAmount (0.5f); // a ring from 0.8 to 1.0
     const auto up = renderOnBackground (halvane.orb, backdrop);
     EXPECT_FALSE (imagesIdentical (up, plain));
     savePicture (up, "macro-orb-halvane-modulated");
@@ -201,7 +206,7 @@ TEST (MacroOrb, ModulationRingAndPictures)
     const auto last = ledPoint (drift.orb, 69);
     EXPECT_TRUE (colourNear (full.getPixelAt (last.x, last.y), juce::Colour (248, 221, 92), 24));
 
-    drift.orb.setModulationAmount (-0.5f);     // a ring from 0.5 to 1.0 in the negative colour
+    drift.orb.setModulationAmount (-0.5f); // a ring from 0.5 to 1.0 in the negative colour
     for (const auto scale : { 1.0f, 2.0f })
         savePicture (renderOnBackground (drift.orb, backdrop, scale), "macro-orb-drift-full-" + juce::String ((int) scale) + "x");
 }

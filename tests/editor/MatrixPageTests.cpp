@@ -11,15 +11,9 @@ namespace
 {
 constexpr float alphaStep = 1.0f / 255.0f;
 
-juce::Rectangle<int> inWindow (juce::Rectangle<int> r)
-{
-    return r.translated (0, 52);
-}
+juce::Rectangle<int> inWindow (juce::Rectangle<int> r) { return r.translated (0, 52); }
 
-int rawChoice (LiveProcessor& live, const juce::String& id)
-{
-    return juce::roundToInt (live.tree().getRawParameterValue (id)->load());
-}
+int rawChoice (LiveProcessor& live, const juce::String& id) { return juce::roundToInt (live.tree().getRawParameterValue (id)->load()); }
 
 void setChoice (LiveProcessor& live, const juce::String& id, int index)
 {
@@ -42,20 +36,47 @@ TEST (MatrixTargets, DisplayOrderGroupsTheTargetsByFamily)
 
     // The first and last name of every run of the order.
     const std::pair<int, const char*> edges[] = {
-        { 0, "Off" },                    { 6, "Air" },                     { 7, "Aura" },
-        { 8, "Sparkle Amount" },         { 9, "Warmth" },                  { 10, "Glow Amount" },
-        { 11, "Osc 1 Coarse" },          { 12, "Osc 1 Fine" },             { 17, "Osc 1 PWM Depth" },
-        { 18, "Osc 2 Coarse" },          { 19, "Osc 2 Fine" },             { 50, "Texture Stereo" },
-        { 51, "Amp Attack" },            { 56, "Amp Velocity" },           { 57, "Env Gesture Amount" },
-        { 58, "Gesture Env Attack" },    { 62, "Gesture Env Velocity" },   { 63, "Env Body Amount" },
-        { 64, "Body Env Attack" },       { 68, "Body Env Velocity" },      { 69, "Env Spectral Amount" },
-        { 70, "Spectral Env Attack" },   { 74, "Spectral Env Velocity" },  { 75, "Filter 1 Cutoff" },
-        { 76, "Filter 1 Resonance" },    { 77, "Filter 1 Env Amount" },    { 92, "Filter Low Focus" },
-        { 93, "Filter Env Attack" },     { 98, "Filter Env Velocity" },    { 99, "Aura Morph" },
-        { 118, "Slow Drift" },           { 119, "LFO 1 Rate" },            { 141, "Random 2 Bias" },
-        { 142, "Reverb Main Amount" },   { 144, "Delay Main Mix" },        { 145, "Ensemble Amount" },
-        { 146, "Dimension Amount" },     { 147, "Chorus Rate" },           { 163, "Reverb Mix" },
-        { 164, "Motion Env 1 Attack" },  { 187, "Motion Env 4 Velocity" },
+        { 0, "Off" },
+        { 6, "Air" },
+        { 7, "Aura" },
+        { 8, "Sparkle Amount" },
+        { 9, "Warmth" },
+        { 10, "Glow Amount" },
+        { 11, "Osc 1 Coarse" },
+        { 12, "Osc 1 Fine" },
+        { 17, "Osc 1 PWM Depth" },
+        { 18, "Osc 2 Coarse" },
+        { 19, "Osc 2 Fine" },
+        { 50, "Texture Stereo" },
+        { 51, "Amp Attack" },
+        { 56, "Amp Velocity" },
+        { 57, "Env Gesture Amount" },
+        { 58, "Gesture Env Attack" },
+        { 62, "Gesture Env Velocity" },
+        { 63, "Env Body Amount" },
+        { 64, "Body Env Attack" },
+        { 68, "Body Env Velocity" },
+        { 69, "Env Spectral Amount" },
+        { 70, "Spectral Env Attack" },
+        { 74, "Spectral Env Velocity" },
+        { 75, "Filter 1 Cutoff" },
+        { 76, "Filter 1 Resonance" },
+        { 77, "Filter 1 Env Amount" },
+        { 92, "Filter Low Focus" },
+        { 93, "Filter Env Attack" },
+        { 98, "Filter Env Velocity" },
+        { 99, "Aura Morph" },
+        { 118, "Slow Drift" },
+        { 119, "LFO 1 Rate" },
+        { 141, "Random 2 Bias" },
+        { 142, "Reverb Main Amount" },
+        { 144, "Delay Main Mix" },
+        { 145, "Ensemble Amount" },
+        { 146, "Dimension Amount" },
+        { 147, "Chorus Rate" },
+        { 163, "Reverb Mix" },
+        { 164, "Motion Env 1 Attack" },
+        { 187, "Motion Env 4 Velocity" },
     };
 
     for (const auto& [position, name] : edges)
@@ -210,12 +231,12 @@ TEST (MatrixPage, OffRoutesDimAndTheTimerRepaintsOnlyWhileShown)
         fireTimer (page);
         EXPECT_EQ (repaints.count(), 0);
 
-        const auto changed = (page.getRoute (0).routeToggle.getToggleState() ? 0 : 1)
-                           + (page.getRoute (1).routeToggle.getToggleState() ? 1 : 0);
+        const auto changed =
+            (page.getRoute (0).routeToggle.getToggleState() ? 0 : 1) + (page.getRoute (1).routeToggle.getToggleState() ? 1 : 0);
         open.live.setParameter ("matrix1Enabled", 1.0f);
         open.live.setParameter ("matrix2Enabled", 0.0f);
         open.live.setParameter ("matrix2Amount", 0.9f);
-        repaints.reset();   // the controls repaint themselves at once; the cards wait for the tick
+        repaints.reset(); // the controls repaint themselves at once; the cards wait for the tick
         fireTimer (page);
         EXPECT_EQ (repaints.count(), changed);
 

@@ -14,22 +14,19 @@ constexpr float alphaStep = 1.0f / 255.0f;
 constexpr double pi = 3.141592653589793;
 
 // A page rectangle in window pixels at the design size.
-juce::Rectangle<int> inWindow (juce::Rectangle<int> r)
-{
-    return r.translated (0, 52);
-}
+juce::Rectangle<int> inWindow (juce::Rectangle<int> r) { return r.translated (0, 52); }
 
-enum Shape { sine, triangle, saw, stepped };
-
-lfodisplay::Plot testPlot()
+enum Shape
 {
-    return lfodisplay::waveformPlot ({ 330, 64, 235, 80 });
-}
+    sine,
+    triangle,
+    saw,
+    stepped
+};
 
-float yOf (const lfodisplay::Plot& plot, float depth, float value)
-{
-    return plot.mid() - plot.height * 0.42f * depth * value;
-}
+lfodisplay::Plot testPlot() { return lfodisplay::waveformPlot ({ 330, 64, 235, 80 }); }
+
+float yOf (const lfodisplay::Plot& plot, float depth, float value) { return plot.mid() - plot.height * 0.42f * depth * value; }
 } // namespace
 
 //==============================================================================
@@ -46,25 +43,36 @@ TEST (LfoDisplays, ShapedValues)
 
     const Case cases[] = {
         // Plain waveforms (bend and bias at the centre); any real phase wraps.
-        { sine, 0.0, 0.5f, 0.5f, 0.0f },           { sine, 0.25, 0.5f, 0.5f, 1.0f },
-        { sine, 1.75, 0.5f, 0.5f, -1.0f },         { sine, -0.25, 0.5f, 0.5f, -1.0f },
-        { triangle, 0.0, 0.5f, 0.5f, -1.0f },      { triangle, 0.5, 0.5f, 0.5f, 1.0f },
-        { triangle, 0.25, 0.5f, 0.5f, 0.0f },      { saw, 0.0, 0.5f, 0.5f, -1.0f },
-        { saw, 0.75, 0.5f, 0.5f, 0.5f },           { saw, 2.999, 0.5f, 0.5f, 0.998f },
+        { sine, 0.0, 0.5f, 0.5f, 0.0f },
+        { sine, 0.25, 0.5f, 0.5f, 1.0f },
+        { sine, 1.75, 0.5f, 0.5f, -1.0f },
+        { sine, -0.25, 0.5f, 0.5f, -1.0f },
+        { triangle, 0.0, 0.5f, 0.5f, -1.0f },
+        { triangle, 0.5, 0.5f, 0.5f, 1.0f },
+        { triangle, 0.25, 0.5f, 0.5f, 0.0f },
+        { saw, 0.0, 0.5f, 0.5f, -1.0f },
+        { saw, 0.75, 0.5f, 0.5f, 0.5f },
+        { saw, 2.999, 0.5f, 0.5f, 0.998f },
         // Eight stepped levels from -1 to +1 in steps of 2/7.
-        { stepped, 0.0, 0.5f, 0.5f, -1.0f },       { stepped, 0.124, 0.5f, 0.5f, -1.0f },
-        { stepped, 0.126, 0.5f, 0.5f, -5.0f / 7.0f }, { stepped, 0.5, 0.5f, 0.5f, 1.0f / 7.0f },
+        { stepped, 0.0, 0.5f, 0.5f, -1.0f },
+        { stepped, 0.124, 0.5f, 0.5f, -1.0f },
+        { stepped, 0.126, 0.5f, 0.5f, -5.0f / 7.0f },
+        { stepped, 0.5, 0.5f, 0.5f, 1.0f / 7.0f },
         { stepped, 0.999, 0.5f, 0.5f, 1.0f },
         // No selection and out-of-range indices clamp: -1 is a sine, 9 the stepped wave.
-        { -1, 0.25, 0.5f, 0.5f, 1.0f },            { 9, 0.0, 0.5f, 0.5f, -1.0f },
+        { -1, 0.25, 0.5f, 0.5f, 1.0f },
+        { 9, 0.0, 0.5f, 0.5f, -1.0f },
         // Bend: exponent 4 at 0, 1/4 at 1, on the magnitude with the sign kept.
-        { sine, 1.0 / 12.0, 0.0f, 0.5f, 0.0625f }, { sine, 7.0 / 12.0, 0.0f, 0.5f, -0.0625f },
+        { sine, 1.0 / 12.0, 0.0f, 0.5f, 0.0625f },
+        { sine, 7.0 / 12.0, 0.0f, 0.5f, -0.0625f },
         { sine, 1.0 / 12.0, 1.0f, 0.5f, (float) std::pow (0.5, 0.25) },
         { sine, 1.0 / 12.0, 0.75f, 0.5f, (float) std::pow (0.5, 0.4) },
         { sine, 1.0 / 12.0, 0.25f, 0.5f, (float) std::pow (0.5, 2.5) },
         // Bias lifts by up to 0.4 and the result clips at +-1.
-        { sine, 0.0, 0.5f, 1.0f, 0.4f },           { sine, 0.25, 0.5f, 1.0f, 1.0f },
-        { sine, 0.75, 0.5f, 0.0f, -1.0f },         { sine, 0.1, 0.5f, 0.75f, s (0.1) + 0.2f },
+        { sine, 0.0, 0.5f, 1.0f, 0.4f },
+        { sine, 0.25, 0.5f, 1.0f, 1.0f },
+        { sine, 0.75, 0.5f, 0.0f, -1.0f },
+        { sine, 0.1, 0.5f, 0.75f, s (0.1) + 0.2f },
     };
 
     for (const auto& c : cases)
@@ -142,14 +150,13 @@ TEST (LfoDisplays, SawEdgeOnlyWhileUnsmoothed)
         int shape;
         float phase, smooth;
         bool edge;
-        float x;   // fraction of the plot width
+        float x; // fraction of the plot width
     };
 
     const Case cases[] = {
-        { saw, 0.0f, 0.0f, true, 1.0f },       { saw, 0.3f, 0.0f, true, 0.7f },
-        { saw, 1.0f, 0.0f, true, 1.0f },       { saw, 0.99995f, 0.0f, false, 0.0f },
-        { saw, 0.3f, 0.014f, true, 0.7f },     { saw, 0.3f, 0.015f, false, 0.0f },
-        { sine, 0.3f, 0.0f, false, 0.0f },     { stepped, 0.3f, 0.0f, false, 0.0f },
+        { saw, 0.0f, 0.0f, true, 1.0f },      { saw, 0.3f, 0.0f, true, 0.7f },      { saw, 1.0f, 0.0f, true, 1.0f },
+        { saw, 0.99995f, 0.0f, false, 0.0f }, { saw, 0.3f, 0.014f, true, 0.7f },    { saw, 0.3f, 0.015f, false, 0.0f },
+        { sine, 0.3f, 0.0f, false, 0.0f },    { stepped, 0.3f, 0.0f, false, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -199,9 +206,8 @@ TEST (LfoDisplays, MarkerAndCaptions)
     };
 
     const Case cases[] = {
-        { 0.37f, true, "RANDOM 1 / LIVE +37%" }, { -0.12f, true, "RANDOM 1 / LIVE -12%" },
-        { 0.0f, true, "RANDOM 1 / LIVE 0%" },    { 0.004f, true, "RANDOM 1 / LIVE 0%" },
-        { -0.004f, true, "RANDOM 1 / LIVE 0%" }, { 1.5f, true, "RANDOM 1 / LIVE +100%" },
+        { 0.37f, true, "RANDOM 1 / LIVE +37%" },  { -0.12f, true, "RANDOM 1 / LIVE -12%" }, { 0.0f, true, "RANDOM 1 / LIVE 0%" },
+        { 0.004f, true, "RANDOM 1 / LIVE 0%" },   { -0.004f, true, "RANDOM 1 / LIVE 0%" },  { 1.5f, true, "RANDOM 1 / LIVE +100%" },
         { -2.0f, true, "RANDOM 1 / LIVE -100%" }, { 0.37f, false, "RANDOM 1 / OFF" },
     };
 
@@ -255,13 +261,12 @@ TEST (MotionPage, LayoutAtThePageSize)
     EXPECT_EQ (l.randomDisplay[1], juce::Rectangle<int> (818, 431, 324, 72));
 
     const juce::Rectangle<int> knobs[] = {
-        { 58, 118, 108, 106 }, { 174, 118, 108, 106 }, { 369, 173, 74, 81 }, { 451, 173, 74, 81 },
-        { 369, 259, 74, 82 },  { 451, 259, 74, 82 },   { 635, 118, 108, 106 }, { 751, 118, 108, 106 },
-        { 946, 173, 74, 81 },  { 1028, 173, 74, 81 },  { 946, 259, 74, 82 },  { 1028, 259, 74, 82 },
-        { 41, 461, 66, 112 },  { 115, 461, 66, 112 },  { 189, 461, 66, 112 }, { 41, 578, 66, 112 },
-        { 115, 578, 66, 112 }, { 189, 578, 66, 112 },  { 534, 509, 92, 88 },  { 634, 509, 92, 88 },
-        { 534, 601, 92, 89 },  { 634, 601, 92, 89 },   { 884, 509, 92, 88 },  { 984, 509, 92, 88 },
-        { 884, 601, 92, 89 },  { 984, 601, 92, 89 },
+        { 58, 118, 108, 106 }, { 174, 118, 108, 106 }, { 369, 173, 74, 81 },   { 451, 173, 74, 81 },  { 369, 259, 74, 82 },
+        { 451, 259, 74, 82 },  { 635, 118, 108, 106 }, { 751, 118, 108, 106 }, { 946, 173, 74, 81 },  { 1028, 173, 74, 81 },
+        { 946, 259, 74, 82 },  { 1028, 259, 74, 82 },  { 41, 461, 66, 112 },   { 115, 461, 66, 112 }, { 189, 461, 66, 112 },
+        { 41, 578, 66, 112 },  { 115, 578, 66, 112 },  { 189, 578, 66, 112 },  { 534, 509, 92, 88 },  { 634, 509, 92, 88 },
+        { 534, 601, 92, 89 },  { 634, 601, 92, 89 },   { 884, 509, 92, 88 },   { 984, 509, 92, 88 },  { 884, 601, 92, 89 },
+        { 984, 601, 92, 89 },
     };
 
     for (int k = 0; k < lfopage::numKnobs; ++k)
@@ -307,12 +312,10 @@ TEST (MotionPage, ControlsAreBoundWithTheirStylesAndResets)
 
     using VS = halvane::editor::ValueStyle;
     const Case cases[] = {
-        { 0, "Rate", VS::lfoRate, 0.0 },        { 1, "Depth", VS::percent, 0.0 },
-        { 2, "Phase", VS::percent, 0.0 },       { 3, "Smooth", VS::percent, 0.0 },
-        { 4, "Bend", VS::bipolarPercent, 0.5 }, { 5, "Bias", VS::bipolarPercent, 0.5 },
-        { 16, "Bend", VS::bipolarPercent, 0.5 }, { 18, "Rate", VS::lfoRate, 0.0 },
-        { 21, "Bias", VS::bipolarPercent, 0.5 }, { 24, "Smooth", VS::percent, 0.0 },
-        { 25, "Bias", VS::bipolarPercent, 0.5 },
+        { 0, "Rate", VS::lfoRate, 0.0 },         { 1, "Depth", VS::percent, 0.0 },        { 2, "Phase", VS::percent, 0.0 },
+        { 3, "Smooth", VS::percent, 0.0 },       { 4, "Bend", VS::bipolarPercent, 0.5 },  { 5, "Bias", VS::bipolarPercent, 0.5 },
+        { 16, "Bend", VS::bipolarPercent, 0.5 }, { 18, "Rate", VS::lfoRate, 0.0 },        { 21, "Bias", VS::bipolarPercent, 0.5 },
+        { 24, "Smooth", VS::percent, 0.0 },      { 25, "Bias", VS::bipolarPercent, 0.5 },
     };
 
     for (const auto& c : cases)
@@ -362,11 +365,10 @@ TEST (MotionPage, ControlsAreBoundWithTheirStylesAndResets)
 TEST (MotionPage, SourceDimmingByModeAndSwitch)
 {
     // Alpha per mode 0..3 with the switch on: LFO 1, LFO 2, LFO 3, Random 1, Random 2.
-    const std::array<std::array<float, 5>, 4> on { {
-        { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f },
-        { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f },
-        { 1.0f, 0.48f, 1.0f, 1.0f, 0.48f },
-        { 0.48f, 0.48f, 0.48f, 0.48f, 0.48f } } };
+    const std::array<std::array<float, 5>, 4> on { { { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f },
+                                                     { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f },
+                                                     { 1.0f, 0.48f, 1.0f, 1.0f, 0.48f },
+                                                     { 0.48f, 0.48f, 0.48f, 0.48f, 0.48f } } };
 
     for (int mode = 0; mode < 4; ++mode)
         for (int source = 0; source < 5; ++source)

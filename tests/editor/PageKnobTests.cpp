@@ -43,12 +43,11 @@ int countAccentPixels (const juce::Image& image)
 
 struct BoundKnob
 {
-    explicit BoundKnob (ValueStyle style, const juce::String& id = "tone")
-        : knob ("TONE", green, style)
+    explicit BoundKnob (ValueStyle style, const juce::String& id = "tone") : knob ("TONE", green, style)
     {
         knob.setBounds (0, 0, 100, 120);
-        halvane::editor::addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            attachments, live.tree(), id, knob.getSlider());
+        halvane::editor::addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (attachments, live.tree(), id,
+                                                                                                               knob.getSlider());
     }
 
     LiveProcessor live;
@@ -89,12 +88,17 @@ TEST (PageKnob, LaysOutLabelsAndSliderInBothLayouts)
 {
     using halvane::editor::pageknob::layout;
 
-    struct Case { int w, h; bool compact; juce::Rectangle<int> name, value, slider; };
+    struct Case
+    {
+        int w, h;
+        bool compact;
+        juce::Rectangle<int> name, value, slider;
+    };
     const Case cases[] = {
-        { 60, 80, true, { 0, 0, 60, 16 }, { 0, 65, 60, 15 }, { 7, 17, 47, 47 } },    // side min (56, 47)
+        { 60, 80, true, { 0, 0, 60, 16 }, { 0, 65, 60, 15 }, { 7, 17, 47, 47 } }, // side min (56, 47)
         { 60, 80, false, { 0, 0, 60, 16 }, { 0, 65, 60, 15 }, { 2, 18, 56, 45 } },
         { 74, 58, true, { 0, 0, 74, 16 }, { 0, 43, 74, 15 }, { 25, 17, 25, 25 } },
-        { 90, 20, true, { 0, 0, 90, 16 }, { 0, 16, 90, 4 }, { 45, 16, 0, 0 } },      // no room: zero-sized square
+        { 90, 20, true, { 0, 0, 90, 16 }, { 0, 16, 90, 4 }, { 45, 16, 0, 0 } }, // no room: zero-sized square
         { 90, 20, false, { 0, 0, 90, 16 }, { 0, 16, 90, 4 }, { 2, 18, 86, 0 } },
         { 3, 10, false, { 0, 0, 3, 10 }, { 0, 10, 3, 0 }, { 2, 12, 0, 0 } },
     };
@@ -121,14 +125,21 @@ TEST (PageKnob, LaysOutLabelsAndSliderInBothLayouts)
 
 TEST (PageKnob, SnapsToItsStepsWithTiesToEvenAndWritesTheSnappedValue)
 {
-    struct Case { ValueStyle style; double set; double snapped; const char* text; int callbacks; };
+    struct Case
+    {
+        ValueStyle style;
+        double set;
+        double snapped;
+        const char* text;
+        int callbacks;
+    };
     const Case cases[] = {
-        { ValueStyle::onOff, 0.5, 0.0, "OFF", 2 },          // tie to the even step; handler runs nested and outer
+        { ValueStyle::onOff, 0.5, 0.0, "OFF", 2 }, // tie to the even step; handler runs nested and outer
         { ValueStyle::onOff, 0.51, 1.0, "ON", 2 },
-        { ValueStyle::onOff, 1.0, 1.0, "ON", 1 },           // already on a step: no second notification
-        { ValueStyle::voiceCount, 0.52, 0.533, "9", 2 },    // 8/15 on the slider's 0.001 grid
+        { ValueStyle::onOff, 1.0, 1.0, "ON", 1 },        // already on a step: no second notification
+        { ValueStyle::voiceCount, 0.52, 0.533, "9", 2 }, // 8/15 on the slider's 0.001 grid
         { ValueStyle::waveform, 0.375, 0.5, "TRIANGLE", 2 },
-        { ValueStyle::percent, 0.437, 0.437, "44%", 1 },    // no steps: kept
+        { ValueStyle::percent, 0.437, 0.437, "44%", 1 }, // no steps: kept
     };
 
     for (const auto& c : cases)
@@ -165,15 +176,17 @@ TEST (PageKnob, ModulationAmountIsClampedAndIgnoresChangesBelowItsThreshold)
     knob.setVisible (true);
     RepaintCounter repaints (knob);
 
-    struct Step { float amount; float stored; bool repaints; };
+    struct Step
+    {
+        float amount;
+        float stored;
+        bool repaints;
+    };
     const Step steps[] = {
-        { 2.0f, 1.0f, true },          // clamped
-        { 0.9996f, 1.0f, false },      // moved by 0.0004: neither stored nor repainted
-        { 0.999f, 0.999f, true },      // moved by 0.001: stored
-        { -3.0f, -1.0f, true },
-        { -1.0004f, -1.0f, false },
-        { 0.0f, 0.0f, true },
-        { 0.0004f, 0.0f, false },
+        { 2.0f, 1.0f, true },     // clamped
+        { 0.9996f, 1.0f, false }, // moved by 0.0004: neither stored nor repainted
+        { 0.999f, 0.999f, true }, // moved by 0.001: stored
+        { -3.0f, -1.0f, true },   { -1.0004f, -1.0f, false }, { 0.0f, 0.0f, true }, { 0.0004f, 0.0f, false },
     };
 
     for (const auto& step : steps)
@@ -222,7 +235,7 @@ TEST (PageKnob, SelectorDotsMarkTheChosenName)
 {
     PageKnob knob ("WAVE", green, ValueStyle::waveform);
     knob.setBounds (0, 0, 100, 120);
-    knob.getSlider().setValue (0.5, juce::sendNotificationSync);   // "TRIANGLE", dot 2 of 5 at the top
+    knob.getSlider().setValue (0.5, juce::sendNotificationSync); // "TRIANGLE", dot 2 of 5 at the top
 
     const auto image = renderOnBackground (knob, backdrop);
     savePicture (image, "page-knob-waveform-dots");
@@ -250,7 +263,7 @@ TEST (PageKnob, ModulationRingFollowsTheAmountAndItsThreshold)
     knob.getSlider().setValue (0.5, juce::sendNotificationSync);
     const auto plain = renderOnBackground (knob, backdrop);
 
-    knob.setModulationAmount (0.003f);   // below the drawing threshold
+    knob.setModulationAmount (0.003f); // below the drawing threshold
     EXPECT_TRUE (imagesIdentical (renderOnBackground (knob, backdrop), plain));
 
     knob.setModulationAmount (0.3f);
@@ -259,13 +272,13 @@ TEST (PageKnob, ModulationRingFollowsTheAmountAndItsThreshold)
     const auto ringPoint = scalePoint (knob, 0.65f);
     const auto ring = up.getPixelAt (ringPoint.x, ringPoint.y);
     EXPECT_FALSE (imagesIdentical (up, plain));
-    EXPECT_GT (ring.getRed(), ring.getGreen() + 10);   // the wine-red ring over the dark track
+    EXPECT_GT (ring.getRed(), ring.getGreen() + 10); // the wine-red ring over the dark track
 
     knob.setModulationAmount (-0.3f);
     const auto down = renderOnBackground (knob, backdrop);
     savePicture (down, "page-knob-modulation-down");
     const auto downPoint = scalePoint (knob, 0.35f);
-    EXPECT_GT (down.getPixelAt (downPoint.x, downPoint.y).getBrightness(), 0.6f);   // pale ring over the arc
+    EXPECT_GT (down.getPixelAt (downPoint.x, downPoint.y).getBrightness(), 0.6f); // pale ring over the arc
 
     // At the top of the scale a positive amount has nowhere to go: no ring.
     knob.getSlider().setValue (1.0, juce::sendNotificationSync);
@@ -283,7 +296,7 @@ TEST (PageKnob, DragWritesItsParameterInOneGesture)
 
     const auto before = bound.knob.getSlider().getValue();
     MouseDriver mouse (bound.knob.getSlider());
-    mouse.drag ({ 48.0f, 60.0f }, { 48.0f, 10.0f });   // upwards raises the value
+    mouse.drag ({ 48.0f, 60.0f }, { 48.0f, 10.0f }); // upwards raises the value
 
     EXPECT_GT (bound.knob.getSlider().getValue(), before);
     EXPECT_EQ (watcher.gestureBegins, 1);

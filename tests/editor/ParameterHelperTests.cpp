@@ -12,19 +12,20 @@ using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachmen
 namespace
 {
 // The ids whose double-click returns to the middle, besides the matrix amounts.
-const char* const zeroCentredIds[] = {
-    "osc1Coarse", "osc1Fine", "osc1Shape", "osc2Coarse", "osc2Fine", "osc2Shape", "shimmerTune", "harmonicTilt",
-    "filterFormantShift", "lfo1Bend", "lfo1Bias", "lfo2Bend", "lfo2Bias", "lfo3Bend", "lfo3Bias", "rnd1Bias", "rnd2Bias",
-    "envAmpCurve", "envGestureAmount", "envGestureCurve", "envBodyAmount", "envBodyCurve", "envSpectralAmount",
-    "envSpectralCurve", "filterEnvCurve", "modEnv1Curve", "modEnv2Curve", "modEnv3Curve", "modEnv4Curve"
-};
+const char* const zeroCentredIds[] = { "osc1Coarse",    "osc1Fine",     "osc1Shape",         "osc2Coarse",         "osc2Fine",
+                                       "osc2Shape",     "shimmerTune",  "harmonicTilt",      "filterFormantShift", "lfo1Bend",
+                                       "lfo1Bias",      "lfo2Bend",     "lfo2Bias",          "lfo3Bend",           "lfo3Bias",
+                                       "rnd1Bias",      "rnd2Bias",     "envAmpCurve",       "envGestureAmount",   "envGestureCurve",
+                                       "envBodyAmount", "envBodyCurve", "envSpectralAmount", "envSpectralCurve",   "filterEnvCurve",
+                                       "modEnv1Curve",  "modEnv2Curve", "modEnv3Curve",      "modEnv4Curve" };
 
 double expectedResetValue (const juce::String& id)
 {
     if (id == "filter1EnvAmount" || id == "filter2EnvAmount")
         return 0.34;
 
-    if ((id.startsWith ("matrix") && id.endsWith ("Amount")) || juce::StringArray (zeroCentredIds, (int) std::size (zeroCentredIds)).contains (id))
+    if ((id.startsWith ("matrix") && id.endsWith ("Amount"))
+        || juce::StringArray (zeroCentredIds, (int) std::size (zeroCentredIds)).contains (id))
         return 0.5;
 
     if (id == "output")
@@ -37,8 +38,8 @@ double expectedResetValue (const juce::String& id)
 class TreeHost final : public juce::AudioProcessor
 {
 public:
-    explicit TreeHost (juce::AudioProcessorValueTreeState::ParameterLayout layout)
-        : tree (*this, nullptr, "Parameters", std::move (layout)) {}
+    explicit TreeHost (juce::AudioProcessorValueTreeState::ParameterLayout layout) : tree (*this, nullptr, "Parameters", std::move (layout))
+    {}
 
     const juce::String getName() const override { return "TreeHost"; }
     void prepareToPlay (double, int) override {}
@@ -73,10 +74,12 @@ TEST (ParameterHelpers, AMissingIdLeavesTheControlAloneAndSaysNothing)
 
     for (const auto reset : { true, false })
     {
-        EXPECT_EQ (halvane::editor::makeAttachmentIfParameterExists<SliderAttachment> (live.tree(), "noSuchParameter", slider, reset), nullptr);
+        EXPECT_EQ (halvane::editor::makeAttachmentIfParameterExists<SliderAttachment> (live.tree(), "noSuchParameter", slider, reset),
+                   nullptr);
 
         std::vector<std::unique_ptr<SliderAttachment>> sliders;
-        halvane::editor::addAttachmentIfParameterExists<SliderAttachment> (sliders, live.tree(), "Tone", slider, reset);   // ids are case-sensitive
+        halvane::editor::addAttachmentIfParameterExists<SliderAttachment> (sliders, live.tree(), "Tone", slider,
+                                                                           reset); // ids are case-sensitive
         EXPECT_TRUE (sliders.empty());
 
         EXPECT_EQ (slider.getRange(), juce::Range<double> (0.0, 10.0));
@@ -153,12 +156,15 @@ TEST (ParameterHelpers, EveryFloatParameterGetsItsDoubleClickValue)
 
 TEST (ParameterHelpers, DoubleClickOnBoundSlidersResetsInOneGesture)
 {
-    struct Case { const char* id; float start; double reset; };
+    struct Case
+    {
+        const char* id;
+        float start;
+        double reset;
+    };
     const Case cases[] = {
-        { "output", 0.2f, 11.0 / 13.0 },        // the default, -3 dB: a reset never mutes the plug-in
-        { "attack", 0.7f, 0.0 },
-        { "matrix7Amount", 0.9f, 0.5 },
-        { "filter2EnvAmount", 0.1f, 0.34 },
+        { "output", 0.2f, 11.0 / 13.0 }, // the default, -3 dB: a reset never mutes the plug-in
+        { "attack", 0.7f, 0.0 },         { "matrix7Amount", 0.9f, 0.5 }, { "filter2EnvAmount", 0.1f, 0.34 },
         { "filterEnvCurve", 0.2f, 0.5 },
     };
 
@@ -240,12 +246,16 @@ TEST (ParameterHelpers, ReadPerformanceModeRoundsClampsAndFallsBackToTheLegacySw
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
 
-    struct Case { float mode; float saver; int expected; };
+    struct Case
+    {
+        float mode;
+        float saver;
+        int expected;
+    };
     const Case cases[] = {
-        { 0.0f, 0.0f, 0 }, { 1.0f, 1.0f, 1 }, { 2.0f, 0.0f, 2 }, { 3.0f, 0.0f, 3 },
-        { 7.0f, 0.0f, 3 }, { -2.0f, 1.0f, 0 }, { 1e30f, 0.0f, 3 },
-        { 2.5f, 0.0f, 2 }, { 1.5f, 0.0f, 2 }, { 0.5f, 0.0f, 0 },     // halves to the even mode
-        { nan, 1.0f, 2 }, { nan, 0.0f, 1 }, { inf, 0.7f, 2 }, { nan, 0.49f, 1 }, { nan, nan, 1 },
+        { 0.0f, 0.0f, 0 },  { 1.0f, 1.0f, 1 },  { 2.0f, 0.0f, 2 }, { 3.0f, 0.0f, 3 }, { 7.0f, 0.0f, 3 },
+        { -2.0f, 1.0f, 0 }, { 1e30f, 0.0f, 3 }, { 2.5f, 0.0f, 2 }, { 1.5f, 0.0f, 2 }, { 0.5f, 0.0f, 0 }, // halves to the even mode
+        { nan, 1.0f, 2 },   { nan, 0.0f, 1 },   { inf, 0.7f, 2 },  { nan, 0.49f, 1 }, { nan, nan, 1 },
     };
 
     for (const auto& c : cases)

@@ -8,10 +8,7 @@ namespace
 const juce::String blackStar = juce::String::fromUTF8 ("\xe2\x98\x85");
 const juce::String whiteStar = juce::String::fromUTF8 ("\xe2\x98\x86");
 
-juce::String shownName (const juce::ComboBox& box)
-{
-    return box.getText().fromFirstOccurrenceOf (" ", false, false);
-}
+juce::String shownName (const juce::ComboBox& box) { return box.getText().fromFirstOccurrenceOf (" ", false, false); }
 
 int itemIdOf (const juce::ComboBox& box, const juce::String& text)
 {

@@ -60,7 +60,7 @@ TEST (PresetFiles, SaveReplacesAnotherExtensionAndFilesCrossCategoriesUnderUser)
     auto& p = open.processor();
     userPresetFolder().createDirectory();
 
-    chooseItem (e.categoryBox, 1);   // "All Presets"
+    chooseItem (e.categoryBox, 1); // "All Presets"
     auto preset = p.captureCurrentPresetData();
     preset.category = "Favourites";
     p.applyPresetData (preset);
@@ -180,7 +180,7 @@ TEST (PresetFiles, OneDialogAtATimeAndCancelChangesNothing)
     clickButton (e.saveButton);
     clickButton (e.saveButton);
     clickButton (e.loadButton);
-    e.loadPresetFromDisk();   // as the Presets page calls it
+    e.loadPresetFromDisk(); // as the Presets page calls it
     EXPECT_EQ (open.dialogs->opened.size(), 1u);
 
     const auto name = open.processor().getCurrentPresetName();
@@ -217,7 +217,7 @@ TEST (PresetFiles, ClosingTheWindowWithADialogOrQuestionOpenIsSafe)
         ASSERT_EQ (open.alerts->questions.size(), 1u);
 
         open.close();
-        open.alerts->answer (true);   // a late yes finds no editor
+        open.alerts->answer (true); // a late yes finds no editor
         EXPECT_EQ (userPresetFolder().getChildFile ("Twice.hspreset").loadFileAsString(), "old");
     }
 }

@@ -6,36 +6,55 @@ namespace readouts = halvane::editor::presetreadouts;
 
 namespace
 {
-juce::Rectangle<int> inWindow (juce::Rectangle<int> r)
-{
-    return r.translated (0, 52);
-}
+juce::Rectangle<int> inWindow (juce::Rectangle<int> r) { return r.translated (0, 52); }
 
 readouts::Record sampleRecord()
 {
     readouts::Record r;
-    r.halvane = 0.35f; r.drift = 0.25f; r.tone = 0.5f; r.motion = 0.42f; r.depth = 1.3f; r.width = -0.2f;
-    r.space = 0.61f; r.air = 0.07f; r.warmth = 0.999f;
-    r.attack = 1.345f; r.decay = 0.2f; r.sustain = 0.86f; r.release = 12.0f;
-    r.osc1Wave = 3; r.osc2Wave = 9; r.unisonVoices = 5; r.unisonSpread = 12.34f; r.voiceVariation = 0.3f;
-    r.chorusAmount = 0.36f; r.dimensionAmount = 0.0f; r.reverbAmount = 0.46f; r.reverbMix = 0.25f;
-    r.glowAmount = 0.2f; r.sparkleAmount = 0.14f; r.delayEnabled = true;
-    r.filter1Cutoff = 1234.5678f; r.filter1Resonance = 0.165f; r.filter1Drive = 0.24f;
-    r.auraCharacter = -2; r.auraAmount = 0.5f; r.auraMorph = 0.75f;
+    r.halvane = 0.35f;
+    r.drift = 0.25f;
+    r.tone = 0.5f;
+    r.motion = 0.42f;
+    r.depth = 1.3f;
+    r.width = -0.2f;
+    r.space = 0.61f;
+    r.air = 0.07f;
+    r.warmth = 0.999f;
+    r.attack = 1.345f;
+    r.decay = 0.2f;
+    r.sustain = 0.86f;
+    r.release = 12.0f;
+    r.osc1Wave = 3;
+    r.osc2Wave = 9;
+    r.unisonVoices = 5;
+    r.unisonSpread = 12.34f;
+    r.voiceVariation = 0.3f;
+    r.chorusAmount = 0.36f;
+    r.dimensionAmount = 0.0f;
+    r.reverbAmount = 0.46f;
+    r.reverbMix = 0.25f;
+    r.glowAmount = 0.2f;
+    r.sparkleAmount = 0.14f;
+    r.delayEnabled = true;
+    r.filter1Cutoff = 1234.5678f;
+    r.filter1Resonance = 0.165f;
+    r.filter1Drive = 0.24f;
+    r.auraCharacter = -2;
+    r.auraAmount = 0.5f;
+    r.auraMorph = 0.75f;
     return r;
 }
 } // namespace
 
 TEST (PresetReadouts, Formats)
 {
-    const std::pair<float, const char*> percents[] = { { -0.2f, "0%" }, { 0.0f, "0%" }, { 0.004f, "0%" }, { 0.356f, "36%" },
-                                                       { 1.0f, "100%" }, { 1.7f, "100%" } };
+    const std::pair<float, const char*> percents[] = { { -0.2f, "0%" },   { 0.0f, "0%" },   { 0.004f, "0%" },
+                                                       { 0.356f, "36%" }, { 1.0f, "100%" }, { 1.7f, "100%" } };
     for (const auto& [value, text] : percents)
         EXPECT_EQ (readouts::formatPercent (value), text) << value;
 
-    const std::pair<float, const char*> levels[] = { { -0.5f, "MUTE" }, { 0.0f, "MUTE" }, { 0.000001f, "MUTE" },
-                                                     { 1.0f, "3.0 dB" }, { 2.0f, "3.0 dB" }, { 0.5f, "-16.5 dB" },
-                                                     { 0.01f, "-35.6 dB" } };
+    const std::pair<float, const char*> levels[] = { { -0.5f, "MUTE" },  { 0.0f, "MUTE" },     { 0.000001f, "MUTE" }, { 1.0f, "3.0 dB" },
+                                                     { 2.0f, "3.0 dB" }, { 0.5f, "-16.5 dB" }, { 0.01f, "-35.6 dB" } };
     for (const auto& [value, text] : levels)
         EXPECT_EQ (readouts::formatDb (value), text) << value;
 
@@ -56,12 +75,9 @@ TEST (PresetReadouts, SummaryAndSnapshotTexts)
     EXPECT_EQ (readouts::makeSummary (r, "X", "Keys", false).status, "User / Unsaved  |  Keys  |  Delay: On");
 
     const std::pair<const char*, const char*> rows[] = {
-        { "Main", "Halvane 35%  |  Drift 25%  |  Tone 50%" },
-        { "Motion", "Motion 42%  |  Depth 100%  |  Width 0%" },
-        { "Space", "Space 61%  |  Air 7%  |  Warmth 100%" },
-        { "Envelope", "A 1.35s  D 0.20s  S 86%  R 12.00s" },
-        { "Engine", "Osc Saw / Pulse  |  Voices 5  |  Spread 12.3" },
-        { "FX", "Chorus 36%  |  Dimension 0%  |  Reverb 46%" },
+        { "Main", "Halvane 35%  |  Drift 25%  |  Tone 50%" },         { "Motion", "Motion 42%  |  Depth 100%  |  Width 0%" },
+        { "Space", "Space 61%  |  Air 7%  |  Warmth 100%" },          { "Envelope", "A 1.35s  D 0.20s  S 86%  R 12.00s" },
+        { "Engine", "Osc Saw / Pulse  |  Voices 5  |  Spread 12.3" }, { "FX", "Chorus 36%  |  Dimension 0%  |  Reverb 46%" },
     };
 
     for (size_t k = 0; k < 6; ++k)

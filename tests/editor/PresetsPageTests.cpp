@@ -75,9 +75,18 @@ TEST (PresetRows, SourceCategoryAndSearchRules)
 
     // "Amber Memory" in "Pads": the needle may sit in the name, in the category or across the space.
     const Case cases[] = {
-        { "", true },           { "   ", true },        { "amber", true },     { "AMBER", true },
-        { "  Memory  ", true }, { "pads", true },       { "memory pads", true }, { "ry pa", true },
-        { "ber mem", true },    { "mem ory", false },   { "amber  memory", false }, { "keys", false },
+        { "", true },
+        { "   ", true },
+        { "amber", true },
+        { "AMBER", true },
+        { "  Memory  ", true },
+        { "pads", true },
+        { "memory pads", true },
+        { "ry pa", true },
+        { "ber mem", true },
+        { "mem ory", false },
+        { "amber  memory", false },
+        { "keys", false },
         { "memorypads", false },
     };
 
@@ -90,8 +99,8 @@ TEST (PresetRows, RowsKeepTheirOwnPresetIndex)
 {
     // Factory 0-2, user 3-5; user 3 shares factory 0's name and category.
     const std::vector<presetlist::StoredPreset> catalogue {
-        { "Amber", "Pads", true, true },  { "Glass", "Keys", true, false }, { "Dust", "Pads", true, false },
-        { "Amber", "Pads", false, false }, { "Mine", "User", false, true }, { "Room", "Keys", false, false },
+        { "Amber", "Pads", true, true },   { "Glass", "Keys", true, false }, { "Dust", "Pads", true, false },
+        { "Amber", "Pads", false, false }, { "Mine", "User", false, true },  { "Room", "Keys", false, false },
     };
 
     struct Case
@@ -104,14 +113,14 @@ TEST (PresetRows, RowsKeepTheirOwnPresetIndex)
 
     using S = presetrows::Source;
     const Case cases[] = {
-        { S::all, "All Presets", "", { 0, 4, 1, 2, 3, 5 } },   // favourites first, factory before user
+        { S::all, "All Presets", "", { 0, 4, 1, 2, 3, 5 } }, // favourites first, factory before user
         { S::all, "Pads", "", { 0, 2, 3 } },
-        { S::all, "User", "", { 4, 3, 5 } },                   // every user preset
+        { S::all, "User", "", { 4, 3, 5 } }, // every user preset
         { S::factory, "All Presets", "", { 0, 1, 2 } },
         { S::user, "All Presets", "", { 4, 3, 5 } },
-        { S::user, "Pads", "", { 3 } },                        // the user "Amber" as itself
+        { S::user, "Pads", "", { 3 } }, // the user "Amber" as itself
         { S::user, "Keys", "", { 5 } },
-        { S::favourites, "Pads", "", { 0, 4 } },               // the category is ignored
+        { S::favourites, "Pads", "", { 0, 4 } }, // the category is ignored
         { S::all, "All Presets", "amber", { 0, 3 } },
         { S::all, "All Presets", "keys", { 1, 5 } },
         { S::all, "Nothing", "", {} },
@@ -183,11 +192,11 @@ TEST (PresetsPage, LayoutAtThePageSize)
     EXPECT_EQ (page.getSnapshotBounds(), juce::Rectangle<int> (676, 320, 482, 380));
 
     const std::pair<juce::Component*, juce::Rectangle<int>> controls[] = {
-        { &page.sourceBox, { 40, 94, 132, 34 } },           { &page.categoryBox, { 182, 94, 178, 34 } },
-        { &page.searchEditor, { 370, 94, 274, 34 } },       { &page.presetList, { 40, 138, 604, 282 } },
-        { &page.inspireButton, { 40, 556, 130, 32 } },      { &page.evolveButton, { 180, 556, 130, 32 } },
-        { &page.curatedButton, { 320, 556, 160, 32 } },     { &page.loadSelectedButton, { 40, 600, 142, 32 } },
-        { &page.favouriteButton, { 192, 600, 126, 32 } },   { &page.saveUserButton, { 328, 600, 144, 32 } },
+        { &page.sourceBox, { 40, 94, 132, 34 } },         { &page.categoryBox, { 182, 94, 178, 34 } },
+        { &page.searchEditor, { 370, 94, 274, 34 } },     { &page.presetList, { 40, 138, 604, 282 } },
+        { &page.inspireButton, { 40, 556, 130, 32 } },    { &page.evolveButton, { 180, 556, 130, 32 } },
+        { &page.curatedButton, { 320, 556, 160, 32 } },   { &page.loadSelectedButton, { 40, 600, 142, 32 } },
+        { &page.favouriteButton, { 192, 600, 126, 32 } }, { &page.saveUserButton, { 328, 600, 144, 32 } },
         { &page.loadFileButton, { 482, 600, 132, 32 } },
     };
 
@@ -195,7 +204,7 @@ TEST (PresetsPage, LayoutAtThePageSize)
         EXPECT_EQ (component->getBounds(), bounds) << component->getName();
 
     const juce::TextButton* buttons[] = { &page.loadSelectedButton, &page.favouriteButton, &page.saveUserButton, &page.loadFileButton,
-                                          &page.inspireButton, &page.evolveButton, &page.curatedButton };
+                                          &page.inspireButton,      &page.evolveButton,    &page.curatedButton };
     const char* const ids[] = { "primary-action", "secondary-action", "secondary-action", "secondary-action",
                                 "primary-action", "secondary-action", "primary-action" };
 

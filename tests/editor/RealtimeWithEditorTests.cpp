@@ -45,33 +45,34 @@ TEST (RealtimeWithEditor, AudioThreadAllocatesNothingAndTakesNoLockWhileTheWidge
     std::atomic<bool> done { false };
     halvane::test::RealtimeCounts audio;
 
-    std::thread audioThread ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        midi.ensureSize (1024);
-
-        for (int block = 0; block < 300; ++block)
+    std::thread audioThread (
+        [&]
         {
-            midi.clear();
-            if (block % 8 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 24, (juce::uint8) 100), 0);
-            if (block % 8 == 5)
-                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (block - 5) % 24), 10);
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            midi.ensureSize (1024);
 
-            const juce::ScopedLock lock (p.getCallbackLock());   // the wrapper's lock, not the processor's own
-            halvane::test::ScopedRealtimeCheck check;
-            p.processBlock (buffer, midi);
-            const auto counts = check.counts();
+            for (int block = 0; block < 300; ++block)
+            {
+                midi.clear();
+                if (block % 8 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 24, (juce::uint8) 100), 0);
+                if (block % 8 == 5)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (block - 5) % 24), 10);
 
-            audio.allocations += counts.allocations;
-            audio.deallocations += counts.deallocations;
-            audio.mutexLocks += counts.mutexLocks;
-            audio.fileOpens += counts.fileOpens;
-        }
+                const juce::ScopedLock lock (p.getCallbackLock()); // the wrapper's lock, not the processor's own
+                halvane::test::ScopedRealtimeCheck check;
+                p.processBlock (buffer, midi);
+                const auto counts = check.counts();
 
-        done = true;
-    });
+                audio.allocations += counts.allocations;
+                audio.deallocations += counts.deallocations;
+                audio.mutexLocks += counts.mutexLocks;
+                audio.fileOpens += counts.fileOpens;
+            }
+
+            done = true;
+        });
 
     juce::Image image (juce::Image::ARGB, 400, 400, true);
     int frames = 0;
@@ -82,7 +83,7 @@ TEST (RealtimeWithEditor, AudioThreadAllocatesNothingAndTakesNoLockWhileTheWidge
         orb.setModulationAmount (p.getModulationLedAmountForParameter ("halvane"));
         knob.setModulationAmount (p.getModulationLedAmountForParameter ("motion"));
         pageKnob.setModulationAmount (p.getModulationLedAmountForParameter ("filter1Cutoff"));
-        const auto envelopes = p.getEnvelopeTelemetrySnapshot();   // the pages' copy under the callback lock
+        const auto envelopes = p.getEnvelopeTelemetrySnapshot(); // the pages' copy under the callback lock
         juce::ignoreUnused (envelopes);
 
         MouseDriver (knob).drag ({ 35.0f, 50.0f }, { 35.0f, 50.0f - (float) (frames % 20) }, 3);

@@ -14,8 +14,7 @@ const juce::Colour backdrop (8, 10, 16);
 
 struct BoundKnob
 {
-    BoundKnob()
-        : knob ("MOTION", juce::Colour (70, 140, 255))
+    BoundKnob() : knob ("MOTION", juce::Colour (70, 140, 255))
     {
         knob.setBounds (0, 0, 70, 90);
         halvane::editor::addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (
@@ -37,20 +36,24 @@ TEST (SmallMacroKnob, LaysOutTitleAndDial)
     EXPECT_EQ (knob.getNameLabel().getBounds(), juce::Rectangle<int> (0, 3, 70, 16));
     EXPECT_EQ (knob.getSlider().getBounds(), juce::Rectangle<int> (6, 24, 58, 58));
     EXPECT_DOUBLE_EQ (knob.getSlider().getValue(), 0.5);
-    EXPECT_EQ (smallknob::sliderBounds (88, 100), juce::Rectangle<int> (7, 21, 74, 74));   // round (84 x 0.88)
+    EXPECT_EQ (smallknob::sliderBounds (88, 100), juce::Rectangle<int> (7, 21, 74, 74)); // round (84 x 0.88)
     EXPECT_TRUE (knob.hitTest (0, 0));
     EXPECT_TRUE (knob.hitTest (69, 89));
 }
 
 TEST (SmallMacroKnob, DragsRelativelyWithFineStepsUnderShift)
 {
-    struct Case { float start; juce::Point<float> move; bool fine; float expected; };
+    struct Case
+    {
+        float start;
+        juce::Point<float> move;
+        bool fine;
+        float expected;
+    };
     const Case cases[] = {
-        { 0.2f, { 0.0f, -100.0f }, false, 0.88f },
-        { 0.2f, { 0.0f, -100.0f }, true, 0.42f },
-        { 0.2f, { 100.0f, 0.0f }, false, 0.404f },
-        { 0.6f, { 0.0f, 100.0f }, false, 0.0f },    // stops at 0
-        { 0.9f, { 0.0f, -100.0f }, false, 1.0f },   // and at 1
+        { 0.2f, { 0.0f, -100.0f }, false, 0.88f }, { 0.2f, { 0.0f, -100.0f }, true, 0.42f },
+        { 0.2f, { 100.0f, 0.0f }, false, 0.404f }, { 0.6f, { 0.0f, 100.0f }, false, 0.0f }, // stops at 0
+        { 0.9f, { 0.0f, -100.0f }, false, 1.0f },                                           // and at 1
     };
 
     for (const auto& c : cases)
@@ -75,9 +78,9 @@ TEST (SmallMacroKnob, ADragMeasuresFromItsPressAndIsOneGesture)
     MouseDriver mouse (bound.knob);
 
     mouse.press ({ 30.0f, 60.0f });
-    mouse.dragTo ({ 30.0f, -40.0f });            // past the top: stops at 1
+    mouse.dragTo ({ 30.0f, -40.0f }); // past the top: stops at 1
     EXPECT_DOUBLE_EQ (bound.knob.getSlider().getValue(), 1.0);
-    mouse.dragTo ({ 30.0f, 110.0f });            // back down: from the stored start 0.9, not from 1
+    mouse.dragTo ({ 30.0f, 110.0f }); // back down: from the stored start 0.9, not from 1
     EXPECT_NEAR (bound.knob.getSlider().getValue(), 0.9 - 50 * 0.0068, 0.0006);
     mouse.release();
 
@@ -89,7 +92,13 @@ TEST (SmallMacroKnob, ADragMeasuresFromItsPressAndIsOneGesture)
 
 TEST (SmallMacroKnob, WheelStepsAreFineUnderShiftAndFollowTheWheelDirection)
 {
-    struct Case { float deltaY; bool reversed; bool fine; double change; };
+    struct Case
+    {
+        float deltaY;
+        bool reversed;
+        bool fine;
+        double change;
+    };
     const Case cases[] = {
         { 0.1f, false, false, 0.0075 },
         { 0.1f, false, true, 0.0025 },

@@ -68,13 +68,13 @@ TEST (UserDialogs, AlertsShowInsideTheirHostOneAtATimeAndCloseWithIt)
         EXPECT_TRUE (host.getLocalBounds().contains (failure->getBounds()));
 
         // A question replaces it; the answer comes from its buttons.
-        alerts->confirm ("Replace preset?", "Keep.hspreset already exists.", "Replace",
-                         [&answers] (bool yes) { answers.push_back (yes); });
+        alerts->confirm ("Replace preset?", "Keep.hspreset already exists.", "Replace", [&answers] (bool yes) { answers.push_back (yes); });
         pumpMessages();
         auto* question = alertIn (host);
         ASSERT_NE (question, nullptr);
         EXPECT_EQ (std::count_if (host.getChildren().begin(), host.getChildren().end(),
-                                  [] (auto* c) { return dynamic_cast<juce::AlertWindow*> (c) != nullptr; }), 1);
+                                  [] (auto* c) { return dynamic_cast<juce::AlertWindow*> (c) != nullptr; }),
+                   1);
 
         auto* replace = buttonCalled (*question, "Replace");
         ASSERT_NE (replace, nullptr);

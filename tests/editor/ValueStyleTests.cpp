@@ -18,9 +18,9 @@ const TextCase textCases[] = {
     { ValueStyle::percent, 0.0, "0%" },
     { ValueStyle::percent, 0.5, "50%" },
     { ValueStyle::percent, 1.0, "100%" },
-    { ValueStyle::percent, 0.125, "12%" },          // 12.5 to even
-    { ValueStyle::percent, 0.375, "38%" },          // 37.5 to even
-    { ValueStyle::percent, 1.7, "100%" },           // clamped first
+    { ValueStyle::percent, 0.125, "12%" }, // 12.5 to even
+    { ValueStyle::percent, 0.375, "38%" }, // 37.5 to even
+    { ValueStyle::percent, 1.7, "100%" },  // clamped first
     { ValueStyle::percent, -0.3, "0%" },
     { ValueStyle::sustainPercent, 0.0, "2%" },
     { ValueStyle::sustainPercent, 0.5, "51%" },
@@ -50,7 +50,7 @@ const TextCase textCases[] = {
     { ValueStyle::fineCentsAlt, 0.0, "-100 ct" },
     { ValueStyle::fineCentsAlt, 1.0, "+100 ct" },
     { ValueStyle::voiceCount, 0.0, "1" },
-    { ValueStyle::voiceCount, 0.5, "8" },           // 8.5 to even
+    { ValueStyle::voiceCount, 0.5, "8" }, // 8.5 to even
     { ValueStyle::voiceCount, 0.52, "9" },
     { ValueStyle::voiceCount, 1.0, "16" },
     { ValueStyle::voiceCountAlt, 0.5, "8" },
@@ -65,12 +65,12 @@ const TextCase textCases[] = {
     { ValueStyle::pulseWidthPercent, 0.25, "28%" }, // 27.5 to even
     { ValueStyle::pulseWidthPercent, 1.0, "95%" },
     { ValueStyle::spreadCents, 0.0, "0 ct" },
-    { ValueStyle::spreadCents, 0.03125, "2 ct" },   // 1.5 to even
-    { ValueStyle::spreadCents, 0.09375, "4 ct" },   // 4.5 to even
+    { ValueStyle::spreadCents, 0.03125, "2 ct" }, // 1.5 to even
+    { ValueStyle::spreadCents, 0.09375, "4 ct" }, // 4.5 to even
     { ValueStyle::spreadCents, 1.0, "48 ct" },
     { ValueStyle::glideTime, 0.0, "0 ms" },
     { ValueStyle::glideTime, 0.25, "500 ms" },
-    { ValueStyle::glideTime, 0.4999, "1000 ms" },   // just below a second stays in ms
+    { ValueStyle::glideTime, 0.4999, "1000 ms" }, // just below a second stays in ms
     { ValueStyle::glideTime, 0.5, "1.00 s" },
     { ValueStyle::glideTime, 1.0, "2.00 s" },
     { ValueStyle::longTime, 0.0, "20 ms" },
@@ -99,24 +99,24 @@ const TextCase textCases[] = {
     { ValueStyle::lfoRate, 0.0, "0.005 Hz" },
     { ValueStyle::lfoRate, 1.0, "12.000 Hz" },
     { ValueStyle::reverbType, 0.0, "HALL" },
-    { ValueStyle::reverbType, 0.25, "HALL" },       // 0.5 to even
+    { ValueStyle::reverbType, 0.25, "HALL" }, // 0.5 to even
     { ValueStyle::reverbType, 0.5, "PLATE" },
-    { ValueStyle::reverbType, 0.75, "ROOM" },       // 1.5 to even
+    { ValueStyle::reverbType, 0.75, "ROOM" }, // 1.5 to even
     { ValueStyle::reverbType, 1.0, "ROOM" },
     { ValueStyle::delayType, 0.0, "DIGI" },
     { ValueStyle::delayType, 0.5, "TAPE" },
     { ValueStyle::delayType, 1.0, "PING" },
     { ValueStyle::stepIndexA, 0.0, "1" },
-    { ValueStyle::stepIndexA, 0.5, "5" },           // 3.5 to even, plus one
+    { ValueStyle::stepIndexA, 0.5, "5" }, // 3.5 to even, plus one
     { ValueStyle::stepIndexA, 1.0, "8" },
     { ValueStyle::stepIndexB, 1.0, "8" },
     { ValueStyle::stepIndexC, 0.0, "1" },
     { ValueStyle::stepIndexD, 1.0, "8" },
     { ValueStyle::waveform, 0.0, "SINE" },
-    { ValueStyle::waveform, 0.125, "SINE" },        // 0.5 to even
+    { ValueStyle::waveform, 0.125, "SINE" }, // 0.5 to even
     { ValueStyle::waveform, 0.25, "SQUARE" },
     { ValueStyle::waveform, 0.3, "SQUARE" },
-    { ValueStyle::waveform, 0.375, "TRIANGLE" },    // 1.5 to even
+    { ValueStyle::waveform, 0.375, "TRIANGLE" }, // 1.5 to even
     { ValueStyle::waveform, 0.75, "SAW" },
     { ValueStyle::waveform, 1.0, "PULSE" },
     { ValueStyle::onOff, 0.0, "OFF" },
@@ -131,7 +131,7 @@ const TextCase textCases[] = {
     { ValueStyle::filterModel, 0.5, "LADDER" },
     { ValueStyle::filterModel, 1.0, "RIPPLE" },
     { ValueStyle::filterSlope, 0.0, "12 dB" },
-    { ValueStyle::filterSlope, 0.5, "12 dB" },      // 0.5 rounds to 0
+    { ValueStyle::filterSlope, 0.5, "12 dB" }, // 0.5 rounds to 0
     { ValueStyle::filterSlope, 0.51, "24 dB" },
     { ValueStyle::filterSlope, 1.0, "24 dB" },
     { ValueStyle::auraCharacter, 0.0, "CLEAR" },
@@ -146,7 +146,7 @@ const TextCase textCases[] = {
     { ValueStyle::macroTarget, 5.0 / 7.0, "CUTOFF" },
     { ValueStyle::macroTarget, 6.0 / 7.0, "AURA" },
     { ValueStyle::macroTarget, 1.0, "AIR" },
-    { (ValueStyle) 45, 0.5, "0.50" },               // a style number outside the table
+    { (ValueStyle) 45, 0.5, "0.50" }, // a style number outside the table
 };
 } // namespace
 
@@ -172,8 +172,8 @@ TEST (ValueStyles, StepCountsSnappingAndDots)
     using namespace halvane::editor;
 
     // Steps and dots of styles 0 to 38: only the named styles draw dots, one per name.
-    const int steps[numValueStyles] = { 0, 0, 0, 0, 0, 49, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                        49, 0, 0, 0, 16, 0, 3, 3, 0, 0, 0, 0, 5, 2, 4, 3, 2, 4, 8 };
+    const int steps[numValueStyles] = { 0,  0, 0, 0, 0,  49, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                        49, 0, 0, 0, 16, 0,  3, 3,  0, 0, 0, 0, 5, 2, 4, 3, 2, 4, 8 };
     const int dots[numValueStyles] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                        0, 0, 0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 5, 2, 4, 3, 2, 4, 8 };
 
@@ -185,19 +185,20 @@ TEST (ValueStyles, StepCountsSnappingAndDots)
 
     EXPECT_EQ (getDiscreteSelectorStepCount ((ValueStyle) 45), 0);
 
-    struct SnapCase { ValueStyle style; double value; double snapped; };
+    struct SnapCase
+    {
+        ValueStyle style;
+        double value;
+        double snapped;
+    };
     const SnapCase snaps[] = {
-        { ValueStyle::onOff, 0.5, 0.0 },               // a tie goes to the even step
-        { ValueStyle::onOff, 0.51, 1.0 },
-        { ValueStyle::voiceCount, 0.52, 8.0 / 15.0 },
-        { ValueStyle::semitones, 0.5, 0.5 },
-        { ValueStyle::semitones, 1.3, 1.0 },
-        { ValueStyle::waveform, 0.375, 0.5 },          // 1.5 steps to even: step 2
-        { ValueStyle::waveform, -0.2, 0.0 },
-        { ValueStyle::percent, 0.4567, 0.4567 },       // no steps: unchanged inside 0..1
-        { ValueStyle::percent, 1.7, 1.0 },
-        { ValueStyle::percent, -0.2, 0.0 },
-        { ValueStyle::stepIndexA, 0.3, 0.3 },          // step-index styles are continuous
+        { ValueStyle::onOff, 0.5, 0.0 }, // a tie goes to the even step
+        { ValueStyle::onOff, 0.51, 1.0 },     { ValueStyle::voiceCount, 0.52, 8.0 / 15.0 },
+        { ValueStyle::semitones, 0.5, 0.5 },  { ValueStyle::semitones, 1.3, 1.0 },
+        { ValueStyle::waveform, 0.375, 0.5 },                                          // 1.5 steps to even: step 2
+        { ValueStyle::waveform, -0.2, 0.0 },  { ValueStyle::percent, 0.4567, 0.4567 }, // no steps: unchanged inside 0..1
+        { ValueStyle::percent, 1.7, 1.0 },    { ValueStyle::percent, -0.2, 0.0 },
+        { ValueStyle::stepIndexA, 0.3, 0.3 }, // step-index styles are continuous
     };
 
     for (const auto& c : snaps)
@@ -207,7 +208,7 @@ TEST (ValueStyles, StepCountsSnappingAndDots)
 TEST (ValueStyles, RoundHalfToEven)
 {
     using halvane::editor::roundHalfToEven;
-    const std::pair<double, double> cases[] = { { 0.5, 0.0 }, { 1.5, 2.0 }, { 2.5, 2.0 }, { -0.5, 0.0 }, { -1.5, -2.0 },
+    const std::pair<double, double> cases[] = { { 0.5, 0.0 },   { 1.5, 2.0 },    { 2.5, 2.0 },    { -0.5, 0.0 }, { -1.5, -2.0 },
                                                 { -2.5, -2.0 }, { 2.4999, 2.0 }, { 2.5001, 3.0 }, { -7.2, -7.0 } };
 
     for (const auto& [value, rounded] : cases)

@@ -12,7 +12,7 @@ namespace vision = halvane::editor::vision;
 namespace
 {
 const juce::Colour backdrop (9, 11, 17);
-const auto missing = std::numeric_limits<float>::quiet_NaN();   // a parameter the tree lacks
+const auto missing = std::numeric_limits<float>::quiet_NaN(); // a parameter the tree lacks
 
 vision::PhaseInputs phaseInputs (int mode, float f1, float f2, float fe, float m, float d, float h, float s, float fm)
 {
@@ -32,7 +32,12 @@ vision::PhaseInputs phaseInputs (int mode, float f1, float f2, float fe, float m
 
 TEST (VisionCore, PhaseSpeedFollowsTheMotionControlsAndTheMode)
 {
-    struct Case { vision::PhaseInputs in; float speed; const char* what; };
+    struct Case
+    {
+        vision::PhaseInputs in;
+        float speed;
+        const char* what;
+    };
     const Case cases[] = {
         { phaseInputs (1, 0, 0, 0, 0, 0, 0, 0, 0), 0.01f, "everything at 0" },
         { phaseInputs (0, 1, 0, 0, 1, 1, 1, 1, 1), 0.082f, "everything at 1, mode 0: the cap" },
@@ -43,7 +48,8 @@ TEST (VisionCore, PhaseSpeedFollowsTheMotionControlsAndTheMode)
         { phaseInputs (3, 0, 1, 1, 0, 0, 0, 0, 1), 0.01f, "mode 3: only filter 1 lets filter motion count" },
         { phaseInputs (3, 1, 0, 0, 0, 0, 0, 1, 1), 0.01f + 0.072f * 0.28f * 0.12f, "mode 3 with filter 1" },
         { phaseInputs (1, 0, 0, 0, 5, -3, 0, 0, 0), 0.01f + 0.072f * 0.34f, "raw values are clamped to 0..1" },
-        { phaseInputs (1, 1, 0, 0, missing, missing, missing, missing, missing), 0.01f + 0.072f * (0.17f + 0.06f + 0.049f + 0.014f + 0.028f), "missing values take their fallbacks" },
+        { phaseInputs (1, 1, 0, 0, missing, missing, missing, missing, missing),
+          0.01f + 0.072f * (0.17f + 0.06f + 0.049f + 0.014f + 0.028f), "missing values take their fallbacks" },
         { phaseInputs (1, missing, missing, missing, 0, 0, 0, 0, 1), 0.01f, "missing filter switches are off" },
     };
 
@@ -53,14 +59,15 @@ TEST (VisionCore, PhaseSpeedFollowsTheMotionControlsAndTheMode)
 
 TEST (VisionCore, PhaseMovesBySpeedTimesActivityAndWrapsToZero)
 {
-    struct Case { float phase, speed, activity, next; };
+    struct Case
+    {
+        float phase, speed, activity, next;
+    };
     const Case cases[] = {
-        { 1.0f, 0.05f, 0.0f, 1.0f },             // silence stands still
-        { 1.0f, 0.05f, 0.5f, 1.025f },
-        { 1.0f, 0.05f, 3.0f, 1.05f },            // activity clamped to 1
-        { 1.0f, 0.05f, -1.0f, 1.0f },
-        { 1.0f, 0.05f, missing, 1.0f },
-        { 100.5f, 0.082f, 1.0f, 0.0f },          // passing 32 pi gives 0, not the remainder
+        { 1.0f, 0.05f, 0.0f, 1.0f },                                    // silence stands still
+        { 1.0f, 0.05f, 0.5f, 1.025f },    { 1.0f, 0.05f, 3.0f, 1.05f }, // activity clamped to 1
+        { 1.0f, 0.05f, -1.0f, 1.0f },     { 1.0f, 0.05f, missing, 1.0f },
+        { 100.5f, 0.082f, 1.0f, 0.0f }, // passing 32 pi gives 0, not the remainder
         { 100.5f, 0.03f, 1.0f, 100.53f },
     };
 
@@ -192,11 +199,16 @@ TEST (VisionCore, Pictures)
     VisionCore core (live.get());
     core.setBounds (0, 0, 280, 320);
 
-    struct Look { const char* name; std::vector<std::pair<const char*, float>> settings; };
+    struct Look
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings;
+    };
     const Look looks[] = {
         { "default", {} },
         { "warm", { { "warmth", 1.0f }, { "space", 1.0f }, { "sparkleAmount", 1.0f }, { "motion", 0.0f }, { "depth", 0.0f } } },
-        { "cool", { { "warmth", 0.0f }, { "space", 0.0f }, { "motion", 1.0f }, { "depth", 1.0f }, { "width", 1.0f }, { "glowAmount", 1.0f } } },
+        { "cool",
+          { { "warmth", 0.0f }, { "space", 0.0f }, { "motion", 1.0f }, { "depth", 1.0f }, { "width", 1.0f }, { "glowAmount", 1.0f } } },
         { "ultra-saver", { { "performanceMode", 1.0f } } },
     };
 

@@ -25,10 +25,7 @@ std::vector<Rect> grid (int x, int y, int w, int h, int stepX, int stepY, int co
     return places;
 }
 
-std::vector<Rect> row (int x, int y, int w, int h, int step, int count)
-{
-    return grid (x, y, w, h, step, 0, count, count);
-}
+std::vector<Rect> row (int x, int y, int w, int h, int step, int count) { return grid (x, y, w, h, step, 0, count, count); }
 
 std::vector<Rect> concat (std::initializer_list<std::vector<Rect>> parts)
 {
@@ -47,30 +44,32 @@ std::vector<Rect> expectedKnobs (Editor::HalvanePage page)
     switch (page)
     {
         case Editor::pageEngine:
-            return concat ({ grid (243, 88, 92, 112, 104, 124, 3, 6),            // OSCILLATOR 1
-                             grid (818, 88, 92, 112, 104, 124, 3, 6),            // OSCILLATOR 2
-                             { { 256, 397, 92, 112 } },                          // Osc Mix
-                             { { 68, 571, 92, 106 }, { 172, 571, 92, 106 },      // OSC1 PW, Mod
-                               { 340, 571, 92, 106 }, { 444, 571, 92, 106 } },   // OSC2 PW, Mod
-                             row (727, 407, 92, 110, 104, 3),                    // UNISON
-                             row (629, 574, 92, 110, 104, 3),                    // GLIDE
-                             { { 1018, 576, 92, 110 } } });                      // GAIN
+            return concat ({ grid (243, 88, 92, 112, 104, 124, 3, 6), // OSCILLATOR 1
+                             grid (818, 88, 92, 112, 104, 124, 3, 6), // OSCILLATOR 2
+                             { { 256, 397, 92, 112 } },               // Osc Mix
+                             { { 68, 571, 92, 106 },
+                               { 172, 571, 92, 106 }, // OSC1 PW, Mod
+                               { 340, 571, 92, 106 },
+                               { 444, 571, 92, 106 } },       // OSC2 PW, Mod
+                             row (727, 407, 92, 110, 104, 3), // UNISON
+                             row (629, 574, 92, 110, 104, 3), // GLIDE
+                             { { 1018, 576, 92, 110 } } });   // GAIN
         case Editor::pageDrift:
-            return concat ({ row (121, 193, 87, 151, 91, 4), row (699, 193, 87, 151, 91, 4),
-                             row (121, 541, 87, 151, 91, 4), row (699, 541, 87, 151, 91, 4) });
+            return concat ({ row (121, 193, 87, 151, 91, 4), row (699, 193, 87, 151, 91, 4), row (121, 541, 87, 151, 91, 4),
+                             row (699, 541, 87, 151, 91, 4) });
         case Editor::pageLayers:
             return concat ({ row (33, 250, 82, 92, 86, 4), row (418, 250, 82, 92, 86, 4), row (803, 250, 83, 92, 87, 4),
                              row (33, 598, 131, 92, 135, 4), row (611, 598, 131, 92, 135, 4) });
         case Editor::pageAura:
             return concat ({ grid (34, 66, 174, 133, 179, 138, 3, 6), grid (612, 66, 174, 133, 179, 138, 3, 6),
                              grid (34, 414, 174, 133, 179, 138, 3, 6), grid (612, 414, 174, 133, 179, 138, 3, 6) });
-        default:
-            return {};
+        default: return {};
     }
 }
 
-const Rect engineToggles[] = { { 59, 539, 58, 16 }, { 330, 539, 58, 16 }, { 815, 374, 124, 16 }, { 684, 543, 82, 16 },
-                               { 1082, 658, 66, 28 } };
+const Rect engineToggles[] = {
+    { 59, 539, 58, 16 }, { 330, 539, 58, 16 }, { 815, 374, 124, 16 }, { 684, 543, 82, 16 }, { 1082, 658, 66, 28 }
+};
 
 struct Snapshot
 {
@@ -116,8 +115,8 @@ TEST (XPageLayout, EveryWidgetAtItsPlaceOnEachPage)
             }
 
             ASSERT_LT (next, expected.size());
-            EXPECT_EQ (slot.knob->getBounds(), expected[next++]) << Editor::getPageName (page) << " " << slot.groupTitle
-                                                                 << " " << slot.knob->getTitle();
+            EXPECT_EQ (slot.knob->getBounds(), expected[next++])
+                << Editor::getPageName (page) << " " << slot.groupTitle << " " << slot.knob->getTitle();
             EXPECT_TRUE (slot.knob->isCompactLayout());
             EXPECT_TRUE (slot.knob->isVisible());
         }
@@ -255,8 +254,7 @@ TEST (XPageLayout, ArrangementRules)
     EXPECT_FALSE (xlayout::driftRow ({ 0, 0, 300, 186 }, 4).empty());
 
     // Engine rows keep the knobs that exist centred; the oscillator grid is fixed.
-    EXPECT_EQ (xlayout::unison ({ 597, 367, 561, 159 }, 2).knobs,
-               std::vector<Rect> ({ { 779, 407, 92, 110 }, { 883, 407, 92, 110 } }));
+    EXPECT_EQ (xlayout::unison ({ 597, 367, 561, 159 }, 2).knobs, std::vector<Rect> ({ { 779, 407, 92, 110 }, { 883, 407, 92, 110 } }));
     EXPECT_EQ (xlayout::mixPwm ({ 22, 367, 561, 329 }, 1, 2).knobs[0], std::vector<Rect> ({ { 120, 571, 92, 106 } }));
     EXPECT_EQ (xlayout::oscillatorKnobs ({ 22, 24, 561, 329 }).size(), 6u);
 }

@@ -17,10 +17,7 @@ namespace
 {
 const juce::Colour backdrop (12, 15, 22);
 
-juce::Image paint (int w, int h, const std::function<void (juce::Graphics&)>& fn)
-{
-    return renderWith (w, h, backdrop, 1.0f, fn);
-}
+juce::Image paint (int w, int h, const std::function<void (juce::Graphics&)>& fn) { return renderWith (w, h, backdrop, 1.0f, fn); }
 
 juce::Image paintPage (int page, const PaintInputs& in)
 {
@@ -86,13 +83,20 @@ TEST (XPagePainter, ModuleTableTitlesBoundsAndColours)
 TEST (XPagePainter, Taglines)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "OSCILLATOR 1", "WAVE / PITCH / CHARACTER" }, { "OSCILLATOR 2", "WAVE / PITCH / CHARACTER" },
-        { "MIX & PWM", "BLEND / PWM" }, { "UNISON", "VOICES / WIDTH / PHASE" }, { "GLIDE", "PORTAMENTO / RESPONSE" },
-        { "GAIN", "OUTPUT / DRIVE" }, { "DRIFT CORE", "INTERNAL MOVEMENT LAYERS" },
-        { "OSC DRIFT", "OSCILLATOR INSTABILITY" }, { "VOICE DRIFT", "VOICE SPREAD / PHASE LIFE" },
+        { "OSCILLATOR 1", "WAVE / PITCH / CHARACTER" },
+        { "OSCILLATOR 2", "WAVE / PITCH / CHARACTER" },
+        { "MIX & PWM", "BLEND / PWM" },
+        { "UNISON", "VOICES / WIDTH / PHASE" },
+        { "GLIDE", "PORTAMENTO / RESPONSE" },
+        { "GAIN", "OUTPUT / DRIVE" },
+        { "DRIFT CORE", "INTERNAL MOVEMENT LAYERS" },
+        { "OSC DRIFT", "OSCILLATOR INSTABILITY" },
+        { "VOICE DRIFT", "VOICE SPREAD / PHASE LIFE" },
         { "SPECTRAL DRIFT", "FILTER / AIR / HARMONIC MOTION" },
-        { "NOISE CORE", "Halvane Strell X deep control module" }, { "SPARKLE", "Halvane Strell X deep control module" },
-        { "oscillator 1", "Halvane Strell X deep control module" }, { "", "Halvane Strell X deep control module" },
+        { "NOISE CORE", "Halvane Strell X deep control module" },
+        { "SPARKLE", "Halvane Strell X deep control module" },
+        { "oscillator 1", "Halvane Strell X deep control module" },
+        { "", "Halvane Strell X deep control module" },
     };
 
     for (const auto& [title, tagline] : cases)
@@ -104,11 +108,19 @@ TEST (XPagePainter, EmptyShapesDrawNothingAndWellsSkipSmallModules)
     const auto blank = paint (200, 200, [] (juce::Graphics&) {});
     const juce::Colour c (92, 178, 255);
 
-    EXPECT_TRUE (imagesIdentical (paint (200, 200, [&] (juce::Graphics& g) { drawXModulePanel (g, { 10, 10, 0, 80 }, "T", "t", c); }), blank));
+    EXPECT_TRUE (imagesIdentical (paint (200, 200,
+                                         [&] (juce::Graphics& g) {
+                                             drawXModulePanel (g, { 10, 10, 0, 80 }, "T", "t", c);
+                                         }),
+                                  blank));
     EXPECT_TRUE (imagesIdentical (paint (200, 200, [&] (juce::Graphics& g) { drawXInsetBox (g, { 10, 10, 80, 0 }, "C", c); }), blank));
 
     // A narrow panel still has its frame.
-    EXPECT_FALSE (imagesIdentical (paint (200, 200, [&] (juce::Graphics& g) { drawXModulePanel (g, { 10, 10, 20, 80 }, "", "", c); }), blank));
+    EXPECT_FALSE (imagesIdentical (paint (200, 200,
+                                          [&] (juce::Graphics& g) {
+                                              drawXModulePanel (g, { 10, 10, 20, 80 }, "", "", c);
+                                          }),
+                                   blank));
 
     // The well: 534 x 120 in the pages' modules; nothing at 32 wide or 63 high.
     EXPECT_EQ (visualScreenBounds ({ 18, 18, 566, 336 }), juce::Rectangle<float> (34.0f, 67.0f, 534.0f, 120.0f));
@@ -126,10 +138,10 @@ TEST (XPagePainter, EmptyShapesDrawNothingAndWellsSkipSmallModules)
 TEST (XPagePainter, PanelHeaderAndInsetCaption)
 {
     const juce::Colour c (92, 178, 255);
-    const auto panel = paint (400, 200, [&] (juce::Graphics& g)
-    {
-        drawXModulePanel (g, { 10, 10, 380, 180 }, "OSCILLATOR 1", "WAVE / PITCH / CHARACTER", c);
-    });
+    const auto panel = paint (400, 200,
+                              [&] (juce::Graphics& g) {
+                                  drawXModulePanel (g, { 10, 10, 380, 180 }, "OSCILLATOR 1", "WAVE / PITCH / CHARACTER", c);
+                              });
     savePicture (panel, "xpage-panel");
 
     // Title on the left half of the header, tagline on the right half, nothing written below the divider.
@@ -161,7 +173,12 @@ TEST (XPagePainter, EachPageDrawsBackgroundPanelsAndOnlyItsOwnVisuals)
 
     for (const auto page : { pageEngine, pageLayers, pageAura, pageDrift })
     {
-        const auto panels = paint (1180, 720, [&] (juce::Graphics& g) { paintBackground (g); paintPanels (g, page); });
+        const auto panels = paint (1180, 720,
+                                   [&] (juce::Graphics& g)
+                                   {
+                                       paintBackground (g);
+                                       paintPanels (g, page);
+                                   });
         const auto whole = paintPage (page, in);
 
         // Every panel stands out from the background, and visuals only add to it inside the modules.

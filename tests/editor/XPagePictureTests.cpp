@@ -22,15 +22,9 @@ namespace
 const Editor::HalvanePage genericPages[] = { Editor::pageEngine, Editor::pageLayers, Editor::pageAura, Editor::pageDrift };
 
 // Page coordinates to window pixels at the design size.
-juce::Rectangle<int> inWindow (juce::Rectangle<int> r)
-{
-    return r.translated (0, 52);
-}
+juce::Rectangle<int> inWindow (juce::Rectangle<int> r) { return r.translated (0, 52); }
 
-juce::Rectangle<int> inWindow (juce::Rectangle<float> r)
-{
-    return inWindow (r.getSmallestIntegerContainer());
-}
+juce::Rectangle<int> inWindow (juce::Rectangle<float> r) { return inWindow (r.getSmallestIntegerContainer()); }
 
 // One editor tick with the audio it would have heard meanwhile.
 void tick (OpenEditor& open, int ticks = 1)
@@ -91,11 +85,20 @@ bool renderUntilInaudible (LiveProcessor& live)
 // moving, both PWM chips swept by LFO 1.
 void prepareLivelySound (LiveProcessor& live)
 {
-    for (const auto& [id, value] : { std::pair { "osc1PwmEnabled", 1.0f }, { "osc2PwmEnabled", 1.0f },
-                                     { "osc1PwmDepth", 1.0f }, { "osc2PwmDepth", 1.0f }, { "lfo1Enabled", 1.0f },
-                                     { "lfo1Depth", 1.0f }, { "lfo1Rate", 0.8f }, { "lfo2Enabled", 0.0f },
-                                     { "whiteNoiseMix", 0.1f }, { "windAmount", 0.5f }, { "subAmount", 0.5f },
-                                     { "shimmerAmount", 0.4f }, { "textureAmount", 0.4f }, { "filterMotion", 0.6f } })
+    for (const auto& [id, value] : { std::pair { "osc1PwmEnabled", 1.0f },
+                                     { "osc2PwmEnabled", 1.0f },
+                                     { "osc1PwmDepth", 1.0f },
+                                     { "osc2PwmDepth", 1.0f },
+                                     { "lfo1Enabled", 1.0f },
+                                     { "lfo1Depth", 1.0f },
+                                     { "lfo1Rate", 0.8f },
+                                     { "lfo2Enabled", 0.0f },
+                                     { "whiteNoiseMix", 0.1f },
+                                     { "windAmount", 0.5f },
+                                     { "subAmount", 0.5f },
+                                     { "shimmerAmount", 0.4f },
+                                     { "textureAmount", 0.4f },
+                                     { "filterMotion", 0.6f } })
         live.setParameter (id, value);
 
     live.playChord();
@@ -108,8 +111,7 @@ TEST (XPagePictures, EveryGenericPageWithAChordPlaying)
     auto& e = open.editor();
     prepareLivelySound (open.live);
 
-    const auto background = renderWith (1180, 720, juce::Colours::black, 1.0f,
-                                        [] (juce::Graphics& g) { xpage::paintBackground (g); });
+    const auto background = renderWith (1180, 720, juce::Colours::black, 1.0f, [] (juce::Graphics& g) { xpage::paintBackground (g); });
 
     for (const auto page : genericPages)
     {
@@ -139,7 +141,7 @@ TEST (XPagePictures, EveryGenericPageWithAChordPlaying)
         for (const auto& [name, area] : liveAreas (page))
         {
             if (name.startsWith ("OSCILLATOR"))
-                EXPECT_GT (countBrightPixels (image, area, 0.5f), 60) << name;   // the wave's line
+                EXPECT_GT (countBrightPixels (image, area, 0.5f), 60) << name; // the wave's line
             else
                 EXPECT_GT (countDifferentPixels (image, later, area, 8), 20) << Editor::getPageName (page) << " " << name;
         }
@@ -151,7 +153,7 @@ TEST (XPagePictures, InSilenceEveryPictureStandsStill)
     OpenEditor open;
     auto& e = open.editor();
     prepareLivelySound (open.live);
-    tick (open, 5);   // the clock moves on while the chord sounds
+    tick (open, 5); // the clock moves on while the chord sounds
     open.live.releaseAll();
     open.processor().triggerPanic();
     ASSERT_TRUE (renderUntilInaudible (open.live));
@@ -222,8 +224,8 @@ TEST (XPagePictures, LayersSwitchedOffByTheModeRest)
     // The same two fields drawn with no sound at all look the same: their off state.
     XPageParameters params;
 
-    for (const auto* id : { "performanceMode", "whiteNoiseMix", "pinkNoiseMix", "noiseColor", "noiseFilterCutoff",
-                            "windAmount", "windColor", "windMotion", "windWidth" })
+    for (const auto* id : { "performanceMode", "whiteNoiseMix", "pinkNoiseMix", "noiseColor", "noiseFilterCutoff", "windAmount",
+                            "windColor", "windMotion", "windWidth" })
         params.set (id, open.live.tree().getParameter (id)->getValue());
 
     for (const auto* title : { "NOISE CORE", "WIND NOISE" })
@@ -231,10 +233,9 @@ TEST (XPagePictures, LayersSwitchedOffByTheModeRest)
         const auto bounds = xpage::findModule (xpage::pageLayers, title)->bounds();
         const auto fieldAt = [&] (float activity, float phase)
         {
-            return renderWith (1180, 720, juce::Colours::black, 1.0f, [&] (juce::Graphics& g)
-            {
-                xpage::drawXLayerField (g, params.inputs (activity, phase), bounds, title, juce::Colours::white);
-            });
+            return renderWith (1180, 720, juce::Colours::black, 1.0f,
+                               [&] (juce::Graphics& g)
+                               { xpage::drawXLayerField (g, params.inputs (activity, phase), bounds, title, juce::Colours::white); });
         };
 
         EXPECT_TRUE (imagesIdentical (fieldAt (1.0f, 40.0f), fieldAt (0.0f, 0.0f))) << title;
@@ -248,9 +249,7 @@ TEST (XPagePictures, ThePainterIgnoresTheAreaItIsGiven)
     e.switchToPage (Editor::pageDrift);
 
     const auto withArea = [&] (juce::Rectangle<float> area)
-    {
-        return renderWith (1180, 720, juce::Colours::black, 1.0f, [&] (juce::Graphics& g) { e.paintXPagePlaceholder (g, area); });
-    };
+    { return renderWith (1180, 720, juce::Colours::black, 1.0f, [&] (juce::Graphics& g) { e.paintXPagePlaceholder (g, area); }); };
 
     EXPECT_TRUE (imagesIdentical (withArea ({ 24.0f, 24.0f, 1132.0f, 672.0f }), withArea ({ 0.0f, 0.0f, 10.0f, 10.0f })));
 }
@@ -301,12 +300,13 @@ TEST (XPagePictures, PaintingTakesNoLockBeyondOneCopy)
     juce::WaitableEvent held, finished;
     std::atomic<bool> releasedByTimeout { false };
 
-    std::thread audio ([&]
-    {
-        const juce::ScopedLock lock (open.processor().getCallbackLock());
-        held.signal();
-        releasedByTimeout = ! finished.wait (20000);
-    });
+    std::thread audio (
+        [&]
+        {
+            const juce::ScopedLock lock (open.processor().getCallbackLock());
+            held.signal();
+            releasedByTimeout = ! finished.wait (20000);
+        });
 
     held.wait();
 

@@ -19,7 +19,7 @@ struct SlotRow
     const char* group;
     const char* label;
     const char* id;
-    int style;   // -1: a switch
+    int style; // -1: a switch
 };
 
 // The slot table as the pages define it, in creation order: Engine, Drift, Layers, Aura.
@@ -266,16 +266,17 @@ TEST (XPageSlots, EveryIdExistsAndEveryStyleFormatsItsDefault)
 
     // A few defaults read the way a musician expects.
     const std::pair<const char*, const char*> expected[] = {
-        { "osc1Wave", "SINE" }, { "auraCharacter", "CLEAR" }, { "unisonVoices", "4" }, { "osc1Coarse", "0 st" },
-        { "osc2Fine", "0 ct" }, { "glideTime", "0 ms" }, { "osc1PulseWidth", "50%" }, { "auraRate", "0.045 Hz" },
+        { "osc1Wave", "SINE" }, { "auraCharacter", "CLEAR" }, { "unisonVoices", "4" },     { "osc1Coarse", "0 st" },
+        { "osc2Fine", "0 ct" }, { "glideTime", "0 ms" },      { "osc1PulseWidth", "50%" }, { "auraRate", "0.045 Hz" },
     };
 
     for (const auto& [id, text] : expected)
     {
         const auto index = slotsFor (e, id).front();
         const auto* parameter = tree.getParameter (id);
-        EXPECT_EQ (halvane::editor::formatValue (e.xParameterKnobSlots[(size_t) index].knob->getValueStyle(),
-                                                 parameter->getDefaultValue()), text) << id;
+        EXPECT_EQ (halvane::editor::formatValue (e.xParameterKnobSlots[(size_t) index].knob->getValueStyle(), parameter->getDefaultValue()),
+                   text)
+            << id;
     }
 }
 
@@ -285,7 +286,7 @@ TEST (XPageSlots, ParametersWithTwoKnobsKeepBothBoundAndInStep)
     auto& e = open.editor();
     auto& tree = open.live.tree();
 
-    const char* const shared[] = { "osc1Drift", "osc2Drift", "osc1Shape", "osc2Shape", "voiceVariation",
+    const char* const shared[] = { "osc1Drift",    "osc2Drift",   "osc1Shape", "osc2Shape",     "voiceVariation",
                                    "unisonSpread", "unisonPhase", "glideTime", "textureMotion", "textureStereo" };
 
     for (const auto* id : shared)
@@ -321,7 +322,10 @@ TEST (XPageSlots, ParametersWithTwoKnobsKeepBothBoundAndInStep)
 
     for (const auto& [id, count] : counts)
         EXPECT_EQ (count, std::find_if (std::begin (shared), std::end (shared), [&id = id] (const char* s) { return id == s; })
-                                  != std::end (shared) ? 2 : 1) << id;
+                                  != std::end (shared)
+                              ? 2
+                              : 1)
+            << id;
 }
 
 TEST (XPageSlots, SwitchesAreBoundToTheirParameters)

@@ -22,8 +22,8 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 OscillatorPreview preview (const XPageParameters& p, const char* osc = "osc1")
 {
     const juce::String o (osc);
-    return computeOscillatorPreview (p.inputs(), (o + "Wave").toRawUTF8(), (o + "Level").toRawUTF8(),
-                                     (o + "Shape").toRawUTF8(), (o + "Drift").toRawUTF8());
+    return computeOscillatorPreview (p.inputs(), (o + "Wave").toRawUTF8(), (o + "Level").toRawUTF8(), (o + "Shape").toRawUTF8(),
+                                     (o + "Drift").toRawUTF8());
 }
 } // namespace
 
@@ -50,7 +50,7 @@ TEST (XPageEngineVisuals, EdgesSitWhereTheWaveJumps)
 {
     auto params = XPageParameters().set ("osc1Shape", 0.5f);
 
-    EXPECT_EQ (previewEdgePhases (preview (params.set ("osc1Wave", 0.75f))), juce::Array<float> ({ 1.0f }));   // saw
+    EXPECT_EQ (previewEdgePhases (preview (params.set ("osc1Wave", 0.75f))), juce::Array<float> ({ 1.0f })); // saw
     EXPECT_TRUE (previewEdgePhases (preview (params.set ("osc1Wave", 0.5f))).isEmpty());                     // triangle
 
     // Square: between 31 % and 46 % by warmth.
@@ -80,14 +80,21 @@ TEST (XPageEngineVisuals, FilterStageCountsByPerformanceMode)
     const Case cases[] = {
         { 0, "filter2Enabled", true }, { 1, "filterEnvEnabled", true }, { 1, "filter1Enabled", true },
         { 2, "filter1Enabled", true }, { 2, "filterEnvEnabled", true }, { 2, "filter2Enabled", false },
-        { 3, "filter1Enabled", true }, { 3, "filter2Enabled", false }, { 3, "filterEnvEnabled", false },
+        { 3, "filter1Enabled", true }, { 3, "filter2Enabled", false },  { 3, "filterEnvEnabled", false },
     };
 
     for (const auto& c : cases)
     {
-        auto params = XPageParameters().mode (c.mode).set ("filter1Enabled", 0.0f).set ("filter2Enabled", 0.0f)
-                          .set ("filterEnvEnabled", 0.0f).set (c.onlySwitch, 1.0f)
-                          .set ("tone", 0.0f).set ("air", 0.0f).set ("halvane", 0.0f).set ("depth", 0.0f)
+        auto params = XPageParameters()
+                          .mode (c.mode)
+                          .set ("filter1Enabled", 0.0f)
+                          .set ("filter2Enabled", 0.0f)
+                          .set ("filterEnvEnabled", 0.0f)
+                          .set (c.onlySwitch, 1.0f)
+                          .set ("tone", 0.0f)
+                          .set ("air", 0.0f)
+                          .set ("halvane", 0.0f)
+                          .set ("depth", 0.0f)
                           .set ("filterMotion", 1.0f);
         const auto p = preview (params);
         EXPECT_EQ (p.filterActive, c.active) << c.mode << " " << c.onlySwitch;
@@ -111,27 +118,27 @@ TEST (XPageEngineVisuals, PwmChipStates)
     };
 
     const Case cases[] = {
-        { "osc1", 1, 1.0f, 0.0f, 0.5f, true, 0, "PWM OFF" },
-        { "osc1", 1, 1.0f, 1.0f, 0.0f, true, 0, "PWM ARMED" },
-        { "osc1", 1, 1.0f, 1.0f, 0.5f, false, 0, "PWM ARMED" },
-        { "osc1", 1, 1.0f, 1.0f, 0.5f, true, 0, "PWM LIVE 50%" },
-        { "osc2", 0, 1.0f, 1.0f, 0.5f, true, 1, "PWM LIVE 50%" },
-        { "osc2", 1, 0.0f, 1.0f, 0.5f, true, 0, "PWM LIVE 50%" },
-        { "osc2", 2, 1.0f, 1.0f, 0.5f, true, 0, "PWM LIVE 50%" },
-        { "osc2", 3, 1.0f, 1.0f, 0.5f, true, 0, "PWM LIVE 50%" },
+        { "osc1", 1, 1.0f, 0.0f, 0.5f, true, 0, "PWM OFF" },      { "osc1", 1, 1.0f, 1.0f, 0.0f, true, 0, "PWM ARMED" },
+        { "osc1", 1, 1.0f, 1.0f, 0.5f, false, 0, "PWM ARMED" },   { "osc1", 1, 1.0f, 1.0f, 0.5f, true, 0, "PWM LIVE 50%" },
+        { "osc2", 0, 1.0f, 1.0f, 0.5f, true, 1, "PWM LIVE 50%" }, { "osc2", 1, 0.0f, 1.0f, 0.5f, true, 0, "PWM LIVE 50%" },
+        { "osc2", 2, 1.0f, 1.0f, 0.5f, true, 0, "PWM LIVE 50%" }, { "osc2", 3, 1.0f, 1.0f, 0.5f, true, 0, "PWM LIVE 50%" },
     };
 
     for (const auto& c : cases)
     {
         const juce::String o (c.oscillator);
-        auto in = XPageParameters().mode (c.mode).set ("lfo2Enabled", c.lfo2Enabled).set ((o + "PwmEnabled").toStdString(), c.pwmOn)
-                      .set ((o + "PwmDepth").toStdString(), c.pwmDepth).set ((o + "PulseWidth").toStdString(), 0.5f).inputs();
+        auto in = XPageParameters()
+                      .mode (c.mode)
+                      .set ("lfo2Enabled", c.lfo2Enabled)
+                      .set ((o + "PwmEnabled").toStdString(), c.pwmOn)
+                      .set ((o + "PwmDepth").toStdString(), c.pwmDepth)
+                      .set ((o + "PulseWidth").toStdString(), 0.5f)
+                      .inputs();
         in.lfo.active[c.expectedLfo] = c.lfoActive;
         in.lfo.effectiveDepth[c.expectedLfo] = 1.0f;
         in.lfo.output[c.expectedLfo] = 1.0f;
 
-        const auto chip = computePwmChip (in, (o + "PulseWidth").toRawUTF8(), (o + "PwmDepth").toRawUTF8(),
-                                          (o + "PwmEnabled").toRawUTF8());
+        const auto chip = computePwmChip (in, (o + "PulseWidth").toRawUTF8(), (o + "PwmDepth").toRawUTF8(), (o + "PwmEnabled").toRawUTF8());
         EXPECT_EQ (chip.lfo, c.expectedLfo) << c.oscillator << " mode " << c.mode;
         EXPECT_EQ (pwmChipStatus (chip), c.status) << c.oscillator << " mode " << c.mode;
 
@@ -172,8 +179,8 @@ TEST (XPageDriftVisuals, AuroraAndDualFieldInputs)
     EXPECT_FLOAT_EQ (computeAurora (XPageParameters().inputs (0.0f)).live, 0.0f);
 
     // Both oscillators at rest: minimum ribbons, no spikes, empty meter; spikes from a Shape 0.1 off centre.
-    const auto still = computeDualPhase (XPageParameters().set ("osc1Drift", 0.0f).set ("osc2Drift", 0.0f)
-                                             .set ("osc1Shape", 0.5f).set ("osc2Shape", 0.5f).inputs (1.0f));
+    const auto still = computeDualPhase (
+        XPageParameters().set ("osc1Drift", 0.0f).set ("osc2Drift", 0.0f).set ("osc1Shape", 0.5f).set ("osc2Shape", 0.5f).inputs (1.0f));
     EXPECT_FLOAT_EQ (still.level1, 0.0f);
     EXPECT_FLOAT_EQ (still.motion, 0.0f);
     EXPECT_FLOAT_EQ (still.live, 0.0f);
@@ -226,7 +233,7 @@ TEST (XPageDriftVisuals, UnisonCloudFollowsVoicesWithinTheModeCap)
 
     const Case cases[] = {
         { 0, 1.0f, 16, 72 }, { 1, 1.0f, 5, 53 }, { 2, 1.0f, 3, 49 }, { 3, 1.0f, 1, 46 },
-        { 0, 0.0f, 1, 46 }, { 0, 0.2f, 4, 51 }, { 3, 0.2f, 1, 46 },
+        { 0, 0.0f, 1, 46 },  { 0, 0.2f, 4, 51 }, { 3, 0.2f, 1, 46 },
     };
 
     for (const auto& c : cases)
@@ -237,8 +244,13 @@ TEST (XPageDriftVisuals, UnisonCloudFollowsVoicesWithinTheModeCap)
     }
 
     // Ultra Saver scales variation by 0.15 and the unison spread's share by 0.35.
-    auto params = XPageParameters().set ("voiceVariation", 1.0f).set ("unisonSpread", 1.0f).set ("depth", 0.0f)
-                      .set ("width", 0.0f).set ("drift", 0.0f).set ("motion", 0.0f);
+    auto params = XPageParameters()
+                      .set ("voiceVariation", 1.0f)
+                      .set ("unisonSpread", 1.0f)
+                      .set ("depth", 0.0f)
+                      .set ("width", 0.0f)
+                      .set ("drift", 0.0f)
+                      .set ("motion", 0.0f);
     EXPECT_FLOAT_EQ (computeUnisonCloud (params.mode (3).inputs()).variation, 0.15f);
     EXPECT_NEAR (computeUnisonCloud (params.mode (3).inputs()).spread, 0.35f, 1.0e-6f);
     EXPECT_NEAR (computeUnisonCloud (params.mode (2).inputs()).spread, 0.58f, 1.0e-6f);
@@ -253,21 +265,23 @@ TEST (XPageDriftVisuals, TerrainStandsStillWithoutARunningFilterStage)
 {
     struct Case
     {
-        int mode;   // -1: no performanceMode parameter
+        int mode; // -1: no performanceMode parameter
         const char* onlySwitch;
         bool running;
     };
 
     const Case cases[] = {
-        { 0, "filter2Enabled", true }, { 1, "filterEnvEnabled", true }, { -1, "filter2Enabled", true },
-        { 2, "filterEnvEnabled", true }, { 2, "filter2Enabled", false },
-        { 3, "filter1Enabled", true }, { 3, "filter2Enabled", false }, { 3, "filterEnvEnabled", false },
+        { 0, "filter2Enabled", true },  { 1, "filterEnvEnabled", true }, { -1, "filter2Enabled", true }, { 2, "filterEnvEnabled", true },
+        { 2, "filter2Enabled", false }, { 3, "filter1Enabled", true },   { 3, "filter2Enabled", false }, { 3, "filterEnvEnabled", false },
     };
 
     for (const auto& c : cases)
     {
-        auto params = XPageParameters().set ("filter1Enabled", 0.0f).set ("filter2Enabled", 0.0f)
-                          .set ("filterEnvEnabled", 0.0f).set (c.onlySwitch, 1.0f);
+        auto params = XPageParameters()
+                          .set ("filter1Enabled", 0.0f)
+                          .set ("filter2Enabled", 0.0f)
+                          .set ("filterEnvEnabled", 0.0f)
+                          .set (c.onlySwitch, 1.0f);
 
         if (c.mode >= 0)
             params.mode (c.mode);
@@ -324,8 +338,13 @@ TEST (XPageLayerVisuals, GeometryOfTheFiveFields)
 
 TEST (XPageLayerVisuals, PerformanceModeSwitchesLayersOff)
 {
-    auto params = XPageParameters().set ("whiteNoiseMix", 0.4f).set ("pinkNoiseMix", 0.4f).set ("windAmount", 0.8f)
-                      .set ("subAmount", 1.0f).set ("shimmerAmount", 1.0f).set ("textureAmount", 1.0f);
+    auto params = XPageParameters()
+                      .set ("whiteNoiseMix", 0.4f)
+                      .set ("pinkNoiseMix", 0.4f)
+                      .set ("windAmount", 0.8f)
+                      .set ("subAmount", 1.0f)
+                      .set ("shimmerAmount", 1.0f)
+                      .set ("textureAmount", 1.0f);
 
     // Full and Optimal keep everything.
     for (const auto mode : { 0, 1 })

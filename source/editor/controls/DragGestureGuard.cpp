@@ -2,10 +2,7 @@
 
 namespace halvane::editor
 {
-DragGestureGuard::~DragGestureGuard()
-{
-    endOpenGesturesAndDetach();
-}
+DragGestureGuard::~DragGestureGuard() { endOpenGesturesAndDetach(); }
 
 void DragGestureGuard::watch (juce::Slider& slider, juce::AudioProcessorParameter* parameter)
 {

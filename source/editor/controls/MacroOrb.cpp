@@ -32,10 +32,7 @@ Geometry geometry (juce::Rectangle<float> slider) noexcept
     return g;
 }
 
-float angleForValue (float value) noexcept
-{
-    return 124.0f + 292.0f * value;
-}
+float angleForValue (float value) noexcept { return 124.0f + 292.0f * value; }
 
 float valueForAngle (float degrees) noexcept
 {
@@ -71,21 +68,14 @@ bool hitTest (juce::Point<float> point, juce::Rectangle<float> slider) noexcept
     return point.getDistanceFrom (geo.centre) <= reach;
 }
 
-int litLeds (float value) noexcept
-{
-    return juce::jlimit (0, numLeds, (int) std::round (value * (float) numLeds));
-}
+int litLeds (float value) noexcept { return juce::jlimit (0, numLeds, (int) std::round (value * (float) numLeds)); }
 
 juce::Colour ledColour (const juce::String& title, int led) noexcept
 {
     const auto halvane = title == "HALVANE";
-    const juce::Colour stops[] {
-        halvane ? juce::Colour (255, 176, 74) : juce::Colour (255, 155, 92),
-        juce::Colour (255, 95, 210),
-        juce::Colour (145, 112, 255),
-        juce::Colour (65, 220, 255),
-        halvane ? juce::Colour (44, 196, 255) : juce::Colour (248, 221, 92)
-    };
+    const juce::Colour stops[] { halvane ? juce::Colour (255, 176, 74) : juce::Colour (255, 155, 92), juce::Colour (255, 95, 210),
+                                 juce::Colour (145, 112, 255), juce::Colour (65, 220, 255),
+                                 halvane ? juce::Colour (44, 196, 255) : juce::Colour (248, 221, 92) };
 
     const auto t = (float) led / (float) (numLeds - 1);
     const auto segment = juce::jlimit (0, 3, (int) (t * 4.0f));
@@ -100,10 +90,7 @@ const juce::Colour negativeRing (92, 226, 255);
 const juce::Colour titleColour (184, 152, 255);
 
 // Our angles are clockwise from +x; JUCE's arcs measure clockwise from straight up.
-float toArcRadians (float degrees) noexcept
-{
-    return juce::degreesToRadians (degrees + 90.0f);
-}
+float toArcRadians (float degrees) noexcept { return juce::degreesToRadians (degrees + 90.0f); }
 
 juce::Path arcPath (juce::Point<float> centre, float radius, float fromDegrees, float toDegrees)
 {
@@ -121,8 +108,7 @@ void strokeSegment (juce::Graphics& g, juce::Point<float> from, juce::Point<floa
 }
 } // namespace
 
-MacroOrb::MacroOrb (const juce::String& titleToUse, juce::Colour accentToUse)
-    : title (titleToUse), accent (accentToUse)
+MacroOrb::MacroOrb (const juce::String& titleToUse, juce::Colour accentToUse) : title (titleToUse), accent (accentToUse)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -158,15 +144,9 @@ void MacroOrb::mouseDown (const juce::MouseEvent& e)
     updateValueFromMouse (e.position);
 }
 
-void MacroOrb::mouseDrag (const juce::MouseEvent& e)
-{
-    updateValueFromMouse (e.position);
-}
+void MacroOrb::mouseDrag (const juce::MouseEvent& e) { updateValueFromMouse (e.position); }
 
-void MacroOrb::mouseUp (const juce::MouseEvent&)
-{
-    dragGesture.reset();
-}
+void MacroOrb::mouseUp (const juce::MouseEvent&) { dragGesture.reset(); }
 
 void MacroOrb::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
@@ -182,15 +162,9 @@ void MacroOrb::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDe
     slider.setValue (value, juce::sendNotificationSync);
 }
 
-bool MacroOrb::hitTest (int x, int y)
-{
-    return orb::hitTest ({ (float) x, (float) y }, slider.getBounds().toFloat());
-}
+bool MacroOrb::hitTest (int x, int y) { return orb::hitTest ({ (float) x, (float) y }, slider.getBounds().toFloat()); }
 
-void MacroOrb::resized()
-{
-    slider.setBounds (orb::sliderBounds (getLocalBounds()));
-}
+void MacroOrb::resized() { slider.setBounds (orb::sliderBounds (getLocalBounds())); }
 
 void MacroOrb::paint (juce::Graphics& g)
 {
@@ -244,8 +218,8 @@ void MacroOrb::paint (juce::Graphics& g)
 
     const auto bodyDiameter = 0.74f * geo.diameter;
     const auto body = circleBounds (centre, bodyDiameter);
-    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.22f), body.getTopLeft(),
-                                   juce::Colour (8, 12, 23).withAlpha (0.98f), body.getBottomRight(), false);
+    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.22f), body.getTopLeft(), juce::Colour (8, 12, 23).withAlpha (0.98f),
+                                   body.getBottomRight(), false);
     bodyFill.addColour (0.45, juce::Colour (28, 35, 52).withAlpha (0.95f));
     g.setGradientFill (bodyFill);
     g.fillEllipse (body);

@@ -21,11 +21,11 @@ juce::Rectangle<int> sliderBounds (juce::Rectangle<int> localBounds) noexcept;
 struct Geometry
 {
     juce::Point<float> centre;
-    float diameter = 0.0f;     // D: the slider's width less 16
-    float bodyRadius = 0.0f;   // r = 0.37 D
-    float ledInner = 0.0f;     // R1 = r + 36
-    float ledOuter = 0.0f;     // R2 = r + 48
-    float ledMiddle = 0.0f;    // Rm = r + 42
+    float diameter = 0.0f;   // D: the slider's width less 16
+    float bodyRadius = 0.0f; // r = 0.37 D
+    float ledInner = 0.0f;   // R1 = r + 36
+    float ledOuter = 0.0f;   // R2 = r + 48
+    float ledMiddle = 0.0f;  // Rm = r + 42
 };
 
 Geometry geometry (juce::Rectangle<float> slider) noexcept;

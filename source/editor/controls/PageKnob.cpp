@@ -35,10 +35,7 @@ Layout layout (juce::Rectangle<int> bounds, bool compact) noexcept
     return result;
 }
 
-float angleForPosition (float position) noexcept
-{
-    return 132.0f + 276.0f * position;
-}
+float angleForPosition (float position) noexcept { return 132.0f + 276.0f * position; }
 
 int selectedDot (float position, int numDots) noexcept
 {
@@ -91,10 +88,7 @@ PageKnob::PageKnob (const juce::String& titleToUse, juce::Colour accentToUse, Va
 
 PageKnob::~PageKnob() = default;
 
-int PageKnob::getDiscreteSelectorStepCount() const noexcept
-{
-    return halvane::editor::getDiscreteSelectorStepCount (valueStyle);
-}
+int PageKnob::getDiscreteSelectorStepCount() const noexcept { return halvane::editor::getDiscreteSelectorStepCount (valueStyle); }
 
 double PageKnob::snapToDiscreteSelectorStep (double value) const noexcept
 {
@@ -114,20 +108,11 @@ void PageKnob::setModulationAmount (float amount)
         repaint();
 }
 
-void PageKnob::setValueChangedCallback (std::function<void()> callback)
-{
-    valueChangedCallback = std::move (callback);
-}
+void PageKnob::setValueChangedCallback (std::function<void()> callback) { valueChangedCallback = std::move (callback); }
 
-juce::String PageKnob::formatValue (double value) const
-{
-    return halvane::editor::formatValue (valueStyle, value);
-}
+juce::String PageKnob::formatValue (double value) const { return halvane::editor::formatValue (valueStyle, value); }
 
-void PageKnob::updateValueLabel()
-{
-    valueLabel.setText (formatValue (slider.getValue()), juce::dontSendNotification);
-}
+void PageKnob::updateValueLabel() { valueLabel.setText (formatValue (slider.getValue()), juce::dontSendNotification); }
 
 void PageKnob::handleValueChange()
 {
@@ -176,8 +161,8 @@ void PageKnob::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (0.38f));
     g.fillEllipse (body.translated (0.0f, 2.0f));
 
-    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.10f), body.getTopLeft(),
-                                   juce::Colours::black.withAlpha (0.70f), body.getBottomRight(), false);
+    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.10f), body.getTopLeft(), juce::Colours::black.withAlpha (0.70f),
+                                   body.getBottomRight(), false);
     bodyFill.addColour (0.42, bodyMid.withAlpha (0.90f));
     g.setGradientFill (bodyFill);
     g.fillEllipse (body);
@@ -222,15 +207,14 @@ void PageKnob::paint (juce::Graphics& g)
     if (const auto span = modulationSpan (pos, modulationAmount))
     {
         const auto colour = modulationAmount >= 0.0f ? positiveRing : negativeRing;
-        const auto ring = makeArcPath (centre, radius, pageknob::angleForPosition (span->from),
-                                       pageknob::angleForPosition (span->to), 42);
+        const auto ring = makeArcPath (centre, radius, pageknob::angleForPosition (span->from), pageknob::angleForPosition (span->to), 42);
         strokeRounded (g, ring, colour.withAlpha (0.18f), 8.8f);
         strokeRounded (g, ring, colour.withAlpha (0.72f), 4.0f);
         strokeRounded (g, ring, juce::Colours::white.withAlpha (0.22f), 1.2f);
     }
 
-    juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.22f), centre.x, cap.getY(),
-                                  capBottom.withAlpha (0.98f), centre.x, cap.getBottom(), false);
+    juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.22f), centre.x, cap.getY(), capBottom.withAlpha (0.98f), centre.x,
+                                  cap.getBottom(), false);
     capFill.addColour (0.52, bodyMid.withAlpha (0.96f));
     g.setGradientFill (capFill);
     g.fillEllipse (cap);

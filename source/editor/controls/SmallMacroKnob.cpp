@@ -16,10 +16,7 @@ juce::Rectangle<int> sliderBounds (int width, int height) noexcept
     return { width / 2 - side / 2, height / 2 - side / 2 + 8, side, side };
 }
 
-float angleForValue (float value) noexcept
-{
-    return 90.0f + 360.0f * value;
-}
+float angleForValue (float value) noexcept { return 90.0f + 360.0f * value; }
 
 float valueAfterDrag (float startValue, float dx, float dy, bool fine) noexcept
 {
@@ -50,8 +47,7 @@ juce::Colour arcPieceColour (juce::Colour accent, int piece) noexcept
     const auto cool = accent.interpolatedWith (juce::Colour (52, 224, 255), 0.32f);
     const auto s = (float) piece / (float) numArcPieces;
 
-    return s < 0.5f ? warm.interpolatedWith (bright, 2.0f * s)
-                    : bright.interpolatedWith (cool, 2.0f * (s - 0.5f));
+    return s < 0.5f ? warm.interpolatedWith (bright, 2.0f * s) : bright.interpolatedWith (cool, 2.0f * (s - 0.5f));
 }
 } // namespace smallknob
 
@@ -69,8 +65,7 @@ void strokeSegment (juce::Graphics& g, juce::Point<float> from, juce::Point<floa
 }
 } // namespace
 
-SmallMacroKnob::SmallMacroKnob (const juce::String& titleToUse, juce::Colour accentToUse)
-    : title (titleToUse), accent (accentToUse)
+SmallMacroKnob::SmallMacroKnob (const juce::String& titleToUse, juce::Colour accentToUse) : title (titleToUse), accent (accentToUse)
 {
     nameLabel.setText (title, juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centred);
@@ -112,14 +107,10 @@ void SmallMacroKnob::mouseDown (const juce::MouseEvent& e)
 void SmallMacroKnob::mouseDrag (const juce::MouseEvent& e)
 {
     const auto offset = e.position - dragStartPosition;
-    slider.setValue (smallknob::valueAfterDrag (dragStartValue, offset.x, offset.y, e.mods.isShiftDown()),
-                     juce::sendNotificationSync);
+    slider.setValue (smallknob::valueAfterDrag (dragStartValue, offset.x, offset.y, e.mods.isShiftDown()), juce::sendNotificationSync);
 }
 
-void SmallMacroKnob::mouseUp (const juce::MouseEvent&)
-{
-    dragGesture.reset();
-}
+void SmallMacroKnob::mouseUp (const juce::MouseEvent&) { dragGesture.reset(); }
 
 void SmallMacroKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
@@ -134,10 +125,7 @@ void SmallMacroKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::Mous
     slider.setValue (value, juce::sendNotificationSync);
 }
 
-bool SmallMacroKnob::hitTest (int x, int y)
-{
-    return getLocalBounds().contains (x, y);
-}
+bool SmallMacroKnob::hitTest (int x, int y) { return getLocalBounds().contains (x, y); }
 
 void SmallMacroKnob::resized()
 {
@@ -159,8 +147,8 @@ void SmallMacroKnob::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (0.34f));
     g.fillEllipse (body.translated (0.0f, 3.0f));
 
-    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.12f), body.getTopLeft(),
-                                   juce::Colours::black.withAlpha (0.66f), body.getBottomRight(), false);
+    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.12f), body.getTopLeft(), juce::Colours::black.withAlpha (0.66f),
+                                   body.getBottomRight(), false);
     bodyFill.addColour (0.42, juce::Colour (28, 30, 42).withAlpha (0.78f));
     g.setGradientFill (bodyFill);
     g.fillEllipse (body);
@@ -196,8 +184,8 @@ void SmallMacroKnob::paint (juce::Graphics& g)
     g.setColour (accent.withAlpha (0.26f));
     g.drawEllipse (circleBounds (centre, juce::jmax (1.12f * d - 16.0f, 0.0f)), 1.1f);
 
-    juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.24f), centre.x, cap.getY(),
-                                  juce::Colour (7, 10, 18).withAlpha (0.98f), centre.x, cap.getBottom(), false);
+    juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.24f), centre.x, cap.getY(), juce::Colour (7, 10, 18).withAlpha (0.98f),
+                                  centre.x, cap.getBottom(), false);
     capFill.addColour (0.52, juce::Colour (29, 33, 44).withAlpha (0.95f));
     g.setGradientFill (capFill);
     g.fillEllipse (cap);

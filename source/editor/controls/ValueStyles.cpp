@@ -7,23 +7,15 @@ namespace halvane::editor
 namespace
 {
 // Styles 5 to 38; the first five have no steps.
-constexpr signed char stepCounts[] = {
-    49, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 49, 0, 0, 0, 16,
-    0, 3, 3, 0, 0, 0, 0, 5, 2, 4, 3, 2, 4, 8
-};
+constexpr signed char stepCounts[] = { 49, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 49, 0,
+                                       0,  0, 16, 0, 3, 3, 0, 0, 0, 0, 5, 2, 4, 3, 2, 4,  8 };
 
 static_assert (sizeof (stepCounts) == numValueStyles - 5);
 
 // All display arithmetic is single precision, as the values are shown.
-int roundToEvenInt (float value) noexcept
-{
-    return (int) roundHalfToEven ((double) value);
-}
+int roundToEvenInt (float value) noexcept { return (int) roundHalfToEven ((double) value); }
 
-juce::String signedInteger (int value)
-{
-    return value > 0 ? "+" + juce::String (value) : juce::String (value);
-}
+juce::String signedInteger (int value) { return value > 0 ? "+" + juce::String (value) : juce::String (value); }
 
 juce::String time (float seconds)
 {
@@ -73,7 +65,7 @@ int getSelectorDotCount (ValueStyle style) noexcept
 {
     // The styles that pick from names have one dot per name, as many as their steps.
     const auto named = style == ValueStyle::reverbType || style == ValueStyle::delayType
-                    || (style >= ValueStyle::waveform && style <= ValueStyle::macroTarget);
+                       || (style >= ValueStyle::waveform && style <= ValueStyle::macroTarget);
     return named ? getDiscreteSelectorStepCount (style) : 0;
 }
 
@@ -95,10 +87,10 @@ juce::String formatValue (ValueStyle style, double value)
 
     switch (style)
     {
-        case ValueStyle::percent:              return juce::String (roundToEvenInt (100.0f * p)) + "%";
-        case ValueStyle::sustainPercent:       return juce::String (roundToEvenInt (100.0f * (0.98f * p + 0.02f))) + "%";
-        case ValueStyle::bipolarPercent:       return signedInteger (roundToEvenInt ((p - 0.5f) * 200.0f)) + "%";
-        case ValueStyle::signedAmountPercent:  return signedInteger (roundToEvenInt (200.0f * p - 100.0f)) + "%";
+        case ValueStyle::percent: return juce::String (roundToEvenInt (100.0f * p)) + "%";
+        case ValueStyle::sustainPercent: return juce::String (roundToEvenInt (100.0f * (0.98f * p + 0.02f))) + "%";
+        case ValueStyle::bipolarPercent: return signedInteger (roundToEvenInt ((p - 0.5f) * 200.0f)) + "%";
+        case ValueStyle::signedAmountPercent: return signedInteger (roundToEvenInt (200.0f * p - 100.0f)) + "%";
 
         case ValueStyle::filterEnvDepthPercent:
         {
@@ -107,11 +99,11 @@ juce::String formatValue (ValueStyle style, double value)
         }
 
         case ValueStyle::semitones:
-        case ValueStyle::semitonesAlt:         return signedInteger (roundToEvenInt (48.0f * p - 24.0f)) + " st";
+        case ValueStyle::semitonesAlt: return signedInteger (roundToEvenInt (48.0f * p - 24.0f)) + " st";
         case ValueStyle::fineCents:
-        case ValueStyle::fineCentsAlt:         return signedInteger (roundToEvenInt (200.0f * p - 100.0f)) + " ct";
+        case ValueStyle::fineCentsAlt: return signedInteger (roundToEvenInt (200.0f * p - 100.0f)) + " ct";
         case ValueStyle::voiceCount:
-        case ValueStyle::voiceCountAlt:        return juce::String (juce::jlimit (1, 16, roundToEvenInt (15.0f * p + 1.0f)));
+        case ValueStyle::voiceCountAlt: return juce::String (juce::jlimit (1, 16, roundToEvenInt (15.0f * p + 1.0f)));
 
         case ValueStyle::gainDecibels:
         {
@@ -123,20 +115,20 @@ juce::String formatValue (ValueStyle style, double value)
             return signedInteger (roundToEvenInt (juce::jmax (20.0f * std::log10 (t), -60.0f))) + " dB";
         }
 
-        case ValueStyle::pulseWidthPercent:    return juce::String (roundToEvenInt (90.0f * p + 5.0f)) + "%";
-        case ValueStyle::spreadCents:          return juce::String (roundToEvenInt (48.0f * p)) + " ct";
-        case ValueStyle::glideTime:            return time (2.0f * p);
+        case ValueStyle::pulseWidthPercent: return juce::String (roundToEvenInt (90.0f * p + 5.0f)) + "%";
+        case ValueStyle::spreadCents: return juce::String (roundToEvenInt (48.0f * p)) + " ct";
+        case ValueStyle::glideTime: return time (2.0f * p);
         case ValueStyle::longTime:
-        case ValueStyle::longTimeAlt:          return time (9.98f * p + 0.02f);
-        case ValueStyle::attackTime:           return time (5.495f * p * p + 0.005f);
-        case ValueStyle::decayTime:            return time (4.965f * std::pow (p, 1.85f) + 0.035f);
-        case ValueStyle::releaseTime:          return time (8.92f * p * p + 0.08f);
-        case ValueStyle::delayTime:            return time (1.15f * p + 0.05f);
-        case ValueStyle::noiseCutoff:          return frequency (300.0f * std::pow (60.0f, p));
-        case ValueStyle::auraRate:             return juce::String (0.005f * std::pow (600.0f, p), 3) + " Hz";
-        case ValueStyle::modulationRate:       return juce::String (0.92f * p + 0.03f, 3) + " Hz";
-        case ValueStyle::filterCutoff:         return frequency (80.0f * std::pow (225.0f, p));
-        case ValueStyle::lfoRate:              return juce::String (0.005f * std::pow (2400.0f, p), 3) + " Hz";
+        case ValueStyle::longTimeAlt: return time (9.98f * p + 0.02f);
+        case ValueStyle::attackTime: return time (5.495f * p * p + 0.005f);
+        case ValueStyle::decayTime: return time (4.965f * std::pow (p, 1.85f) + 0.035f);
+        case ValueStyle::releaseTime: return time (8.92f * p * p + 0.08f);
+        case ValueStyle::delayTime: return time (1.15f * p + 0.05f);
+        case ValueStyle::noiseCutoff: return frequency (300.0f * std::pow (60.0f, p));
+        case ValueStyle::auraRate: return juce::String (0.005f * std::pow (600.0f, p), 3) + " Hz";
+        case ValueStyle::modulationRate: return juce::String (0.92f * p + 0.03f, 3) + " Hz";
+        case ValueStyle::filterCutoff: return frequency (80.0f * std::pow (225.0f, p));
+        case ValueStyle::lfoRate: return juce::String (0.005f * std::pow (2400.0f, p), 3) + " Hz";
 
         case ValueStyle::reverbType:
         {
@@ -153,7 +145,7 @@ juce::String formatValue (ValueStyle style, double value)
         case ValueStyle::stepIndexA:
         case ValueStyle::stepIndexB:
         case ValueStyle::stepIndexC:
-        case ValueStyle::stepIndexD:           return juce::String (roundToEvenInt (7.0f * p) + 1);
+        case ValueStyle::stepIndexD: return juce::String (roundToEvenInt (7.0f * p) + 1);
 
         case ValueStyle::waveform:
         {
@@ -161,7 +153,7 @@ juce::String formatValue (ValueStyle style, double value)
             return pick (p, names);
         }
 
-        case ValueStyle::onOff:                return p < 0.5f ? "OFF" : "ON";
+        case ValueStyle::onOff: return p < 0.5f ? "OFF" : "ON";
 
         case ValueStyle::filterMode:
         {
@@ -175,7 +167,7 @@ juce::String formatValue (ValueStyle style, double value)
             return pick (p, names);
         }
 
-        case ValueStyle::filterSlope:          return roundToEvenInt (p) > 0 ? "24 dB" : "12 dB";
+        case ValueStyle::filterSlope: return roundToEvenInt (p) > 0 ? "24 dB" : "12 dB";
 
         case ValueStyle::auraCharacter:
         {

@@ -23,8 +23,8 @@ namespace
 
 juce::Rectangle<int> insetSides (juce::Rectangle<int> r, int horizontal, int vertical) noexcept
 {
-    return { r.getX() + horizontal, r.getY() + vertical,
-             juce::jmax (r.getWidth() - 2 * horizontal, 0), juce::jmax (r.getHeight() - 2 * vertical, 0) };
+    return { r.getX() + horizontal, r.getY() + vertical, juce::jmax (r.getWidth() - 2 * horizontal, 0),
+             juce::jmax (r.getHeight() - 2 * vertical, 0) };
 }
 
 juce::Rectangle<int> trimRight (juce::Rectangle<int> r, int n) noexcept
@@ -35,14 +35,22 @@ juce::Rectangle<int> trimRight (juce::Rectangle<int> r, int n) noexcept
 
 Style styleForComponentId (const juce::String& id) noexcept
 {
-    if (id == "tab-button")            return Style::tab;
-    if (id == "primary-action")        return Style::primary;
-    if (id == "secondary-action")      return Style::secondary;
-    if (id == "panic-action")          return Style::panic;
-    if (id == "effect-toggle")         return Style::effectToggle;
-    if (id == "engine-status-toggle")  return Style::engineStatus;
-    if (id == "engine-header-toggle")  return Style::engineHeader;
-    if (id == "filter-header-toggle")  return Style::filterHeader;
+    if (id == "tab-button")
+        return Style::tab;
+    if (id == "primary-action")
+        return Style::primary;
+    if (id == "secondary-action")
+        return Style::secondary;
+    if (id == "panic-action")
+        return Style::panic;
+    if (id == "effect-toggle")
+        return Style::effectToggle;
+    if (id == "engine-status-toggle")
+        return Style::engineStatus;
+    if (id == "engine-header-toggle")
+        return Style::engineHeader;
+    if (id == "filter-header-toggle")
+        return Style::filterHeader;
     return Style::neutral;
 }
 
@@ -50,24 +58,21 @@ std::optional<Led> ledFor (Style style) noexcept
 {
     switch (style)
     {
-        case Style::effectToggle:  return Led { 8.0f, 16.0f, 3.0f, 0.48f, 5.0f, 2.0f, 0.42f, 0.16f, 0.96f, 0.50f, 0.55f, 0.16f };
-        case Style::filterHeader:  return Led { 6.0f, 11.0f, 2.0f, 0.38f, 2.6f, 1.2f, 0.22f, 0.10f, 0.84f, 0.42f, 0.34f, 0.10f };
-        case Style::engineHeader:  return Led { 5.0f, 8.0f, 2.0f, 0.38f, 2.6f, 1.2f, 0.22f, 0.10f, 0.84f, 0.42f, 0.34f, 0.10f };
+        case Style::effectToggle: return Led { 8.0f, 16.0f, 3.0f, 0.48f, 5.0f, 2.0f, 0.42f, 0.16f, 0.96f, 0.50f, 0.55f, 0.16f };
+        case Style::filterHeader: return Led { 6.0f, 11.0f, 2.0f, 0.38f, 2.6f, 1.2f, 0.22f, 0.10f, 0.84f, 0.42f, 0.34f, 0.10f };
+        case Style::engineHeader: return Led { 5.0f, 8.0f, 2.0f, 0.38f, 2.6f, 1.2f, 0.22f, 0.10f, 0.84f, 0.42f, 0.34f, 0.10f };
         case Style::tab:
         case Style::primary:
         case Style::secondary:
         case Style::panic:
         case Style::engineStatus:
-        case Style::neutral:       break;
+        case Style::neutral: break;
     }
 
     return std::nullopt;
 }
 
-juce::Rectangle<float> bodyArea (juce::Rectangle<float> bounds) noexcept
-{
-    return inset (bounds, 0.8f);
-}
+juce::Rectangle<float> bodyArea (juce::Rectangle<float> bounds) noexcept { return inset (bounds, 0.8f); }
 
 juce::Point<float> ledCentre (juce::Rectangle<float> bounds, const Led& led) noexcept
 {
@@ -75,10 +80,7 @@ juce::Point<float> ledCentre (juce::Rectangle<float> bounds, const Led& led) noe
     return { r.getRight() - led.margin, r.getY() + r.getHeight() * 0.5f };
 }
 
-juce::Colour ledColour (bool on) noexcept
-{
-    return on ? juce::Colour (82, 224, 126) : juce::Colour (70, 92, 128);
-}
+juce::Colour ledColour (bool on) noexcept { return on ? juce::Colour (82, 224, 126) : juce::Colour (70, 92, 128); }
 
 Caption captionFor (Style style, juce::Rectangle<int> bounds, const juce::String& text, bool toggled, bool highlighted) noexcept
 {
@@ -123,8 +125,7 @@ Caption captionFor (Style style, juce::Rectangle<int> bounds, const juce::String
         case Style::panic:
         case Style::primary:
         case Style::secondary:
-        case Style::neutral:
-            break;
+        case Style::neutral: break;
     }
 
     caption.area = insetSides (bounds, width > 60 ? 18 : 4, 0);
@@ -136,14 +137,14 @@ Caption captionFor (Style style, juce::Rectangle<int> bounds, const juce::String
             caption.area = trimRight (caption.area, 18);
             caption.colour = white (0.76f, 0.92f);
             break;
-        case Style::panic:      caption.colour = juce::Colour (255, 218, 220).withAlpha (highlighted ? 1.0f : 0.94f); break;
-        case Style::primary:    caption.colour = juce::Colour (194, 202, 224).withAlpha (highlighted ? 0.98f : 0.90f); break;
-        case Style::secondary:  caption.colour = juce::Colour (230, 234, 244).withAlpha (highlighted ? 0.92f : 0.82f); break;
+        case Style::panic: caption.colour = juce::Colour (255, 218, 220).withAlpha (highlighted ? 1.0f : 0.94f); break;
+        case Style::primary: caption.colour = juce::Colour (194, 202, 224).withAlpha (highlighted ? 0.98f : 0.90f); break;
+        case Style::secondary: caption.colour = juce::Colour (230, 234, 244).withAlpha (highlighted ? 0.92f : 0.82f); break;
         case Style::tab:
         case Style::engineStatus:
         case Style::engineHeader:
         case Style::filterHeader:
-        case Style::neutral:    caption.colour = white (0.76f, 0.92f); break;
+        case Style::neutral: caption.colour = white (0.76f, 0.92f); break;
     }
 
     return caption;
@@ -164,15 +165,15 @@ std::optional<Accent> accentFor (Style style) noexcept
 {
     switch (style)
     {
-        case Style::primary:    return Accent { juce::Colour (152, 72, 96), true };
-        case Style::panic:      return Accent { juce::Colour (212, 66, 72), true };
-        case Style::secondary:  return Accent { juce::Colour (198, 206, 228), false };
+        case Style::primary: return Accent { juce::Colour (152, 72, 96), true };
+        case Style::panic: return Accent { juce::Colour (212, 66, 72), true };
+        case Style::secondary: return Accent { juce::Colour (198, 206, 228), false };
         case Style::tab:
         case Style::effectToggle:
         case Style::engineStatus:
         case Style::engineHeader:
         case Style::filterHeader:
-        case Style::neutral:    break;
+        case Style::neutral: break;
     }
 
     return std::nullopt;
@@ -198,8 +199,7 @@ void drawTabBackground (juce::Graphics& g, juce::Rectangle<float> r, bool toggle
         g.drawRoundedRectangle (inset (r, 2.2f), 7.5f, 1.4f);
     }
 
-    const auto start = toggled ? accent.withAlpha (down ? 0.18f : 0.26f)
-                               : juce::Colours::white.withAlpha (highlighted ? 0.08f : 0.04f);
+    const auto start = toggled ? accent.withAlpha (down ? 0.18f : 0.26f) : juce::Colours::white.withAlpha (highlighted ? 0.08f : 0.04f);
     auto fill = diagonal (r, start, juce::Colours::black.withAlpha (0.62f));
     fill.addColour (0.42, juce::Colour (14, 18, 26).withAlpha (toggled ? 0.96f : 0.88f));
     fill.addColour (0.78, juce::Colour (10, 14, 20).withAlpha (0.96f));
@@ -233,8 +233,8 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> bounds, const buttonlook
 }
 } // namespace
 
-void HalvaneButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                                     bool highlighted, bool down)
+void HalvaneButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted,
+                                                     bool down)
 {
     const auto bounds = button.getLocalBounds().toFloat();
     const auto r = buttonlook::bodyArea (bounds);

@@ -15,15 +15,15 @@ namespace buttonlook
 {
 enum class Style
 {
-    tab,            // "tab-button"
-    primary,        // "primary-action"
-    secondary,      // "secondary-action"
-    panic,          // "panic-action"
-    effectToggle,   // "effect-toggle"
-    engineStatus,   // "engine-status-toggle"
-    engineHeader,   // "engine-header-toggle"
-    filterHeader,   // "filter-header-toggle"
-    neutral         // any other ID, the empty one included
+    tab,          // "tab-button"
+    primary,      // "primary-action"
+    secondary,    // "secondary-action"
+    panic,        // "panic-action"
+    effectToggle, // "effect-toggle"
+    engineStatus, // "engine-status-toggle"
+    engineHeader, // "engine-header-toggle"
+    filterHeader, // "filter-header-toggle"
+    neutral       // any other ID, the empty one included
 };
 
 // Exact, case-sensitive.
@@ -32,7 +32,7 @@ Style styleForComponentId (const juce::String& componentId) noexcept;
 struct Led
 {
     float diameter;
-    float margin;        // from the body's right edge to the LED's centre
+    float margin; // from the body's right edge to the LED's centre
     float socketGrow;
     float socketAlpha;
     float glowGrowOn, glowGrowOff;
@@ -66,7 +66,7 @@ public:
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-    void drawButtonText (juce::Graphics& g, juce::TextButton& button,
-                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
 };
 } // namespace halvane::editor

@@ -6,10 +6,7 @@ namespace halvane::editor
 {
 namespace combolook
 {
-bool isStarred (const juce::String& text) noexcept
-{
-    return text.isNotEmpty() && text[0] == (juce::juce_wchar) 0x2605;
-}
+bool isStarred (const juce::String& text) noexcept { return text.isNotEmpty() && text[0] == (juce::juce_wchar) 0x2605; }
 
 juce::Rectangle<float> plateArea (juce::Rectangle<int> area) noexcept
 {
@@ -25,8 +22,7 @@ juce::Rectangle<int> textArea (juce::Rectangle<int> area) noexcept
 juce::Colour textColour (const juce::String& text, bool isActive, bool isHighlighted, const juce::Colour* suppliedColour) noexcept
 {
     const auto starred = isStarred (text);
-    const auto base = suppliedColour != nullptr ? *suppliedColour
-                                                : (starred ? juce::Colour (200, 208, 230) : juce::Colour (178, 188, 214));
+    const auto base = suppliedColour != nullptr ? *suppliedColour : (starred ? juce::Colour (200, 208, 230) : juce::Colour (178, 188, 214));
 
     if (! isActive)
         return base.withAlpha (0.35f);
@@ -40,8 +36,8 @@ juce::Colour textColour (const juce::String& text, bool isActive, bool isHighlig
 
 void HalvaneComboLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    juce::ColourGradient fill (juce::Colour (13, 17, 24).withAlpha (0.98f), 0.0f, 0.0f,
-                               juce::Colour (10, 13, 19).withAlpha (0.98f), 0.0f, (float) height, false);
+    juce::ColourGradient fill (juce::Colour (13, 17, 24).withAlpha (0.98f), 0.0f, 0.0f, juce::Colour (10, 13, 19).withAlpha (0.98f), 0.0f,
+                               (float) height, false);
     fill.addColour (0.45, juce::Colour (12, 15, 22).withAlpha (0.98f));
     g.setGradientFill (fill);
     g.fillRect (0, 0, width, height);
@@ -50,9 +46,8 @@ void HalvaneComboLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int wi
     g.drawRect (0, 0, width, height, 1);
 }
 
-void HalvaneComboLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                                 bool isSeparator, bool isActive, bool isHighlighted, bool, bool,
-                                                 const juce::String& text, const juce::String&,
+void HalvaneComboLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                                                 bool isHighlighted, bool, bool, const juce::String& text, const juce::String&,
                                                  const juce::Drawable*, const juce::Colour* textColour)
 {
     if (isSeparator)
@@ -86,8 +81,5 @@ void HalvaneComboLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::
     g.drawFittedText (text, combolook::textArea (area), juce::Justification::centredLeft, 1);
 }
 
-juce::Font HalvaneComboLookAndFeel::getPopupMenuFont()
-{
-    return makeFont (combolook::popupFontHeight);
-}
+juce::Font HalvaneComboLookAndFeel::getPopupMenuFont() { return makeFont (combolook::popupFontHeight); }
 } // namespace halvane::editor

@@ -8,8 +8,7 @@ namespace curated
 {
 bool isSpecificCategory (const juce::String& trimmedCategory)
 {
-    return trimmedCategory.isNotEmpty() && trimmedCategory != "All Presets" && trimmedCategory != "User"
-        && trimmedCategory != "Favourites";
+    return trimmedCategory.isNotEmpty() && trimmedCategory != "All Presets" && trimmedCategory != "User" && trimmedCategory != "Favourites";
 }
 
 juce::String listingCategory (const juce::String& trimmedCategory)
@@ -47,10 +46,7 @@ juce::int64 drawSeed (int candidateCount, const void* address, juce::uint32 mill
     return (juce::int64) (juce::int32) bits;
 }
 
-juce::String variationName (const juce::String& baseName)
-{
-    return "Variation - " + baseName;
-}
+juce::String variationName (const juce::String& baseName) { return "Variation - " + baseName; }
 } // namespace curated
 
 //==============================================================================

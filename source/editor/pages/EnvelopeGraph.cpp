@@ -9,17 +9,11 @@ namespace halvane::editor
 {
 using namespace envgraph;
 
-EnvelopeGraph::EnvelopeGraph (HalvaneStrellAudioProcessor& processor, const juce::String& graphTitle,
-                              juce::Colour graphAccent, Source graphSource, const juce::String& attackId,
-                              const juce::String& decayId, const juce::String& sustainId, const juce::String& releaseId)
-    : processorRef (processor),
-      title (graphTitle),
-      accent (graphAccent),
-      source (graphSource),
-      attackParameterId (attackId),
-      decayParameterId (decayId),
-      sustainParameterId (sustainId),
-      releaseParameterId (releaseId)
+EnvelopeGraph::EnvelopeGraph (HalvaneStrellAudioProcessor& processor, const juce::String& graphTitle, juce::Colour graphAccent,
+                              Source graphSource, const juce::String& attackId, const juce::String& decayId, const juce::String& sustainId,
+                              const juce::String& releaseId)
+    : processorRef (processor), title (graphTitle), accent (graphAccent), source (graphSource), attackParameterId (attackId),
+      decayParameterId (decayId), sustainParameterId (sustainId), releaseParameterId (releaseId)
 {
     liveMarkers.motion = isMotionSource (source);
     setOpaque (false);
@@ -71,10 +65,7 @@ EnvelopeValues EnvelopeGraph::readValues() const
     return values;
 }
 
-EnvelopeGraph::GraphGeometry EnvelopeGraph::createGeometry() const
-{
-    return envgraph::createGeometry (getLocalBounds(), readValues());
-}
+EnvelopeGraph::GraphGeometry EnvelopeGraph::createGeometry() const { return envgraph::createGeometry (getLocalBounds(), readValues()); }
 
 void EnvelopeGraph::repaintIfChanged()
 {
@@ -99,12 +90,12 @@ const juce::String& EnvelopeGraph::getParameterId (DragTarget target) const
 
     switch (target)
     {
-        case DragTarget::attackHandle:  return attackParameterId;
-        case DragTarget::decayHandle:   return decayParameterId;
+        case DragTarget::attackHandle: return attackParameterId;
+        case DragTarget::decayHandle: return decayParameterId;
         case DragTarget::sustainHandle: return sustainParameterId;
         case DragTarget::releaseHandle: return releaseParameterId;
         case DragTarget::noTarget:
-        default:                        return none;
+        default: return none;
     }
 }
 
@@ -207,10 +198,7 @@ void EnvelopeGraph::mouseDown (const juce::MouseEvent& e)
     repaint();
 }
 
-void EnvelopeGraph::mouseDrag (const juce::MouseEvent& e)
-{
-    updateDraggedParameter (e.position);
-}
+void EnvelopeGraph::mouseDrag (const juce::MouseEvent& e) { updateDraggedParameter (e.position); }
 
 void EnvelopeGraph::mouseUp (const juce::MouseEvent& e)
 {
@@ -256,29 +244,27 @@ void EnvelopeGraph::paintPanel (juce::Graphics& g, const GraphGeometry& geometry
     g.setColour (juce::Colours::black.withAlpha (0.38f));
     g.fillRoundedRectangle (b.translated (0.0f, 2.0f), 11.0f);
 
-    juce::ColourGradient body (accent.withAlpha (0.09f), b.getTopLeft(),
-                               juce::Colour (9, 12, 18).withAlpha (0.97f), b.getBottomRight(), false);
+    juce::ColourGradient body (accent.withAlpha (0.09f), b.getTopLeft(), juce::Colour (9, 12, 18).withAlpha (0.97f), b.getBottomRight(),
+                               false);
     body.addColour (0.48, juce::Colour (12, 15, 22).withAlpha (0.95f));
     g.setGradientFill (body);
     g.fillRoundedRectangle (b, 11.0f);
 
     g.setColour (accent.withAlpha (0.24f));
-    g.drawRoundedRectangle ({ b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f),
-                              std::max (b.getHeight() - 1.0f, 0.0f) }, 11.0f, 1.1f);
+    g.drawRoundedRectangle (
+        { b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f), std::max (b.getHeight() - 1.0f, 0.0f) }, 11.0f, 1.1f);
     g.setColour (juce::Colours::white.withAlpha (0.05f));
-    g.drawRoundedRectangle ({ b.getX() + 2.0f, b.getY() + 2.0f, std::max (b.getWidth() - 4.0f, 0.0f),
-                              std::max (b.getHeight() - 4.0f, 0.0f) }, 9.0f, 1.0f);
+    g.drawRoundedRectangle (
+        { b.getX() + 2.0f, b.getY() + 2.0f, std::max (b.getWidth() - 4.0f, 0.0f), std::max (b.getHeight() - 4.0f, 0.0f) }, 9.0f, 1.0f);
 
     const auto plot = geometry.plot;
     g.setColour (juce::Colours::white.withAlpha (0.035f));
 
     for (int j = 1; j <= 3; ++j)
-        g.drawHorizontalLine (juce::roundToInt (plot.getY() + (float) j * plot.getHeight() / 4.0f),
-                              plot.getX(), plot.getRight());
+        g.drawHorizontalLine (juce::roundToInt (plot.getY() + (float) j * plot.getHeight() / 4.0f), plot.getX(), plot.getRight());
 
     for (int k = 1; k <= 7; ++k)
-        g.drawVerticalLine (juce::roundToInt (plot.getX() + (float) k * plot.getWidth() / 8.0f),
-                            plot.getY(), plot.getBottom());
+        g.drawVerticalLine (juce::roundToInt (plot.getX() + (float) k * plot.getWidth() / 8.0f), plot.getY(), plot.getBottom());
 
     g.setColour (juce::Colours::white.withAlpha (0.10f));
     g.drawLine (plot.getX(), geometry.bottomY, plot.getRight(), geometry.bottomY, 1.0f);
@@ -299,8 +285,8 @@ void EnvelopeGraph::paintEnvelope (juce::Graphics& g, const GraphGeometry& geome
     area.lineTo (geometry.startX, geometry.bottomY);
     area.closeSubPath();
 
-    g.setGradientFill (juce::ColourGradient (accent.withAlpha (0.18f), plot.getCentreX(), plot.getY(),
-                                             accent.withAlpha (0.01f), plot.getCentreX(), plot.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (accent.withAlpha (0.18f), plot.getCentreX(), plot.getY(), accent.withAlpha (0.01f),
+                                             plot.getCentreX(), plot.getBottom(), false));
     g.fillPath (area);
 
     g.setColour (accent.withAlpha (0.16f));
@@ -309,8 +295,8 @@ void EnvelopeGraph::paintEnvelope (juce::Graphics& g, const GraphGeometry& geome
     g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-void EnvelopeGraph::paintHandle (juce::Graphics& g, const GraphGeometry& geometry, juce::Point<float> c,
-                                 const juce::String& letter, DragTarget target) const
+void EnvelopeGraph::paintHandle (juce::Graphics& g, const GraphGeometry& geometry, juce::Point<float> c, const juce::String& letter,
+                                 DragTarget target) const
 {
     const auto active = target == hoverTarget || target == dragTarget;
     const auto halo = active ? 22.0f : 16.0f;
@@ -335,9 +321,7 @@ void EnvelopeGraph::paintHandle (juce::Graphics& g, const GraphGeometry& geometr
 void EnvelopeGraph::paintLiveMarkers (juce::Graphics& g, const GraphGeometry& geometry) const
 {
     const auto circle = [&g] (juce::Point<float> centre, float diameter)
-    {
-        g.fillEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter);
-    };
+    { g.fillEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter); };
 
     for (int i = 0; i < liveMarkers.count; ++i)
     {

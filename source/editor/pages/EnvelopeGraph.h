@@ -27,8 +27,7 @@ public:
 
     // The ids are copied: callers may build them at run time.
     EnvelopeGraph (HalvaneStrellAudioProcessor& processor, const juce::String& title, juce::Colour accent, Source source,
-                   const juce::String& attackId, const juce::String& decayId, const juce::String& sustainId,
-                   const juce::String& releaseId);
+                   const juce::String& attackId, const juce::String& decayId, const juce::String& sustainId, const juce::String& releaseId);
     ~EnvelopeGraph() override;
 
     // The live markers of this tick; a graph takes only the frame of its own kind of source.
@@ -70,8 +69,8 @@ private:
 
     void paintPanel (juce::Graphics& g, const GraphGeometry& geometry) const;
     void paintEnvelope (juce::Graphics& g, const GraphGeometry& geometry) const;
-    void paintHandle (juce::Graphics& g, const GraphGeometry& geometry, juce::Point<float> centre,
-                      const juce::String& letter, DragTarget target) const;
+    void paintHandle (juce::Graphics& g, const GraphGeometry& geometry, juce::Point<float> centre, const juce::String& letter,
+                      DragTarget target) const;
     void paintLiveMarkers (juce::Graphics& g, const GraphGeometry& geometry) const;
 
     HalvaneStrellAudioProcessor& processorRef;

@@ -7,33 +7,23 @@ namespace halvane::editor::envgraph
 {
 namespace
 {
-float clamp01 (float v) noexcept
-{
-    return juce::jlimit (0.0f, 1.0f, v);
-}
+float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
-float fraction (float v) noexcept
-{
-    return v - std::floor (v);
-}
+float fraction (float v) noexcept { return v - std::floor (v); }
 } // namespace
 
-bool isMotionSource (Source source) noexcept
-{
-    return (int) source >= (int) Source::motionEnvelope1;
-}
+bool isMotionSource (Source source) noexcept { return (int) source >= (int) Source::motionEnvelope1; }
 
 int telemetryIndex (Source source) noexcept
 {
-    return isMotionSource (source) ? (int) source - (int) Source::motionEnvelope1
-                                   : juce::jlimit (0, 4, (int) source);
+    return isMotionSource (source) ? (int) source - (int) Source::motionEnvelope1 : juce::jlimit (0, 4, (int) source);
 }
 
 const char* curveParameterId (Source source) noexcept
 {
     switch (source)
     {
-        case Source::filterEnvelope:  return "filterEnvCurve";
+        case Source::filterEnvelope: return "filterEnvCurve";
         case Source::motionEnvelope1: return "modEnv1Curve";
         case Source::motionEnvelope2: return "modEnv2Curve";
         case Source::motionEnvelope3: return "modEnv3Curve";
@@ -42,23 +32,28 @@ const char* curveParameterId (Source source) noexcept
         case Source::gesture:
         case Source::body:
         case Source::spectral:
-        default:                      return "envAmpCurve";
+        default: return "envAmpCurve";
     }
 }
 
 //==============================================================================
-float attackSeconds (float value) noexcept   { const auto v = clamp01 (value); return 5.495f * v * v + 0.005f; }
-float decaySeconds (float value) noexcept    { return 4.965f * std::pow (clamp01 (value), 1.85f) + 0.035f; }
-float releaseSeconds (float value) noexcept  { const auto v = clamp01 (value); return 8.92f * v * v + 0.08f; }
-float attackValue (float seconds) noexcept   { return std::sqrt (clamp01 ((seconds - 0.005f) / 5.495f)); }
-float decayValue (float seconds) noexcept    { return std::pow (clamp01 ((seconds - 0.035f) / 4.965f), 0.5405405f); }
-float releaseValue (float seconds) noexcept  { return std::sqrt (clamp01 ((seconds - 0.08f) / 8.92f)); }
-float sustainLevel (float value) noexcept    { return 0.02f + 0.98f * clamp01 (value); }
-
-float timeWeight (float seconds) noexcept
+float attackSeconds (float value) noexcept
 {
-    return std::log1p (1.8f * std::max (seconds, 0.0f)) + 0.18f;
+    const auto v = clamp01 (value);
+    return 5.495f * v * v + 0.005f;
 }
+float decaySeconds (float value) noexcept { return 4.965f * std::pow (clamp01 (value), 1.85f) + 0.035f; }
+float releaseSeconds (float value) noexcept
+{
+    const auto v = clamp01 (value);
+    return 8.92f * v * v + 0.08f;
+}
+float attackValue (float seconds) noexcept { return std::sqrt (clamp01 ((seconds - 0.005f) / 5.495f)); }
+float decayValue (float seconds) noexcept { return std::pow (clamp01 ((seconds - 0.035f) / 4.965f), 0.5405405f); }
+float releaseValue (float seconds) noexcept { return std::sqrt (clamp01 ((seconds - 0.08f) / 8.92f)); }
+float sustainLevel (float value) noexcept { return 0.02f + 0.98f * clamp01 (value); }
+
+float timeWeight (float seconds) noexcept { return std::log1p (1.8f * std::max (seconds, 0.0f)) + 0.18f; }
 
 float secondsFromTimeWeight (float weight) noexcept
 {
@@ -69,8 +64,7 @@ float secondsFromTimeWeight (float weight) noexcept
     return seconds > 0.0f ? seconds : 0.0f;
 }
 
-juce::Point<float> cubicPoint (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2,
-                               juce::Point<float> p3, float t) noexcept
+juce::Point<float> cubicPoint (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2, juce::Point<float> p3, float t) noexcept
 {
     if (t < 0.0f)
         return p0;
@@ -216,8 +210,8 @@ float distanceToSegment (juce::Point<float> q, juce::Point<float> a, juce::Point
 
 namespace
 {
-float distanceToCubic (juce::Point<float> q, juce::Point<float> p0, juce::Point<float> p1,
-                       juce::Point<float> p2, juce::Point<float> p3) noexcept
+float distanceToCubic (juce::Point<float> q, juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2,
+                       juce::Point<float> p3) noexcept
 {
     constexpr int samples = 36;
     auto previous = p0;
@@ -233,8 +227,8 @@ float distanceToCubic (juce::Point<float> q, juce::Point<float> p0, juce::Point<
     return best;
 }
 
-constexpr DragTarget targetsInOrder[] = { DragTarget::attackHandle, DragTarget::decayHandle,
-                                          DragTarget::sustainHandle, DragTarget::releaseHandle };
+constexpr DragTarget targetsInOrder[] = { DragTarget::attackHandle, DragTarget::decayHandle, DragTarget::sustainHandle,
+                                          DragTarget::releaseHandle };
 } // namespace
 
 DragTarget findDragTarget (juce::Point<float> q, const GraphGeometry& g) noexcept
@@ -242,8 +236,8 @@ DragTarget findDragTarget (juce::Point<float> q, const GraphGeometry& g) noexcep
     if (g.isEmpty())
         return DragTarget::noTarget;
 
-    const float handleDistances[] = { q.getDistanceFrom (g.peak), q.getDistanceFrom (g.sustainStart),
-                                      q.getDistanceFrom (g.sustainEnd), q.getDistanceFrom (g.releaseEnd) };
+    const float handleDistances[] = { q.getDistanceFrom (g.peak), q.getDistanceFrom (g.sustainStart), q.getDistanceFrom (g.sustainEnd),
+                                      q.getDistanceFrom (g.releaseEnd) };
     int nearest = 0;
 
     for (int i = 1; i < 4; ++i)
@@ -253,12 +247,10 @@ DragTarget findDragTarget (juce::Point<float> q, const GraphGeometry& g) noexcep
     if (handleDistances[nearest] <= 15.0f)
         return targetsInOrder[nearest];
 
-    const float curveDistances[] = {
-        distanceToCubic (q, g.attackStart, g.attackControl1, g.attackControl2, g.peak),
-        distanceToCubic (q, g.peak, g.decayControl1, g.decayControl2, g.sustainStart),
-        distanceToSegment (q, g.sustainStart, g.sustainEnd),
-        distanceToCubic (q, g.sustainEnd, g.releaseControl1, g.releaseControl2, g.releaseEnd)
-    };
+    const float curveDistances[] = { distanceToCubic (q, g.attackStart, g.attackControl1, g.attackControl2, g.peak),
+                                     distanceToCubic (q, g.peak, g.decayControl1, g.decayControl2, g.sustainStart),
+                                     distanceToSegment (q, g.sustainStart, g.sustainEnd),
+                                     distanceToCubic (q, g.sustainEnd, g.releaseControl1, g.releaseControl2, g.releaseEnd) };
     nearest = 0;
 
     for (int i = 1; i < 4; ++i)
@@ -269,18 +261,12 @@ DragTarget findDragTarget (juce::Point<float> q, const GraphGeometry& g) noexcep
 }
 
 //==============================================================================
-float minimumStageSpacing (const GraphGeometry& g) noexcept
-{
-    return std::max (0.018f * g.plot.getWidth(), 7.0f);
-}
+float minimumStageSpacing (const GraphGeometry& g) noexcept { return std::max (0.018f * g.plot.getWidth(), 7.0f); }
 
 namespace
 {
 // The lower limit wins over the upper one when they cross.
-float keepBetween (float value, float lower, float upper) noexcept
-{
-    return value < lower ? lower : std::min (value, upper);
-}
+float keepBetween (float value, float lower, float upper) noexcept { return value < lower ? lower : std::min (value, upper); }
 
 float timeDragValue (DragTarget target, const GraphGeometry& g, float dx, float lo, float hi) noexcept
 {
@@ -332,8 +318,8 @@ float timeDragValue (DragTarget target, const GraphGeometry& g, float dx, float 
 }
 } // namespace
 
-std::optional<float> dragValue (DragTarget target, const GraphGeometry& g, juce::Point<float> pressPosition,
-                                juce::Point<float> position, float lo, float hi) noexcept
+std::optional<float> dragValue (DragTarget target, const GraphGeometry& g, juce::Point<float> pressPosition, juce::Point<float> position,
+                                float lo, float hi) noexcept
 {
     if (target == DragTarget::noTarget || ! (g.plot.getWidth() > 0.0f) || ! (g.plot.getHeight() > 0.0f))
         return std::nullopt;
@@ -362,8 +348,7 @@ juce::Colour voiceMarkerColour (int note, int entryIndex)
 
 bool sameValues (const EnvelopeValues& a, const EnvelopeValues& b) noexcept
 {
-    return a.attack == b.attack && a.decay == b.decay && a.sustain == b.sustain && a.release == b.release
-        && a.curve == b.curve;
+    return a.attack == b.attack && a.decay == b.decay && a.sustain == b.sustain && a.release == b.release && a.curve == b.curve;
 }
 
 bool sameMarkers (const LiveMarkers& a, const LiveMarkers& b) noexcept

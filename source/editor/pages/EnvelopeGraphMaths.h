@@ -48,21 +48,21 @@ const char* curveParameterId (Source source) noexcept;
 
 //==============================================================================
 // Time laws of the normalised values (clamped to 0..1), shared with the knobs' time formats.
-float attackSeconds (float value) noexcept;    // 0.005 .. 5.5 s
-float decaySeconds (float value) noexcept;     // 0.035 .. 5.0 s
-float releaseSeconds (float value) noexcept;   // 0.08 .. 9.0 s
+float attackSeconds (float value) noexcept;  // 0.005 .. 5.5 s
+float decaySeconds (float value) noexcept;   // 0.035 .. 5.0 s
+float releaseSeconds (float value) noexcept; // 0.08 .. 9.0 s
 float attackValue (float seconds) noexcept;
 float decayValue (float seconds) noexcept;
 float releaseValue (float seconds) noexcept;
-float sustainLevel (float value) noexcept;     // 0.02 .. 1
+float sustainLevel (float value) noexcept; // 0.02 .. 1
 
 float timeWeight (float seconds) noexcept;
 float secondsFromTimeWeight (float weight) noexcept;
 
 constexpr float sustainWeight = 1.15f;
 
-juce::Point<float> cubicPoint (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2,
-                               juce::Point<float> p3, float t) noexcept;
+juce::Point<float> cubicPoint (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2, juce::Point<float> p3,
+                               float t) noexcept;
 
 // A level 0..1 bent by the curve value (0.5 straight; 1 gives exponent 0.25, 0 exponent 4).
 float shapeLevel (float level, float curve) noexcept;
@@ -125,7 +125,7 @@ struct LiveMarker
     int stage = 0;
     float progress = 0.0f;
     float level = 0.0f;
-    juce::Colour colour;   // voice markers only; a motion marker takes the graph's accent
+    juce::Colour colour; // voice markers only; a motion marker takes the graph's accent
 };
 
 struct LiveMarkers

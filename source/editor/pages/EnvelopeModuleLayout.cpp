@@ -4,10 +4,7 @@ namespace halvane::editor::envlayout
 {
 namespace
 {
-juce::Rectangle<int> rect (int x, int y, int w, int h) noexcept
-{
-    return { x, y, std::max (w, 0), std::max (h, 0) };
-}
+juce::Rectangle<int> rect (int x, int y, int w, int h) noexcept { return { x, y, std::max (w, 0), std::max (h, 0) }; }
 
 ModuleLayout layoutModule (juce::Rectangle<int> area) noexcept
 {
@@ -49,10 +46,8 @@ std::array<ModuleLayout, 4> layoutModules (juce::Rectangle<int> bounds) noexcept
     const auto gy = std::min (12, h - r1);
     const auto r2 = h - r1 - gy;
 
-    return { layoutModule (rect (x + 18, y + 18, c1, r1)),
-             layoutModule (rect (x + 18 + c1 + gx, y + 18, c2, r1)),
-             layoutModule (rect (x + 18, y + 18 + r1 + gy, c1, r2)),
-             layoutModule (rect (x + 18 + c1 + gx, y + 18 + r1 + gy, c2, r2)) };
+    return { layoutModule (rect (x + 18, y + 18, c1, r1)), layoutModule (rect (x + 18 + c1 + gx, y + 18, c2, r1)),
+             layoutModule (rect (x + 18, y + 18 + r1 + gy, c1, r2)), layoutModule (rect (x + 18 + c1 + gx, y + 18 + r1 + gy, c2, r2)) };
 }
 
 void drawModuleBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent)

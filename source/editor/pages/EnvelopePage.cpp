@@ -24,13 +24,33 @@ struct ModuleInfo
 };
 
 const ModuleInfo modules[EnvelopePage::numModules] = {
-    { "MASTER AMP", "final voice level, curve and velocity response", 220, 226, 240, envgraph::Source::amp,
+    { "MASTER AMP",
+      "final voice level, curve and velocity response",
+      220,
+      226,
+      240,
+      envgraph::Source::amp,
       { "attack", "decay", "sustain", "release" } },
-    { "GESTURE EXCITATION", "bow energy, transient texture and articulation", 164, 82, 104, envgraph::Source::gesture,
+    { "GESTURE EXCITATION",
+      "bow energy, transient texture and articulation",
+      164,
+      82,
+      104,
+      envgraph::Source::gesture,
       { "envGestureAttack", "envGestureDecay", "envGestureSustain", "envGestureRelease" } },
-    { "ENSEMBLE BODY", "foundation, resonance, cavity and section body", 174, 190, 220, envgraph::Source::body,
+    { "ENSEMBLE BODY",
+      "foundation, resonance, cavity and section body",
+      174,
+      190,
+      220,
+      envgraph::Source::body,
       { "envBodyAttack", "envBodyDecay", "envBodySustain", "envBodyRelease" } },
-    { "SPECTRAL SHAPE", "brightness, air, materials and upper partials", 202, 212, 234, envgraph::Source::spectral,
+    { "SPECTRAL SHAPE",
+      "brightness, air, materials and upper partials",
+      202,
+      212,
+      234,
+      envgraph::Source::spectral,
       { "envSpectralAttack", "envSpectralDecay", "envSpectralSustain", "envSpectralRelease" } },
 };
 
@@ -70,7 +90,7 @@ const KnobInfo knobTable[EnvelopePage::numKnobs] = {
 };
 
 template <size_t... I>
-std::array<PageKnob, sizeof... (I)> makeKnobs (std::index_sequence<I...>)
+std::array<PageKnob, sizeof...(I)> makeKnobs (std::index_sequence<I...>)
 {
     return { PageKnob (knobTable[I].title, juce::Colour (knobTable[I].r, knobTable[I].g, knobTable[I].b), knobTable[I].style)... };
 }
@@ -83,12 +103,9 @@ EnvelopeGraph makeGraph (HalvaneStrellAudioProcessor& processor, int module)
 } // namespace
 
 EnvelopePage::EnvelopePage (HalvaneStrellAudioProcessor& processor)
-    : processorRef (processor),
-      masterAmpGraph (makeGraph (processor, 0)),
-      gestureGraph (makeGraph (processor, 1)),
+    : processorRef (processor), masterAmpGraph (makeGraph (processor, 0)), gestureGraph (makeGraph (processor, 1)),
       bodyGraph (makeGraph (processor, 2)),
-      spectralGraph (makeGraph (processor, 3)),
-      graphs { &masterAmpGraph, &gestureGraph, &bodyGraph, &spectralGraph },
+      spectralGraph (makeGraph (processor, 3)), graphs { &masterAmpGraph, &gestureGraph, &bodyGraph, &spectralGraph },
       knobs (makeKnobs (std::make_index_sequence<numKnobs>()))
 {
     setOpaque (false);
@@ -107,8 +124,8 @@ EnvelopePage::EnvelopePage (HalvaneStrellAudioProcessor& processor)
     for (int i = 0; i < numKnobs; ++i)
     {
         auto& slider = knobs[(size_t) i].getSlider();
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (sliderAttachments, tree,
-                                                                                              knobTable[i].id, slider);
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (sliderAttachments, tree, knobTable[i].id,
+                                                                                              slider);
         gestureGuard.watch (slider, tree.getParameter (knobTable[i].id));
     }
 
@@ -175,8 +192,8 @@ void EnvelopePage::paint (juce::Graphics& g)
         drawModule (g, moduleAreas[m], modules[m].title, modules[m].subtitle, modules[m].accent());
 }
 
-void EnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                               const juce::String& subtitle, juce::Colour accent) const
+void EnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                               juce::Colour accent) const
 {
     envlayout::drawModuleBody (g, area, accent);
 

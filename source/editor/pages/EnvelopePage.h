@@ -35,8 +35,8 @@ public:
     // One tick's work, whether shown or not: rings, telemetry and repaints.
     void refreshFromProcessor();
 
-    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                     const juce::String& subtitle, juce::Colour accent) const;
+    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                     juce::Colour accent) const;
 
     // Module order: MASTER AMP, GESTURE EXCITATION, ENSEMBLE BODY, SPECTRAL SHAPE.
     EnvelopeGraph& getGraph (int module) noexcept { return *graphs[(size_t) module]; }

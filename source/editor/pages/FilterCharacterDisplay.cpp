@@ -19,10 +19,7 @@ const juce::Colour c2 (202, 124, 246);
 const juce::Colour c3 (92, 140, 255);
 const juce::Colour c4 (246, 108, 146);
 
-float clamp01 (float v) noexcept
-{
-    return juce::jlimit (0.0f, 1.0f, v);
-}
+float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
 std::optional<float> rawValue (const juce::AudioProcessorValueTreeState& tree, const char* id)
 {
@@ -37,10 +34,7 @@ std::optional<float> rawValue (const juce::AudioProcessorValueTreeState& tree, c
     return std::nullopt;
 }
 
-bool switchOn (const juce::AudioProcessorValueTreeState& tree, const char* id)
-{
-    return rawValue (tree, id).value_or (0.0f) >= 0.5f;
-}
+bool switchOn (const juce::AudioProcessorValueTreeState& tree, const char* id) { return rawValue (tree, id).value_or (0.0f) >= 0.5f; }
 
 float hashOf (int index) noexcept
 {
@@ -48,10 +42,7 @@ float hashOf (int index) noexcept
     return (float) (v - std::floor (v));
 }
 
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
-}
+juce::PathStrokeType roundStroke (float thickness) { return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded }; }
 } // namespace
 
 std::optional<float> motionScale (const juce::AudioProcessorValueTreeState& tree)
@@ -107,13 +98,12 @@ float layerY (int j, float t, const Inputs& in, float phase, juce::Rectangle<flo
     const auto frequency = 1.15f + 1.6f * in.harmonic + 0.45f * q;
     const auto wave = (2.0f + 8.0f * m + 8.0f * a) * (0.74f + 0.32f * q);
     const auto bow = (3.0f + 7.0f * q) * (1.0f - 0.45f * in.air);
-    const auto base = plot.getY() + (0.18f + 0.66f * q) * ph + (q - 0.5f) * s * ph * 0.18f
-                      - in.low * (1.0f - q) * ph * 0.11f + in.air * q * ph * 0.13f;
+    const auto base =
+        plot.getY() + (0.18f + 0.66f * q) * ph + (q - 0.5f) * s * ph * 0.18f - in.low * (1.0f - q) * ph * 0.11f + in.air * q * ph * 0.13f;
     const auto formantCentre = 0.5f + 0.22f * in.formant;
     const auto dip = 3.2f * (t - formantCentre);
 
-    return base - 0.1f * in.formant * ph * std::exp (-dip * dip)
-           + wave * std::sin (twoPi * (layerPhase + frequency * t))
+    return base - 0.1f * in.formant * ph * std::exp (-dip * dip) + wave * std::sin (twoPi * (layerPhase + frequency * t))
            + 0.28f * wave * std::sin (twoPi * ((2.7f * frequency + 0.4f) * t - 0.63f * layerPhase + q))
            - bow * std::sin (juce::MathConstants<float>::pi * t);
 }
@@ -159,7 +149,8 @@ void drawFrame (juce::Graphics& g, juce::Rectangle<float> r, float a)
     g.setColour (juce::Colours::black.withAlpha (0.42f));
     g.fillRoundedRectangle (x, y + 2.0f, w, h, 9.0f);
 
-    juce::ColourGradient body (juce::Colour (12, 8, 18).withAlpha (0.98f), x, y, juce::Colour (5, 10, 16).withAlpha (0.98f), x + w, y + h, false);
+    juce::ColourGradient body (juce::Colour (12, 8, 18).withAlpha (0.98f), x, y, juce::Colour (5, 10, 16).withAlpha (0.98f), x + w, y + h,
+                               false);
     body.addColour (0.34, juce::Colour (20, 12, 28).withAlpha (0.96f));
     body.addColour (0.7, juce::Colour (8, 16, 24).withAlpha (0.97f));
     g.setGradientFill (body);
@@ -177,8 +168,8 @@ void drawGlowAndGrid (juce::Graphics& g, juce::Rectangle<float> plot, const Inpu
     const auto gx = pl + 0.5f * pw + 0.28f * in.formant * pw;
     const auto gy = pt + 0.5f * ph - 0.14f * in.low * ph + 0.1f * in.air * ph;
 
-    juce::ColourGradient glow (juce::Colour (126, 80, 184).withAlpha (0.2f + 0.1f * in.activity), gx, gy,
-                               juce::Colours::transparentBlack, gx + (0.38f + 0.2f * in.stereo) * pw, gy + 0.44f * ph, true);
+    juce::ColourGradient glow (juce::Colour (126, 80, 184).withAlpha (0.2f + 0.1f * in.activity), gx, gy, juce::Colours::transparentBlack,
+                               gx + (0.38f + 0.2f * in.stereo) * pw, gy + 0.44f * ph, true);
     glow.addColour (0.38, c1.withAlpha (0.06f + 0.08f * in.air));
     g.setGradientFill (glow);
 
@@ -269,7 +260,8 @@ void draw (juce::Graphics& g, juce::Rectangle<int> area, const Inputs& in, float
 
     g.setColour (juce::Colours::white.withAlpha (0.46f));
     g.setFont (makeFont (9.4f));
-    const juce::Rectangle<int> labels { area.getX() + 10, area.getY() + 5, std::max (area.getWidth() - 20, 0), std::max (area.getHeight() - 10, 0) };
+    const juce::Rectangle<int> labels { area.getX() + 10, area.getY() + 5, std::max (area.getWidth() - 20, 0),
+                                        std::max (area.getHeight() - 10, 0) };
     g.drawFittedText ("LOW BODY", labels, juce::Justification::bottomLeft, 1);
     g.drawFittedText ("SPECTRAL AIR", labels, juce::Justification::bottomRight, 1);
 }

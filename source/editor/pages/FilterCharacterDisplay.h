@@ -15,13 +15,13 @@ namespace halvane::editor::filtercharacter
 {
 struct Inputs
 {
-    float formant = 0.0f;    // -1..1
+    float formant = 0.0f; // -1..1
     float air = 0.5f;
     float low = 0.5f;
     float harmonic = 0.5f;
     float stereo = 0.5f;
-    float motion = 0.0f;     // 0 unless animated
-    float activity = 0.0f;   // 0 unless animated
+    float motion = 0.0f;   // 0 unless animated
+    float activity = 0.0f; // 0 unless animated
 };
 
 // How strongly the motion control acts given the switches and the performance mode, or nothing when

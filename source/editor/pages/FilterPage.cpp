@@ -50,8 +50,8 @@ const KnobInfo knobTable[FilterPage::numKnobs] = {
 
 constexpr int motionKnob = 23;
 
-const char* const comboIds[FilterPage::numComboBoxes] = { "filter1Model", "filter1Mode", "filter1Slope",
-                                                          "filter2Model", "filter2Mode", "filter2Slope", "filterRouting" };
+const char* const comboIds[FilterPage::numComboBoxes] = { "filter1Model", "filter1Mode",  "filter1Slope", "filter2Model",
+                                                          "filter2Mode",  "filter2Slope", "filterRouting" };
 const char* const comboCaptions[FilterPage::numComboBoxes] = { "MODEL", "MODE", "SLOPE", "MODEL", "MODE", "SLOPE", "ROUTING" };
 const char* const switchIds[FilterPage::numSwitches] = { "filter1Enabled", "filter2Enabled", "filterEnvEnabled" };
 
@@ -72,7 +72,7 @@ const ModuleInfo moduleTable[4] = {
 constexpr float titleFontHeight = 11.6f;
 
 template <size_t... I>
-std::array<PageKnob, sizeof... (I)> makeKnobs (std::index_sequence<I...>)
+std::array<PageKnob, sizeof...(I)> makeKnobs (std::index_sequence<I...>)
 {
     return { PageKnob (knobTable[I].title, juce::Colour (knobTable[I].r, knobTable[I].g, knobTable[I].b), knobTable[I].style)... };
 }
@@ -82,17 +82,13 @@ juce::Rectangle<int> grownForRepaint (juce::Rectangle<int> area)
     return { area.getX() - 4, area.getY() - 4, std::max (area.getWidth() + 8, 0), std::max (area.getHeight() + 8, 0) };
 }
 
-int titleWidth (const juce::String& title)
-{
-    return juce::roundToInt (textWidth (makeFont (titleFontHeight), title));
-}
+int titleWidth (const juce::String& title) { return juce::roundToInt (textWidth (makeFont (titleFontHeight), title)); }
 } // namespace
 
 FilterPage::FilterPage (HalvaneStrellAudioProcessor& processor)
-    : processorRef (processor),
-      knobs (makeKnobs (std::make_index_sequence<numKnobs>())),
-      envelopeGraph (processor, "FILTER ADSR", juce::Colour (150, 72, 98), envgraph::Source::filterEnvelope,
-                     "filterEnvAttack", "filterEnvDecay", "filterEnvSustain", "filterEnvRelease")
+    : processorRef (processor), knobs (makeKnobs (std::make_index_sequence<numKnobs>())),
+      envelopeGraph (processor, "FILTER ADSR", juce::Colour (150, 72, 98), envgraph::Source::filterEnvelope, "filterEnvAttack",
+                     "filterEnvDecay", "filterEnvSustain", "filterEnvRelease")
 {
     setOpaque (false);
 
@@ -164,18 +160,18 @@ void FilterPage::createAttachments()
     for (int i = 0; i < numKnobs; ++i)
     {
         auto& slider = knobs[(size_t) i].getSlider();
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (sliderAttachments, tree,
-                                                                                              knobTable[i].id, slider);
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (sliderAttachments, tree, knobTable[i].id,
+                                                                                              slider);
         gestureGuard.watch (slider, tree.getParameter (knobTable[i].id));
     }
 
     for (int i = 0; i < numComboBoxes; ++i)
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (comboAttachments, tree,
-                                                                                                comboIds[i], comboBoxes[(size_t) i]);
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (comboAttachments, tree, comboIds[i],
+                                                                                                comboBoxes[(size_t) i]);
 
     for (int i = 0; i < numSwitches; ++i)
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ButtonAttachment> (buttonAttachments, tree,
-                                                                                              switchIds[i], switches[(size_t) i]);
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ButtonAttachment> (buttonAttachments, tree, switchIds[i],
+                                                                                              switches[(size_t) i]);
 }
 
 juce::String FilterPage::getKnobParameterId (int index)
@@ -233,8 +229,7 @@ void FilterPage::layoutKnobRow (juce::Rectangle<int> rest, int firstKnob)
     const auto knobWidth = (rest.getWidth() - 15) / 6;
 
     for (int i = 0; i < 6; ++i)
-        knobs[(size_t) (firstKnob + i)].setBounds (rest.getX() + i * (knobWidth + 3), rest.getBottom() - rowHeight,
-                                                   knobWidth, rowHeight);
+        knobs[(size_t) (firstKnob + i)].setBounds (rest.getX() + i * (knobWidth + 3), rest.getBottom() - rowHeight, knobWidth, rowHeight);
 }
 
 void FilterPage::layoutFilterModule (juce::Rectangle<int> module, int firstCombo, int firstKnob, juce::Rectangle<int>& responseArea)
@@ -307,9 +302,8 @@ void FilterPage::resized()
 void FilterPage::advanceMotionPhase()
 {
     const auto mode = readPerformanceMode (processorRef.getParameterTree());
-    const auto live = switches[0].getToggleState()
-                      || (mode <= 1 && switches[1].getToggleState())
-                      || (mode <= 2 && switches[2].getToggleState());
+    const auto live =
+        switches[0].getToggleState() || (mode <= 1 && switches[1].getToggleState()) || (mode <= 2 && switches[2].getToggleState());
 
     if (live)
     {
@@ -372,30 +366,35 @@ void FilterPage::drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, c
     g.drawFittedText (text, { box.getX(), box.getY() - 15, box.getWidth(), 13 }, juce::Justification::centred, 1);
 }
 
-void FilterPage::drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
-                             const juce::String& subtitle, juce::Colour colour) const
+void FilterPage::drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title, const juce::String& subtitle,
+                             juce::Colour colour) const
 {
     if (bounds.isEmpty())
         return;
 
     const auto b = bounds.toFloat();
-    const juce::Rectangle<float> r { b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f), std::max (b.getHeight() - 1.0f, 0.0f) };
+    const juce::Rectangle<float> r { b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f),
+                                     std::max (b.getHeight() - 1.0f, 0.0f) };
 
     g.setColour (juce::Colours::black.withAlpha (0.32f));
     g.fillRoundedRectangle (r.translated (0.0f, 3.0f), 12.0f);
 
-    juce::ColourGradient body (colour.withAlpha (0.11f), r.getTopLeft(), juce::Colour (9, 12, 18).withAlpha (0.96f), r.getBottomRight(), false);
+    juce::ColourGradient body (colour.withAlpha (0.11f), r.getTopLeft(), juce::Colour (9, 12, 18).withAlpha (0.96f), r.getBottomRight(),
+                               false);
     body.addColour (0.44, juce::Colour (14, 17, 25).withAlpha (0.92f));
     body.addColour (0.8, juce::Colour (10, 13, 20).withAlpha (0.96f));
     g.setGradientFill (body);
     g.fillRoundedRectangle (r, 12.0f);
 
     g.setColour (colour.withAlpha (0.30f));
-    g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f), 12.0f, 1.2f);
+    g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f),
+                            12.0f, 1.2f);
     g.setColour (juce::Colours::white.withAlpha (0.055f));
-    g.drawRoundedRectangle (r.getX() + 2.0f, r.getY() + 2.0f, std::max (r.getWidth() - 4.0f, 0.0f), std::max (r.getHeight() - 4.0f, 0.0f), 10.0f, 1.0f);
+    g.drawRoundedRectangle (r.getX() + 2.0f, r.getY() + 2.0f, std::max (r.getWidth() - 4.0f, 0.0f), std::max (r.getHeight() - 4.0f, 0.0f),
+                            10.0f, 1.0f);
 
-    const juce::Rectangle<int> band { bounds.getX() + 12, bounds.getY(), std::max (bounds.getWidth() - 24, 0), std::min (bounds.getHeight(), 26) };
+    const juce::Rectangle<int> band { bounds.getX() + 12, bounds.getY(), std::max (bounds.getWidth() - 24, 0),
+                                      std::min (bounds.getHeight(), 26) };
     juce::Rectangle<int> titleBox, subtitleBox;
 
     if (title == moduleTable[0].title || title == moduleTable[1].title || title == moduleTable[2].title)
@@ -427,8 +426,8 @@ void FilterPage::drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, con
 filterresponse::DisplayModel FilterPage::getFilterResponseModel (int filterIndex) const
 {
     const auto index = filterIndex == 1 ? 1 : 0;
-    return filterresponse::resolve (filterresponse::readParameters (processorRef.getParameterTree(), index),
-                                    liveValues[(size_t) index], index);
+    return filterresponse::resolve (filterresponse::readParameters (processorRef.getParameterTree(), index), liveValues[(size_t) index],
+                                    index);
 }
 
 void FilterPage::drawFilterResponse (juce::Graphics& g, juce::Rectangle<int> area, int filterIndex) const
@@ -486,10 +485,7 @@ void FilterPage::updateFilterResponseCursor (juce::Point<float> position)
     }
 }
 
-void FilterPage::mouseMove (const juce::MouseEvent& e)
-{
-    updateFilterResponseCursor (e.position);
-}
+void FilterPage::mouseMove (const juce::MouseEvent& e) { updateFilterResponseCursor (e.position); }
 
 void FilterPage::mouseExit (const juce::MouseEvent&)
 {
@@ -527,10 +523,7 @@ void FilterPage::mouseDown (const juce::MouseEvent& e)
     updateFilterResponseFromMouse (e.position);
 }
 
-void FilterPage::mouseDrag (const juce::MouseEvent& e)
-{
-    updateFilterResponseFromMouse (e.position);
-}
+void FilterPage::mouseDrag (const juce::MouseEvent& e) { updateFilterResponseFromMouse (e.position); }
 
 void FilterPage::mouseUp (const juce::MouseEvent& e)
 {

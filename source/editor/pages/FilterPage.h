@@ -49,8 +49,8 @@ public:
 
     static void configureComboBox (juce::ComboBox& box, std::initializer_list<const char*> items);
     static void configureToggleButton (juce::TextButton& button, const juce::String& text);
-    void drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
-                     const juce::String& subtitle, juce::Colour colour) const;
+    void drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title, const juce::String& subtitle,
+                     juce::Colour colour) const;
     void drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, const juce::String& text) const;
     void drawFilterResponse (juce::Graphics& g, juce::Rectangle<int> area, int filterIndex) const;
     void drawCharacterDisplay (juce::Graphics& g, juce::Rectangle<int> area) const;

@@ -9,15 +9,12 @@ namespace halvane::editor::filterresponse
 {
 namespace
 {
-constexpr float lnAxisRatio = 5.4161005f;     // ln 225
-constexpr float log2AxisRatio = 7.8137813f;   // log2 225
+constexpr float lnAxisRatio = 5.4161005f;   // ln 225
+constexpr float log2AxisRatio = 7.8137813f; // log2 225
 constexpr int curvePoints = 120;
 const juce::Colour liveColour (106, 238, 226);
 
-float clamp01 (float v) noexcept
-{
-    return juce::jlimit (0.0f, 1.0f, v);
-}
+float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
 // The raw value, or nothing when the id is missing or the value not finite.
 std::optional<float> rawValue (const juce::AudioProcessorValueTreeState& tree, const char* id)
@@ -38,10 +35,7 @@ float rawOr (const juce::AudioProcessorValueTreeState& tree, const char* id, flo
     return rawValue (tree, id).value_or (fallback);
 }
 
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
-}
+juce::PathStrokeType roundStroke (float thickness) { return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded }; }
 
 juce::Rectangle<int> intRect (float x, float y, float w, float h)
 {
@@ -49,10 +43,7 @@ juce::Rectangle<int> intRect (float x, float y, float w, float h)
 }
 } // namespace
 
-float frequencyAt (float position) noexcept
-{
-    return lowestHz * std::pow (axisRatio, position);
-}
+float frequencyAt (float position) noexcept { return lowestHz * std::pow (axisRatio, position); }
 
 float magnitude (const CurveSettings& s, float frequencyHz) noexcept
 {
@@ -239,8 +230,8 @@ void drawFrame (juce::Graphics& g, juce::Rectangle<float> a, juce::Colour c, boo
     g.setColour (c.withAlpha (active ? 0.075f : 0.03f));
     g.fillRoundedRectangle (a, 9.0f);
     g.setColour (c.withAlpha (active ? 0.24f : 0.12f));
-    g.drawRoundedRectangle (a.getX() + 0.5f, a.getY() + 0.5f, std::max (a.getWidth() - 1.0f, 0.0f),
-                            std::max (a.getHeight() - 1.0f, 0.0f), 9.0f, 1.0f);
+    g.drawRoundedRectangle (a.getX() + 0.5f, a.getY() + 0.5f, std::max (a.getWidth() - 1.0f, 0.0f), std::max (a.getHeight() - 1.0f, 0.0f),
+                            9.0f, 1.0f);
 }
 
 void drawCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<float> plot, juce::Colour c, bool active)
@@ -250,8 +241,8 @@ void drawCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<floa
     fill.lineTo (plot.getX(), plot.getBottom());
     fill.closeSubPath();
 
-    g.setGradientFill (juce::ColourGradient (c.withAlpha (active ? 0.18f : 0.06f), plot.getCentreX(), plot.getY(),
-                                             c.withAlpha (0.0f), plot.getCentreX(), plot.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (c.withAlpha (active ? 0.18f : 0.06f), plot.getCentreX(), plot.getY(), c.withAlpha (0.0f),
+                                             plot.getCentreX(), plot.getBottom(), false));
     g.fillPath (fill);
 
     g.setColour (c.withAlpha (active ? 0.92f : 0.34f));
@@ -284,8 +275,9 @@ void drawLiveOverlay (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<
 
     g.setColour (liveColour.withAlpha (0.96f));
     g.setFont (makeFont (8.4f));
-    g.drawFittedText ("LIVE", { juce::roundToInt (plot.getX()) + 5, juce::roundToInt (plot.getY()) + 3,
-                                std::max (juce::roundToInt (plot.getWidth()) - 10, 0), std::max (juce::roundToInt (plot.getHeight()) - 6, 0) },
+    g.drawFittedText ("LIVE",
+                      { juce::roundToInt (plot.getX()) + 5, juce::roundToInt (plot.getY()) + 3,
+                        std::max (juce::roundToInt (plot.getWidth()) - 10, 0), std::max (juce::roundToInt (plot.getHeight()) - 6, 0) },
                       juce::Justification::topRight, 1);
 }
 
@@ -296,8 +288,9 @@ void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle
     if (! m.envelopeBandShown)
     {
         g.setColour (juce::Colours::white.withAlpha (0.24f));
-        g.drawFittedText ("ENV OFF", { juce::roundToInt (plot.getX()) + 4, juce::roundToInt (plot.getY()) + 2,
-                                       std::max (juce::roundToInt (plot.getWidth()) - 8, 0), std::max (juce::roundToInt (plot.getHeight()) - 4, 0) },
+        g.drawFittedText ("ENV OFF",
+                          { juce::roundToInt (plot.getX()) + 4, juce::roundToInt (plot.getY()) + 2,
+                            std::max (juce::roundToInt (plot.getWidth()) - 8, 0), std::max (juce::roundToInt (plot.getHeight()) - 4, 0) },
                           juce::Justification::bottomRight, 1);
         return;
     }

@@ -14,8 +14,8 @@
 namespace halvane::editor::filterresponse
 {
 constexpr float lowestHz = 80.0f;
-constexpr float axisRatio = 225.0f;        // 80 Hz * 225 = 18 kHz
-constexpr float topMagnitude = 1.35f;      // magnitude at the plot's top edge
+constexpr float axisRatio = 225.0f;   // 80 Hz * 225 = 18 kHz
+constexpr float topMagnitude = 1.35f; // magnitude at the plot's top edge
 
 // Cutoff in Hz of a normalised position on the axis (the cutoff knob's own law).
 float frequencyAt (float position) noexcept;
@@ -23,8 +23,8 @@ float frequencyAt (float position) noexcept;
 // Mode: 0 or less low pass, 1 band pass, 2 high pass, 3 or more notch. Order 2 or 4. Model 0..2.
 struct CurveSettings
 {
-    float cutoff = 0.58f;      // normalised 0..1
-    float resonance = 0.06f;   // normalised 0..1
+    float cutoff = 0.58f;    // normalised 0..1
+    float resonance = 0.06f; // normalised 0..1
     int mode = 0;
     int order = 2;
     int model = 0;
@@ -49,7 +49,7 @@ struct ParameterInputs
     int performanceMode = 1;
     bool enabled = false;
     bool envelopeSwitch = true;
-    float envelopeDepth = 0.0f;   // -0.85 .. 1.65
+    float envelopeDepth = 0.0f; // -0.85 .. 1.65
 };
 
 ParameterInputs readParameters (const juce::AudioProcessorValueTreeState& tree, int filterIndex);
@@ -74,8 +74,8 @@ struct DisplayModel
     int slope = 0;
     bool active = false;
     bool live = false;
-    float liveCutoff = 0.0f;      // normalised
-    float liveResonance = 0.0f;   // normalised
+    float liveCutoff = 0.0f;    // normalised
+    float liveResonance = 0.0f; // normalised
     bool envelopeBandShown = false;
     float envelopeLevel = 0.0f;
     float envelopeDepth = 0.0f;

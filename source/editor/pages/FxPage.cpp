@@ -16,38 +16,38 @@ using geometry::takeRight;
 using geometry::takeTop;
 
 const std::array<KnobSpec, fxpage::numKnobs> knobTable { {
-    { "Amount",   "chorusAmount",    ValueStyle::percent,        0xacbcdc },
-    { "Rate",     "chorusRate",      ValueStyle::modulationRate, 0xea9f55 },
-    { "Depth",    "chorusDepth",     ValueStyle::percent,        0xa4b4d6 },
-    { "Mix",      "chorusMix",       ValueStyle::percent,        0xb2beda },
-    { "Amount",   "ensembleAmount",  ValueStyle::percent,        0x883a52 },
-    { "Rate",     "ensembleRate",    ValueStyle::modulationRate, 0x8a3e56 },
-    { "Depth",    "ensembleDepth",   ValueStyle::percent,        0xacb6d0 },
-    { "Spread",   "ensembleSpread",  ValueStyle::percent,        0xb2bcd6 },
-    { "Mix",      "ensembleMix",     ValueStyle::percent,        0xaebad6 },
-    { "Amount",   "dimensionAmount", ValueStyle::percent,        0xacbcdc },
-    { "Rate",     "dimensionRate",   ValueStyle::modulationRate, 0xacbcdc },
-    { "Depth",    "dimensionDepth",  ValueStyle::percent,        0xacbcdc },
-    { "Spread",   "dimensionSpread", ValueStyle::percent,        0xb8c2da },
-    { "Tone",     "dimensionTone",   ValueStyle::percent,        0xb2beda },
-    { "Mix",      "dimensionMix",    ValueStyle::percent,        0xb8c2da },
-    { "Type",     "delayType",       ValueStyle::delayType,      0xb2beda },
-    { "Time",     "delayTime",       ValueStyle::delayTime,      0xb2beda },
-    { "Feedback", "delayFeedback",   ValueStyle::percent,        0xaebad6 },
-    { "Mix",      "delayMix",        ValueStyle::percent,        0xb2bcd6 },
-    { "Type",     "reverbType",      ValueStyle::reverbType,     0x9a4860 },
-    { "Amount",   "reverbAmount",    ValueStyle::percent,        0x984860 },
-    { "Size",     "reverbSize",      ValueStyle::percent,        0x92425a },
-    { "Damp",     "reverbDamp",      ValueStyle::percent,        0x883a52 },
-    { "Mix",      "reverbMix",       ValueStyle::percent,        0xaeb8d2 },
-    { "Glass",    "sparkleAmount",   ValueStyle::percent,        0xe0e4f0 },
-    { "Color",    "sparkleColor",    ValueStyle::percent,        0xe0e6f2 },
-    { "Motion",   "sparkleMotion",   ValueStyle::percent,        0xaeb8d2 },
-    { "S Mix",    "sparkleMix",      ValueStyle::percent,        0xedc37d },
-    { "Glow",     "glowAmount",      ValueStyle::percent,        0xc2cae0 },
-    { "Warmth",   "glowWarmth",      ValueStyle::percent,        0xccd4e8 },
-    { "Bloom",    "glowBloom",       ValueStyle::percent,        0xc2cae0 },
-    { "G Mix",    "glowMix",         ValueStyle::percent,        0xe4ab70 },
+    { "Amount", "chorusAmount", ValueStyle::percent, 0xacbcdc },
+    { "Rate", "chorusRate", ValueStyle::modulationRate, 0xea9f55 },
+    { "Depth", "chorusDepth", ValueStyle::percent, 0xa4b4d6 },
+    { "Mix", "chorusMix", ValueStyle::percent, 0xb2beda },
+    { "Amount", "ensembleAmount", ValueStyle::percent, 0x883a52 },
+    { "Rate", "ensembleRate", ValueStyle::modulationRate, 0x8a3e56 },
+    { "Depth", "ensembleDepth", ValueStyle::percent, 0xacb6d0 },
+    { "Spread", "ensembleSpread", ValueStyle::percent, 0xb2bcd6 },
+    { "Mix", "ensembleMix", ValueStyle::percent, 0xaebad6 },
+    { "Amount", "dimensionAmount", ValueStyle::percent, 0xacbcdc },
+    { "Rate", "dimensionRate", ValueStyle::modulationRate, 0xacbcdc },
+    { "Depth", "dimensionDepth", ValueStyle::percent, 0xacbcdc },
+    { "Spread", "dimensionSpread", ValueStyle::percent, 0xb8c2da },
+    { "Tone", "dimensionTone", ValueStyle::percent, 0xb2beda },
+    { "Mix", "dimensionMix", ValueStyle::percent, 0xb8c2da },
+    { "Type", "delayType", ValueStyle::delayType, 0xb2beda },
+    { "Time", "delayTime", ValueStyle::delayTime, 0xb2beda },
+    { "Feedback", "delayFeedback", ValueStyle::percent, 0xaebad6 },
+    { "Mix", "delayMix", ValueStyle::percent, 0xb2bcd6 },
+    { "Type", "reverbType", ValueStyle::reverbType, 0x9a4860 },
+    { "Amount", "reverbAmount", ValueStyle::percent, 0x984860 },
+    { "Size", "reverbSize", ValueStyle::percent, 0x92425a },
+    { "Damp", "reverbDamp", ValueStyle::percent, 0x883a52 },
+    { "Mix", "reverbMix", ValueStyle::percent, 0xaeb8d2 },
+    { "Glass", "sparkleAmount", ValueStyle::percent, 0xe0e4f0 },
+    { "Color", "sparkleColor", ValueStyle::percent, 0xe0e6f2 },
+    { "Motion", "sparkleMotion", ValueStyle::percent, 0xaeb8d2 },
+    { "S Mix", "sparkleMix", ValueStyle::percent, 0xedc37d },
+    { "Glow", "glowAmount", ValueStyle::percent, 0xc2cae0 },
+    { "Warmth", "glowWarmth", ValueStyle::percent, 0xccd4e8 },
+    { "Bloom", "glowBloom", ValueStyle::percent, 0xc2cae0 },
+    { "G Mix", "glowMix", ValueStyle::percent, 0xe4ab70 },
 } };
 
 struct ModuleSpec
@@ -59,15 +59,15 @@ struct ModuleSpec
     const char* toggleId;
     int firstKnob, knobCount, firstRowCount;
     int toggleWidth;
-    int modeLimit;   // usable while the performance mode is below this
+    int modeLimit; // usable while the performance mode is below this
 };
 
 const std::array<ModuleSpec, fxpage::numModules> modules { {
-    { "CHORUS",       "CLASSIC MODULATION",         0xacbcdc, "CHORUS",     "chorus",             0,  4, 2, 112, 3 },
-    { "ENSEMBLE",     "RICH MULTI-VOICE WIDTH",     0x883a52, "ENSEMBLE",   "ensemble",           4,  5, 3, 112, 2 },
-    { "DIMENSION",    "MICRO-DELAY WIDTH ENGINE",   0xacbcdc, "DIMENSION",  "dimension",          9,  6, 3, 112, 2 },
-    { "DELAY",        "ECHO AND FEEDBACK SPACE",    0xb2beda, "DELAY",      "delayEnabled",       15, 4, 2, 112, 2 },
-    { "REVERB",       "ENSEMBLE SPACE DESIGN",      0x9a4860, "REVERB",     "reverb",             19, 5, 3, 112, 3 },
+    { "CHORUS", "CLASSIC MODULATION", 0xacbcdc, "CHORUS", "chorus", 0, 4, 2, 112, 3 },
+    { "ENSEMBLE", "RICH MULTI-VOICE WIDTH", 0x883a52, "ENSEMBLE", "ensemble", 4, 5, 3, 112, 2 },
+    { "DIMENSION", "MICRO-DELAY WIDTH ENGINE", 0xacbcdc, "DIMENSION", "dimension", 9, 6, 3, 112, 2 },
+    { "DELAY", "ECHO AND FEEDBACK SPACE", 0xb2beda, "DELAY", "delayEnabled", 15, 4, 2, 112, 2 },
+    { "REVERB", "ENSEMBLE SPACE DESIGN", 0x9a4860, "REVERB", "reverb", 19, 5, 3, 112, 3 },
     { "GLASS & GLOW", "SPECTRAL BRIGHTNESS ENGINE", 0xe0e4f0, "GLASS/GLOW", "sparkleGlowEnabled", 24, 8, 4, 132, 2 },
 } };
 
@@ -75,10 +75,7 @@ const std::array<ModuleSpec, fxpage::numModules> modules { {
 // glass & glow; reverb.
 constexpr int restrictionOrder[] = { 0, 1, 2, 3, 5, 4 };
 
-juce::Colour accentOf (const ModuleSpec& module)
-{
-    return juce::Colour ((juce::uint32) (0xff000000u | module.accent));
-}
+juce::Colour accentOf (const ModuleSpec& module) { return juce::Colour ((juce::uint32) (0xff000000u | module.accent)); }
 
 // One row of knobs: equal columns 4 apart, the last taking what the division leaves.
 void layoutKnobRow (fxpage::Layout& l, juce::Rectangle<int> row, int firstKnob, int count)
@@ -127,15 +124,9 @@ int moduleOfKnob (int knob) noexcept
     return 0;
 }
 
-bool knobHasRing (int knob) noexcept
-{
-    return knob != modules[3].firstKnob && knob != modules[4].firstKnob;
-}
+bool knobHasRing (int knob) noexcept { return knob != modules[3].firstKnob && knob != modules[4].firstKnob; }
 
-bool moduleUsable (int module, int performanceMode) noexcept
-{
-    return performanceMode < modules[(size_t) module].modeLimit;
-}
+bool moduleUsable (int module, int performanceMode) noexcept { return performanceMode < modules[(size_t) module].modeLimit; }
 
 Layout computeLayout (juce::Rectangle<int> bounds)
 {
@@ -162,9 +153,7 @@ Layout computeLayout (juce::Rectangle<int> bounds)
 } // namespace fxpage
 
 //==============================================================================
-FxPage::FxPage (HalvaneStrellAudioProcessor& processor)
-    : processorRef (processor),
-      knobs (makeKnobs (knobTable))
+FxPage::FxPage (HalvaneStrellAudioProcessor& processor) : processorRef (processor), knobs (makeKnobs (knobTable))
 {
     setOpaque (false);
 
@@ -213,8 +202,8 @@ void FxPage::bindParameters()
             sliderAttachments, tree, knobTable[k].parameterId, knobs[k].getSlider());
 
     for (size_t m = 0; m < toggles.size(); ++m)
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            buttonAttachments, tree, modules[m].toggleId, toggles[m]);
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ButtonAttachment> (buttonAttachments, tree, modules[m].toggleId,
+                                                                                              toggles[m]);
 }
 
 void FxPage::resized()
@@ -273,8 +262,8 @@ void FxPage::paint (juce::Graphics& g)
         drawModule (g, layout.modules[m], modules[m].title, modules[m].subtitle, accentOf (modules[m]));
 }
 
-void FxPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                         const juce::String& subtitle, juce::Colour accent) const
+void FxPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                         juce::Colour accent) const
 {
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
@@ -284,8 +273,8 @@ void FxPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juc
     g.setColour (juce::Colours::black.withAlpha (0.30f));
     g.fillRoundedRectangle (r.translated (0.0f, 3.0f), 12.0f);
 
-    juce::ColourGradient body (accent.withAlpha (0.10f), r.getTopLeft(),
-                               juce::Colour (10, 13, 19).withAlpha (0.94f), r.getBottomRight(), false);
+    juce::ColourGradient body (accent.withAlpha (0.10f), r.getTopLeft(), juce::Colour (10, 13, 19).withAlpha (0.94f), r.getBottomRight(),
+                               false);
     body.addColour (0.42, juce::Colour (14, 17, 25).withAlpha (0.90f));
     body.addColour (0.78, juce::Colour (11, 14, 21).withAlpha (0.94f));
     g.setGradientFill (body);
@@ -307,7 +296,6 @@ void FxPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juc
     g.setFont (makeFont (10.0f));
     g.setColour (juce::Colours::white.withAlpha (0.58f));
     const auto subtitleWidth = juce::jmin (250, titleRow.getWidth() / 2);
-    g.drawFittedText (subtitle, titleRow.withTrimmedLeft (titleRow.getWidth() - subtitleWidth),
-                      juce::Justification::centredRight, 1);
+    g.drawFittedText (subtitle, titleRow.withTrimmedLeft (titleRow.getWidth() - subtitleWidth), juce::Justification::centredRight, 1);
 }
 } // namespace halvane::editor

@@ -20,7 +20,7 @@ namespace halvane::editor
 namespace fxpage
 {
 constexpr int numKnobs = 32;
-constexpr int numModules = 6;   // chorus, ensemble, dimension, delay, reverb, glass & glow
+constexpr int numModules = 6; // chorus, ensemble, dimension, delay, reverb, glass & glow
 
 const char* knobParameterId (int knob) noexcept;
 const char* toggleParameterId (int module) noexcept;
@@ -45,8 +45,7 @@ struct Layout
 Layout computeLayout (juce::Rectangle<int> bounds);
 } // namespace fxpage
 
-class FxPage : public juce::Component,
-               public juce::Timer
+class FxPage : public juce::Component, public juce::Timer
 {
 public:
     explicit FxPage (HalvaneStrellAudioProcessor& processor);
@@ -70,8 +69,8 @@ public:
 private:
     void configureToggleButton (juce::TextButton& button, const juce::String& text);
     void bindParameters();
-    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                     const juce::String& subtitle, juce::Colour accent) const;
+    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                     juce::Colour accent) const;
 
     HalvaneStrellAudioProcessor& processorRef;
 

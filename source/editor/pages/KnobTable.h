@@ -15,13 +15,10 @@ struct KnobSpec
     const char* label;
     const char* parameterId;
     ValueStyle style;
-    juce::uint32 rgb;   // 0xRRGGBB, opaque
+    juce::uint32 rgb; // 0xRRGGBB, opaque
 };
 
-inline juce::Colour knobColour (const KnobSpec& spec)
-{
-    return juce::Colour ((juce::uint32) (0xff000000u | spec.rgb));
-}
+inline juce::Colour knobColour (const KnobSpec& spec) { return juce::Colour ((juce::uint32) (0xff000000u | spec.rgb)); }
 
 namespace knobtable
 {

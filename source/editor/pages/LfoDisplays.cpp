@@ -10,20 +10,14 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
-float clamp01 (float value) noexcept
-{
-    return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
-}
+float clamp01 (float value) noexcept { return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f; }
 
-float clampUnit (float value) noexcept
-{
-    return std::isfinite (value) ? juce::jlimit (-1.0f, 1.0f, value) : 0.0f;
-}
+float clampUnit (float value) noexcept { return std::isfinite (value) ? juce::jlimit (-1.0f, 1.0f, value) : 0.0f; }
 
 juce::Rectangle<float> frameRect (juce::Rectangle<int> area) noexcept
 {
-    return { (float) area.getX() + 0.5f, (float) area.getY() + 0.5f,
-             juce::jmax (0.0f, (float) area.getWidth() - 1.0f), juce::jmax (0.0f, (float) area.getHeight() - 1.0f) };
+    return { (float) area.getX() + 0.5f, (float) area.getY() + 0.5f, juce::jmax (0.0f, (float) area.getWidth() - 1.0f),
+             juce::jmax (0.0f, (float) area.getHeight() - 1.0f) };
 }
 
 struct FrameLook
@@ -40,8 +34,8 @@ void paintFrame (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colo
     g.setColour (juce::Colours::black.withAlpha (0.30f));
     g.fillRoundedRectangle (r.translated (0.0f, 2.0f), 9.0f);
 
-    juce::ColourGradient body (colour.withAlpha (look.topAlpha), r.getTopLeft(),
-                               juce::Colour (9, 12, 18).withAlpha (0.96f), r.getBottomRight(), false);
+    juce::ColourGradient body (colour.withAlpha (look.topAlpha), r.getTopLeft(), juce::Colour (9, 12, 18).withAlpha (0.96f),
+                               r.getBottomRight(), false);
     body.addColour (look.stopPosition, look.stopColour);
     g.setGradientFill (body);
     g.fillRoundedRectangle (r, 9.0f);
@@ -99,10 +93,7 @@ void drawCaption (juce::Graphics& g, juce::Rectangle<int> area, const juce::Stri
 }
 } // namespace
 
-int shapeIndex (int shape) noexcept
-{
-    return juce::jlimit (0, 3, shape);
-}
+int shapeIndex (int shape) noexcept { return juce::jlimit (0, 3, shape); }
 
 juce::String shapeName (int shape)
 {
@@ -117,9 +108,9 @@ float shapedValue (int shape, double x, float bend, float bias) noexcept
 
     switch (shapeIndex (shape))
     {
-        case 1:  raw = 1.0 - 4.0 * std::abs (u - 0.5); break;
-        case 2:  raw = 2.0 * u - 1.0; break;
-        case 3:  raw = 2.0 * juce::jlimit (0.0, 7.0, std::floor (8.0 * u)) / 7.0 - 1.0; break;
+        case 1: raw = 1.0 - 4.0 * std::abs (u - 0.5); break;
+        case 2: raw = 2.0 * u - 1.0; break;
+        case 3: raw = 2.0 * juce::jlimit (0.0, 7.0, std::floor (8.0 * u)) / 7.0 - 1.0; break;
         default: raw = std::sin (twoPi * u); break;
     }
 
@@ -134,15 +125,9 @@ float shapedValue (int shape, double x, float bend, float bias) noexcept
     return (float) juce::jlimit (-1.0, 1.0, sign * std::pow (magnitude, exponent) + offset);
 }
 
-Plot waveformPlot (juce::Rectangle<int> area) noexcept
-{
-    return makePlot (area, 10, 12);
-}
+Plot waveformPlot (juce::Rectangle<int> area) noexcept { return makePlot (area, 10, 12); }
 
-Plot randomPlot (juce::Rectangle<int> area) noexcept
-{
-    return makePlot (area, 9, 11);
-}
+Plot randomPlot (juce::Rectangle<int> area) noexcept { return makePlot (area, 9, 11); }
 
 std::array<juce::Point<float>, curvePointCount> waveformPoints (const Plot& plot, const WaveformInputs& in) noexcept
 {
@@ -216,8 +201,8 @@ void pushHistory (History& history, float value) noexcept
     history.back() = std::isfinite (value) ? value : 0.0f;
 }
 
-void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in,
-                           const juce::String& name, juce::Colour colour)
+void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in, const juce::String& name,
+                           juce::Colour colour)
 {
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
@@ -263,8 +248,8 @@ void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const W
     drawCaption (g, plot.caption, waveformCaption (name, in.shape, in.depth));
 }
 
-void paintRandomDisplay (juce::Graphics& g, juce::Rectangle<int> area, const History& history, float value,
-                         bool active, const juce::String& name, juce::Colour colour)
+void paintRandomDisplay (juce::Graphics& g, juce::Rectangle<int> area, const History& history, float value, bool active,
+                         const juce::String& name, juce::Colour colour)
 {
     if (area.getWidth() < 1 || area.getHeight() < 1)
         return;

@@ -20,10 +20,10 @@ using History = std::array<float, historyLength>;
 // What the page reads of the engine once per tick: LFO 1-3, then Random 1-2 where there are five.
 struct SourceReadout
 {
-    std::array<float, 3> lfoPhase {};      // fraction of a cycle, 0 <= p < 1
-    std::array<float, 3> lfoOutput {};     // -1..1
-    std::array<float, 2> randomOutput {};  // -1..1
-    std::array<float, 5> depth {};         // effective depth 0..1
+    std::array<float, 3> lfoPhase {};     // fraction of a cycle, 0 <= p < 1
+    std::array<float, 3> lfoOutput {};    // -1..1
+    std::array<float, 2> randomOutput {}; // -1..1
+    std::array<float, 5> depth {};        // effective depth 0..1
     std::array<bool, 5> active {};
 };
 
@@ -56,7 +56,7 @@ Plot randomPlot (juce::Rectangle<int> area) noexcept;
 struct WaveformInputs
 {
     int shape = 0;
-    float phaseOffset = 0.0f, smooth = 0.0f, bend = 0.5f, bias = 0.5f;   // knob positions 0..1
+    float phaseOffset = 0.0f, smooth = 0.0f, bend = 0.5f, bias = 0.5f; // knob positions 0..1
     float depth = 0.0f;
     float livePhase = 0.0f, liveOutput = 0.0f;
     bool active = false;
@@ -79,11 +79,11 @@ juce::String randomCaption (const juce::String& name, float value, bool active);
 // The history point j (0 oldest at the left edge, 95 newest at the right).
 juce::Point<float> historyPoint (const Plot& plot, const History& history, int j) noexcept;
 
-void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in,
-                           const juce::String& name, juce::Colour colour);
+void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in, const juce::String& name,
+                           juce::Colour colour);
 
-void paintRandomDisplay (juce::Graphics& g, juce::Rectangle<int> area, const History& history, float value,
-                         bool active, const juce::String& name, juce::Colour colour);
+void paintRandomDisplay (juce::Graphics& g, juce::Rectangle<int> area, const History& history, float value, bool active,
+                         const juce::String& name, juce::Colour colour);
 
 // Shifts the history one place towards the oldest end and appends the value.
 void pushHistory (History& history, float value) noexcept;

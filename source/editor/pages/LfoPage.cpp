@@ -15,32 +15,19 @@ using geometry::takeLeft;
 using geometry::takeTop;
 
 const std::array<KnobSpec, lfopage::numKnobs> knobTable { {
-    { "Rate",   "lfo1Rate",   ValueStyle::lfoRate,        0xa45268 },
-    { "Depth",  "lfo1Depth",  ValueStyle::percent,        0xacb6d0 },
-    { "Phase",  "lfo1Phase",  ValueStyle::percent,        0xb2beda },
-    { "Smooth", "lfo1Smooth", ValueStyle::percent,        0xaeb8d2 },
-    { "Bend",   "lfo1Bend",   ValueStyle::bipolarPercent, 0xb2beda },
-    { "Bias",   "lfo1Bias",   ValueStyle::bipolarPercent, 0xb2bcd6 },
-    { "Rate",   "lfo2Rate",   ValueStyle::lfoRate,        0x90445c },
-    { "Depth",  "lfo2Depth",  ValueStyle::percent,        0xe2e6f2 },
-    { "Phase",  "lfo2Phase",  ValueStyle::percent,        0xeac17c },
-    { "Smooth", "lfo2Smooth", ValueStyle::percent,        0xe2e6f2 },
-    { "Bend",   "lfo2Bend",   ValueStyle::bipolarPercent, 0xd8deec },
-    { "Bias",   "lfo2Bias",   ValueStyle::bipolarPercent, 0xe0e6f2 },
-    { "Rate",   "lfo3Rate",   ValueStyle::lfoRate,        0xb2beda },
-    { "Depth",  "lfo3Depth",  ValueStyle::percent,        0xb2beda },
-    { "Phase",  "lfo3Phase",  ValueStyle::percent,        0xb2beda },
-    { "Smooth", "lfo3Smooth", ValueStyle::percent,        0xb2beda },
-    { "Bend",   "lfo3Bend",   ValueStyle::bipolarPercent, 0xb8c4de },
-    { "Bias",   "lfo3Bias",   ValueStyle::bipolarPercent, 0xb2beda },
-    { "Rate",   "rnd1Rate",   ValueStyle::lfoRate,        0xccd4e8 },
-    { "Depth",  "rnd1Depth",  ValueStyle::percent,        0xe0e4f0 },
-    { "Smooth", "rnd1Smooth", ValueStyle::percent,        0xd8deec },
-    { "Bias",   "rnd1Bias",   ValueStyle::bipolarPercent, 0xe2e6f2 },
-    { "Rate",   "rnd2Rate",   ValueStyle::lfoRate,        0xbcc6de },
-    { "Depth",  "rnd2Depth",  ValueStyle::percent,        0xd8deec },
-    { "Smooth", "rnd2Smooth", ValueStyle::percent,        0xaab4ce },
-    { "Bias",   "rnd2Bias",   ValueStyle::bipolarPercent, 0xe0e4f0 },
+    { "Rate", "lfo1Rate", ValueStyle::lfoRate, 0xa45268 },        { "Depth", "lfo1Depth", ValueStyle::percent, 0xacb6d0 },
+    { "Phase", "lfo1Phase", ValueStyle::percent, 0xb2beda },      { "Smooth", "lfo1Smooth", ValueStyle::percent, 0xaeb8d2 },
+    { "Bend", "lfo1Bend", ValueStyle::bipolarPercent, 0xb2beda }, { "Bias", "lfo1Bias", ValueStyle::bipolarPercent, 0xb2bcd6 },
+    { "Rate", "lfo2Rate", ValueStyle::lfoRate, 0x90445c },        { "Depth", "lfo2Depth", ValueStyle::percent, 0xe2e6f2 },
+    { "Phase", "lfo2Phase", ValueStyle::percent, 0xeac17c },      { "Smooth", "lfo2Smooth", ValueStyle::percent, 0xe2e6f2 },
+    { "Bend", "lfo2Bend", ValueStyle::bipolarPercent, 0xd8deec }, { "Bias", "lfo2Bias", ValueStyle::bipolarPercent, 0xe0e6f2 },
+    { "Rate", "lfo3Rate", ValueStyle::lfoRate, 0xb2beda },        { "Depth", "lfo3Depth", ValueStyle::percent, 0xb2beda },
+    { "Phase", "lfo3Phase", ValueStyle::percent, 0xb2beda },      { "Smooth", "lfo3Smooth", ValueStyle::percent, 0xb2beda },
+    { "Bend", "lfo3Bend", ValueStyle::bipolarPercent, 0xb8c4de }, { "Bias", "lfo3Bias", ValueStyle::bipolarPercent, 0xb2beda },
+    { "Rate", "rnd1Rate", ValueStyle::lfoRate, 0xccd4e8 },        { "Depth", "rnd1Depth", ValueStyle::percent, 0xe0e4f0 },
+    { "Smooth", "rnd1Smooth", ValueStyle::percent, 0xd8deec },    { "Bias", "rnd1Bias", ValueStyle::bipolarPercent, 0xe2e6f2 },
+    { "Rate", "rnd2Rate", ValueStyle::lfoRate, 0xbcc6de },        { "Depth", "rnd2Depth", ValueStyle::percent, 0xd8deec },
+    { "Smooth", "rnd2Smooth", ValueStyle::percent, 0xaab4ce },    { "Bias", "rnd2Bias", ValueStyle::bipolarPercent, 0xe0e4f0 },
 } };
 
 const char* const shapeIds[] = { "lfo1Shape", "lfo2Shape", "lfo3Shape" };
@@ -52,10 +39,7 @@ const juce::Colour lfoColours[] = { juce::Colour (164, 82, 104), juce::Colour (1
 
 juce::Colour randomColour() { return juce::Colour (204, 212, 232); }
 
-juce::Colour randomDisplayColour (int random)
-{
-    return random == 0 ? randomColour() : randomColour().brighter (0.08f);
-}
+juce::Colour randomDisplayColour (int random) { return random == 0 ? randomColour() : randomColour().brighter (0.08f); }
 
 // An LFO of the top row: switch after its title, shape selector and Rate/Depth on the left, the display
 // and the Phase/Smooth/Bend/Bias block on the right.
@@ -172,15 +156,9 @@ namespace lfopage
 const char* knobParameterId (int knob) noexcept { return knobTable[(size_t) knob].parameterId; }
 const char* knobLabel (int knob) noexcept { return knobTable[(size_t) knob].label; }
 
-int firstKnobOf (int source) noexcept
-{
-    return source < 3 ? 6 * source : 18 + 4 * (source - 3);
-}
+int firstKnobOf (int source) noexcept { return source < 3 ? 6 * source : 18 + 4 * (source - 3); }
 
-int knobCountOf (int source) noexcept
-{
-    return source < 3 ? 6 : 4;
-}
+int knobCountOf (int source) noexcept { return source < 3 ? 6 : 4; }
 
 float sourceAlpha (int source, int performanceMode, bool switchedOn) noexcept
 {
@@ -219,16 +197,11 @@ Layout computeLayout (juce::Rectangle<int> bounds, const TextMeasure& tw)
     return l;
 }
 
-int measureTitle (const juce::String& text, float height)
-{
-    return juce::roundToInt (textWidth (makeFont (height), text));
-}
+int measureTitle (const juce::String& text, float height) { return juce::roundToInt (textWidth (makeFont (height), text)); }
 } // namespace lfopage
 
 //==============================================================================
-LfoPage::LfoPage (HalvaneStrellAudioProcessor& processor)
-    : processorRef (processor),
-      knobs (makeKnobs (knobTable))
+LfoPage::LfoPage (HalvaneStrellAudioProcessor& processor) : processorRef (processor), knobs (makeKnobs (knobTable))
 {
     setOpaque (false);
 
@@ -306,12 +279,12 @@ void LfoPage::bindParameters()
             sliderAttachments, tree, knobTable[k].parameterId, knobs[k].getSlider());
 
     for (size_t k = 0; k < shapeBoxes.size(); ++k)
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-            comboAttachments, tree, shapeIds[k], *shapeBoxes[k]);
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (comboAttachments, tree, shapeIds[k],
+                                                                                                *shapeBoxes[k]);
 
     for (size_t k = 0; k < toggles.size(); ++k)
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            buttonAttachments, tree, toggleIds[k], *toggles[k]);
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ButtonAttachment> (buttonAttachments, tree, toggleIds[k],
+                                                                                              *toggles[k]);
 }
 
 //==============================================================================
@@ -448,8 +421,8 @@ void LfoPage::paint (juce::Graphics& g)
     }
 }
 
-void LfoPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                          const juce::String& subtitle, juce::Colour accent) const
+void LfoPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                          juce::Colour accent) const
 {
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
@@ -459,8 +432,8 @@ void LfoPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const ju
     g.setColour (juce::Colours::black.withAlpha (0.30f));
     g.fillRoundedRectangle (r.translated (0.0f, 3.0f), 12.0f);
 
-    juce::ColourGradient body (accent.withAlpha (0.10f), r.getTopLeft(),
-                               juce::Colour (10, 13, 19).withAlpha (0.94f), r.getBottomRight(), false);
+    juce::ColourGradient body (accent.withAlpha (0.10f), r.getTopLeft(), juce::Colour (10, 13, 19).withAlpha (0.94f), r.getBottomRight(),
+                               false);
     body.addColour (0.42, juce::Colour (14, 17, 25).withAlpha (0.90f));
     body.addColour (0.78, juce::Colour (11, 14, 21).withAlpha (0.94f));
     g.setGradientFill (body);

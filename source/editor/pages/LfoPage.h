@@ -24,7 +24,7 @@ namespace halvane::editor
 namespace lfopage
 {
 constexpr int numKnobs = 26;
-constexpr int numSources = 5;   // LFO 1-3, Random 1-2
+constexpr int numSources = 5; // LFO 1-3, Random 1-2
 
 // Knob k of the table; LFOs have six (Rate, Depth, Phase, Smooth, Bend, Bias), random sources four
 // (Rate, Depth, Smooth, Bias).
@@ -43,7 +43,7 @@ float sourceAlpha (int source, int performanceMode, bool switchedOn) noexcept;
 struct Layout
 {
     juce::Rectangle<int> lfoArea[3], randomArea;
-    juce::Rectangle<int> shapingArea[2];      // LFO 1 and 2
+    juce::Rectangle<int> shapingArea[2]; // LFO 1 and 2
     juce::Rectangle<int> waveArea[3];
     juce::Rectangle<int> randomHalf[2], randomDisplay[2];
     juce::Rectangle<int> knobs[numKnobs];
@@ -59,8 +59,7 @@ Layout computeLayout (juce::Rectangle<int> bounds, const TextMeasure& tw);
 int measureTitle (const juce::String& text, float height);
 } // namespace lfopage
 
-class LfoPage : public juce::Component,
-                public juce::Timer
+class LfoPage : public juce::Component, public juce::Timer
 {
 public:
     explicit LfoPage (HalvaneStrellAudioProcessor& processor);
@@ -91,8 +90,8 @@ private:
     void updateRings();
     void updateSourceAlphas();
 
-    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                     const juce::String& subtitle, juce::Colour accent) const;
+    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                     juce::Colour accent) const;
     void drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, const juce::String& text) const;
     void drawTargetLabel (juce::Graphics& g, juce::Rectangle<int> area) const;
     void drawWaveformDisplay (juce::Graphics& g, int lfo) const;
@@ -113,8 +112,8 @@ private:
     lfodisplay::SourceReadout readout;
 
     const std::array<juce::ComboBox*, 3> shapeBoxes { &lfo1ShapeBox, &lfo2ShapeBox, &lfo3ShapeBox };
-    const std::array<juce::TextButton*, lfopage::numSources> toggles { &lfo1Toggle, &lfo2Toggle, &lfo3Toggle,
-                                                                       &random1Toggle, &random2Toggle };
+    const std::array<juce::TextButton*, lfopage::numSources> toggles { &lfo1Toggle, &lfo2Toggle, &lfo3Toggle, &random1Toggle,
+                                                                       &random2Toggle };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPage)
 };

@@ -20,8 +20,8 @@ struct VoiceTelemetry
     std::array<float, 5> level {};
     std::array<int, 5> stage {};
     std::array<float, 5> progress {};
-    std::array<float, 2> filterCutoff {};      // Hz, filter 1 and 2
-    std::array<float, 2> filterResonance {};   // 0.01..2.35
+    std::array<float, 2> filterCutoff {};    // Hz, filter 1 and 2
+    std::array<float, 2> filterResonance {}; // 0.01..2.35
 };
 
 // The sounding voices first, in voice order; the entries after them are inactive.

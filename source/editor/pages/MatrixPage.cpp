@@ -15,10 +15,9 @@ using geometry::takeRight;
 using geometry::takeTop;
 
 const juce::Colour routeColours[matrixpage::numRoutes] = {
-    juce::Colour (160, 78, 102),  juce::Colour (146, 66, 90),   juce::Colour (178, 190, 218),
-    juce::Colour (214, 220, 234), juce::Colour (190, 198, 220), juce::Colour (215, 146, 78),
-    juce::Colour (164, 180, 214), juce::Colour (224, 228, 240), juce::Colour (216, 222, 236),
-    juce::Colour (178, 190, 218), juce::Colour (178, 188, 214), juce::Colour (204, 212, 232),
+    juce::Colour (160, 78, 102),  juce::Colour (146, 66, 90),   juce::Colour (178, 190, 218), juce::Colour (214, 220, 234),
+    juce::Colour (190, 198, 220), juce::Colour (215, 146, 78),  juce::Colour (164, 180, 214), juce::Colour (224, 228, 240),
+    juce::Colour (216, 222, 236), juce::Colour (178, 190, 218), juce::Colour (178, 188, 214), juce::Colour (204, 212, 232),
 };
 
 const juce::Colour leftAccent (178, 190, 218);
@@ -97,17 +96,12 @@ std::array<juce::Rectangle<int>, 4> captionAreas (juce::Rectangle<int> panel)
     return { slot, source, strip, depth };
 }
 
-juce::String parameterId (int route, const char* suffix)
-{
-    return "matrix" + juce::String (route) + suffix;
-}
+juce::String parameterId (int route, const char* suffix) { return "matrix" + juce::String (route) + suffix; }
 } // namespace matrixpage
 
 //==============================================================================
 MatrixPage::MatrixRouteRow::MatrixRouteRow (const juce::String& name, juce::Colour colour)
-    : routeName (name),
-      accent (colour),
-      amountKnob ("Amount", colour, ValueStyle::signedAmountPercent)
+    : routeName (name), accent (colour), amountKnob ("Amount", colour, ValueStyle::signedAmountPercent)
 {
     routeToggle.setButtonText ("M" + routeName.fromFirstOccurrenceOf (" ", false, false));
     routeToggle.setComponentID ("primary-action");
@@ -124,8 +118,7 @@ MatrixPage::MatrixRouteRow::~MatrixRouteRow()
 }
 
 MatrixPage::MatrixPage (HalvaneStrellAudioProcessor& processor)
-    : processorRef (processor),
-      targetNames (HalvaneStrellAudioProcessor::getMatrixTargetNames())
+    : processorRef (processor), targetNames (HalvaneStrellAudioProcessor::getMatrixTargetNames())
 {
     setOpaque (false);
     const auto sourceNames = HalvaneStrellAudioProcessor::getMatrixSourceNames();
@@ -266,8 +259,8 @@ void MatrixPage::paint (juce::Graphics& g)
         drawRouteRow (g, *routeRows[i], (int) i);
 }
 
-void MatrixPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                             const juce::String& subtitle, juce::Colour accent) const
+void MatrixPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                             juce::Colour accent) const
 {
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
@@ -277,8 +270,8 @@ void MatrixPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const
     g.setColour (juce::Colours::black.withAlpha (0.24f));
     g.fillRoundedRectangle (r.translated (0.0f, 3.0f), 12.0f);
 
-    juce::ColourGradient body (accent.withAlpha (0.16f), r.getTopLeft(),
-                               juce::Colour (18, 22, 31).withAlpha (0.96f), r.getBottomRight(), false);
+    juce::ColourGradient body (accent.withAlpha (0.16f), r.getTopLeft(), juce::Colour (18, 22, 31).withAlpha (0.96f), r.getBottomRight(),
+                               false);
     body.addColour (0.42, juce::Colour (24, 29, 40).withAlpha (0.94f));
     body.addColour (0.78, juce::Colour (19, 23, 33).withAlpha (0.96f));
     g.setGradientFill (body);

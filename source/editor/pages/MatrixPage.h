@@ -42,8 +42,7 @@ std::array<juce::Rectangle<int>, 4> captionAreas (juce::Rectangle<int> panel);
 juce::String parameterId (int route, const char* suffix);
 } // namespace matrixpage
 
-class MatrixPage : public juce::Component,
-                   public juce::Timer
+class MatrixPage : public juce::Component, public juce::Timer
 {
 public:
     struct MatrixRouteRow
@@ -79,8 +78,8 @@ private:
     void bindRoute (int route);
     void updateRouteAlphas();
 
-    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                     const juce::String& subtitle, juce::Colour accent) const;
+    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                     juce::Colour accent) const;
     void drawCaptions (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent) const;
     void drawRouteRow (juce::Graphics& g, const MatrixRouteRow& row, int index) const;
 
@@ -94,7 +93,7 @@ private:
 
     juce::StringArray targetNames;
     matrixpage::Layout layout;
-    std::array<bool, matrixpage::numRoutes> cardsOn {};   // the switch states the timer last saw
+    std::array<bool, matrixpage::numRoutes> cardsOn {}; // the switch states the timer last saw
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatrixPage)
 };

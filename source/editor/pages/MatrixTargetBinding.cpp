@@ -11,9 +11,9 @@ struct Run
 
 // Consecutive list positions taking consecutive target indices.
 constexpr Run runs[] = {
-    { 0, 7 },    { 9, 1 },    { 13, 2 },   { 17, 1 },   { 112, 1 },  { 18, 6 },   { 113, 1 },  { 24, 32 },
-    { 137, 6 },  { 56, 1 },   { 149, 5 },  { 57, 1 },   { 154, 5 },  { 58, 1 },   { 159, 5 },  { 7, 2 },
-    { 59, 16 },  { 143, 6 },  { 75, 20 },  { 114, 23 }, { 10, 3 },   { 15, 2 },   { 95, 17 },  { 164, 24 },
+    { 0, 7 },   { 9, 1 },   { 13, 2 },  { 17, 1 },   { 112, 1 }, { 18, 6 }, { 113, 1 }, { 24, 32 },
+    { 137, 6 }, { 56, 1 },  { 149, 5 }, { 57, 1 },   { 154, 5 }, { 58, 1 }, { 159, 5 }, { 7, 2 },
+    { 59, 16 }, { 143, 6 }, { 75, 20 }, { 114, 23 }, { 10, 3 },  { 15, 2 }, { 95, 17 }, { 164, 24 },
 };
 
 std::array<int, numTargets> buildOrder() noexcept
@@ -68,17 +68,13 @@ void fillTargetBox (juce::ComboBox& box, const juce::StringArray& targetNames)
 
 //==============================================================================
 TargetBoxAttachment::TargetBoxAttachment (juce::RangedAudioParameter& parameter, juce::ComboBox& box)
-    : comboBox (box),
-      attachment (parameter, [this] (float value) { showParameterValue (value); })
+    : comboBox (box), attachment (parameter, [this] (float value) { showParameterValue (value); })
 {
     attachment.sendInitialUpdate();
     comboBox.addListener (this);
 }
 
-TargetBoxAttachment::~TargetBoxAttachment()
-{
-    comboBox.removeListener (this);
-}
+TargetBoxAttachment::~TargetBoxAttachment() { comboBox.removeListener (this); }
 
 void TargetBoxAttachment::showParameterValue (float targetIndex)
 {

@@ -35,18 +35,12 @@ struct KnobInfo
 };
 
 const KnobInfo knobRow[6] = {
-    { "Attack", "Attack", ValueStyle::attackTime },
-    { "Decay", "Decay", ValueStyle::decayTime },
-    { "Sustain", "Sustain", ValueStyle::sustainPercent },
-    { "Release", "Release", ValueStyle::releaseTime },
-    { "Curve", "Curve", ValueStyle::bipolarPercent },
-    { "Velocity", "Velocity", ValueStyle::percent },
+    { "Attack", "Attack", ValueStyle::attackTime },       { "Decay", "Decay", ValueStyle::decayTime },
+    { "Sustain", "Sustain", ValueStyle::sustainPercent }, { "Release", "Release", ValueStyle::releaseTime },
+    { "Curve", "Curve", ValueStyle::bipolarPercent },     { "Velocity", "Velocity", ValueStyle::percent },
 };
 
-juce::String motionEnvelopeId (int envelope, const char* suffix)
-{
-    return "modEnv" + juce::String (envelope + 1) + suffix;
-}
+juce::String motionEnvelopeId (int envelope, const char* suffix) { return "modEnv" + juce::String (envelope + 1) + suffix; }
 
 juce::Colour knobColour (int index)
 {
@@ -54,33 +48,31 @@ juce::Colour knobColour (int index)
 
     switch (index % 6)
     {
-        case 0:  return { 224, 228, 240 };
-        case 1:  return { 188, 198, 222 };
-        case 2:  return { 172, 188, 220 };
-        case 3:  return { 216, 222, 236 };
-        case 4:  return m.curveColour;
+        case 0: return { 224, 228, 240 };
+        case 1: return { 188, 198, 222 };
+        case 2: return { 172, 188, 220 };
+        case 3: return { 216, 222, 236 };
+        case 4: return m.curveColour;
         default: return m.velocityColour;
     }
 }
 
 template <size_t... I>
-std::array<PageKnob, sizeof... (I)> makeKnobs (std::index_sequence<I...>)
+std::array<PageKnob, sizeof...(I)> makeKnobs (std::index_sequence<I...>)
 {
     return { PageKnob (knobRow[I % 6].title, knobColour ((int) I), knobRow[I % 6].style)... };
 }
 } // namespace
 
 MotionEnvelopePage::MotionEnvelopePage (HalvaneStrellAudioProcessor& processor)
-    : processorRef (processor),
-      knobs (makeKnobs (std::make_index_sequence<numKnobs>()))
+    : processorRef (processor), knobs (makeKnobs (std::make_index_sequence<numKnobs>()))
 {
     for (int n = 0; n < numModules; ++n)
     {
         const auto& m = modules[n];
         motionEnvelopeGraphs[(size_t) n] = std::make_unique<EnvelopeGraph> (
-            processor, m.title, m.accent, (envgraph::Source) ((int) envgraph::Source::motionEnvelope1 + n),
-            motionEnvelopeId (n, "Attack"), motionEnvelopeId (n, "Decay"),
-            motionEnvelopeId (n, "Sustain"), motionEnvelopeId (n, "Release"));
+            processor, m.title, m.accent, (envgraph::Source) ((int) envgraph::Source::motionEnvelope1 + n), motionEnvelopeId (n, "Attack"),
+            motionEnvelopeId (n, "Decay"), motionEnvelopeId (n, "Sustain"), motionEnvelopeId (n, "Release"));
     }
 
     for (int i = 0; i < numKnobs; ++i)
@@ -142,10 +134,7 @@ void MotionEnvelopePage::configureToggleButton (juce::TextButton& button)
     button.setLookAndFeel (&halvaneButtonLookAndFeel());
 }
 
-float MotionEnvelopePage::measureTitle (const juce::String& title)
-{
-    return textWidth (makeFont (envlayout::titleFontHeight), title);
-}
+float MotionEnvelopePage::measureTitle (const juce::String& title) { return textWidth (makeFont (envlayout::titleFontHeight), title); }
 
 //==============================================================================
 void MotionEnvelopePage::resized()
@@ -214,8 +203,8 @@ void MotionEnvelopePage::paint (juce::Graphics& g)
         drawModule (g, moduleAreas[n], modules[n].title, modules[n].subtitle, modules[n].accent);
 }
 
-void MotionEnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                                     const juce::String& subtitle, juce::Colour accent) const
+void MotionEnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                                     juce::Colour accent) const
 {
     envlayout::drawModuleBody (g, area, accent);
 

@@ -37,8 +37,8 @@ public:
     // One tick's work, whether shown or not: rings, telemetry and repaints.
     void refreshFromProcessor();
 
-    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                     const juce::String& subtitle, juce::Colour accent) const;
+    void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                     juce::Colour accent) const;
     static void configureToggleButton (juce::TextButton& button);
 
     // Index 0..3 is motion envelope 1..4.

@@ -30,13 +30,10 @@ inline juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int amount)
 // The rectangle moved in by `inset` on every side, its size never below 0.
 inline juce::Rectangle<float> insetClamped (juce::Rectangle<float> r, float inset)
 {
-    return { r.getX() + inset, r.getY() + inset,
-             juce::jmax (0.0f, r.getWidth() - 2.0f * inset), juce::jmax (0.0f, r.getHeight() - 2.0f * inset) };
+    return { r.getX() + inset, r.getY() + inset, juce::jmax (0.0f, r.getWidth() - 2.0f * inset),
+             juce::jmax (0.0f, r.getHeight() - 2.0f * inset) };
 }
 
 // The area as floats moved in by half a pixel, so 1-pixel outlines fall on whole pixels.
-inline juce::Rectangle<float> halfPixelInset (juce::Rectangle<int> area)
-{
-    return insetClamped (area.toFloat(), 0.5f);
-}
+inline juce::Rectangle<float> halfPixelInset (juce::Rectangle<int> area) { return insetClamped (area.toFloat(), 0.5f); }
 } // namespace halvane::editor::geometry

@@ -16,15 +16,9 @@ using geometry::takeTop;
 
 const juce::String divider { "  |  " };
 
-float clamp01 (float value) noexcept
-{
-    return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
-}
+float clamp01 (float value) noexcept { return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f; }
 
-juce::String decimals (float value, int places)
-{
-    return juce::String (std::isfinite (value) ? value : 0.0f, places);
-}
+juce::String decimals (float value, int places) { return juce::String (std::isfinite (value) ? value : 0.0f, places); }
 
 // Up to six significant digits, as C's %g writes them.
 juce::String generalNumber (float value)
@@ -34,10 +28,7 @@ juce::String generalNumber (float value)
     return text;
 }
 
-juce::String onOff (bool on)
-{
-    return on ? "On" : "Off";
-}
+juce::String onOff (bool on) { return on ? "On" : "Off"; }
 
 // The content of a read-out panel: inside its margins, below its header.
 juce::Rectangle<int> contentOf (juce::Rectangle<int> panel)
@@ -54,10 +45,7 @@ void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int>
 }
 } // namespace
 
-juce::String formatPercent (float value)
-{
-    return juce::String (juce::roundToInt (clamp01 (value) * 100.0f)) + "%";
-}
+juce::String formatPercent (float value) { return juce::String (juce::roundToInt (clamp01 (value) * 100.0f)) + "%"; }
 
 juce::String formatDb (float value)
 {
@@ -82,24 +70,22 @@ juce::String auraCharacterName (int index)
 Summary makeSummary (const Record& r, const juce::String& name, const juce::String& category, bool isFactory)
 {
     // "Halvane 35%  |  Drift 25%  |  Tone 50%"
-    const auto percents = [] (const char* a, float va, const char* b, float vb, const char* c, float vc)
-    {
+    const auto percents = [] (const char* a, float va, const char* b, float vb, const char* c, float vc) {
         return juce::String (a) + " " + formatPercent (va) + divider + b + " " + formatPercent (vb) + divider + c + " "
-             + formatPercent (vc);
+               + formatPercent (vc);
     };
 
     Summary s;
     s.name = name;
-    s.status = juce::String (isFactory ? "Factory" : "User / Unsaved") + divider + category + divider + "Delay: "
-             + onOff (r.delayEnabled);
+    s.status = juce::String (isFactory ? "Factory" : "User / Unsaved") + divider + category + divider + "Delay: " + onOff (r.delayEnabled);
     s.rows = { {
         { "Main", percents ("Halvane", r.halvane, "Drift", r.drift, "Tone", r.tone) },
         { "Motion", percents ("Motion", r.motion, "Depth", r.depth, "Width", r.width) },
         { "Space", percents ("Space", r.space, "Air", r.air, "Warmth", r.warmth) },
-        { "Envelope", "A " + decimals (r.attack, 2) + "s  D " + decimals (r.decay, 2) + "s  S " + formatPercent (r.sustain)
-                          + "  R " + decimals (r.release, 2) + "s" },
-        { "Engine", "Osc " + waveName (r.osc1Wave) + " / " + waveName (r.osc2Wave) + divider + "Voices "
-                        + juce::String (r.unisonVoices) + divider + "Spread " + decimals (r.unisonSpread, 1) },
+        { "Envelope", "A " + decimals (r.attack, 2) + "s  D " + decimals (r.decay, 2) + "s  S " + formatPercent (r.sustain) + "  R "
+                          + decimals (r.release, 2) + "s" },
+        { "Engine", "Osc " + waveName (r.osc1Wave) + " / " + waveName (r.osc2Wave) + divider + "Voices " + juce::String (r.unisonVoices)
+                        + divider + "Spread " + decimals (r.unisonSpread, 1) },
         { "FX", percents ("Chorus", r.chorusAmount, "Dimension", r.dimensionAmount, "Reverb", r.reverbAmount) },
     } };
     return s;
@@ -117,14 +103,14 @@ Snapshot makeSnapshot (const Record& r)
         { "GLOW", r.glowAmount, juce::Colour (194, 202, 224) },
     } };
     s.rows = { {
-        { "Filter", generalNumber (r.filter1Cutoff) + " Hz" + divider + "Resonance " + decimals (r.filter1Resonance, 2) + divider
-                        + "Drive " + decimals (r.filter1Drive, 2) },
-        { "Unison", juce::String (r.unisonVoices) + " voices" + divider + "Spread " + decimals (r.unisonSpread, 1) + divider
-                        + "Variation " + formatPercent (r.voiceVariation) },
+        { "Filter", generalNumber (r.filter1Cutoff) + " Hz" + divider + "Resonance " + decimals (r.filter1Resonance, 2) + divider + "Drive "
+                        + decimals (r.filter1Drive, 2) },
+        { "Unison", juce::String (r.unisonVoices) + " voices" + divider + "Spread " + decimals (r.unisonSpread, 1) + divider + "Variation "
+                        + formatPercent (r.voiceVariation) },
         { "Aura", "Character " + auraCharacterName (r.auraCharacter) + divider + "Amount " + formatPercent (r.auraAmount) + divider
                       + "Morph " + formatPercent (r.auraMorph) },
-        { "Space", "Delay " + onOff (r.delayEnabled) + divider + "Reverb " + formatPercent (r.reverbAmount) + divider
-                       + "Sparkle " + formatPercent (r.sparkleAmount) },
+        { "Space", "Delay " + onOff (r.delayEnabled) + divider + "Reverb " + formatPercent (r.reverbAmount) + divider + "Sparkle "
+                       + formatPercent (r.sparkleAmount) },
     } };
     return s;
 }
@@ -182,8 +168,8 @@ SnapshotLayout snapshotLayout (juce::Rectangle<int> panel, const Snapshot& snaps
 }
 
 //==============================================================================
-void paintModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                  const juce::String& subtitle, juce::Colour accent)
+void paintModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                  juce::Colour accent)
 {
     const auto r = area.toFloat();
     const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
@@ -249,8 +235,9 @@ void paintSnapshot (juce::Graphics& g, juce::Rectangle<int> panel, const Snapsho
         drawText (g, snapshot.rows[k].value, l.values[k], 12.2f, juce::Colours::white.withAlpha (0.80f), juce::Justification::centredLeft);
     }
 
-    drawText (g, "Halvane Strell X presets store the immediate macro performance layer together with deep oscillator, aura, "
-                 "filter, motion, envelope and space parameters.",
+    drawText (g,
+              "Halvane Strell X presets store the immediate macro performance layer together with deep oscillator, aura, "
+              "filter, motion, envelope and space parameters.",
               l.closing, 11.0f, juce::Colours::white.withAlpha (0.46f), juce::Justification::topLeft, 3);
 }
 } // namespace halvane::editor::presetreadouts

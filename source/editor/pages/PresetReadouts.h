@@ -14,13 +14,11 @@ namespace halvane::editor::presetreadouts
 // The fields the read-outs show, in engine units (named as the preset record names them).
 struct Record
 {
-    float halvane = 0.0f, drift = 0.0f, tone = 0.0f, motion = 0.0f, depth = 0.0f, width = 0.0f,
-          space = 0.0f, air = 0.0f, warmth = 0.0f;
+    float halvane = 0.0f, drift = 0.0f, tone = 0.0f, motion = 0.0f, depth = 0.0f, width = 0.0f, space = 0.0f, air = 0.0f, warmth = 0.0f;
     float attack = 0.0f, decay = 0.0f, sustain = 0.0f, release = 0.0f;
     int osc1Wave = 0, osc2Wave = 0, unisonVoices = 1;
     float unisonSpread = 0.0f, voiceVariation = 0.0f;
-    float chorusAmount = 0.0f, dimensionAmount = 0.0f, reverbAmount = 0.0f, reverbMix = 0.0f,
-          glowAmount = 0.0f, sparkleAmount = 0.0f;
+    float chorusAmount = 0.0f, dimensionAmount = 0.0f, reverbAmount = 0.0f, reverbMix = 0.0f, glowAmount = 0.0f, sparkleAmount = 0.0f;
     bool delayEnabled = false;
     float filter1Cutoff = 0.0f, filter1Resonance = 0.0f, filter1Drive = 0.0f;
     int auraCharacter = 0;
@@ -32,16 +30,37 @@ template <typename PresetRecord>
 Record recordOf (const PresetRecord& p)
 {
     Record r;
-    r.halvane = p.halvane; r.drift = p.drift; r.tone = p.tone; r.motion = p.motion; r.depth = p.depth;
-    r.width = p.width; r.space = p.space; r.air = p.air; r.warmth = p.warmth;
-    r.attack = p.attack; r.decay = p.decay; r.sustain = p.sustain; r.release = p.release;
-    r.osc1Wave = p.osc1Wave; r.osc2Wave = p.osc2Wave; r.unisonVoices = p.unisonVoices;
-    r.unisonSpread = p.unisonSpread; r.voiceVariation = p.voiceVariation;
-    r.chorusAmount = p.chorusAmount; r.dimensionAmount = p.dimensionAmount; r.reverbAmount = p.reverbAmount;
-    r.reverbMix = p.reverbMix; r.glowAmount = p.glowAmount; r.sparkleAmount = p.sparkleAmount;
+    r.halvane = p.halvane;
+    r.drift = p.drift;
+    r.tone = p.tone;
+    r.motion = p.motion;
+    r.depth = p.depth;
+    r.width = p.width;
+    r.space = p.space;
+    r.air = p.air;
+    r.warmth = p.warmth;
+    r.attack = p.attack;
+    r.decay = p.decay;
+    r.sustain = p.sustain;
+    r.release = p.release;
+    r.osc1Wave = p.osc1Wave;
+    r.osc2Wave = p.osc2Wave;
+    r.unisonVoices = p.unisonVoices;
+    r.unisonSpread = p.unisonSpread;
+    r.voiceVariation = p.voiceVariation;
+    r.chorusAmount = p.chorusAmount;
+    r.dimensionAmount = p.dimensionAmount;
+    r.reverbAmount = p.reverbAmount;
+    r.reverbMix = p.reverbMix;
+    r.glowAmount = p.glowAmount;
+    r.sparkleAmount = p.sparkleAmount;
     r.delayEnabled = p.delayEnabled;
-    r.filter1Cutoff = p.filter1Cutoff; r.filter1Resonance = p.filter1Resonance; r.filter1Drive = p.filter1Drive;
-    r.auraCharacter = p.auraCharacter; r.auraAmount = p.auraAmount; r.auraMorph = p.auraMorph;
+    r.filter1Cutoff = p.filter1Cutoff;
+    r.filter1Resonance = p.filter1Resonance;
+    r.filter1Drive = p.filter1Drive;
+    r.auraCharacter = p.auraCharacter;
+    r.auraAmount = p.auraAmount;
+    r.auraMorph = p.auraMorph;
     return r;
 }
 
@@ -106,8 +125,8 @@ struct SnapshotLayout
 SnapshotLayout snapshotLayout (juce::Rectangle<int> panel, const Snapshot& snapshot);
 
 // One of the page's panels: shadow, body, border, inner line and a two-line header.
-void paintModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                  const juce::String& subtitle, juce::Colour accent);
+void paintModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                  juce::Colour accent);
 
 void paintSummary (juce::Graphics& g, juce::Rectangle<int> panel, const Summary& summary);
 void paintSnapshot (juce::Graphics& g, juce::Rectangle<int> panel, const Snapshot& snapshot);

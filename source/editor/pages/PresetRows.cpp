@@ -4,9 +4,12 @@ namespace halvane::editor::presetrows
 {
 Source sourceFromText (const juce::String& text)
 {
-    if (text == "Factory")    return Source::factory;
-    if (text == "User")       return Source::user;
-    if (text == "Favourites") return Source::favourites;
+    if (text == "Factory")
+        return Source::factory;
+    if (text == "User")
+        return Source::user;
+    if (text == "Favourites")
+        return Source::favourites;
     return Source::all;
 }
 
@@ -18,10 +21,7 @@ juce::String listCategory (Source source, const juce::String& shownCategory)
     return shownCategory.isEmpty() ? juce::String ("All Presets") : shownCategory;
 }
 
-juce::String searchNeedle (const juce::String& searchText)
-{
-    return searchText.trim().toLowerCase();
-}
+juce::String searchNeedle (const juce::String& searchText) { return searchText.trim().toLowerCase(); }
 
 bool matchesSearch (const juce::String& name, const juce::String& category, const juce::String& needle)
 {
@@ -32,8 +32,8 @@ bool matchesSearch (const juce::String& name, const juce::String& category, cons
     return (name + " " + category).toLowerCase().contains (needle);
 }
 
-std::vector<PresetRow> buildRows (const std::vector<presetlist::StoredPreset>& catalogue, Source source,
-                                  const juce::String& shownCategory, const juce::String& needle)
+std::vector<PresetRow> buildRows (const std::vector<presetlist::StoredPreset>& catalogue, Source source, const juce::String& shownCategory,
+                                  const juce::String& needle)
 {
     std::vector<PresetRow> rows;
 

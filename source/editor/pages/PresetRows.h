@@ -15,7 +15,7 @@ namespace halvane::editor::presetrows
 {
 struct PresetRow
 {
-    int presetIndex = -1;   // factory presets first, user presets after them
+    int presetIndex = -1; // factory presets first, user presets after them
     juce::String name;
     juce::String category;
     bool isFactory = true;
@@ -45,8 +45,8 @@ juce::String searchNeedle (const juce::String& searchText);
 bool matchesSearch (const juce::String& name, const juce::String& category, const juce::String& needle);
 
 // Catalogue entry i is preset index i (the first factoryCount are factory presets).
-std::vector<PresetRow> buildRows (const std::vector<presetlist::StoredPreset>& catalogue, Source source,
-                                  const juce::String& shownCategory, const juce::String& needle);
+std::vector<PresetRow> buildRows (const std::vector<presetlist::StoredPreset>& catalogue, Source source, const juce::String& shownCategory,
+                                  const juce::String& needle);
 
 // The row to select for the current preset: the row with its index; for a preset without one (generated,
 // or restored from a host project) the first row with its name; -1 when none.

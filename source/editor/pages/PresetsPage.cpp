@@ -31,9 +31,7 @@ void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int>
 } // namespace
 
 PresetsPage::PresetsPage (HalvaneStrellAudioProcessorEditor& editor, HalvaneStrellAudioProcessor& processor)
-    : presetList ("Preset Browser", this),
-      editorRef (editor),
-      processorRef (processor)
+    : presetList ("Preset Browser", this), editorRef (editor), processorRef (processor)
 {
     setOpaque (false);
 
@@ -196,8 +194,7 @@ void PresetsPage::rebuildPresetList (bool selectCurrent)
     factoryCount = processorRef.getBuiltInFactoryPresetCount();
 
     const auto source = presetrows::sourceFromText (sourceBox.getText());
-    presetRows = presetrows::buildRows (readCatalogue(), source, categoryBox.getText(),
-                                        presetrows::searchNeedle (searchEditor.getText()));
+    presetRows = presetrows::buildRows (readCatalogue(), source, categoryBox.getText(), presetrows::searchNeedle (searchEditor.getText()));
 
     const juce::ScopedValueSetter<bool> quiet (suppressSelectionLoad, true);
     presetList.updateContent();
@@ -260,10 +257,7 @@ void PresetsPage::loadPresetRow (int row)
 }
 
 //==============================================================================
-int PresetsPage::getNumRows()
-{
-    return (int) presetRows.size();
-}
+int PresetsPage::getNumRows() { return (int) presetRows.size(); }
 
 void PresetsPage::selectedRowsChanged (int lastRowSelected)
 {
@@ -284,8 +278,8 @@ void PresetsPage::paintListBoxItem (int rowNumber, juce::Graphics& g, int width,
 
     if (rowIsSelected)
     {
-        juce::ColourGradient fill (accent.withAlpha (0.24f), 8.0f, 3.0f, juce::Colours::black.withAlpha (0.10f),
-                                   8.0f + (float) w, 3.0f + (float) h, false);
+        juce::ColourGradient fill (accent.withAlpha (0.24f), 8.0f, 3.0f, juce::Colours::black.withAlpha (0.10f), 8.0f + (float) w,
+                                   3.0f + (float) h, false);
         fill.addColour (0.55, juce::Colour (24, 20, 15).withAlpha (0.68f));
         g.setGradientFill (fill);
         g.fillRoundedRectangle (box, 8.0f);
@@ -330,9 +324,7 @@ void PresetsPage::resized()
     snapshotBounds = content;
 
     const auto inner = [] (juce::Rectangle<int> r)
-    {
-        return r.withTrimmedLeft (18).withTrimmedRight (18).withTrimmedTop (52).withTrimmedBottom (52);
-    };
+    { return r.withTrimmedLeft (18).withTrimmedRight (18).withTrimmedTop (52).withTrimmedBottom (52); };
 
     auto browser = inner (browserBounds);
     auto controls = takeTop (browser, 56);

@@ -18,9 +18,7 @@ class HalvaneStrellAudioProcessorEditor;
 
 namespace halvane::editor
 {
-class PresetsPage : public juce::Component,
-                    public juce::ListBoxModel,
-                    public juce::Timer
+class PresetsPage : public juce::Component, public juce::ListBoxModel, public juce::Timer
 {
 public:
     using PresetRow = presetrows::PresetRow;
@@ -68,8 +66,7 @@ public:
     juce::ComboBox categoryBox;
     juce::TextEditor searchEditor;
     juce::ListBox presetList;
-    juce::TextButton loadSelectedButton, favouriteButton, saveUserButton, loadFileButton, inspireButton, evolveButton,
-                     curatedButton;
+    juce::TextButton loadSelectedButton, favouriteButton, saveUserButton, loadFileButton, inspireButton, evolveButton, curatedButton;
 
 private:
     void configureComboBox (juce::ComboBox& box, const juce::StringArray& items);

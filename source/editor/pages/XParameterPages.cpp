@@ -23,7 +23,7 @@ struct KnobRow
     const char* group;
     const char* label;
     const char* parameterId;
-    int style;            // -1 for a switch
+    int style; // -1 for a switch
 };
 
 // In creation order: Engine, Drift, Layers, Aura.
@@ -130,22 +130,21 @@ void HalvaneStrellAudioProcessorEditor::createXParameterSlots()
         if (row.style < 0)
             addXParameterToggle (row.page, row.group, row.label, row.parameterId);
         else
-            addXParameterKnob (row.page, row.group, row.label, row.parameterId, getPageAccent (row.page),
-                               static_cast<Style> (row.style));
+            addXParameterKnob (row.page, row.group, row.label, row.parameterId, getPageAccent (row.page), static_cast<Style> (row.style));
     }
 }
 
-void HalvaneStrellAudioProcessorEditor::addXParameterKnob (HalvanePage page, const juce::String& group,
-                                                           const juce::String& label, const juce::String& parameterId,
-                                                           juce::Colour colour, PageKnob::ValueStyle style)
+void HalvaneStrellAudioProcessorEditor::addXParameterKnob (HalvanePage page, const juce::String& group, const juce::String& label,
+                                                           const juce::String& parameterId, juce::Colour colour, PageKnob::ValueStyle style)
 {
     auto knob = std::make_unique<PageKnob> (label, colour, style);
     knob->setCompactLayout (true);
-    knob->setValueChangedCallback ([this, page]
-    {
-        if (currentPage == page)
-            repaint();
-    });
+    knob->setValueChangedCallback (
+        [this, page]
+        {
+            if (currentPage == page)
+                repaint();
+        });
 
     addAndMakeVisible (*knob);
     knob->setVisible (false);
@@ -157,12 +156,12 @@ void HalvaneStrellAudioProcessorEditor::addXParameterKnob (HalvanePage page, con
     xParameterKnobs.push_back (std::move (knob));
 }
 
-void HalvaneStrellAudioProcessorEditor::addXParameterToggle (HalvanePage page, const juce::String& group,
-                                                             const juce::String& label, const juce::String& parameterId)
+void HalvaneStrellAudioProcessorEditor::addXParameterToggle (HalvanePage page, const juce::String& group, const juce::String& label,
+                                                             const juce::String& parameterId)
 {
     auto button = std::make_unique<juce::TextButton>();
     const auto text = label.containsIgnoreCase ("RANDOM PHASE") ? label
-                    : label.containsIgnoreCase ("ON/OFF")       ? juce::String ("ON/OFF")
+                      : label.containsIgnoreCase ("ON/OFF")     ? juce::String ("ON/OFF")
                                                                 : label;
     button->setButtonText (text);
     button->setClickingTogglesState (true);
@@ -205,13 +204,10 @@ void placeKnobs (const std::vector<HalvaneStrellAudioProcessorEditor::PageKnob*>
 }
 
 // The number of group members from `from` that a row of at most `limit` places will hold.
-int rowCount (size_t groupSize, size_t from, int limit)
-{
-    return groupSize > from ? juce::jmin ((int) (groupSize - from), limit) : 0;
-}
+int rowCount (size_t groupSize, size_t from, int limit) { return groupSize > from ? juce::jmin ((int) (groupSize - from), limit) : 0; }
 
-void styleToggle (juce::TextButton& toggle, const juce::String& text, const juce::String& componentId,
-                  juce::Colour offText, juce::Colour onText)
+void styleToggle (juce::TextButton& toggle, const juce::String& text, const juce::String& componentId, juce::Colour offText,
+                  juce::Colour onText)
 {
     toggle.setComponentID (componentId);
     toggle.setLookAndFeel (&halvane::editor::halvaneButtonLookAndFeel());
@@ -223,8 +219,7 @@ void styleToggle (juce::TextButton& toggle, const juce::String& text, const juce
 
 void styleHeaderToggle (juce::TextButton& toggle, const juce::String& text)
 {
-    styleToggle (toggle, text, "engine-header-toggle", juce::Colours::white.withAlpha (0.78f),
-                 juce::Colours::white.withAlpha (0.92f));
+    styleToggle (toggle, text, "engine-header-toggle", juce::Colours::white.withAlpha (0.78f), juce::Colours::white.withAlpha (0.92f));
 }
 
 void placeToggle (juce::TextButton& toggle, juce::Rectangle<int> bounds)
@@ -287,8 +282,7 @@ void layoutEngineModule (const xpage::Module& module, const std::vector<HalvaneS
 
         if (auto* toggle = member (toggles, 0))
         {
-            styleToggle (*toggle, "SOFT CLIP\nON/OFF", "engine-status-toggle", juce::Colour (255, 92, 96),
-                         juce::Colour (100, 235, 132));
+            styleToggle (*toggle, "SOFT CLIP\nON/OFF", "engine-status-toggle", juce::Colour (255, 92, 96), juce::Colour (100, 235, 132));
             placeToggle (*toggle, gain.toggle);
         }
 

@@ -12,15 +12,9 @@ namespace aboutcard
 {
 namespace
 {
-float scaleOf (int editorW, int editorH) noexcept
-{
-    return juce::jmin ((float) editorH / 772.0f, (float) editorW / 1180.0f);
-}
+float scaleOf (int editorW, int editorH) noexcept { return juce::jmin ((float) editorH / 772.0f, (float) editorW / 1180.0f); }
 
-int roundAway (float v) noexcept
-{
-    return (int) std::round (v);
-}
+int roundAway (float v) noexcept { return (int) std::round (v); }
 } // namespace
 
 juce::Rectangle<int> cardBounds (int editorW, int editorH, int overlayW, int overlayH) noexcept
@@ -55,14 +49,13 @@ juce::Rectangle<int> closeButtonBounds (juce::Rectangle<int> card, int editorW, 
     const auto bw = roundAway (86.0f * t);
     const auto bh = roundAway (25.0f * t);
     const auto sb = juce::jmin (roundAway (46.0f * t), card.getHeight());
-    return { card.getX() + (card.getWidth() - bw) / 2,
-             card.getY() + card.getHeight() - sb + (sb - bh) / 2, bw, bh };
+    return { card.getX() + (card.getWidth() - bw) / 2, card.getY() + card.getHeight() - sb + (sb - bh) / 2, bw, bh };
 }
 
 TextRows textRows (juce::Rectangle<int> card) noexcept
 {
-    juce::Rectangle<int> area (card.getX() + 24, card.getY() + 22,
-                               juce::jmax (card.getWidth() - 48, 0), juce::jmax (card.getHeight() - 44, 0));
+    juce::Rectangle<int> area (card.getX() + 24, card.getY() + 22, juce::jmax (card.getWidth() - 48, 0),
+                               juce::jmax (card.getHeight() - 44, 0));
     TextRows rows;
     rows.title = area.removeFromTop (32);
     rows.credit = area.removeFromTop (22);
@@ -76,13 +69,12 @@ TextRows textRows (juce::Rectangle<int> card) noexcept
     return rows;
 }
 
-juce::String creditLine()    { return "Designed and built by Pellory Audio"; }
+juce::String creditLine() { return "Designed and built by Pellory Audio"; }
 juce::String copyrightLine() { return juce::String::fromUTF8 ("\xc2\xa9 Pellory Audio. All rights reserved."); }
-juce::String websiteLine()   { return "pellory-audio.example"; }
+juce::String websiteLine() { return "pellory-audio.example"; }
 } // namespace aboutcard
 
-AboutOverlay::AboutOverlay (HalvaneStrellAudioProcessorEditor& owner)
-    : editor (owner)
+AboutOverlay::AboutOverlay (HalvaneStrellAudioProcessorEditor& owner) : editor (owner)
 {
     closeButton.setButtonText ("Close");
     closeButton.setLookAndFeel (&halvaneButtonLookAndFeel());
@@ -91,10 +83,7 @@ AboutOverlay::AboutOverlay (HalvaneStrellAudioProcessorEditor& owner)
     setInterceptsMouseClicks (true, true);
 }
 
-AboutOverlay::~AboutOverlay()
-{
-    closeButton.setLookAndFeel (nullptr);
-}
+AboutOverlay::~AboutOverlay() { closeButton.setLookAndFeel (nullptr); }
 
 juce::Rectangle<int> AboutOverlay::getCardBounds() const
 {
@@ -126,8 +115,8 @@ void AboutOverlay::paint (juce::Graphics& g)
     g.drawRoundedRectangle (cardF, 18.0f, 1.5f);
 
     g.setColour (juce::Colours::white.withAlpha (0.16f));
-    g.drawRoundedRectangle ({ cardF.getX() + 3.0f, cardF.getY() + 3.0f,
-                              juce::jmax (cardF.getWidth() - 6.0f, 0.0f), juce::jmax (cardF.getHeight() - 6.0f, 0.0f) },
+    g.drawRoundedRectangle ({ cardF.getX() + 3.0f, cardF.getY() + 3.0f, juce::jmax (cardF.getWidth() - 6.0f, 0.0f),
+                              juce::jmax (cardF.getHeight() - 6.0f, 0.0f) },
                             15.0f, 1.0f);
 
     const auto rows = aboutcard::textRows (card);

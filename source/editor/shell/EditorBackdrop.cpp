@@ -43,8 +43,8 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> localBounds)
     g.fillAll (juce::Colour (5, 8, 15));
 
     const auto bounds = localBounds.toFloat();
-    juce::ColourGradient gradient (juce::Colour (8, 13, 24), 0.0f, 0.0f,
-                                   juce::Colour (20, 10, 26), bounds.getRight(), bounds.getBottom(), false);
+    juce::ColourGradient gradient (juce::Colour (8, 13, 24), 0.0f, 0.0f, juce::Colour (20, 10, 26), bounds.getRight(), bounds.getBottom(),
+                                   false);
     gradient.addColour (0.5, juce::Colour (8, 10, 17));
     g.setGradientFill (gradient);
     g.fillRect (bounds);
@@ -57,8 +57,8 @@ void paintHeader (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (0.3f));
     g.fillRoundedRectangle (body.translated (0.0f, 2.0f), 12.0f);
 
-    juce::ColourGradient gradient (juce::Colour (14, 18, 28).withAlpha (0.82f), 24.0f, 8.0f,
-                                   juce::Colour (7, 10, 17).withAlpha (0.94f), 1156.0f, 52.0f, false);
+    juce::ColourGradient gradient (juce::Colour (14, 18, 28).withAlpha (0.82f), 24.0f, 8.0f, juce::Colour (7, 10, 17).withAlpha (0.94f),
+                                   1156.0f, 52.0f, false);
     gradient.addColour (0.5, juce::Colour (10, 14, 22).withAlpha (0.92f));
     g.setGradientFill (gradient);
     g.fillRoundedRectangle (body, 12.0f);
@@ -83,8 +83,8 @@ void paintLobes (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (0.34f));
     g.fillPath (path, juce::AffineTransform::translation (0.0f, 7.0f));
 
-    juce::ColourGradient fill (juce::Colours::white.withAlpha (0.13f), 0.0f, 50.0f,
-                               juce::Colours::black.withAlpha (0.3f), 0.0f, 400.0f, false);
+    juce::ColourGradient fill (juce::Colours::white.withAlpha (0.13f), 0.0f, 50.0f, juce::Colours::black.withAlpha (0.3f), 0.0f, 400.0f,
+                               false);
     fill.addColour (0.43, juce::Colour (42, 34, 58).withAlpha (0.52f));
     g.setGradientFill (fill);
     g.fillPath (path);
@@ -104,8 +104,8 @@ void paintPresetBarPanel (juce::Graphics& g, float top)
 {
     const juce::Rectangle<float> panel (177.0f, top, 570.0f, 46.0f);
 
-    juce::ColourGradient fill (juce::Colours::white.withAlpha (0.055f), 177.0f, top,
-                               juce::Colours::black.withAlpha (0.58f), 747.0f, top + 46.0f, false);
+    juce::ColourGradient fill (juce::Colours::white.withAlpha (0.055f), 177.0f, top, juce::Colours::black.withAlpha (0.58f), 747.0f,
+                               top + 46.0f, false);
     fill.addColour (0.45, juce::Colour (14, 18, 28).withAlpha (0.94f));
     g.setGradientFill (fill);
     g.fillRoundedRectangle (panel, 12.0f);
@@ -119,7 +119,7 @@ void paintPresetBarPanel (juce::Graphics& g, float top)
 
     // Behind "<" and ">", the two boxes, the star, SAVE and LOAD: left edge and width.
     const std::pair<float, float> slots[] = { { 185.0f, 70.0f }, { 268.0f, 108.0f }, { 386.0f, 200.0f },
-                                              { 595.0f, 26.0f }, { 629.0f, 48.0f }, { 685.0f, 48.0f } };
+                                              { 595.0f, 26.0f }, { 629.0f, 48.0f },  { 685.0f, 48.0f } };
 
     for (const auto& [x, w] : slots)
         g.drawRoundedRectangle ({ x, top + 8.0f, w, 30.0f }, 7.0f, 1.0f);
@@ -139,20 +139,14 @@ juce::String outputLevelText (double value)
     auto decibels = std::round ((39.0 * value - 36.0) * 10.0) / 10.0;
 
     if (decibels == 0.0)
-        decibels = 0.0;  // no "-0.0"
+        decibels = 0.0; // no "-0.0"
 
     return juce::String (decibels, 1) + " dB";
 }
 
-float outputPointerAngle (double value) noexcept
-{
-    return 276.0f * (float) value + 132.0f;
-}
+float outputPointerAngle (double value) noexcept { return 276.0f * (float) value + 132.0f; }
 
-float meterWidth (float level) noexcept
-{
-    return 78.0f * juce::jlimit (0.0f, 1.0f, level);
-}
+float meterWidth (float level) noexcept { return 78.0f * juce::jlimit (0.0f, 1.0f, level); }
 
 juce::Rectangle<float> meterBounds (juce::Rectangle<int> sliderBounds) noexcept
 {
@@ -172,8 +166,8 @@ void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, doub
     g.setColour (juce::Colours::black.withAlpha (0.35f));
     g.fillEllipse (disc.translated (0.0f, 3.0f));
 
-    juce::ColourGradient body (juce::Colours::white.withAlpha (0.22f), disc.getX(), disc.getY(),
-                               juce::Colour (7, 10, 18).withAlpha (0.98f), disc.getRight(), disc.getBottom(), false);
+    juce::ColourGradient body (juce::Colours::white.withAlpha (0.22f), disc.getX(), disc.getY(), juce::Colour (7, 10, 18).withAlpha (0.98f),
+                               disc.getRight(), disc.getBottom(), false);
     body.addColour (0.48, juce::Colour (28, 32, 43).withAlpha (0.92f));
     g.setGradientFill (body);
     g.fillEllipse (disc);
@@ -193,8 +187,8 @@ void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, doub
     g.setColour (juce::Colours::black.withAlpha (0.34f));
     g.fillRoundedRectangle ({ bx, by, 88.0f, 22.0f }, 6.0f);
 
-    juce::ColourGradient bar (juce::Colour (130, 92, 255), bx + 5.0f, by + 11.0f,
-                              juce::Colour (255, 104, 168), bx + 88.0f, by + 11.0f, false);
+    juce::ColourGradient bar (juce::Colour (130, 92, 255), bx + 5.0f, by + 11.0f, juce::Colour (255, 104, 168), bx + 88.0f, by + 11.0f,
+                              false);
     g.setGradientFill (bar);
     g.fillRoundedRectangle ({ bx + 5.0f, by + 7.0f, meterWidth (level), 8.0f }, 2.0f);
 
@@ -203,8 +197,7 @@ void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, doub
 
     g.setFont (makeFont (11.0f));
     g.setColour (juce::Colours::white.withAlpha (0.78f));
-    g.drawText ("OUTPUT", juce::Rectangle<float> (bx, by - 18.0f, 70.0f, 14.0f).toNearestInt(),
-                juce::Justification::centredLeft, false);
+    g.drawText ("OUTPUT", juce::Rectangle<float> (bx, by - 18.0f, 70.0f, 14.0f).toNearestInt(), juce::Justification::centredLeft, false);
     g.setColour (juce::Colours::white.withAlpha (0.54f));
     g.drawText (outputLevelText (value), juce::Rectangle<float> (bx + 30.0f, by - 18.0f, 58.0f, 14.0f).toNearestInt(),
                 juce::Justification::centredRight, false);

@@ -31,14 +31,11 @@ juce::AffineTransform mainGuiTransform (juce::Rectangle<int> localBounds) noexce
     return { s, 0.0f, origin.x, 0.0f, s, origin.y + (float) headerHeight * s };
 }
 
-juce::Rectangle<int> tabBounds (int index) noexcept
-{
-    return { 34 + 93 * index, 15, 89, 30 };
-}
+juce::Rectangle<int> tabBounds (int index) noexcept { return { 34 + 93 * index, 15, 89, 30 }; }
 
 PresetBar presetBar (int b) noexcept
 {
     return { { 185, b + 19, 30, 30 }, { 225, b + 19, 30, 30 }, { 268, b + 29, 108, 20 }, { 386, b + 29, 200, 20 },
-             { 595, b + 19, 26, 30 }, { 629, b + 19, 48, 30 }, { 685, b + 19, 48, 30 }, { 784, b + 8, 52, 52 } };
+             { 595, b + 19, 26, 30 }, { 629, b + 19, 48, 30 }, { 685, b + 19, 48, 30 },  { 784, b + 8, 52, 52 } };
 }
 } // namespace halvane::editor::layout

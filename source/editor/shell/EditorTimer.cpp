@@ -76,15 +76,14 @@ void HalvaneStrellAudioProcessorEditor::timerCallback()
         const auto halvaneValue = (float) halvaneOrb.getSlider().getValue();
         const auto driftValue = (float) driftOrb.getSlider().getValue();
 
-        static const juce::String ids[] = { "halvane", "drift", "tone", "motion", "depth", "width", "space", "air",
-                                            "warmth", "attack", "decay", "sustain", "release", "sparkleAmount",
-                                            "reverbAmount" };
+        static const juce::String ids[] = { "halvane", "drift",  "tone",  "motion",  "depth",   "width",         "space",       "air",
+                                            "warmth",  "attack", "decay", "sustain", "release", "sparkleAmount", "reverbAmount" };
         const auto knobs = smallKnobs();
 
         for (size_t i = 0; i < timer::macroShares.size(); ++i)
         {
             const auto amount = timer::macroPart (timer::macroShares[i], halvaneValue, driftValue)
-                              + audioProcessor.getModulationLedAmountForParameter (ids[i]);
+                                + audioProcessor.getModulationLedAmountForParameter (ids[i]);
 
             if (i == 0)
                 halvaneOrb.setModulationAmount (amount);

@@ -19,13 +19,21 @@ struct MacroShare
 };
 
 // For the two orbs, then the thirteen small knobs in member order.
-inline constexpr std::array<MacroShare, 15> macroShares { {
-    { 0.0f, 0.0f }, { 0.0f, 0.0f },                    // halvane, drift
-    { 0.82f, 0.0f }, { 0.0f, 0.92f }, { 0.36f, 0.34f }, // tone, motion, depth
-    { 0.0f, 0.72f }, { 0.42f, 0.28f }, { 0.38f, 0.0f }, // width, space, air
-    { 0.22f, 0.0f },                                    // warmth
-    { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f }, // attack, decay, sustain, release
-    { 0.22f, 0.0f }, { 0.34f, 0.1f } } };               // sparkle, reverb
+inline constexpr std::array<MacroShare, 15> macroShares { { { 0.0f, 0.0f },
+                                                            { 0.0f, 0.0f }, // halvane, drift
+                                                            { 0.82f, 0.0f },
+                                                            { 0.0f, 0.92f },
+                                                            { 0.36f, 0.34f }, // tone, motion, depth
+                                                            { 0.0f, 0.72f },
+                                                            { 0.42f, 0.28f },
+                                                            { 0.38f, 0.0f }, // width, space, air
+                                                            { 0.22f, 0.0f }, // warmth
+                                                            { 0.0f, 0.0f },
+                                                            { 0.0f, 0.0f },
+                                                            { 0.0f, 0.0f },
+                                                            { 0.0f, 0.0f }, // attack, decay, sustain, release
+                                                            { 0.22f, 0.0f },
+                                                            { 0.34f, 0.1f } } }; // sparkle, reverb
 
 // The macro part of a ring for the orb values (each clamped to 0..1).
 float macroPart (MacroShare share, float halvaneValue, float driftValue) noexcept;

@@ -4,10 +4,7 @@
 
 // The window's scaling and layout: every child gets design-space bounds and a transform to window pixels.
 
-float HalvaneStrellAudioProcessorEditor::getGuiScale() const
-{
-    return halvane::editor::layout::guiScale (getWidth(), getHeight());
-}
+float HalvaneStrellAudioProcessorEditor::getGuiScale() const { return halvane::editor::layout::guiScale (getWidth(), getHeight()); }
 
 juce::Rectangle<float> HalvaneStrellAudioProcessorEditor::getGuiContentBounds() const
 {
@@ -74,9 +71,8 @@ void HalvaneStrellAudioProcessorEditor::resized()
     layoutXParameterKnobs();
     layoutMatrixRouteControls();
 
-    for (juce::Component* page : { (juce::Component*) &envelopePage, (juce::Component*) &filterPage,
-                                   (juce::Component*) &lfoPage, (juce::Component*) &motionEnvelopePage,
-                                   (juce::Component*) &fxPage, (juce::Component*) &matrixPage,
+    for (juce::Component* page : { (juce::Component*) &envelopePage, (juce::Component*) &filterPage, (juce::Component*) &lfoPage,
+                                   (juce::Component*) &motionEnvelopePage, (juce::Component*) &fxPage, (juce::Component*) &matrixPage,
                                    (juce::Component*) &presetsPage })
         page->setBounds (layout::pageBounds);
 
@@ -94,11 +90,10 @@ void HalvaneStrellAudioProcessorEditor::applyTransforms()
     const auto gui = getGuiTransform();
     const auto mainArea = getMainGuiTransform();
 
-    for (juce::Component* c : { (juce::Component*) &halvaneOrb, (juce::Component*) &driftOrb,
-                                (juce::Component*) &visionCore, (juce::Component*) &envelopePage,
-                                (juce::Component*) &filterPage, (juce::Component*) &lfoPage,
-                                (juce::Component*) &motionEnvelopePage, (juce::Component*) &fxPage,
-                                (juce::Component*) &matrixPage, (juce::Component*) &presetsPage })
+    for (juce::Component* c :
+         { (juce::Component*) &halvaneOrb, (juce::Component*) &driftOrb, (juce::Component*) &visionCore, (juce::Component*) &envelopePage,
+           (juce::Component*) &filterPage, (juce::Component*) &lfoPage, (juce::Component*) &motionEnvelopePage, (juce::Component*) &fxPage,
+           (juce::Component*) &matrixPage, (juce::Component*) &presetsPage })
         c->setTransform (mainArea);
 
     for (auto* c : mainAreaControls())
@@ -135,12 +130,6 @@ void HalvaneStrellAudioProcessorEditor::closeAboutPanel()
     aboutButton.toFront (true);
 }
 
-void HalvaneStrellAudioProcessorEditor::showAboutForPreview()
-{
-    openAboutPanel();
-}
+void HalvaneStrellAudioProcessorEditor::showAboutForPreview() { openAboutPanel(); }
 
-void HalvaneStrellAudioProcessorEditor::hideAboutForPreview()
-{
-    closeAboutPanel();
-}
+void HalvaneStrellAudioProcessorEditor::hideAboutForPreview() { closeAboutPanel(); }

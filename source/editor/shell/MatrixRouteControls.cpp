@@ -2,10 +2,7 @@
 
 namespace halvane::editor
 {
-MatrixRouteControls::~MatrixRouteControls()
-{
-    amount.reset();
-}
+MatrixRouteControls::~MatrixRouteControls() { amount.reset(); }
 
 namespace matrixroutes
 {

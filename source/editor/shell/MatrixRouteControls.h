@@ -15,7 +15,7 @@ struct MatrixRouteControls
     MatrixRouteControls() = default;
     ~MatrixRouteControls();
 
-    juce::Rectangle<int> bounds;            // the route's row in main-area units
+    juce::Rectangle<int> bounds; // the route's row in main-area units
     juce::TextButton toggle;
     juce::ComboBox source;
     juce::ComboBox target;

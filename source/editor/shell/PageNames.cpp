@@ -88,15 +88,9 @@ const ModuleSubtitle moduleSubtitles[] = {
 };
 } // namespace
 
-juce::String HalvaneStrellAudioProcessorEditor::getPageName (HalvanePage page)
-{
-    return infoFor (page).name;
-}
+juce::String HalvaneStrellAudioProcessorEditor::getPageName (HalvanePage page) { return infoFor (page).name; }
 
-juce::String HalvaneStrellAudioProcessorEditor::getPageSubtitle (HalvanePage page)
-{
-    return infoFor (page).subtitle;
-}
+juce::String HalvaneStrellAudioProcessorEditor::getPageSubtitle (HalvanePage page) { return infoFor (page).subtitle; }
 
 juce::Colour HalvaneStrellAudioProcessorEditor::getPageAccent (HalvanePage page)
 {

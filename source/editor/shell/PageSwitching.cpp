@@ -19,15 +19,12 @@ void HalvaneStrellAudioProcessorEditor::updatePageVisibility()
 {
     const auto onMain = currentPage == pageMain;
 
-    for (juce::Component* c : { (juce::Component*) &halvaneOrb, (juce::Component*) &driftOrb,
-                                (juce::Component*) &visionCore, (juce::Component*) &titleLabel,
-                                (juce::Component*) &subtitleLabel, (juce::Component*) &outputSlider,
-                                (juce::Component*) &previousPresetButton, (juce::Component*) &nextPresetButton,
-                                (juce::Component*) &favouriteButton, (juce::Component*) &saveButton,
-                                (juce::Component*) &loadButton, (juce::Component*) &categoryBox,
-                                (juce::Component*) &presetBox, (juce::Component*) &resetButton,
-                                (juce::Component*) &panicButton, (juce::Component*) &inspireButton,
-                                (juce::Component*) &evolveButton })
+    for (juce::Component* c :
+         { (juce::Component*) &halvaneOrb, (juce::Component*) &driftOrb, (juce::Component*) &visionCore, (juce::Component*) &titleLabel,
+           (juce::Component*) &subtitleLabel, (juce::Component*) &outputSlider, (juce::Component*) &previousPresetButton,
+           (juce::Component*) &nextPresetButton, (juce::Component*) &favouriteButton, (juce::Component*) &saveButton,
+           (juce::Component*) &loadButton, (juce::Component*) &categoryBox, (juce::Component*) &presetBox, (juce::Component*) &resetButton,
+           (juce::Component*) &panicButton, (juce::Component*) &inspireButton, (juce::Component*) &evolveButton })
         c->setVisible (onMain);
 
     for (auto* knob : smallKnobs())
@@ -103,12 +100,6 @@ void HalvaneStrellAudioProcessorEditor::updateTabButtonVisuals()
     }
 }
 
-void HalvaneStrellAudioProcessorEditor::layoutMatrixRouteControls()
-{
-    halvane::editor::matrixroutes::layout (matrixRouteControls);
-}
+void HalvaneStrellAudioProcessorEditor::layoutMatrixRouteControls() { halvane::editor::matrixroutes::layout (matrixRouteControls); }
 
-void HalvaneStrellAudioProcessorEditor::updateMatrixRouteVisibility()
-{
-    halvane::editor::matrixroutes::hide (matrixRouteControls);
-}
+void HalvaneStrellAudioProcessorEditor::updateMatrixRouteVisibility() { halvane::editor::matrixroutes::hide (matrixRouteControls); }

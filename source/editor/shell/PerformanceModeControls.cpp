@@ -52,8 +52,8 @@ void HalvaneStrellAudioProcessorEditor::updatePerformanceRestrictedGui()
         c.setAlpha (enabled ? 1.0f : mode::disabledAlpha);
     };
 
-    for (juce::Component* c : { (juce::Component*) &attackKnob, (juce::Component*) &decayKnob,
-                                (juce::Component*) &sustainKnob, (juce::Component*) &releaseKnob })
+    for (juce::Component* c : { (juce::Component*) &attackKnob, (juce::Component*) &decayKnob, (juce::Component*) &sustainKnob,
+                                (juce::Component*) &releaseKnob })
         apply (*c, true);
 
     apply (chorusToggle, m <= mode::chorusUpTo);

@@ -81,8 +81,8 @@ void HalvaneStrellAudioProcessorEditor::refreshPresetControls()
     }
 
     const auto currentName = audioProcessor.getCurrentPresetName();
-    const auto entry = halvane::editor::presetlist::entryForCurrentPreset (
-        presetBoxIndices, names, audioProcessor.getCurrentFactoryPresetIndex(), currentName);
+    const auto entry = halvane::editor::presetlist::entryForCurrentPreset (presetBoxIndices, names,
+                                                                           audioProcessor.getCurrentFactoryPresetIndex(), currentName);
 
     if (entry >= 0)
         presetBox.setSelectedId (entry + 1, juce::dontSendNotification);
@@ -117,9 +117,8 @@ void HalvaneStrellAudioProcessorEditor::stepVisiblePreset (int delta)
 
     if (selected < 1 || selected > n)
     {
-        position = halvane::editor::presetlist::entryForCurrentPreset (presetBoxIndices, names,
-                                                                       audioProcessor.getCurrentFactoryPresetIndex(),
-                                                                       audioProcessor.getCurrentPresetName());
+        position = halvane::editor::presetlist::entryForCurrentPreset (
+            presetBoxIndices, names, audioProcessor.getCurrentFactoryPresetIndex(), audioProcessor.getCurrentPresetName());
 
         if (position < 0)
         {
@@ -189,9 +188,8 @@ void HalvaneStrellAudioProcessorEditor::toggleFavourite()
     if (after == before && alerts != nullptr)
     {
         const auto file = audioProcessor.getPresetFavouritesFile();
-        alerts->showFailure ("Favourite not saved",
-                             "The favourites list could not be written to\n" + file.getFullPathName()
-                                 + "\n\nCheck that the folder exists and is writable. The mark was not changed.");
+        alerts->showFailure ("Favourite not saved", "The favourites list could not be written to\n" + file.getFullPathName()
+                                                        + "\n\nCheck that the folder exists and is writable. The mark was not changed.");
     }
 }
 

@@ -61,13 +61,14 @@ void HalvaneStrellAudioProcessorEditor::saveCurrentPreset()
     request.initialFile = presetFolder().getChildFile (name + presetExtension);
     request.pattern = "*" + presetExtension;
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                  | juce::FileBrowserComponent::warnAboutOverwriting;
+                    | juce::FileBrowserComponent::warnAboutOverwriting;
 
-    fileChooser = fileDialogs->open (request, [safeThis = SafePointer<HalvaneStrellAudioProcessorEditor> (this)] (const juce::File& file)
-    {
-        if (safeThis != nullptr)
-            safeThis->finishSave (file);
-    });
+    fileChooser = fileDialogs->open (request,
+                                     [safeThis = SafePointer<HalvaneStrellAudioProcessorEditor> (this)] (const juce::File& file)
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->finishSave (file);
+                                     });
 }
 
 void HalvaneStrellAudioProcessorEditor::loadPresetFromDisk()
@@ -81,11 +82,12 @@ void HalvaneStrellAudioProcessorEditor::loadPresetFromDisk()
     request.pattern = "*" + presetExtension;
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-    fileChooser = fileDialogs->open (request, [safeThis = SafePointer<HalvaneStrellAudioProcessorEditor> (this)] (const juce::File& file)
-    {
-        if (safeThis != nullptr)
-            safeThis->finishLoad (file);
-    });
+    fileChooser = fileDialogs->open (request,
+                                     [safeThis = SafePointer<HalvaneStrellAudioProcessorEditor> (this)] (const juce::File& file)
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->finishLoad (file);
+                                     });
 }
 
 void HalvaneStrellAudioProcessorEditor::finishSave (const juce::File& chosen)

@@ -27,8 +27,8 @@ std::vector<int> listedIndices (const std::vector<StoredPreset>& presets, const 
     return favourites;
 }
 
-int entryForCurrentPreset (const std::vector<int>& indices, const juce::StringArray& names,
-                           int currentIndex, const juce::String& currentName)
+int entryForCurrentPreset (const std::vector<int>& indices, const juce::StringArray& names, int currentIndex,
+                           const juce::String& currentName)
 {
     if (currentIndex >= 0)
     {

@@ -24,6 +24,6 @@ std::vector<int> listedIndices (const std::vector<StoredPreset>& presets, const 
 
 // The item to select for the current preset: the entry with its index, or, when the current preset has
 // no index (a generated or restored sound), the first entry with its name. -1 for none.
-int entryForCurrentPreset (const std::vector<int>& indices, const juce::StringArray& names,
-                           int currentIndex, const juce::String& currentName);
+int entryForCurrentPreset (const std::vector<int>& indices, const juce::StringArray& names, int currentIndex,
+                           const juce::String& currentName);
 } // namespace halvane::editor::presetlist

@@ -13,8 +13,7 @@ class SystemFileDialog final : public PendingFileDialog
 public:
     explicit SystemFileDialog (const FileDialogRequest& request)
         : chooser (request.title, request.initialFile, request.pattern, true, false, nullptr)
-    {
-    }
+    {}
 
     juce::FileChooser chooser;
 };
@@ -22,17 +21,17 @@ public:
 class SystemFileDialogs final : public FileDialogs
 {
 public:
-    std::shared_ptr<PendingFileDialog> open (const FileDialogRequest& request,
-                                             std::function<void (const juce::File&)> onResult) override
+    std::shared_ptr<PendingFileDialog> open (const FileDialogRequest& request, std::function<void (const juce::File&)> onResult) override
     {
         auto dialog = std::make_shared<SystemFileDialog> (request);
 
         // The chooser calls back only while it exists; its owner decides how long that is.
-        dialog->chooser.launchAsync (request.flags, [callback = std::move (onResult)] (const juce::FileChooser& chooser)
-        {
-            if (callback)
-                callback (chooser.getResult());
-        });
+        dialog->chooser.launchAsync (request.flags,
+                                     [callback = std::move (onResult)] (const juce::FileChooser& chooser)
+                                     {
+                                         if (callback)
+                                             callback (chooser.getResult());
+                                     });
 
         return dialog;
     }
@@ -61,8 +60,8 @@ public:
     }
 
 private:
-    void show (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon,
-               const juce::String& confirmText, std::function<void (bool)> onAnswer)
+    void show (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon, const juce::String& confirmText,
+               std::function<void (bool)> onAnswer)
     {
         // One alert at a time: a newer one replaces what is still showing (its question counts as declined).
         if (pendingAnswer)
@@ -95,17 +94,20 @@ private:
         // gone: only the answer of the window still showing counts.
         // Keyboard focus only for a window on screen.
         const auto generation = ++shownCount;
-        window->enterModalState (host.isShowing(), juce::ModalCallbackFunction::create ([weak = std::weak_ptr<bool> (alive), this, generation] (int result)
-        {
-            if (weak.expired() || generation != shownCount || window == nullptr)
-                return;
+        window->enterModalState (host.isShowing(),
+                                 juce::ModalCallbackFunction::create (
+                                     [weak = std::weak_ptr<bool> (alive), this, generation] (int result)
+                                     {
+                                         if (weak.expired() || generation != shownCount || window == nullptr)
+                                             return;
 
-            window->setLookAndFeel (nullptr);
-            window.reset();
+                                         window->setLookAndFeel (nullptr);
+                                         window.reset();
 
-            if (pendingAnswer)
-                std::exchange (pendingAnswer, {}) (result == 1);
-        }), false);
+                                         if (pendingAnswer)
+                                             std::exchange (pendingAnswer, {}) (result == 1);
+                                     }),
+                                 false);
     }
 
     juce::Component& host;
@@ -116,13 +118,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<FileDialogs> makeSystemFileDialogs()
-{
-    return std::make_unique<SystemFileDialogs>();
-}
+std::unique_ptr<FileDialogs> makeSystemFileDialogs() { return std::make_unique<SystemFileDialogs>(); }
 
-std::unique_ptr<UserAlerts> makeWindowAlerts (juce::Component& host)
-{
-    return std::make_unique<WindowAlerts> (host);
-}
+std::unique_ptr<UserAlerts> makeWindowAlerts (juce::Component& host) { return std::make_unique<WindowAlerts> (host); }
 } // namespace halvane::editor

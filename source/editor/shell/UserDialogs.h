@@ -14,9 +14,9 @@ namespace halvane::editor
 struct FileDialogRequest
 {
     juce::String title;
-    juce::File initialFile;   // the proposed file when saving, the folder to start in when loading
+    juce::File initialFile; // the proposed file when saving, the folder to start in when loading
     juce::String pattern;
-    int flags = 0;            // juce::FileBrowserComponent flags
+    int flags = 0; // juce::FileBrowserComponent flags
 };
 
 // An open dialog. Releasing the last owner closes it, and its result is then never delivered.

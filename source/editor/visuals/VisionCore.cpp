@@ -15,8 +15,7 @@ float load (const std::atomic<float>* source) noexcept
 }
 } // namespace
 
-VisionCore::VisionCore (HalvaneStrellAudioProcessor& processorToUse)
-    : processor (processorToUse)
+VisionCore::VisionCore (HalvaneStrellAudioProcessor& processorToUse) : processor (processorToUse)
 {
     const auto& tree = processor.getParameterTree();
     const auto find = [&tree] (const char* id) -> const std::atomic<float>* { return tree.getRawParameterValue (id); };
@@ -102,8 +101,8 @@ void VisionCore::timerCallback()
 
     // In silence with unchanged settings the picture stands still: no repaint, so an idle window costs
     // next to nothing.
-    const auto unchanged = phase == animationPhase && newBlends.warm == blends.warm && newBlends.cool == blends.cool
-                        && newBlends.core == blends.core;
+    const auto unchanged =
+        phase == animationPhase && newBlends.warm == blends.warm && newBlends.cool == blends.cool && newBlends.core == blends.core;
     animationPhase = phase;
     blends = newBlends;
 
@@ -111,12 +110,7 @@ void VisionCore::timerCallback()
         repaint();
 }
 
-void VisionCore::paint (juce::Graphics& g)
-{
-    vision::paintOrb (g, (float) getWidth(), (float) getHeight(), blends, animationPhase);
-}
+void VisionCore::paint (juce::Graphics& g) { vision::paintOrb (g, (float) getWidth(), (float) getHeight(), blends, animationPhase); }
 
-void VisionCore::resized()
-{
-}
+void VisionCore::resized() {}
 } // namespace halvane::editor

@@ -6,15 +6,9 @@ namespace halvane::editor::vision
 {
 namespace
 {
-float orFallback (float raw, float fallback) noexcept
-{
-    return std::isfinite (raw) ? raw : fallback;
-}
+float orFallback (float raw, float fallback) noexcept { return std::isfinite (raw) ? raw : fallback; }
 
-float clamp01 (float v) noexcept
-{
-    return juce::jlimit (0.0f, 1.0f, v);
-}
+float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
 bool isOn (float rawSwitch) noexcept
 {
@@ -77,14 +71,14 @@ float phaseSpeed (const PhaseInputs& in) noexcept
 
     // Here a switch counts only when it reads on, so a missing one is off.
     const auto on = [] (float rawSwitch) { return rawSwitch >= 0.5f; };
-    const auto filterActive = mode <= 1 ? (on (in.filter1Enabled) || on (in.filter2Enabled) || on (in.filterEnvEnabled))
-                            : mode == 2 ? (on (in.filter1Enabled) || on (in.filterEnvEnabled))
-                                        : on (in.filter1Enabled);
+    const auto filterActive = mode <= 1   ? (on (in.filter1Enabled) || on (in.filter2Enabled) || on (in.filterEnvEnabled))
+                              : mode == 2 ? (on (in.filter1Enabled) || on (in.filterEnvEnabled))
+                                          : on (in.filter1Enabled);
 
     const auto read = [] (float raw, float fallback) { return clamp01 (orFallback (raw, fallback)); };
 
     auto sum = 0.34f * read (in.motion, 0.5f) + 0.24f * read (in.drift, 0.25f) + 0.14f * read (in.halvane, 0.35f)
-             + 0.14f * layerScale * read (in.slowDriftAmount, 0.1f);
+               + 0.14f * layerScale * read (in.slowDriftAmount, 0.1f);
 
     if (filterActive)
         sum += 0.14f * layerScale * read (in.filterMotion, 0.2f);
@@ -124,42 +118,32 @@ Blends computeBlends (const ColourInputs& in) noexcept
     const auto dimension = fullEffects && isOn (in.dimension) ? orFallback (in.dimensionAmount, 0.26f) * e : 0.0f;
     const auto reverb = isOn (in.reverb) ? orFallback (in.reverbAmount, 0.46f) * r : 0.0f;
 
-    const juce::Colour warmthColour (255, 80, 175), spaceColour (255, 170, 70), sparkleColour (255, 212, 96),
-                       driftColour (255, 90, 220), reverbColour (255, 108, 190), motionColour (70, 140, 255),
-                       depthColour (40, 210, 255), widthColour (30, 230, 220), airColour (255, 125, 95),
-                       iceColour (180, 235, 255), halvaneColour (85, 190, 255), sustainColour (70, 214, 255),
-                       toneColour (150, 100, 255), attackColour (115, 124, 255), decayColour (172, 112, 255);
+    const juce::Colour warmthColour (255, 80, 175), spaceColour (255, 170, 70), sparkleColour (255, 212, 96), driftColour (255, 90, 220),
+        reverbColour (255, 108, 190), motionColour (70, 140, 255), depthColour (40, 210, 255), widthColour (30, 230, 220),
+        airColour (255, 125, 95), iceColour (180, 235, 255), halvaneColour (85, 190, 255), sustainColour (70, 214, 255),
+        toneColour (150, 100, 255), attackColour (115, 124, 255), decayColour (172, 112, 255);
 
     Blends blends;
 
-    const Weighted warm[] {
-        { warmthColour, 1.8f * warmth + 0.9f },
-        { spaceColour, 1.55f * space + 0.72f },
-        { sparkleColour, 1.4f * sparkle + 0.45f },
-        { driftColour, 0.9f * drift + 0.3f },
-        { reverbColour, 0.85f * reverb + 0.2f }
-    };
+    const Weighted warm[] { { warmthColour, 1.8f * warmth + 0.9f },
+                            { spaceColour, 1.55f * space + 0.72f },
+                            { sparkleColour, 1.4f * sparkle + 0.45f },
+                            { driftColour, 0.9f * drift + 0.3f },
+                            { reverbColour, 0.85f * reverb + 0.2f } };
     blends.warm = weightedMean (warm);
 
-    const Weighted cool[] {
-        { motionColour, 1.75f * motion + 0.85f },
-        { depthColour, 1.55f * depth + 0.8f },
-        { widthColour, 1.4f * width + 0.72f },
-        { airColour, 1.25f * air + 0.5f },
-        { iceColour, 1.55f * glow + 0.42f },
-        { halvaneColour, 1.05f * halvane + 0.3f },
-        { sustainColour, 0.9f * dimension + 0.16f }
-    };
+    const Weighted cool[] { { motionColour, 1.75f * motion + 0.85f },   { depthColour, 1.55f * depth + 0.8f },
+                            { widthColour, 1.4f * width + 0.72f },      { airColour, 1.25f * air + 0.5f },
+                            { iceColour, 1.55f * glow + 0.42f },        { halvaneColour, 1.05f * halvane + 0.3f },
+                            { sustainColour, 0.9f * dimension + 0.16f } };
     blends.cool = weightedMean (cool);
 
-    const Weighted core[] {
-        { toneColour, 1.4f * tone + 0.9f },
-        { attackColour, 1.05f * chorus + 0.35f },
-        { decayColour, 0.95f * ensemble + 0.22f },
-        { iceColour, 1.15f * glow + 0.28f },
-        { blends.warm, 0.6f },
-        { blends.cool, 0.6f }
-    };
+    const Weighted core[] { { toneColour, 1.4f * tone + 0.9f },
+                            { attackColour, 1.05f * chorus + 0.35f },
+                            { decayColour, 0.95f * ensemble + 0.22f },
+                            { iceColour, 1.15f * glow + 0.28f },
+                            { blends.warm, 0.6f },
+                            { blends.cool, 0.6f } };
     blends.core = weightedMean (core);
 
     return blends;
@@ -180,9 +164,9 @@ void paintOrb (juce::Graphics& g, float width, float height, const Blends& blend
     const auto radius = diameter * 0.5f;
     const auto orb = square (cx, cy, diameter);
 
-    const auto moving = [&] (float rx, float ry, float rate, float offset)
-    {
-        return juce::Point<float> (cx + rx * radius * std::cos (rate * phase + offset), cy + ry * radius * std::sin (rate * phase + offset));
+    const auto moving = [&] (float rx, float ry, float rate, float offset) {
+        return juce::Point<float> (cx + rx * radius * std::cos (rate * phase + offset),
+                                   cy + ry * radius * std::sin (rate * phase + offset));
     };
 
     const auto p1 = moving (0.46f, 0.42f, 0.34f, 1.15f);

@@ -35,18 +35,11 @@ bool FakeFileDialogs::answer (const juce::File& file)
     return true;
 }
 
-bool FakeFileDialogs::lastDialogIsOpen() const
-{
-    return ! opened.empty() && ! opened.back().dialog.expired();
-}
+bool FakeFileDialogs::lastDialogIsOpen() const { return ! opened.empty() && ! opened.back().dialog.expired(); }
 
-void FakeUserAlerts::showFailure (const juce::String& title, const juce::String& message)
-{
-    failures.push_back ({ title, message });
-}
+void FakeUserAlerts::showFailure (const juce::String& title, const juce::String& message) { failures.push_back ({ title, message }); }
 
-void FakeUserAlerts::confirm (const juce::String&, const juce::String& message, const juce::String&,
-                              std::function<void (bool)> onAnswer)
+void FakeUserAlerts::confirm (const juce::String&, const juce::String& message, const juce::String&, std::function<void (bool)> onAnswer)
 {
     questions.push_back (message);
     pendingAnswer = std::move (onAnswer);
@@ -78,10 +71,7 @@ struct AlertsForwarder final : public halvane::editor::UserAlerts
 {
     explicit AlertsForwarder (std::shared_ptr<FakeUserAlerts> f) : fake (std::move (f)) {}
 
-    void showFailure (const juce::String& title, const juce::String& message) override
-    {
-        fake->showFailure (title, message);
-    }
+    void showFailure (const juce::String& title, const juce::String& message) override { fake->showFailure (title, message); }
 
     void confirm (const juce::String& title, const juce::String& message, const juce::String& confirmText,
                   std::function<void (bool)> onAnswer) override
@@ -103,8 +93,7 @@ juce::File userPresetFolder()
 
 OpenEditor::OpenEditor (UserLibrary library)
     : libraryCleared (library == UserLibrary::empty && userPresetFolder().deleteRecursively()),
-      keptDialogs (std::make_shared<FakeFileDialogs>()),
-      keptAlerts (std::make_shared<FakeUserAlerts>())
+      keptDialogs (std::make_shared<FakeFileDialogs>()), keptAlerts (std::make_shared<FakeUserAlerts>())
 {
     auto* created = dynamic_cast<HalvaneStrellAudioProcessorEditor*> (live->createEditorIfNeeded());
     editorPointer.reset (created);
@@ -118,10 +107,7 @@ OpenEditor::OpenEditor (UserLibrary library)
     }
 }
 
-OpenEditor::~OpenEditor()
-{
-    close();
-}
+OpenEditor::~OpenEditor() { close(); }
 
 void OpenEditor::close()
 {
@@ -138,10 +124,7 @@ void clickButton (juce::Button& button)
     pumpMessages();
 }
 
-void chooseItem (juce::ComboBox& box, int itemId)
-{
-    box.setSelectedId (itemId, juce::sendNotificationSync);
-}
+void chooseItem (juce::ComboBox& box, int itemId) { box.setSelectedId (itemId, juce::sendNotificationSync); }
 
 bool shownInEditor (const juce::Component& component, const juce::Component& editor)
 {

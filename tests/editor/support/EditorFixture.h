@@ -70,7 +70,11 @@ juce::File userPresetFolder();
 class OpenEditor
 {
 public:
-    enum class UserLibrary { empty, kept };
+    enum class UserLibrary
+    {
+        empty,
+        kept
+    };
 
     explicit OpenEditor (UserLibrary library = UserLibrary::empty);
     ~OpenEditor();

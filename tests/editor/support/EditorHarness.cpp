@@ -13,16 +13,14 @@ namespace juce
 {
 // JUCE's own message pump step (juce_linux_Messaging.cpp); not in a public header.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 #endif
 
 namespace halvane::test::editor
 {
 //==============================================================================
 LiveProcessor::LiveProcessor (double sampleRate, int blockSizeToUse)
-    : processor (std::make_unique<HalvaneStrellAudioProcessor>()),
-      blockSize (blockSizeToUse),
-      buffer (2, blockSizeToUse)
+    : processor (std::make_unique<HalvaneStrellAudioProcessor>()), blockSize (blockSizeToUse), buffer (2, blockSizeToUse)
 {
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
@@ -98,8 +96,7 @@ juce::Image renderComponent (juce::Component& component, float scale)
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
 }
 
-juce::Image renderWith (int width, int height, juce::Colour background, float scale,
-                        const std::function<void (juce::Graphics&)>& paint)
+juce::Image renderWith (int width, int height, juce::Colour background, float scale, const std::function<void (juce::Graphics&)>& paint)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) width * scale)),
                        juce::jmax (1, juce::roundToInt ((float) height * scale)), true);
@@ -127,9 +124,8 @@ juce::Image renderOnBackground (juce::Component& component, juce::Colour backgro
         return ::testing::AssertionSuccess();
 
     return ::testing::AssertionFailure() << "colour (" << (int) actual.getRed() << ", " << (int) actual.getGreen() << ", "
-                                         << (int) actual.getBlue() << ") is not within " << tolerance << " of ("
-                                         << (int) expected.getRed() << ", " << (int) expected.getGreen() << ", "
-                                         << (int) expected.getBlue() << ")";
+                                         << (int) actual.getBlue() << ") is not within " << tolerance << " of (" << (int) expected.getRed()
+                                         << ", " << (int) expected.getGreen() << ", " << (int) expected.getBlue() << ")";
 }
 
 juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area)
@@ -163,8 +159,7 @@ int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rect
             const auto p = a.getPixelAt (x, y);
             const auto q = b.getPixelAt (x, y);
 
-            if (std::abs ((int) p.getRed() - (int) q.getRed()) > threshold
-                || std::abs ((int) p.getGreen() - (int) q.getGreen()) > threshold
+            if (std::abs ((int) p.getRed() - (int) q.getRed()) > threshold || std::abs ((int) p.getGreen() - (int) q.getGreen()) > threshold
                 || std::abs ((int) p.getBlue() - (int) q.getBlue()) > threshold)
                 ++count;
         }
@@ -205,28 +200,25 @@ bool displayAvailable()
     return display != nullptr && *display != 0 && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
 }
 
-ScopedDesktopWindow::ScopedDesktopWindow (juce::Component& componentToShow, juce::Rectangle<int> bounds)
-    : component (componentToShow)
+ScopedDesktopWindow::ScopedDesktopWindow (juce::Component& componentToShow, juce::Rectangle<int> bounds) : component (componentToShow)
 {
     component.setBounds (bounds);
     component.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     component.setVisible (true);
 }
 
-ScopedDesktopWindow::~ScopedDesktopWindow()
-{
-    component.removeFromDesktop();
-}
+ScopedDesktopWindow::~ScopedDesktopWindow() { component.removeFromDesktop(); }
 
 int pumpMessages (int maxMessages)
 {
     int handled = 0;
 
-    while (handled < maxMessages && juce::
-          #if JUCE_MAJOR_VERSION >= 8
-           detail::
-          #endif
-           dispatchNextMessageOnSystemQueue (true))
+    while (handled < maxMessages
+           && juce::
+#if JUCE_MAJOR_VERSION >= 8
+               detail::
+#endif
+                   dispatchNextMessageOnSystemQueue (true))
         ++handled;
 
     return handled;
@@ -248,12 +240,23 @@ class RepaintListeningImage final : public juce::CachedComponentImage
 public:
     RepaintListeningImage (juce::Component& c, std::shared_ptr<int> counterToUse,
                            std::shared_ptr<std::vector<juce::Rectangle<int>>> areasToUse)
-        : owner (c), counter (std::move (counterToUse)), areas (std::move (areasToUse)) {}
+        : owner (c), counter (std::move (counterToUse)), areas (std::move (areasToUse))
+    {}
 
-    void paint (juce::Graphics& g) override   { owner.paintEntireComponent (g, false); }
-    bool invalidateAll() override             { ++*counter; areas->push_back (owner.getLocalBounds()); return true; }
-    bool invalidate (const juce::Rectangle<int>& area) override { ++*counter; areas->push_back (area); return true; }
-    void releaseResources() override          {}
+    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+    bool invalidateAll() override
+    {
+        ++*counter;
+        areas->push_back (owner.getLocalBounds());
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        ++*counter;
+        areas->push_back (area);
+        return true;
+    }
+    void releaseResources() override {}
 
 private:
     juce::Component& owner;
@@ -267,27 +270,20 @@ RepaintCounter::RepaintCounter (juce::Component& c)
 {
     jassert (component.isVisible() && ! component.getLocalBounds().isEmpty());
     component.setCachedComponentImage (new RepaintListeningImage (component, counter, areas));
-    reset();   // installing it repaints once
+    reset(); // installing it repaints once
 }
 
-RepaintCounter::~RepaintCounter()
-{
-    component.setCachedComponentImage (nullptr);
-}
+RepaintCounter::~RepaintCounter() { component.setCachedComponentImage (nullptr); }
 
 //==============================================================================
-MouseDriver::MouseDriver (juce::Component& targetToUse)
-    : target (targetToUse)
-{
-}
+MouseDriver::MouseDriver (juce::Component& targetToUse) : target (targetToUse) {}
 
 juce::MouseEvent MouseDriver::makeEvent (juce::Point<float> position, juce::ModifierKeys modifiers, int clicks) const
 {
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, juce::Time::getCurrentTime(),
-                             downPosition, downTime, clicks, wasDragged);
+    return juce::MouseEvent (
+        juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, juce::MouseInputSource::defaultPressure,
+        juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+        juce::MouseInputSource::defaultTiltY, &target, &target, juce::Time::getCurrentTime(), downPosition, downTime, clicks, wasDragged);
 }
 
 void MouseDriver::press (juce::Point<float> position, juce::ModifierKeys modifiers)
@@ -347,18 +343,14 @@ void MouseDriver::wheel (juce::Point<float> position, float deltaY, bool reverse
     target.mouseWheelMove (makeEvent (position, modifiers, 0), details);
 }
 
-PeerMouse::PeerMouse (juce::Component& topLevel)
-    : peer (*topLevel.getPeer()), time (juce::Time::currentTimeMillis())
-{
-}
+PeerMouse::PeerMouse (juce::Component& topLevel) : peer (*topLevel.getPeer()), time (juce::Time::currentTimeMillis()) {}
 
 void PeerMouse::press (juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     moveTo (position, modifiers);
     buttonDown = true;
     juce::ModifierKeys::currentModifiers = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
-    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
-                           juce::ModifierKeys::currentModifiers,
+    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys::currentModifiers,
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 40);
 }
 
@@ -366,8 +358,7 @@ void PeerMouse::moveTo (juce::Point<float> position, juce::ModifierKeys modifier
 {
     lastPosition = position;
     juce::ModifierKeys::currentModifiers = buttonDown ? modifiers.withFlags (juce::ModifierKeys::leftButtonModifier) : modifiers;
-    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
-                           juce::ModifierKeys::currentModifiers,
+    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys::currentModifiers,
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 40);
 }
 
@@ -399,27 +390,14 @@ void PeerMouse::wheel (juce::Point<float> position, float deltaY, bool reversed)
     peer.handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, time += 40, details);
 }
 
-juce::Component* componentUnder (juce::Component& root, juce::Point<int> point)
-{
-    return root.getComponentAt (point);
-}
+juce::Component* componentUnder (juce::Component& root, juce::Point<int> point) { return root.getComponentAt (point); }
 
-juce::ModifierKeys shift()
-{
-    return juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
-}
+juce::ModifierKeys shift() { return juce::ModifierKeys (juce::ModifierKeys::shiftModifier); }
 
 //==============================================================================
-ParameterWatcher::ParameterWatcher (juce::AudioProcessorParameter& p)
-    : parameter (p)
-{
-    parameter.addListener (this);
-}
+ParameterWatcher::ParameterWatcher (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
 
-ParameterWatcher::~ParameterWatcher()
-{
-    parameter.removeListener (this);
-}
+ParameterWatcher::~ParameterWatcher() { parameter.removeListener (this); }
 
 void ParameterWatcher::parameterValueChanged (int, float)
 {

@@ -66,8 +66,7 @@ juce::Image renderComponent (juce::Component& component, float scale = 1.0f);
 juce::Image renderOnBackground (juce::Component& component, juce::Colour background, float scale = 1.0f);
 
 // Runs any paint function into an image of the given logical size over a background.
-juce::Image renderWith (int width, int height, juce::Colour background, float scale,
-                        const std::function<void (juce::Graphics&)>& paint);
+juce::Image renderWith (int width, int height, juce::Colour background, float scale, const std::function<void (juce::Graphics&)>& paint);
 
 //==============================================================================
 // Pixel checks. Fonts and JUCE versions move pixels: compare regions and colours with tolerances.
@@ -89,7 +88,8 @@ bool imagesIdentical (const juce::Image& a, const juce::Image& b);
 bool displayAvailable();
 
 #define HALVANE_REQUIRE_DISPLAY() \
-    if (! ::halvane::test::editor::displayAvailable()) GTEST_SKIP() << "no X display (run under xvfb-run)"
+ if (! ::halvane::test::editor::displayAvailable()) \
+ GTEST_SKIP() << "no X display (run under xvfb-run)"
 
 // Puts a component on the desktop as a top-level window for the scope: isShowing() becomes true.
 class ScopedDesktopWindow
@@ -123,7 +123,11 @@ public:
     ~RepaintCounter();
 
     int count() const noexcept { return *counter; }
-    void reset() noexcept { *counter = 0; areas->clear(); }
+    void reset() noexcept
+    {
+        *counter = 0;
+        areas->clear();
+    }
 
     // The areas asked for, in the component's coordinates; a whole-component repaint gives its bounds.
     const std::vector<juce::Rectangle<int>>& repaintedAreas() const noexcept { return *areas; }

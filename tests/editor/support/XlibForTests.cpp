@@ -11,10 +11,7 @@ using XInitThreadsFn = int (*)();
 using XErrorHandlerFn = int (*) (void*, void*);
 using XSetErrorHandlerFn = XErrorHandlerFn (*) (XErrorHandlerFn);
 
-int ignoreXError (void*, void*)
-{
-    return 0;
-}
+int ignoreXError (void*, void*) { return 0; }
 } // namespace
 
 void prepareXlibForTests()

@@ -47,8 +47,8 @@ juce::Path polyline (int points, PointAt pointAt)
     return path;
 }
 
-void glowAndLine (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float glowAlpha, float glowWidth,
-                  float lineAlpha, float lineWidth)
+void glowAndLine (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float glowAlpha, float glowWidth, float lineAlpha,
+                  float lineWidth)
 {
     g.setColour (colour.withAlpha (glowAlpha));
     strokeRound (g, path, glowWidth);
@@ -62,11 +62,9 @@ void drawCloudNebula (juce::Graphics& g, const UnisonCloudState& s, juce::Rectan
     const auto h = j.getHeight();
     const auto pe = s.cloudPhase;
 
-    radialGlow (g, ice.withAlpha (0.07f + 0.06f * s.live),
-                j.getX() + w * (0.24f + 0.03f * std::sin (0.1f * pe + 2.4f * s.phase)),
+    radialGlow (g, ice.withAlpha (0.07f + 0.06f * s.live), j.getX() + w * (0.24f + 0.03f * std::sin (0.1f * pe + 2.4f * s.phase)),
                 j.getY() + h * (0.4f + 0.035f * std::cos (0.08f * pe)), (0.34f + 0.1f * s.spread) * w);
-    radialGlow (g, orchid.withAlpha (0.07f + 0.07f * s.live),
-                j.getX() + w * (0.72f + 0.035f * std::sin (0.075f * pe + 1.8f)),
+    radialGlow (g, orchid.withAlpha (0.07f + 0.07f * s.live), j.getX() + w * (0.72f + 0.035f * std::sin (0.075f * pe + 1.8f)),
                 j.getY() + h * (0.61f + 0.035f * std::sin (0.09f * pe + 3.0f * s.phase)), (0.38f + 0.1f * s.variation) * w);
     radialGlow (g, deepBlue.interpolatedWith (indigo, 0.45f).withAlpha (0.04f + 0.045f * s.live),
                 j.getX() + w * (0.5f + 0.025f * std::sin (1.8f * s.glide + 0.055f * pe)), j.getCentreY(), 0.5f * w);
@@ -76,14 +74,16 @@ void drawCloudLobes (juce::Graphics& g, const UnisonCloudState& s, juce::Rectang
 {
     for (const auto d : { -1.0f, 1.0f })
     {
-        const auto path = polyline (97, [&] (float t)
-        {
-            const auto x = j.getCentreX() + d * std::sin (pi * t) * (0.07f + 0.4f * s.spread) * j.getWidth();
-            const auto wave = std::sin (twoPi * ((1.4f + 2.3f * s.phase) * t
-                                                 + (0.04f + 0.075f * s.variation + 0.03f * s.glide) * s.cloudPhase + 0.17f * d));
-            const auto y = j.getY() + j.getHeight() * (0.5f + 0.02f * d + (0.04f + 0.07f * s.variation + 0.025f * s.live) * wave);
-            return juce::Point<float> (x, y);
-        });
+        const auto path = polyline (
+            97,
+            [&] (float t)
+            {
+                const auto x = j.getCentreX() + d * std::sin (pi * t) * (0.07f + 0.4f * s.spread) * j.getWidth();
+                const auto wave = std::sin (
+                    twoPi * ((1.4f + 2.3f * s.phase) * t + (0.04f + 0.075f * s.variation + 0.03f * s.glide) * s.cloudPhase + 0.17f * d));
+                const auto y = j.getY() + j.getHeight() * (0.5f + 0.02f * d + (0.04f + 0.07f * s.variation + 0.025f * s.live) * wave);
+                return juce::Point<float> (x, y);
+            });
 
         const auto colour = (d < 0.0f ? ice : orchid).interpolatedWith (indigo, 0.18f);
         glowAndLine (g, path, colour, 0.045f + 0.045f * s.spread + 0.055f * s.live, 10.0f + 6.0f * s.spread,
@@ -98,15 +98,16 @@ void drawCloudStrands (juce::Graphics& g, const UnisonCloudState& s, juce::Recta
     for (int i = 0; i <= 6; ++i)
     {
         const auto u = (float) i / 6.0f;
-        const auto path = polyline (133, [&] (float t)
-        {
-            const auto y = 0.26f + 0.48f * u
-                         + (0.03f + 0.07f * s.variation + 0.03f * s.live)
-                               * std::sin (twoPi * (0.37f * u + (1.5f + 2.6f * s.spread) * t + drift))
-                         + (0.01f + 0.03f * s.phase)
-                               * std::sin (twoPi * ((3.0f + 4.8f * s.phase) * t - 0.7f * drift + 1.31f * u));
-            return juce::Point<float> (j.getX() + t * j.getWidth(), j.getY() + j.getHeight() * y);
-        });
+        const auto path = polyline (133,
+                                    [&] (float t)
+                                    {
+                                        const auto y = 0.26f + 0.48f * u
+                                                       + (0.03f + 0.07f * s.variation + 0.03f * s.live)
+                                                             * std::sin (twoPi * (0.37f * u + (1.5f + 2.6f * s.spread) * t + drift))
+                                                       + (0.01f + 0.03f * s.phase)
+                                                             * std::sin (twoPi * ((3.0f + 4.8f * s.phase) * t - 0.7f * drift + 1.31f * u));
+                                        return juce::Point<float> (j.getX() + t * j.getWidth(), j.getY() + j.getHeight() * y);
+                                    });
 
         const auto colour = ice.interpolatedWith (orchid, u).interpolatedWith (mint, 0.1f + 0.15f * s.voiceFraction);
         glowAndLine (g, path, colour, 0.035f + 0.04f * s.live + 0.02f * s.variation, 6.0f + 4.0f * s.spread,
@@ -126,20 +127,19 @@ void drawCloudParticles (juce::Graphics& g, const UnisonCloudState& s, juce::Rec
         const auto seed = 10.137f * (float) k + 6.1f * s.phase;
         const auto h1 = hash (seed + 0.22f);
         const auto h2 = hash (seed + 1.91f);
-        const auto orbit = (h1 + 0.55f) * (0.03f + 0.125f * s.variation + 0.03f * s.glide) * s.cloudPhase
-                         + 0.115f * seed + 0.035f * s.live;
+        const auto orbit = (h1 + 0.55f) * (0.03f + 0.125f * s.variation + 0.03f * s.glide) * s.cloudPhase + 0.115f * seed + 0.035f * s.live;
         const auto angle = twoPi * orbit;
 
         const auto x = cx + (0.45f + 0.75f * h1) * (0.12f + 0.36f * s.spread) * w * std::cos (angle);
         const auto y = cy + (h2 - 0.5f) * h * (0.34f + 0.28f * s.variation)
-                     + (0.55f + 0.8f * h2) * (0.05f + 0.2f * s.variation) * h * std::sin (angle * (0.75f + 0.4f * s.phase));
+                       + (0.55f + 0.8f * h2) * (0.05f + 0.2f * s.variation) * h * std::sin (angle * (0.75f + 0.4f * s.phase));
 
         const auto twinkle = wrap (0.5f + 0.5f * std::sin (seed + 1.7f * orbit));
         const auto q = 0.35f + 0.65f * twinkle;
         const auto r = (1.25f + 1.1f * s.live) * q + 0.75f;
         const auto colour = ice.interpolatedWith (orchid, h2)
-                               .interpolatedWith (mint, 0.08f + 0.16f * s.voiceFraction)
-                               .interpolatedWith (juce::Colours::white, 0.16f * q);
+                                .interpolatedWith (mint, 0.08f + 0.16f * s.voiceFraction)
+                                .interpolatedWith (juce::Colours::white, 0.16f * q);
         const auto alpha = juce::jlimit (0.035f, 0.62f, 0.07f + 0.14f * q + 0.26f * s.live + 0.05f * s.variation);
 
         g.setColour (colour.withAlpha (0.18f * alpha));
@@ -165,11 +165,11 @@ void drawTerrainLines (juce::Graphics& g, const TerrainState& s, juce::Rectangle
     for (int i = 0; i <= 7; ++i)
     {
         const auto u = (float) i / 7.0f;
-        const auto path = polyline (129, [&] (float t)
-        {
-            return juce::Point<float> (inner.getX() + t * inner.getWidth(),
-                                       inner.getY() + terrainHeight (s, u, t) * inner.getHeight());
-        });
+        const auto path = polyline (129,
+                                    [&] (float t) {
+                                        return juce::Point<float> (inner.getX() + t * inner.getWidth(),
+                                                                   inner.getY() + terrainHeight (s, u, t) * inner.getHeight());
+                                    });
 
         const auto colour = green.interpolatedWith (sky, u).interpolatedWith (rose, 0.3f * s.tracking);
         glowAndLine (g, path, colour, 0.034f + 0.03f * s.tracking + 0.036f * s.live, 4.0f + 2.0f * s.lowFocus,
@@ -205,7 +205,7 @@ UnisonCloudState computeUnisonCloud (const PaintInputs& in)
 
     s.variation = in.unit ("voiceVariation", 0.12f) * variationScales[s.modeIndex];
     const auto spreadSum = 48.0f * spreadScales[s.modeIndex] * in.unit ("unisonSpread", 0.3f) + 24.0f * in.unit ("depth", 0.5f)
-                         + 24.0f * in.unit ("width", 0.5f) + 22.0f * in.unit ("drift", 0.25f) + 8.0f * in.unit ("motion", 0.5f);
+                           + 24.0f * in.unit ("width", 0.5f) + 22.0f * in.unit ("drift", 0.25f) + 8.0f * in.unit ("motion", 0.5f);
     s.spread = juce::jlimit (0.0f, 1.0f, spreadSum / 48.0f);
     s.phase = in.unit ("unisonPhase", 0.42f);
     s.glide = in.isOn ("glideEnabled") ? in.unit ("glideTime", 0.0f) : 0.0f;
@@ -214,8 +214,8 @@ UnisonCloudState computeUnisonCloud (const PaintInputs& in)
     s.voices = juce::jmin (voices, performanceUnisonCaps[(size_t) s.modeIndex]);
     s.voiceFraction = (float) (s.voices - 1) / 15.0f;
 
-    s.energy = juce::jlimit (0.0f, 1.0f, 0.42f * s.variation + 0.24f * s.spread + 0.12f * s.phase + 0.12f * s.glide
-                                             + 0.1f * s.voiceFraction);
+    s.energy =
+        juce::jlimit (0.0f, 1.0f, 0.42f * s.variation + 0.24f * s.spread + 0.12f * s.phase + 0.12f * s.glide + 0.1f * s.voiceFraction);
     s.cloudPhase = s.energy * in.phase;
     s.live = in.clampedActivity() * s.energy;
     s.brightness = juce::jlimit (0.0f, 1.0f, 0.18f + 0.82f * s.live + 0.16f * s.variation);
@@ -254,8 +254,8 @@ float terrainHeight (const TerrainState& s, float u, float t) noexcept
     const auto offset = (t - (0.14f + 0.22f * lf)) * (4.2f + 2.0f * lf);
     const auto hump = std::exp (-offset * offset);
     const auto y = 0.76f - (0.18f + 0.33f * lf) * hump
-                 - (0.03f + 0.07f * s.motion) * std::sin (twoPi * (0.65f * u + (2.3f + 6.0f * s.tracking) * t + s.terrainPhase))
-                 + (0.08f + 0.24f * s.airDamping) * t - (0.2f + 0.1f * s.tracking) * u;
+                   - (0.03f + 0.07f * s.motion) * std::sin (twoPi * (0.65f * u + (2.3f + 6.0f * s.tracking) * t + s.terrainPhase))
+                   + (0.08f + 0.24f * s.airDamping) * t - (0.2f + 0.1f * s.tracking) * u;
     return juce::jlimit (0.08f, 0.92f, y);
 }
 
@@ -281,8 +281,7 @@ void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rect
     drawDriftFooter (g, well, colour, s.live, "UNISON PHASE CLOUD", 0.46f);
 }
 
-void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module,
-                                juce::Colour colour)
+void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour)
 {
     const auto well = drawXVisualScreen (g, in, module, colour);
 
@@ -301,9 +300,8 @@ void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::
 
     drawTerrainLines (g, s, inner);
     drawHarmonicBars (g, s, inner);
-    drawSparkField (g, in, inner, { 18, s.tracking, 0.2f + 0.55f * s.motion, s.motion,
-                                    colour.interpolatedWith (sky, 0.4f), 0.0288f, 0.7688f },
-                    s.live);
+    drawSparkField (g, in, inner,
+                    { 18, s.tracking, 0.2f + 0.55f * s.motion, s.motion, colour.interpolatedWith (sky, 0.4f), 0.0288f, 0.7688f }, s.live);
     drawDriftFooter (g, well, colour, s.live, "SPECTRAL DRIFT TERRAIN");
 }
 } // namespace halvane::editor::xpage

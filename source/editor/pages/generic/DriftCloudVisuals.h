@@ -20,14 +20,14 @@ constexpr std::array<int, 4> performanceUnisonCaps { 16, 5, 3, 1 };
 struct UnisonCloudState
 {
     int modeIndex = 1;
-    float variation = 0.0f;   // v
-    float spread = 0.0f;      // cs
-    float phase = 0.0f;       // ph
-    float glide = 0.0f;       // g, 0 while glide is off
-    int voices = 1;           // n, capped by the mode
+    float variation = 0.0f; // v
+    float spread = 0.0f;    // cs
+    float phase = 0.0f;     // ph
+    float glide = 0.0f;     // g, 0 while glide is off
+    int voices = 1;         // n, capped by the mode
     float voiceFraction = 0.0f;
     float energy = 0.0f, cloudPhase = 0.0f, live = 0.0f, brightness = 0.0f;
-    int particles = 46;       // 46..72
+    int particles = 46; // 46..72
 };
 
 UnisonCloudState computeUnisonCloud (const PaintInputs& in);
@@ -36,7 +36,7 @@ struct TerrainState
 {
     int mode = 1;
     bool filterRunning = false;
-    float motion = 0.0f, tracking = 0.0f, airDamping = 0.0f, lowFocus = 0.0f;   // fm, ht, ad, lf
+    float motion = 0.0f, tracking = 0.0f, airDamping = 0.0f, lowFocus = 0.0f; // fm, ht, ad, lf
     float energy = 0.0f, live = 0.0f, terrainPhase = 0.0f;
 };
 
@@ -46,6 +46,5 @@ TerrainState computeTerrain (const PaintInputs& in);
 float terrainHeight (const TerrainState& s, float u, float t) noexcept;
 
 void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour);
-void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module,
-                                juce::Colour colour);
+void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour);
 } // namespace halvane::editor::xpage

@@ -16,8 +16,7 @@ juce::Rectangle<float> rows (juce::Rectangle<float> area, float from, float to) 
 
 void drawAuroraStrands (juce::Graphics& g, juce::Rectangle<float> inner, float slow, float live)
 {
-    const juce::Point<float> focus (inner.getX() + inner.getWidth() * (0.28f + 0.24f * slow),
-                                    inner.getY() + 0.42f * inner.getHeight());
+    const juce::Point<float> focus (inner.getX() + inner.getWidth() * (0.28f + 0.24f * slow), inner.getY() + 0.42f * inner.getHeight());
     g.setColour (driftcolours::cyan().withAlpha (0.022f + 0.018f * live));
 
     for (int k = 0; k <= 8; ++k)
@@ -32,8 +31,8 @@ void drawOscillatorLabel (juce::Graphics& g, juce::Rectangle<float> inner, float
 {
     g.setFont (makeFont (8.3f));
     g.setColour (juce::Colours::white.withAlpha (0.40f));
-    g.drawFittedText (text, { juce::roundToInt (inner.getX()), juce::roundToInt (inner.getY() + baseline * inner.getHeight() - 9.0f),
-                              42, 12 },
+    g.drawFittedText (text,
+                      { juce::roundToInt (inner.getX()), juce::roundToInt (inner.getY() + baseline * inner.getHeight() - 9.0f), 42, 12 },
                       juce::Justification::centredLeft, 1);
 }
 } // namespace
@@ -52,15 +51,14 @@ juce::Point<float> sparkPosition (const SparkField& f, int k, float phase) noexc
     const auto h2 = hash (seed + 2.37f);
     const auto h3 = hash (seed + 4.1f);
 
-    const auto fx = wrap ((h3 + 0.65f) * (0.06f * f.speed + 0.006f) * sp + h1
-                          + 0.014f * (f.variant + 0.45f) * std::sin (seed + 0.13f * sp));
-    const auto fy = juce::jlimit (0.05f, 0.95f, f.top + f.span * h2
-                                                    + (0.032f + 0.024f * f.motion) * std::sin ((0.18f * f.speed + 0.08f) * sp + 0.25f * seed));
+    const auto fx =
+        wrap ((h3 + 0.65f) * (0.06f * f.speed + 0.006f) * sp + h1 + 0.014f * (f.variant + 0.45f) * std::sin (seed + 0.13f * sp));
+    const auto fy = juce::jlimit (
+        0.05f, 0.95f, f.top + f.span * h2 + (0.032f + 0.024f * f.motion) * std::sin ((0.18f * f.speed + 0.08f) * sp + 0.25f * seed));
     return { fx, fy };
 }
 
-void drawSparkField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> area, const SparkField& f,
-                     float live)
+void drawSparkField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> area, const SparkField& f, float live)
 {
     const auto glow = juce::jlimit (0.0f, 1.0f, 0.12f + 0.62f * f.motion + 0.72f * live);
     const auto alpha = juce::jlimit (0.012f, 0.42f, 0.024f + 0.095f * f.motion + 0.19f * live);
@@ -81,8 +79,8 @@ void drawSparkField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<f
     }
 }
 
-void drawDriftFooter (juce::Graphics& g, juce::Rectangle<float> well, juce::Colour colour, float live,
-                      const juce::String& title, float titleAlpha)
+void drawDriftFooter (juce::Graphics& g, juce::Rectangle<float> well, juce::Colour colour, float live, const juce::String& title,
+                      float titleAlpha)
 {
     const auto meterHeight = juce::jmax (juce::jmin (well.getHeight() - 16.0f, 3.0f), 0.0f);
     const juce::Rectangle<float> meter (well.getX() + 12.0f, well.getBottom() - 8.0f - meterHeight,
@@ -96,8 +94,9 @@ void drawDriftFooter (juce::Graphics& g, juce::Rectangle<float> well, juce::Colo
     const auto titleHeight = well.getHeight() - 14.0f > 0.0f ? juce::jmin (juce::roundToInt (well.getHeight() - 14.0f), 14) : 0;
     g.setFont (makeFont (8.8f));
     g.setColour (juce::Colours::white.withAlpha (titleAlpha));
-    g.drawFittedText (title, { juce::roundToInt (well.getX() + 10.0f), juce::roundToInt (well.getBottom() - 7.0f - (float) titleHeight),
-                               juce::jmax (juce::roundToInt (well.getWidth() - 20.0f), 0), titleHeight },
+    g.drawFittedText (title,
+                      { juce::roundToInt (well.getX() + 10.0f), juce::roundToInt (well.getBottom() - 7.0f - (float) titleHeight),
+                        juce::jmax (juce::roundToInt (well.getWidth() - 20.0f), 0), titleHeight },
                       juce::Justification::centredRight, 1);
 }
 
@@ -150,8 +149,8 @@ void drawXAuroraDriftField (juce::Graphics& g, const PaintInputs& in, juce::Rect
     const juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (well.toNearestInt());
 
-    drawXPhaseRibbons (g, in, inner, { s.motion, 0.25f + 0.75f * s.slow, 0.44f, 10, violet(), cyan(),
-                                       0.05f + 0.2f * s.slow, s.live, false });
+    drawXPhaseRibbons (g, in, inner,
+                       { s.motion, 0.25f + 0.75f * s.slow, 0.44f, 10, violet(), cyan(), 0.05f + 0.2f * s.slow, s.live, false });
     drawXPhaseRibbons (g, in, inner.reduced (0.0f, 0.1f * inner.getHeight()),
                        { 0.72f * s.motion, 0.18f + 0.7f * s.m2, 0.58f, 7, magenta(), violet(), 0.37f, s.live, true });
     drawXPhaseRibbons (g, in, inner.reduced (0.0f, 0.2f * inner.getHeight()),
@@ -159,15 +158,14 @@ void drawXAuroraDriftField (juce::Graphics& g, const PaintInputs& in, juce::Rect
 
     drawAuroraStrands (g, inner, s.slow, s.live);
 
-    drawSparkField (g, in, inner, { 26, 0.65f, s.motion, 0.45f * s.m1 + s.slow,
-                                    violet().interpolatedWith (juce::Colours::white, 0.18f), 0.0312f, 0.7712f },
-                    s.live);
+    drawSparkField (
+        g, in, inner,
+        { 26, 0.65f, s.motion, 0.45f * s.m1 + s.slow, violet().interpolatedWith (juce::Colours::white, 0.18f), 0.0312f, 0.7712f }, s.live);
 
     drawDriftFooter (g, well, colour, s.live, "AURORA DRIFT FIELD");
 }
 
-void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module,
-                                    juce::Colour colour)
+void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour)
 {
     using namespace driftcolours;
 
@@ -186,14 +184,13 @@ void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, ju
 
     const auto first = colour.brighter (0.1f);
     drawXPhaseRibbons (g, in, inner, { s.level1, 0.2f + 0.62f * s.d1, 0.38f, 8, first, cyan(), 0.06f, s.live, s.s1 > 0.2f });
-    drawSparkField (g, in, rows (inner, 0.14f, 0.62f),
-                    { 14, s.s1 + 0.5f, 0.55f * s.level1, s.d1, first, 0.036f, 0.776f }, s.live);
+    drawSparkField (g, in, rows (inner, 0.14f, 0.62f), { 14, s.s1 + 0.5f, 0.55f * s.level1, s.d1, first, 0.036f, 0.776f }, s.live);
     drawOscillatorLabel (g, inner, 0.38f, "OSC 1");
 
-    drawXPhaseRibbons (g, in, inner, { s.level2, 0.2f + 0.62f * s.d2, 0.62f, 8, magenta(),
-                                       colour.interpolatedWith (juce::Colours::white, 0.24f), 0.41f, s.live, s.s2 > 0.2f });
-    drawSparkField (g, in, rows (inner, 0.38f, 0.86f),
-                    { 14, s.s2 + 0.5f, 0.55f * s.level2, s.d2, magenta(), 0.036f, 0.776f }, s.live);
+    drawXPhaseRibbons (g, in, inner,
+                       { s.level2, 0.2f + 0.62f * s.d2, 0.62f, 8, magenta(), colour.interpolatedWith (juce::Colours::white, 0.24f), 0.41f,
+                         s.live, s.s2 > 0.2f });
+    drawSparkField (g, in, rows (inner, 0.38f, 0.86f), { 14, s.s2 + 0.5f, 0.55f * s.level2, s.d2, magenta(), 0.036f, 0.776f }, s.live);
     drawOscillatorLabel (g, inner, 0.62f, "OSC 2");
 
     drawDriftFooter (g, well, colour, s.live, "DUAL OSCILLATOR PHASE FIELD");

@@ -18,23 +18,22 @@ juce::Rectangle<float> driftInnerArea (juce::Rectangle<float> well) noexcept;
 struct SparkField
 {
     int count = 0;
-    float variant = 0.0f;    // p
-    float motion = 0.0f;     // m
-    float speed = 0.0f;      // s
+    float variant = 0.0f; // p
+    float motion = 0.0f;  // m
+    float speed = 0.0f;   // s
     juce::Colour colour;
-    float top = 0.0f;        // a: rows start here, as a fraction of the area's height
-    float span = 0.0f;       // b: ... and spread over this much
+    float top = 0.0f;  // a: rows start here, as a fraction of the area's height
+    float span = 0.0f; // b: ... and spread over this much
 };
 
 // Centre of spark k of the field at the clock `phase`, as fractions (0..1) of the area.
 juce::Point<float> sparkPosition (const SparkField& field, int k, float phase) noexcept;
 
-void drawSparkField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> area, const SparkField& field,
-                     float live);
+void drawSparkField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> area, const SparkField& field, float live);
 
 // The meter along the bottom of the well (filled by `live`) and the title right-aligned above it.
-void drawDriftFooter (juce::Graphics& g, juce::Rectangle<float> well, juce::Colour colour, float live,
-                      const juce::String& title, float titleAlpha = 0.44f);
+void drawDriftFooter (juce::Graphics& g, juce::Rectangle<float> well, juce::Colour colour, float live, const juce::String& title,
+                      float titleAlpha = 0.44f);
 
 // The mode's scale of the aurora's inputs: Full and Optimal 1, CPU Saver 0.42, Ultra Saver 0.12.
 float auroraModeScale (int mode) noexcept;
@@ -50,8 +49,8 @@ AuroraState computeAurora (const PaintInputs& in);
 
 struct DualPhaseState
 {
-    float d1 = 0.0f, d2 = 0.0f;   // the oscillators' Drift
-    float s1 = 0.0f, s2 = 0.0f;   // their Shape's distance from the centre, 0..1
+    float d1 = 0.0f, d2 = 0.0f; // the oscillators' Drift
+    float s1 = 0.0f, s2 = 0.0f; // their Shape's distance from the centre, 0..1
     float motion = 0.0f, live = 0.0f;
     float level1 = 0.0f, level2 = 0.0f;
 };
@@ -59,8 +58,7 @@ struct DualPhaseState
 DualPhaseState computeDualPhase (const PaintInputs& in);
 
 void drawXAuroraDriftField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour);
-void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module,
-                                    juce::Colour colour);
+void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour);
 
 // The named colours of the drift displays.
 namespace driftcolours

@@ -36,10 +36,7 @@ void filterWeight (const PaintInputs& in, int mode, bool& active, float& weight)
     }
 }
 
-float triangleShape (float t) noexcept
-{
-    return 1.0f - 4.0f * std::abs (t - 0.5f);
-}
+float triangleShape (float t) noexcept { return 1.0f - 4.0f * std::abs (t - 0.5f); }
 
 float baseWave (const OscillatorPreview& p, float t, float theta) noexcept
 {
@@ -50,18 +47,15 @@ float baseWave (const OscillatorPreview& p, float t, float theta) noexcept
             const auto height = 0.58f + 0.3f * p.edge;
             return t < 0.31f + 0.15f * p.warmth ? height : -height;
         }
-        case PreviewWave::triangle:
-            return triangleShape (t) * (0.82f + 0.22f * p.warmth);
-        case PreviewWave::saw:
-            return (0.74f + 0.36f * p.brightness) * (2.0f * t - 1.0f);
+        case PreviewWave::triangle: return triangleShape (t) * (0.82f + 0.22f * p.warmth);
+        case PreviewWave::saw: return (0.74f + 0.36f * p.brightness) * (2.0f * t - 1.0f);
         case PreviewWave::pulse:
         {
             const auto height = 0.62f + 0.12f * p.brightness + 0.12f * p.edge;
             return t < p.pulseWidth ? height : -height;
         }
         case PreviewWave::sine:
-        default:
-            return std::sin (theta);
+        default: return std::sin (theta);
     }
 }
 
@@ -92,8 +86,8 @@ juce::String previewWaveName (PreviewWave wave)
     return names[juce::jlimit (0, 4, (int) wave)];
 }
 
-OscillatorPreview computeOscillatorPreview (const PaintInputs& in, const char* waveId, const char* levelId,
-                                            const char* shapeId, const char* driftId)
+OscillatorPreview computeOscillatorPreview (const PaintInputs& in, const char* waveId, const char* levelId, const char* shapeId,
+                                            const char* driftId)
 {
     OscillatorPreview p;
     p.wave = (PreviewWave) juce::jlimit (0, 4, (int) std::lround (in.value (waveId, 0.0f) * 4.0f));
@@ -120,7 +114,7 @@ OscillatorPreview computeOscillatorPreview (const PaintInputs& in, const char* w
 
     if (p.filterActive)
         b += 0.36f * weight * in.unit ("filterMotion", 0.0f) + 0.18f * in.unit ("filterHarmonicTracking", 0.0f)
-           - 0.36f * in.unit ("filterAirDamping", 0.0f);
+             - 0.36f * in.unit ("filterAirDamping", 0.0f);
 
     b = juce::jlimit (0.0f, 1.0f, b);
     auto w = juce::jmin (1.0f, 0.62f * (1.0f - tone) + 1.38f * warmth + 0.1f * depth);
@@ -146,8 +140,8 @@ OscillatorPreview computeOscillatorPreview (const PaintInputs& in, const char* w
 
 juce::String oscillatorReadout (const OscillatorPreview& p)
 {
-    return "LVL " + juce::String (juce::roundToInt (p.level * 100.0f)) + "% / DRIFT "
-         + juce::String (juce::roundToInt (p.drift * 100.0f)) + "%";
+    return "LVL " + juce::String (juce::roundToInt (p.level * 100.0f)) + "% / DRIFT " + juce::String (juce::roundToInt (p.drift * 100.0f))
+           + "%";
 }
 
 float previewWaveAt (const OscillatorPreview& p, float t) noexcept
@@ -159,9 +153,8 @@ float previewWaveAt (const OscillatorPreview& p, float t) noexcept
     if (p.shape > 0.001f)
     {
         const auto m = p.shape;
-        const auto h = std::sin (3.0f * theta) * (0.06f + 0.08f * p.edge)
-                     + std::sin (2.0f * theta) * (0.12f + 0.12f * p.brightness)
-                     + std::sin (4.0f * theta) * (0.035f + 0.035f * p.brightness);
+        const auto h = std::sin (3.0f * theta) * (0.06f + 0.08f * p.edge) + std::sin (2.0f * theta) * (0.12f + 0.12f * p.brightness)
+                       + std::sin (4.0f * theta) * (0.035f + 0.035f * p.brightness);
         const auto y = std::tanh ((h * m + v) * (1.0f + m * (1.9f + 0.85f * p.brightness + 0.55f * p.edge)));
         v += (y - v) * m;
     }
@@ -209,9 +202,8 @@ juce::Rectangle<float> oscillatorPreviewPanel (juce::Rectangle<int> module) noex
     return juce::Rectangle<int> (module.getX() + 20, module.getY() + header + 24, width, height).toFloat();
 }
 
-void drawXOscillatorPreview (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module,
-                             const char* waveId, const char* levelId, const char* shapeId, const char* driftId,
-                             juce::Colour colour)
+void drawXOscillatorPreview (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, const char* waveId, const char* levelId,
+                             const char* shapeId, const char* driftId, juce::Colour colour)
 {
     const auto panel = oscillatorPreviewPanel (module);
 
@@ -323,8 +315,8 @@ juce::String pwmChipStatus (const PwmChip& chip)
     return "PWM ARMED";
 }
 
-void drawXPwmChip (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> bounds, const char* pulseWidthId,
-                   const char* depthId, const char* switchId, const juce::String& label, juce::Colour colour)
+void drawXPwmChip (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> bounds, const char* pulseWidthId, const char* depthId,
+                   const char* switchId, const juce::String& label, juce::Colour colour)
 {
     if (bounds.getWidth() <= 0.0f)
         return;
@@ -366,7 +358,6 @@ void drawXPwmChip (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<flo
                       textBox (x + 7.0f, y + 5.0f, w - 14.0f, 14), juce::Justification::centredLeft, 1);
 
     g.setColour (juce::Colours::white.withAlpha (chip.on ? 0.48f : 0.28f));
-    g.drawFittedText (pwmChipStatus (chip), textBox (x + 7.0f, y + 58.0f, w - 14.0f, 13),
-                      juce::Justification::centredRight, 1);
+    g.drawFittedText (pwmChipStatus (chip), textBox (x + 7.0f, y + 58.0f, w - 14.0f, 13), juce::Justification::centredRight, 1);
 }
 } // namespace halvane::editor::xpage

@@ -11,7 +11,14 @@
 
 namespace halvane::editor::xpage
 {
-enum class PreviewWave { sine = 0, square, triangle, saw, pulse };
+enum class PreviewWave
+{
+    sine = 0,
+    square,
+    triangle,
+    saw,
+    pulse
+};
 
 juce::String previewWaveName (PreviewWave wave);
 
@@ -19,17 +26,17 @@ juce::String previewWaveName (PreviewWave wave);
 struct OscillatorPreview
 {
     PreviewWave wave = PreviewWave::sine;
-    float level = 1.0f;        // 0..1.25
+    float level = 1.0f; // 0..1.25
     float drift = 0.35f;
-    float amplitude = 1.0f;    // min (1.08 level, 1.18)
-    float shape = 0.0f;        // bipolar -1..1
-    float pulseWidth = 0.5f;   // 0.05..0.95
+    float amplitude = 1.0f;  // min (1.08 level, 1.18)
+    float shape = 0.0f;      // bipolar -1..1
+    float pulseWidth = 0.5f; // 0.05..0.95
     float brightness = 0.0f, warmth = 0.0f, edge = 0.0f;
     bool filterActive = false;
 };
 
-OscillatorPreview computeOscillatorPreview (const PaintInputs& in, const char* waveId, const char* levelId,
-                                            const char* shapeId, const char* driftId);
+OscillatorPreview computeOscillatorPreview (const PaintInputs& in, const char* waveId, const char* levelId, const char* shapeId,
+                                            const char* driftId);
 
 // "LVL 100% / DRIFT 35%": the read-out under the preview.
 juce::String oscillatorReadout (const OscillatorPreview& preview);
@@ -44,26 +51,25 @@ juce::Array<float> previewEdgePhases (const OscillatorPreview& preview);
 // The preview's frame inside its module; empty when the module is too small.
 juce::Rectangle<float> oscillatorPreviewPanel (juce::Rectangle<int> module) noexcept;
 
-void drawXOscillatorPreview (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module,
-                             const char* waveId, const char* levelId, const char* shapeId, const char* driftId,
-                             juce::Colour colour);
+void drawXOscillatorPreview (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, const char* waveId, const char* levelId,
+                             const char* shapeId, const char* driftId, juce::Colour colour);
 
 // The chip's state: armed when its switch is on; live when the LFO also moves it.
 struct PwmChip
 {
-    float pulseWidth = 0.5f;   // 0.05..0.95
+    float pulseWidth = 0.5f; // 0.05..0.95
     float depth = 0.0f;
     bool on = false;
     bool live = false;
-    int lfo = 0;               // 0 LFO 1, 1 LFO 2
+    int lfo = 0; // 0 LFO 1, 1 LFO 2
     float low = 0.5f, high = 0.5f;
-    float current = 0.5f;      // where the edge is now
+    float current = 0.5f; // where the edge is now
 };
 
 PwmChip computePwmChip (const PaintInputs& in, const char* pulseWidthId, const char* depthId, const char* switchId);
 
 juce::String pwmChipStatus (const PwmChip& chip);
 
-void drawXPwmChip (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> chip, const char* pulseWidthId,
-                   const char* depthId, const char* switchId, const juce::String& label, juce::Colour colour);
+void drawXPwmChip (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> chip, const char* pulseWidthId, const char* depthId,
+                   const char* switchId, const juce::String& label, juce::Colour colour);
 } // namespace halvane::editor::xpage

@@ -16,10 +16,7 @@ const juce::Colour magenta (232, 54, 236);
 const juce::Colour green (68, 244, 148);
 const juce::Colour deepBlue (30, 68, 170);
 
-float fract (float x) noexcept
-{
-    return x - std::floor (x);
-}
+float fract (float x) noexcept { return x - std::floor (x); }
 
 // What one module's scene draws with: its well and area, colour, activity, phase and seed.
 struct Field
@@ -27,8 +24,8 @@ struct Field
     juce::Graphics& g;
     juce::Rectangle<float> v, inner;
     juce::Colour cm;
-    float a = 0.0f;     // the module's activity
-    float t = 0.0f;     // the module's phase
+    float a = 0.0f; // the module's activity
+    float t = 0.0f; // the module's phase
     int titleHash = 0;
 };
 
@@ -37,7 +34,7 @@ struct Ribbons
     int count;
     juce::Colour from, to;
     float energy, motion;
-    float phase;        // ph (q) = phase + 0.125 q
+    float phase; // ph (q) = phase + 0.125 q
     float c2;
     float top, height, baseline;
     float left, width;
@@ -72,8 +69,8 @@ void drawXLayerBackdrop (const Field& f, float level, float tintAmount, juce::Co
     g.setGradientFill (body);
     g.fillRoundedRectangle (f.v, 11.0f);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, f.v.getCentre(),
-                                             juce::Colours::black.withAlpha (0.58f), f.v.getTopLeft(), true));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, f.v.getCentre(), juce::Colours::black.withAlpha (0.58f),
+                                             f.v.getTopLeft(), true));
     g.fillRoundedRectangle (f.v, 11.0f);
 
     g.setColour (f.cm.withAlpha (0.14f + 0.13f * level + 0.08f * f.a));
@@ -111,9 +108,10 @@ void drawXSparkCloud (const Field& f, const Sparks& s)
 
         const auto px = fract ((0.01f + 0.082f * s.motion) * f.t * (r3 + 0.7f) + r1
                                + 0.018f * (0.65f + s.jitter) * (float) std::sin (0.18 * (double) f.t + u));
-        const auto py = juce::jlimit (0.04f, 0.96f, (0.78f + 0.1f * s.lift) * r2 + 0.1f * s.lift
-                                                        + (0.04f + 0.03f * s.level)
-                                                              * (float) std::sin ((0.1 + 0.24 * (double) s.motion) * (double) f.t + 0.21 * u));
+        const auto py =
+            juce::jlimit (0.04f, 0.96f,
+                          (0.78f + 0.1f * s.lift) * r2 + 0.1f * s.lift
+                              + (0.04f + 0.03f * s.level) * (float) std::sin ((0.1 + 0.24 * (double) s.motion) * (double) f.t + 0.21 * u));
         const auto radius = 0.65f + 1.75f * t + 0.08f * (float) (j % 5);
         const auto cx = i.getX() + px * i.getWidth();
         const auto cy = i.getY() + py * i.getHeight();
@@ -225,8 +223,7 @@ Totals layerTotals (const PaintInputs& in, const LayerModeFactors& k)
     Totals t;
     t.sub = juce::jmin (1.0f, k.sub * in.unit ("subAmount", 0.0f) + 0.3f * in.unit ("depth", 0.0f) + 0.16f * in.unit ("warmth", 0.0f));
     t.shimmer = juce::jmin (1.0f, k.layer * in.unit ("shimmerAmount", 0.0f) + 0.24f * in.unit ("halvane", 0.0f)
-                                      + 0.2f * in.unit ("air", 0.0f) + 0.18f * in.unit ("space", 0.0f)
-                                      + 0.08f * in.unit ("depth", 0.0f));
+                                      + 0.2f * in.unit ("air", 0.0f) + 0.18f * in.unit ("space", 0.0f) + 0.08f * in.unit ("depth", 0.0f));
     t.texture = juce::jmin (1.0f, k.layer * in.unit ("textureAmount", 0.0f) + 0.16f * in.unit ("air", 0.0f)
                                       + 0.1f * in.unit ("motion", 0.0f) + 0.08f * in.unit ("halvane", 0.0f));
     return t;
@@ -248,11 +245,11 @@ void drawNoiseCore (const Field& f, const PaintInputs& in, const LayerModeFactor
 
     drawXLayerBackdrop (f, level, colourK, cyan);
     drawXGrainLines (f, level + 0.24f * colourK, cyan);
-    drawLattice (f, { 12, 32, f.cm.interpolatedWith (cyan, 0.54f), i.getX() + 5.0f, i.getWidth() - 10.0f,
-                      i.getY() + 8.0f, i.getHeight() - 16.0f, 0.2f + 0.65f * level + 0.7f * f.a, level + 0.35f,
-                      2.2f + 2.4f * colourK, 0.018f + 0.105f * (0.16f + 0.7f * whiteN) });
-    drawXSparkCloud (f, { 0.5f * level, 0.1f + 0.45f * whiteN, 0.35f,
-                          f.cm.interpolatedWith (juce::Colours::white, 0.35f * colourK), 24, 0.24f });
+    drawLattice (f, { 12, 32, f.cm.interpolatedWith (cyan, 0.54f), i.getX() + 5.0f, i.getWidth() - 10.0f, i.getY() + 8.0f,
+                      i.getHeight() - 16.0f, 0.2f + 0.65f * level + 0.7f * f.a, level + 0.35f, 2.2f + 2.4f * colourK,
+                      0.018f + 0.105f * (0.16f + 0.7f * whiteN) });
+    drawXSparkCloud (
+        f, { 0.5f * level, 0.1f + 0.45f * whiteN, 0.35f, f.cm.interpolatedWith (juce::Colours::white, 0.35f * colourK), 24, 0.24f });
 
     const auto xc = i.getX() + cutoff * i.getWidth();
     const auto marker = f.cm.interpolatedWith (cyan, 0.45f);
@@ -282,8 +279,8 @@ void drawWindNoise (const Field& f, const PaintInputs& in, const LayerModeFactor
 
     const auto top = i.getY() + 0.12f * i.getHeight();
     const auto height = 0.76f * i.getHeight();
-    drawRibbons (f, { 5, f.cm, green, 0.7f * windA, 0.75f * windM, 0.46f, 0.1886f, top, height, top + 0.5364f * height,
-                      i.getX(), i.getWidth(), false });
+    drawRibbons (f, { 5, f.cm, green, 0.7f * windA, 0.75f * windM, 0.46f, 0.1886f, top, height, top + 0.5364f * height, i.getX(),
+                      i.getWidth(), false });
     drawXSparkCloud (f, { 0.42f * windA, windM, windW, green.interpolatedWith (juce::Colours::white, 0.2f), 20, 0.18f });
 }
 
@@ -301,8 +298,8 @@ void drawSubLayer (const Field& f, const PaintInputs& in, const Totals& totals)
     {
         const auto q = (float) j / 6.0f;
         const auto height = (3.0f + 20.0f * sub + 13.0f * f.a) * (1.0f - 0.105f * q);
-        const auto centre = i.getY() + i.getHeight() / 2.0f
-                          + (q - 0.5f) * juce::jmax (i.getHeight() - 24.0f, 0.0f) * (0.28f + 0.2f * focus);
+        const auto centre =
+            i.getY() + i.getHeight() / 2.0f + (q - 0.5f) * juce::jmax (i.getHeight() - 24.0f, 0.0f) * (0.28f + 0.2f * focus);
         const auto colour = deepBlue.interpolatedWith (f.cm, 0.32f + 0.38f * q).interpolatedWith (juce::Colours::white, 0.08f * f.a);
         f.g.setColour (colour.withAlpha (0.05f + 0.055f * sub + 0.07f * f.a));
         f.g.fillRoundedRectangle ({ i.getX() + 2.0f, centre - height / 2.0f, juce::jmax (i.getWidth() - 4.0f, 0.0f), height },
@@ -338,8 +335,7 @@ void drawShimmerLayer (const Field& f, const PaintInputs& in, const LayerModeFac
     const auto height2 = 0.64f * i.getHeight();
     drawRibbons (f, { 5, magenta, f.cm, 0.72f * shimmer, 0.6f * shimM, 0.39f, 0.1599f, top2, height2,
                       top2 + height2 * (0.72f - 0.34f * (0.42f + 0.12f * tune)), i.getX(), i.getWidth(), true });
-    drawXSparkCloud (f, { 0.75f * shimmer, shimM, 0.82f, magenta.interpolatedWith (juce::Colours::white, 0.35f * colourK),
-                          22, 0.34f });
+    drawXSparkCloud (f, { 0.75f * shimmer, shimM, 0.82f, magenta.interpolatedWith (juce::Colours::white, 0.35f * colourK), 22, 0.34f });
 }
 
 void drawTextureLayer (const Field& f, const PaintInputs& in, const LayerModeFactors& k, const Totals& totals)
@@ -353,10 +349,10 @@ void drawTextureLayer (const Field& f, const PaintInputs& in, const LayerModeFac
     drawXLayerBackdrop (f, texture, texC, cyan.interpolatedWith (magenta, 0.35f));
     drawXGrainLines (f, texture + 0.22f * texS, f.cm.interpolatedWith (cyan, 0.45f));
     drawLattice (f, { 13, 34, f.cm.interpolatedWith (juce::Colours::white, 0.2f * texC), i.getX() + 4.0f, i.getWidth() - 8.0f,
-                      i.getY() + 8.0f, i.getHeight() - 16.0f, 0.2f + 0.65f * texture + 0.7f * f.a, 0.35f + texture,
-                      2.2f + 2.4f * texS, 0.018f + 0.105f * texM });
-    drawRibbons (f, { 6, f.cm.interpolatedWith (cyan, 0.38f), magenta, texture, texM, 0.26f, 0.1066f, i.getY(),
-                      i.getHeight(), i.getY() + 0.72f * i.getHeight(), i.getX(), i.getWidth(), false });
+                      i.getY() + 8.0f, i.getHeight() - 16.0f, 0.2f + 0.65f * texture + 0.7f * f.a, 0.35f + texture, 2.2f + 2.4f * texS,
+                      0.018f + 0.105f * texM });
+    drawRibbons (f, { 6, f.cm.interpolatedWith (cyan, 0.38f), magenta, texture, texM, 0.26f, 0.1066f, i.getY(), i.getHeight(),
+                      i.getY() + 0.72f * i.getHeight(), i.getX(), i.getWidth(), false });
     drawXSparkCloud (f, { 0.45f * texture, texM, texS, cyan.interpolatedWith (magenta, 0.72f * texC), 26, 0.28f });
 }
 } // namespace
@@ -409,10 +405,7 @@ float layerEnergy (const PaintInputs& in, const juce::String& title)
     return 0.0f;
 }
 
-float layerNoise (float x) noexcept
-{
-    return fract (std::sin (12.9898f * x + 78.233f) * 43758.547f);
-}
+float layerNoise (float x) noexcept { return fract (std::sin (12.9898f * x + 78.233f) * 43758.547f); }
 
 float grainPosition (int titleHash, int j, float amount, float phase) noexcept
 {
@@ -428,8 +421,7 @@ void drawXLayerField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<
         return;
 
     const auto energy = layerEnergy (in, title);
-    const Field f { g, geometry.visual, geometry.inner, panelColour, in.clampedActivity() * energy, energy * in.phase,
-                    title.hashCode() };
+    const Field f { g, geometry.visual, geometry.inner, panelColour, in.clampedActivity() * energy, energy * in.phase, title.hashCode() };
 
     const juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (geometry.visual.toNearestInt());

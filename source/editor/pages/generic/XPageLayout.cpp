@@ -8,17 +8,13 @@ constexpr int knobWidth = 92;
 constexpr int knobPitch = 104;
 
 // Width of the left PWM column: half of what the 14-unit gap leaves, never negative.
-int leftColumnWidth (int width) noexcept
-{
-    return juce::jmax (0, juce::jmin ((width - 14) / 2, width));
-}
+int leftColumnWidth (int width) noexcept { return juce::jmax (0, juce::jmin ((width - 14) / 2, width)); }
 
 HeaderAndRow headerAndRow (Rect module, Rect toggleFrame, int toggleWidth, int drop, int knobs)
 {
     HeaderAndRow result;
     result.toggle = headerToggle (toggleFrame, toggleWidth);
-    result.knobs = knobRow (module.getX() + 18,
-                            module.getY() + 10 + juce::jmin (juce::jmax (module.getHeight() - 20, 0), drop),
+    result.knobs = knobRow (module.getX() + 18, module.getY() + 10 + juce::jmin (juce::jmax (module.getHeight() - 20, 0), drop),
                             juce::jmax (module.getWidth() - 36, 0), knobs, 110);
     return result;
 }
@@ -40,10 +36,7 @@ std::vector<Rect> knobRow (int x, int y, int width, int count, int height)
     return knobs;
 }
 
-Rect headerToggle (Rect r, int width) noexcept
-{
-    return { r.getX() + (r.getWidth() - width) / 2, r.getY() + 1, width, 16 };
-}
+Rect headerToggle (Rect r, int width) noexcept { return { r.getX() + (r.getWidth() - width) / 2, r.getY() + 1, width, 16 }; }
 
 std::vector<Rect> oscillatorKnobs (Rect module)
 {
@@ -55,8 +48,7 @@ std::vector<Rect> oscillatorKnobs (Rect module)
     const auto cx = inner.getX() + inner.getWidth() / 2;
     const auto cy = inner.getY() + inner.getHeight() / 2;
 
-    static constexpr int offsets[6][2] = { { -150, -118 }, { -46, -118 }, { 58, -118 },
-                                           { -150, 6 }, { -46, 6 }, { 58, 6 } };
+    static constexpr int offsets[6][2] = { { -150, -118 }, { -46, -118 }, { 58, -118 }, { -150, 6 }, { -46, 6 }, { 58, 6 } };
     std::vector<Rect> knobs;
 
     for (const auto& offset : offsets)
@@ -94,8 +86,7 @@ MixPwm mixPwm (Rect module, int leftKnobs, int rightKnobs)
         const auto free = juce::jmax (a.getHeight() - 12, 0);
         const auto first = juce::jmin (free, 24);
         const auto rowY = a.getY() + 6 + first + juce::jmin (free - first, 22);
-        result.knobs[side] = knobRow (a.getX() + 10, rowY, juce::jmax (a.getWidth() - 20, 0),
-                                     side == 0 ? leftKnobs : rightKnobs, 106);
+        result.knobs[side] = knobRow (a.getX() + 10, rowY, juce::jmax (a.getWidth() - 20, 0), side == 0 ? leftKnobs : rightKnobs, 106);
     }
 
     return result;
@@ -187,8 +178,7 @@ std::vector<Rect> auraGrid (Rect module, int count)
     const auto cellH = (area.getHeight() - 5 * (rows - 1)) / rows;
 
     for (int j = 0; j < count; ++j)
-        cells.emplace_back (area.getX() + (cellW + 5) * (j % columns), area.getY() + (cellH + 5) * (j / columns),
-                            cellW, cellH);
+        cells.emplace_back (area.getX() + (cellW + 5) * (j % columns), area.getY() + (cellH + 5) * (j / columns), cellW, cellH);
 
     return cells;
 }

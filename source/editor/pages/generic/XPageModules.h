@@ -17,7 +17,7 @@ struct Module
 {
     const char* title;
     int x, y, width, height;
-    juce::uint32 rgb;   // panel colour, 0xRRGGBB
+    juce::uint32 rgb; // panel colour, 0xRRGGBB
 
     juce::Rectangle<int> bounds() const noexcept { return { x, y, width, height }; }
     juce::Colour panelColour() const noexcept { return juce::Colour (0xff000000u | rgb); }

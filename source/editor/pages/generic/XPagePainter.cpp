@@ -21,10 +21,9 @@ juce::Rectangle<int> boundsOf (int page, const char* title)
 void paintEngineVisuals (juce::Graphics& g, const PaintInputs& in)
 {
     const juce::Colour oscillator (92, 178, 255);
-    drawXOscillatorPreview (g, in, boundsOf (pageEngine, "OSCILLATOR 1"), "osc1Wave", "osc1Level", "osc1Shape",
-                            "osc1Drift", oscillator);
-    drawXOscillatorPreview (g, in, boundsOf (pageEngine, "OSCILLATOR 2"), "osc2Wave", "osc2Level", "osc2Shape",
-                            "osc2Drift", oscillator.brighter (0.12f));
+    drawXOscillatorPreview (g, in, boundsOf (pageEngine, "OSCILLATOR 1"), "osc1Wave", "osc1Level", "osc1Shape", "osc1Drift", oscillator);
+    drawXOscillatorPreview (g, in, boundsOf (pageEngine, "OSCILLATOR 2"), "osc2Wave", "osc2Level", "osc2Shape", "osc2Drift",
+                            oscillator.brighter (0.12f));
 
     const juce::Colour pwm (154, 202, 255);
     const auto mix = layout::pwmChips (boundsOf (pageEngine, "MIX & PWM"));
@@ -37,13 +36,12 @@ void paintEngineVisuals (juce::Graphics& g, const PaintInputs& in)
 void paintDriftVisuals (juce::Graphics& g, const PaintInputs& in)
 {
     using Visual = void (*) (juce::Graphics&, const PaintInputs&, juce::Rectangle<int>, juce::Colour);
-    const Visual visuals[] = { drawXAuroraDriftField, drawXDualOscillatorPhaseField, drawXUnisonPhaseCloud,
-                               drawXSpectralDriftTerrain };
+    const Visual visuals[] = { drawXAuroraDriftField, drawXDualOscillatorPhaseField, drawXUnisonPhaseCloud, drawXSpectralDriftTerrain };
 
     const auto modules = modulesForPage (pageDrift);
 
     for (int i = 0; i < modules.size; ++i)
-        visuals[i] (g, in, modules.first[i].bounds(), modules.first[i].panelColour());
+        visuals[i](g, in, modules.first[i].bounds(), modules.first[i].panelColour());
 }
 } // namespace
 

@@ -45,32 +45,30 @@ juce::String getXModuleTagline (const juce::String& title)
     return "Halvane Strell X deep control module";
 }
 
-void drawXModulePanel (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title,
-                       const juce::String& tagline, juce::Colour c)
+void drawXModulePanel (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, const juce::String& tagline, juce::Colour c)
 {
     if (r.getWidth() <= 0 || r.getHeight() <= 0)
         return;
 
-    const juce::Rectangle<float> f ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f,
-                                    (float) juce::jmax (r.getWidth() - 1, 0), (float) juce::jmax (r.getHeight() - 1, 0));
+    const juce::Rectangle<float> f ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) juce::jmax (r.getWidth() - 1, 0),
+                                    (float) juce::jmax (r.getHeight() - 1, 0));
 
     g.setColour (juce::Colours::black.withAlpha (0.24f));
     g.fillRoundedRectangle (f.translated (0.0f, 3.0f), 12.0f);
 
-    juce::ColourGradient body (c.withAlpha (0.16f), f.getTopLeft(), juce::Colour (18, 22, 31).withAlpha (0.96f),
-                               f.getBottomRight(), false);
+    juce::ColourGradient body (c.withAlpha (0.16f), f.getTopLeft(), juce::Colour (18, 22, 31).withAlpha (0.96f), f.getBottomRight(), false);
     body.addColour (0.42, juce::Colour (24, 29, 40).withAlpha (0.94f));
     body.addColour (0.78, juce::Colour (19, 23, 33).withAlpha (0.96f));
     g.setGradientFill (body);
     g.fillRoundedRectangle (f, 12.0f);
 
     g.setColour (c.withAlpha (0.42f));
-    g.drawRoundedRectangle ({ f.getX() + 0.5f, f.getY() + 0.5f, juce::jmax (f.getWidth() - 1.0f, 0.0f),
-                              juce::jmax (f.getHeight() - 1.0f, 0.0f) }, 12.0f, 1.2f);
+    g.drawRoundedRectangle (
+        { f.getX() + 0.5f, f.getY() + 0.5f, juce::jmax (f.getWidth() - 1.0f, 0.0f), juce::jmax (f.getHeight() - 1.0f, 0.0f) }, 12.0f, 1.2f);
 
     g.setColour (juce::Colours::white.withAlpha (0.10f));
-    g.drawRoundedRectangle ({ f.getX() + 2.0f, f.getY() + 2.0f, juce::jmax (f.getWidth() - 4.0f, 0.0f),
-                              juce::jmax (f.getHeight() - 4.0f, 0.0f) }, 10.0f, 1.0f);
+    g.drawRoundedRectangle (
+        { f.getX() + 2.0f, f.getY() + 2.0f, juce::jmax (f.getWidth() - 4.0f, 0.0f), juce::jmax (f.getHeight() - 4.0f, 0.0f) }, 10.0f, 1.0f);
 
     const auto band = juce::jmin (r.getHeight(), 24);
     const auto innerWidth = juce::jmax (r.getWidth() - 24, 0);
@@ -82,8 +80,7 @@ void drawXModulePanel (juce::Graphics& g, juce::Rectangle<int> r, const juce::St
 
     g.setFont (makeFont (10.2f));
     g.setColour (juce::Colours::white.withAlpha (0.82f));
-    g.drawFittedText (tagline, { r.getX() + 12 + left, r.getY(), innerWidth - left, band },
-                      juce::Justification::centredRight, 1);
+    g.drawFittedText (tagline, { r.getX() + 12 + left, r.getY(), innerWidth - left, band }, juce::Justification::centredRight, 1);
 
     if (f.getWidth() - 24.0f > 0.0f)
     {
@@ -97,8 +94,8 @@ void drawXInsetBox (juce::Graphics& g, juce::Rectangle<int> r, const juce::Strin
     if (r.getWidth() <= 0 || r.getHeight() <= 0)
         return;
 
-    const juce::Rectangle<float> f ((float) r.getX() + 1.0f, (float) r.getY() + 1.0f,
-                                    (float) juce::jmax (r.getWidth() - 2, 0), (float) juce::jmax (r.getHeight() - 2, 0));
+    const juce::Rectangle<float> f ((float) r.getX() + 1.0f, (float) r.getY() + 1.0f, (float) juce::jmax (r.getWidth() - 2, 0),
+                                    (float) juce::jmax (r.getHeight() - 2, 0));
 
     g.setColour (juce::Colours::black.withAlpha (0.15f));
     g.fillRoundedRectangle (f, 8.0f);
@@ -127,8 +124,7 @@ juce::Rectangle<float> visualScreenBounds (juce::Rectangle<int> module) noexcept
     return { (float) (module.getX() + 16), (float) (module.getY() + header + 14), (float) width, (float) height };
 }
 
-juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module,
-                                          juce::Colour c)
+juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour c)
 {
     const auto s = visualScreenBounds (module);
 
@@ -137,16 +133,15 @@ juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& 
 
     const auto a = in.clampedActivity();
 
-    juce::ColourGradient body (juce::Colour (2, 2, 9), s.getTopLeft(), c.darker (1.15f).withAlpha (0.62f),
-                               s.getBottomRight(), false);
+    juce::ColourGradient body (juce::Colour (2, 2, 9), s.getTopLeft(), c.darker (1.15f).withAlpha (0.62f), s.getBottomRight(), false);
     body.addColour (0.2, juce::Colour (5, 6, 17));
     body.addColour (0.55, c.darker (0.95f).withAlpha (0.18f + 0.08f * a));
     body.addColour (0.88, juce::Colour (18, 5, 36).withAlpha (0.32f + 0.08f * a));
     g.setGradientFill (body);
     g.fillRoundedRectangle (s, 11.0f);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, s.getCentre(),
-                                             juce::Colours::black.withAlpha (0.62f), s.getTopLeft(), true));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, s.getCentre(), juce::Colours::black.withAlpha (0.62f),
+                                             s.getTopLeft(), true));
     g.fillRoundedRectangle (s, 11.0f);
 
     g.setColour (c.withAlpha (0.14f + 0.07f * a));

@@ -21,8 +21,7 @@ juce::String getXModuleTagline (const juce::String& title);
 
 // The framed panel of one module: shadow, tinted body, outline, highlight, header with title and tagline,
 // divider. Nothing for an empty rectangle.
-void drawXModulePanel (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title,
-                       const juce::String& tagline, juce::Colour c);
+void drawXModulePanel (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, const juce::String& tagline, juce::Colour c);
 
 // A recessed box with a small caption in its top-left corner.
 void drawXInsetBox (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& caption, juce::Colour c);
@@ -32,8 +31,7 @@ juce::Rectangle<float> visualScreenBounds (juce::Rectangle<int> module) noexcept
 
 // Draws the dark display well (brighter with the output activity) and returns its rectangle, or an empty
 // one when it drew nothing.
-juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module,
-                                          juce::Colour c);
+juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour c);
 
 // Settings of one set of ribbons: intensity and density 0..1, baseline as a fraction of the height,
 // phaseOffset in cycles, swing 0..1 (the live level).
