@@ -43,12 +43,6 @@ struct AmpGraph
     LiveProcessor live;
     EnvelopeGraph graph;
 };
-
-// A point on a segment at a distance from its start.
-juce::Point<float> along (juce::Point<float> from, juce::Point<float> to, float distance)
-{
-    return from + (to - from) * (distance / from.getDistanceFrom (to));
-}
 } // namespace
 
 //==============================================================================

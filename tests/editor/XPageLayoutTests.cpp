@@ -41,30 +41,27 @@ std::vector<Rect> concat (std::initializer_list<std::vector<Rect>> parts)
 // table.
 std::vector<Rect> expectedKnobs (Editor::HalvanePage page)
 {
-    switch (page)
-    {
-        case Editor::pageEngine:
-            return concat ({ grid (243, 88, 92, 112, 104, 124, 3, 6), // OSCILLATOR 1
-                             grid (818, 88, 92, 112, 104, 124, 3, 6), // OSCILLATOR 2
-                             { { 256, 397, 92, 112 } },               // Osc Mix
-                             { { 68, 571, 92, 106 },
-                               { 172, 571, 92, 106 }, // OSC1 PW, Mod
-                               { 340, 571, 92, 106 },
-                               { 444, 571, 92, 106 } },       // OSC2 PW, Mod
-                             row (727, 407, 92, 110, 104, 3), // UNISON
-                             row (629, 574, 92, 110, 104, 3), // GLIDE
-                             { { 1018, 576, 92, 110 } } });   // GAIN
-        case Editor::pageDrift:
-            return concat ({ row (121, 193, 87, 151, 91, 4), row (699, 193, 87, 151, 91, 4), row (121, 541, 87, 151, 91, 4),
-                             row (699, 541, 87, 151, 91, 4) });
-        case Editor::pageLayers:
-            return concat ({ row (33, 250, 82, 92, 86, 4), row (418, 250, 82, 92, 86, 4), row (803, 250, 83, 92, 87, 4),
-                             row (33, 598, 131, 92, 135, 4), row (611, 598, 131, 92, 135, 4) });
-        case Editor::pageAura:
-            return concat ({ grid (34, 66, 174, 133, 179, 138, 3, 6), grid (612, 66, 174, 133, 179, 138, 3, 6),
-                             grid (34, 414, 174, 133, 179, 138, 3, 6), grid (612, 414, 174, 133, 179, 138, 3, 6) });
-        default: return {};
-    }
+    if (page == Editor::pageEngine)
+        return concat ({ grid (243, 88, 92, 112, 104, 124, 3, 6), // OSCILLATOR 1
+                         grid (818, 88, 92, 112, 104, 124, 3, 6), // OSCILLATOR 2
+                         { { 256, 397, 92, 112 } },               // Osc Mix
+                         { { 68, 571, 92, 106 },
+                           { 172, 571, 92, 106 }, // OSC1 PW, Mod
+                           { 340, 571, 92, 106 },
+                           { 444, 571, 92, 106 } },       // OSC2 PW, Mod
+                         row (727, 407, 92, 110, 104, 3), // UNISON
+                         row (629, 574, 92, 110, 104, 3), // GLIDE
+                         { { 1018, 576, 92, 110 } } });   // GAIN
+    if (page == Editor::pageDrift)
+        return concat ({ row (121, 193, 87, 151, 91, 4), row (699, 193, 87, 151, 91, 4), row (121, 541, 87, 151, 91, 4),
+                         row (699, 541, 87, 151, 91, 4) });
+    if (page == Editor::pageLayers)
+        return concat ({ row (33, 250, 82, 92, 86, 4), row (418, 250, 82, 92, 86, 4), row (803, 250, 83, 92, 87, 4),
+                         row (33, 598, 131, 92, 135, 4), row (611, 598, 131, 92, 135, 4) });
+    if (page == Editor::pageAura)
+        return concat ({ grid (34, 66, 174, 133, 179, 138, 3, 6), grid (612, 66, 174, 133, 179, 138, 3, 6),
+                         grid (34, 414, 174, 133, 179, 138, 3, 6), grid (612, 414, 174, 133, 179, 138, 3, 6) });
+    return {};
 }
 
 const Rect engineToggles[] = {
