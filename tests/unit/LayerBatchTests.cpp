@@ -3,3 +3,5 @@
 using namespace halvane::test;
 
 TEST (LayerBatch, EveryVoiceMatchesItsScalarRoutine) { checkLayerVoicesMatchTheirScalarRoutines(); }
+
+TEST (LayerBatch, SourceLayerLanesMatchTheirScalarForms) { checkSourceLayerLanesMatchTheirScalarForms(); }

@@ -446,6 +446,64 @@ void renderAirVoices (Voice* const* voices, int count, const Preset& p, const La
         store (out + first, result);
     }
 }
+
+//==============================================================================
+// The sub, shimmer and texture layers (engine/VoiceSourceLayers.h) over arrays of per-voice values, four
+// voices at a time; count is a multiple of four and the padding lanes hold harmless values. Each lane does
+// the scalar layer's operations in their order, with the segment's terms computed once as the scalar
+// layer computes them.
+HALVANE_INLINE Phase phaseAt (const double* p, int i) noexcept { return { load (p + i), load (p + i + 2) }; }
+HALVANE_INLINE Phase plus (Phase p, double k) noexcept { return { p.lo + broadcast (k), p.hi + broadcast (k) }; }
+
+// gain: the sub's key follow; level: its motion and body weighting.
+inline void renderSubLanes (const double* phases, const double* increments, const float* gain, const float* level, int count, float b,
+                            float subLevel, float* out) noexcept
+{
+    const auto triangleWeight = broadcast (1.0f - 0.45f * std::abs (b));
+    const auto sawWeight = b < 0.0f ? 0.0f : b;
+
+    for (int i = 0; i < count; i += 4)
+    {
+        const auto p = phaseAt (phases, i), d = phaseAt (increments, i);
+        const auto tri = bandLimitedTriangle (p, d);
+        const auto sinePart = b < 0.0f ? broadcast (-b) * sineOf (p) : broadcast (0.0f);
+        const auto saw = sawWeight > 0.0f ? bandLimitedSoftSaw (p, d) : broadcast (0.0f);
+        const auto mix = triangleWeight * tri + broadcast (0.55f) * sinePart + broadcast (0.38f * sawWeight) * saw;
+        store (out + i, mix * broadcast (subLevel) * load (gain + i) * load (level + i));
+    }
+}
+
+// level: the shimmer's motion and spectral weighting.
+inline void renderShimmerLanes (const double* phases, const double* increments, const float* level, int count, float colourBipolar,
+                                float shimmerLevel, float* out) noexcept
+{
+    const auto up = std::max (0.0f, colourBipolar);
+    const auto down = std::max (0.0f, -colourBipolar);
+    const auto triangleWeight = broadcast (0.22f * up + 0.025f), sawWeight = broadcast (0.28f * up + 0.08f),
+               sineWeight = broadcast (0.14f * down + 0.78f - 0.26f * up), thirdWeight = broadcast (0.13f * up);
+
+    for (int i = 0; i < count; i += 4)
+    {
+        const auto p = phaseAt (phases, i), d = phaseAt (increments, i);
+        const auto base = triangleWeight * bandLimitedTriangle (plus (times (2.0, p), 1.7), times (2.0, d))
+                          + sawWeight * bandLimitedSoftSaw (plus (p, 0.9), d) + sineWeight * sineOf (p) * fadeOf (1, d);
+        const auto third = sineOf (plus (times (3.0, p), 0.35)) * fadeOf (3, d);
+        store (out + i, load (level + i) * (thirdWeight * third + base) * broadcast (shimmerLevel));
+    }
+}
+
+// phases: the texture's wobble phase; gain: its noise; level: its motion, gesture and spectral weighting.
+inline void renderTextureLanes (const double* phases, const float* gain, const float* level, int count, float colour, float textureLevel,
+                                float* out) noexcept
+{
+    const auto colourGain = broadcast (1.18f * colour + 1.72f);
+
+    for (int i = 0; i < count; i += 4)
+    {
+        const auto wobble = broadcast (0.42f) * sineOf (phaseAt (phases, i)) + broadcast (0.72f);
+        store (out + i, wobble * colourGain * load (gain + i) * broadcast (textureLevel) * load (level + i));
+    }
+}
 } // namespace layers
 } // namespace HALVANE_VOICE_LANES
 } // namespace halvane::kernels
