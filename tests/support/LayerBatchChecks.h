@@ -1,6 +1,6 @@
 #pragma once
 
-// Checks shared by the two builds of the batched layers: the SSE2 form (LayerBatchTests.cpp) and the
+// Checks shared by the builds of the batched layers: the SSE2 and AVX2 forms (LayerBatchTests.cpp) and the
 // portable form (LayerBatchPortableTests.cpp). Internal linkage, so each test file gets its own copy
 // built against its own form.
 //
@@ -152,8 +152,17 @@ inline void checkLayerVoicesMatchTheirScalarRoutines()
 
 // The sub, shimmer and texture lanes against their scalar forms, voice by voice: every sub shape region
 // (sine below the middle, saw above), both shimmer colours, pitches from sub-bass to past the Nyquist fades
-// (the shimmer plays two to three times the note), phases far from the first turn, and short groups.
-inline void checkSourceLayerLanesMatchTheirScalarForms()
+// (the shimmer plays two to three times the note) beside voices whose increment is zero or negative, phases
+// far from the first turn, and short groups.
+struct SourceLayerLanes
+{
+    decltype (&layers::renderSubLanes) sub = layers::renderSubLanes;
+    decltype (&layers::renderShimmerLanes) shimmer = layers::renderShimmerLanes;
+    decltype (&layers::renderTextureLanes) texture = layers::renderTextureLanes;
+};
+
+// The lanes under test: this file's form by default.
+inline void checkSourceLayerLanesMatchTheirScalarForms (SourceLayerLanes lanes = {})
 {
     struct Case
     {
@@ -204,6 +213,7 @@ inline void checkSourceLayerLanesMatchTheirScalarForms()
                 auto& v = voices[(size_t) n];
                 auto& k = controls[(size_t) n];
                 v.note = 24 + 3 * n;
+                v.currentFrequency = n % 6 == 5 ? 0.0 : v.currentFrequency;
                 v.subPhase = v.auraPhaseA + (n % 4 == 1 ? 6000.0 : 0.0);
                 v.shimmerPhase = v.glowPhase - (n % 3 == 2 ? 300.0 : 0.0);
                 v.textureNoise = v.windNoise;
@@ -219,19 +229,19 @@ inline void checkSourceLayerLanesMatchTheirScalarForms()
                 subGain[n] = sourceLayers::subFollow (v, pad);
                 subLevel[n] = sourceLayers::subWeight (k);
                 shimmerPhase[n] = v.shimmerPhase;
-                shimmerIncrement[n] = (1.34 + 0.41 * (n % 3)) * v.currentFrequency * g.fullStep;
+                // Every fifth voice runs backwards: its fades stay at 1 while its neighbours' fall.
+                shimmerIncrement[n] = (n % 5 == 4 ? -1.34 : 1.34 + 0.41 * (n % 3)) * v.currentFrequency * g.fullStep;
                 shimmerLevel[n] = sourceLayers::shimmerWeight (k);
                 texturePhase[n] = sourceLayers::texturePhase (v, g, pad, k);
                 textureGain[n] = v.textureNoise;
                 textureLevel[n] = sourceLayers::textureWeight (k);
             }
 
-            const auto padded = (count + 3) & ~3;
+            const auto padded = (count + 7) & ~7;
             float sub[32], shimmer[32], texture[32];
-            layers::renderSubLanes (subPhase, subIncrement, subGain, subLevel, padded, g.subShapeBipolar, g.subLevel, sub);
-            layers::renderShimmerLanes (shimmerPhase, shimmerIncrement, shimmerLevel, padded, g.shimmerColourBipolar, g.shimmerLevel,
-                                        shimmer);
-            layers::renderTextureLanes (texturePhase, textureGain, textureLevel, padded, pad.textureColor, g.textureLevel, texture);
+            lanes.sub (subPhase, subIncrement, subGain, subLevel, padded, g.subShapeBipolar, g.subLevel, sub);
+            lanes.shimmer (shimmerPhase, shimmerIncrement, shimmerLevel, padded, g.shimmerColourBipolar, g.shimmerLevel, shimmer);
+            lanes.texture (texturePhase, textureGain, textureLevel, padded, pad.textureColor, g.textureLevel, texture);
 
             for (int n = 0; n < count; ++n)
             {

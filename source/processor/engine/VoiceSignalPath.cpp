@@ -257,10 +257,10 @@ void VoiceEngine::renderVoiceSources (PadVoice& v, const RenderSegment& g, const
 void VoiceEngine::renderSourceLayers (PadVoice* const* live, int count, const RenderSegment& g, const VoiceControlOutputs* controls,
                                       VoiceSources* sources) noexcept
 {
-    static_assert (numVoices % 4 == 0, "the source layers run whole groups of four voices");
+    static_assert (numVoices % 8 == 0, "the source layers run whole groups of eight voices");
     namespace layers = k::layers;
     const auto& a = audioPad;
-    const auto padded = (count + 3) & ~3;
+    const auto padded = (count + 7) & ~7;
     double phase[numVoices], increment[numVoices];
     float gain[numVoices], level[numVoices], out[numVoices];
 
@@ -280,7 +280,7 @@ void VoiceEngine::renderSourceLayers (PadVoice* const* live, int count, const Re
             level[n] = sourceLayers::subWeight (controls[n]);
         }
 
-        layers::renderSubLanes (phase, increment, gain, level, padded, g.subShapeBipolar, g.subLevel, out);
+        layers::renderSubLayers (phase, increment, gain, level, padded, g.subShapeBipolar, g.subLevel, out);
 
         for (int n = 0; n < count; ++n)
             sources[n].sub = out[n];
@@ -295,7 +295,7 @@ void VoiceEngine::renderSourceLayers (PadVoice* const* live, int count, const Re
             level[n] = sourceLayers::shimmerWeight (controls[n]);
         }
 
-        layers::renderShimmerLanes (phase, increment, level, padded, g.shimmerColourBipolar, g.shimmerLevel, out);
+        layers::renderShimmerLayers (phase, increment, level, padded, g.shimmerColourBipolar, g.shimmerLevel, out);
 
         for (int n = 0; n < count; ++n)
             sources[n].shimmer = out[n];
@@ -310,7 +310,7 @@ void VoiceEngine::renderSourceLayers (PadVoice* const* live, int count, const Re
             level[n] = sourceLayers::textureWeight (controls[n]);
         }
 
-        layers::renderTextureLanes (phase, gain, level, padded, a.textureColor, g.textureLevel, out);
+        layers::renderTextureLayers (phase, gain, level, padded, a.textureColor, g.textureLevel, out);
 
         for (int n = 0; n < count; ++n)
             sources[n].texture = out[n];

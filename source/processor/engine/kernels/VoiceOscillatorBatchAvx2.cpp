@@ -1,4 +1,4 @@
-// The batched oscillators in AVX2 lanes. Only this file's lane code is built for AVX2: everything it
+// The batched oscillators and source layers in AVX2 lanes. Only this file's lane code is built for AVX2: everything it
 // shares with the rest of the program (the scalar kernels, the standard library) is included first and
 // built for the baseline, so no AVX2 copy of a shared inline function can stand in for the baseline one
 // at link time. The program calls in here only after avx2LanesAvailable().
@@ -27,7 +27,7 @@
  #define HALVANE_VOICE_AVX2 1
 #endif
 
-#include "processor/engine/kernels/VoiceOscillatorBatch.h"
+#include "processor/engine/kernels/VoiceWaveLanes.h"
 
 #if HALVANE_AVX2_BUILD
 namespace halvane::kernels
@@ -35,6 +35,24 @@ namespace halvane::kernels
 void renderOscillatorVoicesAvx2 (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept
 {
     avx2Lanes::renderOscillatorVoicesInLanes (voices, numVoices, numUnison, wave, shape, out);
+}
+
+void renderSubLanesAvx2 (const double* phases, const double* increments, const float* gain, const float* level, int count, float b,
+                         float subLevel, float* out) noexcept
+{
+    avx2Lanes::layers::renderSubLanes (phases, increments, gain, level, count, b, subLevel, out);
+}
+
+void renderShimmerLanesAvx2 (const double* phases, const double* increments, const float* level, int count, float colourBipolar,
+                             float shimmerLevel, float* out) noexcept
+{
+    avx2Lanes::layers::renderShimmerLanes (phases, increments, level, count, colourBipolar, shimmerLevel, out);
+}
+
+void renderTextureLanesAvx2 (const double* phases, const float* gain, const float* level, int count, float colour, float textureLevel,
+                             float* out) noexcept
+{
+    avx2Lanes::layers::renderTextureLanes (phases, gain, level, count, colour, textureLevel, out);
 }
 } // namespace halvane::kernels
 
@@ -81,6 +99,24 @@ bool avx2LanesAvailable() noexcept { return hasAvx2; }
 void renderOscillatorVoicesAvx2 (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept
 {
     renderOscillatorVoicesInLanes (voices, numVoices, numUnison, wave, shape, out);
+}
+
+void renderSubLanesAvx2 (const double* phases, const double* increments, const float* gain, const float* level, int count, float b,
+                         float subLevel, float* out) noexcept
+{
+    layers::renderSubLanes (phases, increments, gain, level, count, b, subLevel, out);
+}
+
+void renderShimmerLanesAvx2 (const double* phases, const double* increments, const float* level, int count, float colourBipolar,
+                             float shimmerLevel, float* out) noexcept
+{
+    layers::renderShimmerLanes (phases, increments, level, count, colourBipolar, shimmerLevel, out);
+}
+
+void renderTextureLanesAvx2 (const double* phases, const float* gain, const float* level, int count, float colour, float textureLevel,
+                             float* out) noexcept
+{
+    layers::renderTextureLanes (phases, gain, level, count, colour, textureLevel, out);
 }
 #endif
 } // namespace halvane::kernels

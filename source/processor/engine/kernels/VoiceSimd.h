@@ -96,6 +96,15 @@ HALVANE_SIMD_INLINE bool any (F8 mask) noexcept { return _mm256_movemask_ps (mas
 HALVANE_SIMD_INLINE D4 abs (D4 a) noexcept { return { _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v) }; }
 HALVANE_SIMD_INLINE D4 select (D4 mask, D4 a, D4 b) noexcept { return { _mm256_blendv_pd (b.v, a.v, mask.v) }; }
 
+// Two double masks as one eight-lane float mask: each 64-bit lane's low half, packed in lane order.
+HALVANE_SIMD_INLINE F8 narrowMask (D4 lo, D4 hi) noexcept
+{
+    const auto evens = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+    const auto low = _mm256_permutevar8x32_ps (_mm256_castpd_ps (lo.v), evens);
+    const auto high = _mm256_permutevar8x32_ps (_mm256_castpd_ps (hi.v), evens);
+    return { _mm256_insertf128_ps (low, _mm256_castps256_ps128 (high), 1) };
+}
+
 // std::floor exactly, NaN, infinities and the sign of zero included.
 HALVANE_SIMD_INLINE D4 floor (D4 a) noexcept { return { _mm256_round_pd (a.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC) }; }
 
