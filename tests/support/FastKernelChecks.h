@@ -1,6 +1,6 @@
 #pragma once
 
-// Checks shared by the two builds of the batched kernels: the SSE2 form (FastKernelTests.cpp) and the
+// Checks shared by the builds of the batched kernels: the SSE2 and AVX2 forms (FastKernelTests.cpp) and the
 // portable form (FastKernelPortableTests.cpp). Internal linkage, so each test file gets its own copy
 // built against its own form.
 
@@ -38,7 +38,10 @@ auto comparable (T x)
     return std::isnan (x) ? bitsOf (std::numeric_limits<T>::quiet_NaN()) : bitsOf (x);
 }
 
-void checkVoicesRenderedTogetherMatchEachVoiceAlone()
+using RenderOscillatorVoices = void (*) (const halvane::kernels::OscillatorVoice*, int, int, int, float, float*) noexcept;
+
+// The lanes under test: this file's form by default.
+void checkVoicesRenderedTogetherMatchEachVoiceAlone (RenderOscillatorVoices render = halvane::kernels::renderOscillatorVoicesInLanes)
 {
     // Up to 32 voices of up to 16 unison voices: more lanes than one pass holds, voices with an increment
     // past the unfaded limit among the others, every wave and shape region, colours and targets per voice.
@@ -72,7 +75,7 @@ void checkVoicesRenderedTogetherMatchEachVoiceAlone()
                     for (int step = 0; step < 6; ++step)
                     {
                         float batched[maxVoices];
-                        halvane::kernels::renderOscillatorVoices (voices, numVoices, n, wave, shape, batched);
+                        render (voices, numVoices, n, wave, shape, batched);
 
                         for (int v = 0; v < numVoices; ++v)
                         {

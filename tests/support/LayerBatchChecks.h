@@ -1,6 +1,6 @@
 #pragma once
 
-// Checks shared by the two builds of the batched layers: the SSE2 form (LayerBatchTests.cpp) and the
+// Checks shared by the builds of the batched layers: the SSE2 and AVX2 forms (LayerBatchTests.cpp) and the
 // portable form (LayerBatchPortableTests.cpp). Internal linkage, so each test file gets its own copy
 // built against its own form.
 //
@@ -9,6 +9,7 @@
 // layer is silent (state untouched), phases about to fold, and pitches high enough for the Nyquist fades.
 
 #include "processor/engine/VoiceLayers.h"
+#include "processor/engine/VoiceSourceLayers.h"
 #include "processor/engine/kernels/VoiceLayerBatch.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,111 @@ inline void checkLayerVoicesMatchTheirScalarRoutines()
                     }
                 }
             }
+}
+
+// The sub, shimmer and texture lanes against their scalar forms, voice by voice: every sub shape region
+// (sine below the middle, saw above), both shimmer colours, pitches from sub-bass to past the Nyquist fades
+// (the shimmer plays two to three times the note) beside voices whose increment is zero or negative, phases
+// far from the first turn, and short groups.
+struct SourceLayerLanes
+{
+    decltype (&layers::renderSubLanes) sub = layers::renderSubLanes;
+    decltype (&layers::renderShimmerLanes) shimmer = layers::renderShimmerLanes;
+    decltype (&layers::renderTextureLanes) texture = layers::renderTextureLanes;
+};
+
+// The lanes under test: this file's form by default.
+inline void checkSourceLayerLanesMatchTheirScalarForms (SourceLayerLanes lanes = {})
+{
+    struct Case
+    {
+        const char* what;
+        float subShape, shimmerColour, textureColour;
+    };
+
+    const Case cases[] = {
+        { "sine sub, dark shimmer", -0.6f, -0.5f, 0.1f },
+        { "plain sub, neutral shimmer", 0.0f, 0.0f, 0.5f },
+        { "saw sub, bright shimmer", 0.7f, 0.8f, 0.95f },
+        { "full saw sub, full shimmer", 1.0f, 1.0f, 0.0f },
+    };
+    constexpr double sampleRate = 44100.0;
+
+    for (const auto& c : cases)
+        for (const auto count : { 1, 3, 4, 6, 32 })
+        {
+            PresetData pad;
+            pad.subFollow = 0.8f;
+            pad.textureColor = c.textureColour;
+            pad.textureMotion = 0.6f;
+
+            RenderSegment g;
+            g.subShapeBipolar = c.subShape;
+            g.shimmerColourBipolar = c.shimmerColour;
+            g.textureColourBipolar = 2.0f * c.textureColour - 1.0f;
+            g.subLevel = 0.7f;
+            g.shimmerLevel = 0.6f;
+            g.textureLevel = 0.5f;
+            g.halfStep = halvane::kernels::pi / sampleRate;
+            g.fullStep = 2.0 * g.halfStep;
+
+            auto voices = randomVoices (count, (unsigned) count + 7u);
+            std::vector<VoiceControlOutputs> controls ((size_t) count);
+            double subPhase[32], subIncrement[32], shimmerPhase[32], shimmerIncrement[32], texturePhase[32];
+            float subGain[32], subLevel[32], shimmerLevel[32], textureGain[32], textureLevel[32];
+
+            for (int n = 0; n < 32; ++n)
+            {
+                if (n >= count)
+                {
+                    subPhase[n] = subIncrement[n] = shimmerPhase[n] = shimmerIncrement[n] = texturePhase[n] = 0.0;
+                    subGain[n] = subLevel[n] = shimmerLevel[n] = textureGain[n] = textureLevel[n] = 0.0f;
+                    continue;
+                }
+
+                auto& v = voices[(size_t) n];
+                auto& k = controls[(size_t) n];
+                v.note = 24 + 3 * n;
+                v.currentFrequency = n % 6 == 5 ? 0.0 : v.currentFrequency;
+                v.subPhase = v.auraPhaseA + (n % 4 == 1 ? 6000.0 : 0.0);
+                v.shimmerPhase = v.glowPhase - (n % 3 == 2 ? 300.0 : 0.0);
+                v.textureNoise = v.windNoise;
+                k.bodyOut = 0.1f * (float) (n % 5);
+                k.spectralOut = 0.3f - 0.05f * (float) (n % 7);
+                k.gestureOut = 0.02f * (float) n;
+
+                for (int m = 0; m < numMotionEnvelopes; ++m)
+                    k.motionLevel[m] = 0.25f * (float) ((n + m) % 4);
+
+                subPhase[n] = v.subPhase;
+                subIncrement[n] = g.halfStep * v.currentFrequency;
+                subGain[n] = sourceLayers::subFollow (v, pad);
+                subLevel[n] = sourceLayers::subWeight (k);
+                shimmerPhase[n] = v.shimmerPhase;
+                // Every fifth voice runs backwards: its fades stay at 1 while its neighbours' fall.
+                shimmerIncrement[n] = (n % 5 == 4 ? -1.34 : 1.34 + 0.41 * (n % 3)) * v.currentFrequency * g.fullStep;
+                shimmerLevel[n] = sourceLayers::shimmerWeight (k);
+                texturePhase[n] = sourceLayers::texturePhase (v, g, pad, k);
+                textureGain[n] = v.textureNoise;
+                textureLevel[n] = sourceLayers::textureWeight (k);
+            }
+
+            const auto padded = (count + 7) & ~7;
+            float sub[32], shimmer[32], texture[32];
+            lanes.sub (subPhase, subIncrement, subGain, subLevel, padded, g.subShapeBipolar, g.subLevel, sub);
+            lanes.shimmer (shimmerPhase, shimmerIncrement, shimmerLevel, padded, g.shimmerColourBipolar, g.shimmerLevel, shimmer);
+            lanes.texture (texturePhase, textureGain, textureLevel, padded, pad.textureColor, g.textureLevel, texture);
+
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& v = voices[(size_t) n];
+                const auto& k = controls[(size_t) n];
+                const auto where = std::string (c.what) + ", voices " + std::to_string (count) + ", voice " + std::to_string (n);
+                ASSERT_EQ (bits (sub[n]), bits (sourceLayers::subLayer (v, g, pad, k))) << "sub, " << where;
+                ASSERT_EQ (bits (shimmer[n]), bits (sourceLayers::shimmerLayer (v, g, k, shimmerIncrement[n]))) << "shimmer, " << where;
+                ASSERT_EQ (bits (texture[n]), bits (sourceLayers::textureLayer (v, g, pad, k))) << "texture, " << where;
+            }
+        }
 }
 } // namespace
 } // namespace halvane::test

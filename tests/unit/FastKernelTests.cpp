@@ -88,4 +88,13 @@ TEST (FastKernels, UnisonOscillatorMatchesThePlainFormBitForBit)
 
 TEST (FastKernels, VoicesRenderedTogetherMatchEachVoiceAlone) { checkVoicesRenderedTogetherMatchEachVoiceAlone(); }
 
+// The eight-lane form, which the engine takes where the CPU has AVX2.
+TEST (FastKernels, Avx2VoicesRenderedTogetherMatchEachVoiceAlone)
+{
+    if (! avx2LanesAvailable())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    checkVoicesRenderedTogetherMatchEachVoiceAlone (renderOscillatorVoicesAvx2);
+}
+
 TEST (FastKernels, VectorFloorAndConversionMatchTheScalarOnes) { checkVectorFloorAndConversion(); }

@@ -7,3 +7,5 @@ static_assert (HALVANE_VOICE_SSE2 == 0, "this file checks the portable form");
 using namespace halvane::test;
 
 TEST (LayerBatchPortable, EveryVoiceMatchesItsScalarRoutine) { checkLayerVoicesMatchTheirScalarRoutines(); }
+
+TEST (LayerBatchPortable, SourceLayerLanesMatchTheirScalarForms) { checkSourceLayerLanesMatchTheirScalarForms(); }

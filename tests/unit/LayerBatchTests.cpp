@@ -3,3 +3,15 @@
 using namespace halvane::test;
 
 TEST (LayerBatch, EveryVoiceMatchesItsScalarRoutine) { checkLayerVoicesMatchTheirScalarRoutines(); }
+
+TEST (LayerBatch, SourceLayerLanesMatchTheirScalarForms) { checkSourceLayerLanesMatchTheirScalarForms(); }
+
+// The eight-lane form, which the engine takes where the CPU has AVX2.
+TEST (LayerBatch, Avx2SourceLayerLanesMatchTheirScalarForms)
+{
+    if (! halvane::kernels::avx2LanesAvailable())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    checkSourceLayerLanesMatchTheirScalarForms (
+        { halvane::kernels::renderSubLanesAvx2, halvane::kernels::renderShimmerLanesAvx2, halvane::kernels::renderTextureLanesAvx2 });
+}

@@ -89,6 +89,9 @@ void PadVoice::reset() noexcept
     for (auto& level : motionLevels)
         level = 0.0f;
 
+    for (auto& memo : shapeMemos)
+        memo = {};
+
     filter1StageA.reset();
     filter1StageB.reset();
     filter2StageA.reset();

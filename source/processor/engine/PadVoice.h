@@ -15,6 +15,13 @@ namespace halvane
 constexpr int numVoices = 32;
 constexpr int maxUnisonVoices = 16;
 
+// An envelope's last level and curve and the shaped value they gave: a level that holds still (a sustain)
+// is shaped again without its pow.
+struct ShapedLevelMemo
+{
+    float level = 0.0f, curve = 0.5f, shaped = 0.0f;
+};
+
 // Filter mode index to the state-variable type: a notch is built from the band pass by the renderer.
 inline juce::dsp::StateVariableTPTFilterType filterTypeForMode (int mode) noexcept
 {
@@ -131,6 +138,8 @@ struct PadVoice
     juce::ADSR motionEnvelopes[numMotionEnvelopes];
     juce::ADSR::Parameters motionEnvelopeSettings[numMotionEnvelopes];
     float motionLevels[numMotionEnvelopes] {};
+    // Amplitude, filter, gesture, body and spectral envelopes, then the motion envelopes.
+    ShapedLevelMemo shapeMemos[5 + numMotionEnvelopes];
     juce::dsp::StateVariableTPTFilter<float> filter1StageA;
     juce::dsp::StateVariableTPTFilter<float> filter1StageB;
     juce::dsp::StateVariableTPTFilter<float> filter2StageA;

@@ -75,10 +75,20 @@ void followGate (PadVoice& v, const RenderSegment& g) noexcept
     }
 }
 
+// shapeEnvelope, or its last result while the level and curve are the same values (the same bits but for
+// the sign of a zero, which shapeEnvelope does not tell apart).
+float shapeEnvelopeHeld (ShapedLevelMemo& memo, float x, float curve) noexcept
+{
+    if (x != memo.level || curve != memo.curve)
+        memo = { x, curve, k::shapeEnvelope (x, curve) };
+
+    return memo.shaped;
+}
+
 // One step of every running envelope, then its curve.
 void stepEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, VoiceControlOutputs& out) noexcept
 {
-    out.ampShaped = k::shapeEnvelope (v.ampEnvelope.getNextSample(), g.ampCurve);
+    out.ampShaped = shapeEnvelopeHeld (v.shapeMemos[0], v.ampEnvelope.getNextSample(), g.ampCurve);
     v.ampLevel = out.ampShaped;
 
     {
@@ -90,22 +100,23 @@ void stepEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, Vo
         if (out.filterEnvActing)
         {
             const auto x = v.filterEnvelope.getNextSample();
-            out.filterEnvOut = k::velocityScale (a.filterEnvVelocity, v.velocity) * v.filterEnvMix * k::shapeEnvelope (x, g.filterCurve);
+            out.filterEnvOut =
+                k::velocityScale (a.filterEnvVelocity, v.velocity) * v.filterEnvMix * shapeEnvelopeHeld (v.shapeMemos[1], x, g.filterCurve);
         }
 
         v.filterEnvLevel = out.filterEnvOut;
     }
 
-    const auto stepShaped = [&] (bool running, juce::ADSR& envelope, float velocityAmount, float& level)
+    const auto stepShaped = [&] (bool running, juce::ADSR& envelope, float velocityAmount, float& level, ShapedLevelMemo& memo)
     {
-        level = running
-                    ? k::clamp01 (k::velocityScale (velocityAmount, v.velocity) * k::shapeEnvelope (envelope.getNextSample(), g.ampCurve))
-                    : 0.0f;
+        level = running ? k::clamp01 (k::velocityScale (velocityAmount, v.velocity)
+                                      * shapeEnvelopeHeld (memo, envelope.getNextSample(), g.ampCurve))
+                        : 0.0f;
     };
 
-    stepShaped (v.gestureActive, v.gestureEnvelope, a.envGestureVelocity, v.gestureLevel);
-    stepShaped (v.bodyActive, v.bodyEnvelope, a.envBodyVelocity, v.bodyLevel);
-    stepShaped (v.spectralActive, v.spectralEnvelope, a.envSpectralVelocity, v.spectralLevel);
+    stepShaped (v.gestureActive, v.gestureEnvelope, a.envGestureVelocity, v.gestureLevel, v.shapeMemos[2]);
+    stepShaped (v.bodyActive, v.bodyEnvelope, a.envBodyVelocity, v.bodyLevel, v.shapeMemos[3]);
+    stepShaped (v.spectralActive, v.spectralEnvelope, a.envSpectralVelocity, v.spectralLevel, v.shapeMemos[4]);
 
     out.gestureOut = v.gestureLevel * k::clamp (a.envGestureAmount, -1.0f, 1.0f);
     out.bodyOut = v.bodyLevel * k::clamp (a.envBodyAmount, -1.0f, 1.0f);
@@ -117,7 +128,7 @@ void stepEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, Vo
 
         if (a.motionEnvEnabled[i])
             level = k::clamp01 (k::velocityScale (a.motionEnvVelocity[i], v.velocity)
-                                * k::shapeEnvelope (v.motionEnvelopes[i].getNextSample(), a.motionEnvCurve[i]));
+                                * shapeEnvelopeHeld (v.shapeMemos[5 + i], v.motionEnvelopes[i].getNextSample(), a.motionEnvCurve[i]));
 
         v.motionLevels[i] = level;
         out.motionLevel[i] = level;

@@ -165,10 +165,12 @@ private:
     // Both oscillators of the given voices (after their control step), into osc1[k] and osc2[k].
     void renderVoiceOscillators (PadVoice* const* voices, const VoiceControlOutputs* controls, int count, const RenderSegment& segment,
                                  const RenderSample& sample, float* osc1, float* osc2) noexcept;
-    // Mix of the oscillators' outputs, wind, noise, drive, gain chain and layer phases, the sub, shimmer and
-    // texture layers.
+    // Mix of the oscillators' outputs, wind, noise, drive, gain chain and layer phases.
     void renderVoiceSources (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample, const VoiceControlOutputs& control,
                              float osc1, float osc2, VoiceSources& sources, bool& anyAudible) noexcept;
+    // The sub, shimmer and texture layers of the given voices (after their sources), as VoiceSourceLayers.h gives them.
+    void renderSourceLayers (PadVoice* const* voices, int count, const RenderSegment& segment, const VoiceControlOutputs* controls,
+                             VoiceSources* sources) noexcept;
     // The aura, glow and air-texture layers of the given voices, as their scalar routines would give them.
     void renderBatchedLayers (PadVoice* const* voices, int count, const RenderSegment& segment, const RenderSample& sample, float* aura,
                               float* glow, float* airTexture) noexcept;

@@ -380,7 +380,8 @@ void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const Prese
 }
 
 // The voices, in list order, in stages: every voice's control step, the oscillators of all of them, each
-// voice's first sources, the aura, glow and air layers of all of them, then the rest of each voice's path.
+// voice's first sources, the sub, shimmer and texture layers of all of them, the aura, glow and air layers
+// of all of them, then the rest of each voice's path.
 // A voice's steps touch only that voice and run in their own order (the deferred starts' random draws keep
 // their order among the control steps), and the mix is summed in list order, so this is the same as taking
 // each voice from start to end in turn.
@@ -415,6 +416,8 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
 
     for (int n = 0; n < liveCount; ++n)
         renderVoiceSources (*live[n], g, s, controls[n], osc1[n], osc2[n], sources[n], anyAudible);
+
+    renderSourceLayers (live, liveCount, g, controls, sources);
 
     float aura[numVoices], glow[numVoices], airTexture[numVoices];
     renderBatchedLayers (live, liveCount, g, s, aura, glow, airTexture);

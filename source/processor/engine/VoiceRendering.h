@@ -162,6 +162,7 @@ struct VoiceSources
 {
     float oscOut = 0.0f, trem = 1.0f;
     float sub = 0.0f, shimmer = 0.0f, texture = 0.0f;
+    double shimmerIncrement = 0.0;
 };
 
 // The renderer's values for one segment of the audio-side record.

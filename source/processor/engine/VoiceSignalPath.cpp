@@ -1,5 +1,6 @@
 #include "processor/engine/VoiceEngine.h"
 #include "processor/engine/VoiceRendering.h"
+#include "processor/engine/VoiceSourceLayers.h"
 #include "processor/engine/kernels/VoiceLayerBatch.h"
 #include "processor/engine/kernels/VoiceOscillatorBatch.h"
 
@@ -113,43 +114,6 @@ HALVANE_INLINE float tremolo (const PadVoice& v, const RenderSegment& g, const P
     return 1.0f
            + (0.092f * g.motion + 0.078f * g.drift + 0.145f * a.internalMotion1 + 0.07f * a.internalMotion2 + 0.125f * g.fm)
                  * k::fastSine (v.windPhase + v.phaseOffset) * g.motionDepth;
-}
-
-HALVANE_INLINE float subLayer (const PadVoice& v, const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& c) noexcept
-{
-    const auto p = v.subPhase;
-    const auto d = g.halfStep * v.currentFrequency;
-    const auto tri = k::bandLimitedTriangle (p, d);
-    const auto sn = k::fastSine (p);
-    const auto b = g.subShapeBipolar;
-    const auto sinePart = b < 0.0f ? -b * sn : 0.0f;
-    const auto sawWeight = b < 0.0f ? 0.0f : b;
-    const auto saw = sawWeight > 0.0f ? k::bandLimitedSoftSaw (p, d) : 0.0f;
-    const auto follow = k::clamp (1.1f - 0.014f * (float) (v.note - 60) * a.subFollow, 0.35f, 1.8f);
-    return ((1.0f - 0.45f * std::abs (b)) * tri + 0.55f * sinePart + 0.38f * sawWeight * saw) * g.subLevel * follow
-           * (0.28f * c.motionLevel[2] + 1.0f + 0.45f * c.bodyOut);
-}
-
-HALVANE_INLINE float shimmerLayer (const PadVoice& v, const RenderSegment& g, const VoiceControlOutputs& c, double increment) noexcept
-{
-    const auto p = v.shimmerPhase;
-    const auto d = increment;
-    const auto up = std::max (0.0f, g.shimmerColourBipolar);
-    const auto down = std::max (0.0f, -g.shimmerColourBipolar);
-    const auto base = (0.22f * up + 0.025f) * k::bandLimitedTriangle (2.0 * p + 1.7, 2.0 * d)
-                      + (0.28f * up + 0.08f) * k::bandLimitedSoftSaw (p + 0.9, d)
-                      + (0.14f * down + 0.78f - 0.26f * up) * k::fastSine (p) * k::partialFade (1, d);
-    const auto third = k::fastSine (3.0 * p + 0.35) * k::partialFade (3, d);
-    return (0.55f * c.motionLevel[1] + 1.0f + 0.42f * c.motionLevel[3] + 0.56f * c.spectralOut) * (0.13f * up * third + base)
-           * g.shimmerLevel;
-}
-
-HALVANE_INLINE float textureLayer (const PadVoice& v, const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& c) noexcept
-{
-    const auto ml3 = c.motionLevel[2], ml4 = c.motionLevel[3];
-    const auto phi = (0.92 * a.textureMotion + 0.32 + 0.28 * ml3) * v.windPhase + 2.0 + 0.8 * g.textureColourBipolar;
-    return (0.42f * k::fastSine (phi) + 0.72f) * (1.18f * a.textureColor + 1.72f) * v.textureNoise * g.textureLevel
-           * (0.48f * ml3 + 1.0f + 0.38f * ml4 + 0.42f * c.gestureOut + 0.38f * c.spectralOut);
 }
 
 // The voice's source sample: its oscillators and every layer, weighted by the motion envelopes.
@@ -286,13 +250,71 @@ void VoiceEngine::renderVoiceSources (PadVoice& v, const RenderSegment& g, const
     if (followGain (v, a, c))
         anyAudible = true;
 
-    const auto shimmerIncrement = advanceLayerPhases (v, g, s, a);
+    out.shimmerIncrement = advanceLayerPhases (v, g, s, a);
     out.trem = tremolo (v, g, a);
+}
 
-    // Layers: sub, shimmer and texture here; aura, glow and air for all voices at once (VoiceLayerBatch.h).
-    out.sub = g.subOn ? subLayer (v, g, a, c) : 0.0f;
-    out.shimmer = g.shimmerOn ? shimmerLayer (v, g, c, shimmerIncrement) : 0.0f;
-    out.texture = g.textureOn ? textureLayer (v, g, a, c) : 0.0f;
+void VoiceEngine::renderSourceLayers (PadVoice* const* live, int count, const RenderSegment& g, const VoiceControlOutputs* controls,
+                                      VoiceSources* sources) noexcept
+{
+    static_assert (numVoices % 8 == 0, "the source layers run whole groups of eight voices");
+    namespace layers = k::layers;
+    const auto& a = audioPad;
+    const auto padded = (count + 7) & ~7;
+    double phase[numVoices], increment[numVoices];
+    float gain[numVoices], level[numVoices], out[numVoices];
+
+    for (int n = count; n < padded; ++n)
+    {
+        phase[n] = increment[n] = 0.0;
+        gain[n] = level[n] = 0.0f;
+    }
+
+    if (g.subOn)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            phase[n] = live[n]->subPhase;
+            increment[n] = g.halfStep * live[n]->currentFrequency;
+            gain[n] = sourceLayers::subFollow (*live[n], a);
+            level[n] = sourceLayers::subWeight (controls[n]);
+        }
+
+        layers::renderSubLayers (phase, increment, gain, level, padded, g.subShapeBipolar, g.subLevel, out);
+
+        for (int n = 0; n < count; ++n)
+            sources[n].sub = out[n];
+    }
+
+    if (g.shimmerOn)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            phase[n] = live[n]->shimmerPhase;
+            increment[n] = sources[n].shimmerIncrement;
+            level[n] = sourceLayers::shimmerWeight (controls[n]);
+        }
+
+        layers::renderShimmerLayers (phase, increment, level, padded, g.shimmerColourBipolar, g.shimmerLevel, out);
+
+        for (int n = 0; n < count; ++n)
+            sources[n].shimmer = out[n];
+    }
+
+    if (g.textureOn)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            phase[n] = sourceLayers::texturePhase (*live[n], g, a, controls[n]);
+            gain[n] = live[n]->textureNoise;
+            level[n] = sourceLayers::textureWeight (controls[n]);
+        }
+
+        layers::renderTextureLayers (phase, gain, level, padded, a.textureColor, g.textureLevel, out);
+
+        for (int n = 0; n < count; ++n)
+            sources[n].texture = out[n];
+    }
 }
 
 void VoiceEngine::renderBatchedLayers (PadVoice* const* live, int count, const RenderSegment& g, const RenderSample& s, float* aura,

@@ -6,7 +6,7 @@
 // gets the bits and the state the scalar routine would give it. Plain C++ over any voice and record type
 // with the layers' fields (the engine's PadVoice and PresetData).
 
-#include "processor/engine/kernels/VoiceOscillatorBatch.h"
+#include "processor/engine/kernels/VoiceWaveLanes.h"
 
 #include <cstring>
 
@@ -81,63 +81,6 @@ HALVANE_INLINE F4 minimum (F4 x, float limit) noexcept
     const auto l = broadcast (limit);
     return select (lessThan (l, x), l, x);
 }
-
-//==============================================================================
-// The faded waves of VoiceKernels.h on four lanes, each phase and increment given as two pairs.
-HALVANE_INLINE F4 nyquistFade (F4 u) noexcept
-{
-    const auto s = (u - broadcast (0.72f)) / broadcast (0.26f);
-    const auto smooth = broadcast (1.0f) - s * s * (broadcast (3.0f) - broadcast (2.0f) * s);
-    return select (lessOrEqual (u, broadcast (0.72f)), broadcast (1.0f),
-                   select (greaterOrEqual (u, broadcast (0.98f)), broadcast (0.0f), smooth));
-}
-
-HALVANE_INLINE F4 partialFade (double n, D2 lo, D2 hi) noexcept
-{
-    const auto scaledLo = broadcast (n) * lo, scaledHi = broadcast (n) * hi;
-    const auto limit = broadcast (fadeFreeIncrement);
-
-    // Lanes at or below the limit (non-positive and NaN increments included) have a fade of exactly 1.
-    if (! any (maskOr (greaterThan (scaledLo, limit), greaterThan (scaledHi, limit))))
-        return broadcast (1.0f);
-
-    const auto fade = nyquistFade (toFloat (scaledLo / broadcast (pi), scaledHi / broadcast (pi)));
-    const auto zero = broadcast (0.0);
-    return select (narrowMask (greaterThan (lo, zero), greaterThan (hi, zero)), fade, broadcast (1.0f));
-}
-
-struct Phase
-{
-    D2 lo, hi;
-};
-
-HALVANE_INLINE F4 sineOf (Phase p) noexcept { return batch::sineOfPhase (p.lo, p.hi); }
-HALVANE_INLINE F4 cosineOf (Phase p) noexcept { return batch::cosineOfPhase (p.lo, p.hi); }
-HALVANE_INLINE F4 fadeOf (double n, Phase increment) noexcept { return partialFade (n, increment.lo, increment.hi); }
-
-HALVANE_INLINE F4 bandLimitedTriangle (Phase p, Phase d) noexcept
-{
-    const auto c = cosineOf (p);
-    const auto [c3, c5, c7] = batch::oddCosines (c);
-
-    return broadcast (-0.81056947f)
-           * (c * fadeOf (1, d) + c3 * fadeOf (3, d) / broadcast (9.0f) + c5 * fadeOf (5, d) / broadcast (25.0f)
-              + c7 * fadeOf (7, d) / broadcast (49.0f));
-}
-
-HALVANE_INLINE F4 bandLimitedSoftSaw (Phase p, Phase d) noexcept
-{
-    const auto s = sineOf (p);
-    const auto c = cosineOf (p);
-    const auto sin2 = broadcast (2.0f) * s * c;
-    const auto sin3 = broadcast (3.0f) * s - broadcast (4.0f) * s * s * s;
-    const auto sin4 = broadcast (2.0f) * (c * c - s * s) * sin2;
-
-    return broadcast (0.58f) * s * fadeOf (1, d) + broadcast (0.12f) * sin2 * fadeOf (2, d) + broadcast (0.05333333f) * sin3 * fadeOf (3, d)
-           + broadcast (0.025f) * sin4 * fadeOf (4, d);
-}
-
-HALVANE_INLINE Phase times (double k, Phase p) noexcept { return { broadcast (k) * p.lo, broadcast (k) * p.hi }; }
 
 // waveByType for the types the aura plays: 0 sine, 1 soft saw, 2 triangle, 4 the blend.
 template <int type>

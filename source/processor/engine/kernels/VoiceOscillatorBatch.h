@@ -1,8 +1,8 @@
 #pragma once
 
 // One oscillator of many voices in one pass. Every voice of a segment shares the oscillator's wave, shape
-// and unison count, so their unison voices line up as lanes of one computation that runs four at a time
-// (VoiceSimd.h). Each lane does the unfaded form's operations (VoiceKernels.h) in its order, and each
+// and unison count, so their unison voices line up as lanes of one computation that runs four (SSE2) or
+// eight (AVX2, chosen at run time) at a time (VoiceSimd.h). Each lane does the unfaded form's operations (VoiceKernels.h) in its order, and each
 // voice's lanes are summed in unison order, so a voice gets the very bits renderUnisonOscillatorPlain
 // would give it. A voice with an increment beyond the unfaded limit takes renderUnisonOscillator alone.
 
@@ -21,13 +21,18 @@ struct OscillatorVoice
     float pulseTarget = 0.5f;
 };
 
+// The AVX2 form of renderOscillatorVoices, built in its own source file; call it only when
+// avx2LanesAvailable() (the CPU and the system have AVX2). Bit for bit the same as the other forms.
+bool avx2LanesAvailable() noexcept;
+void renderOscillatorVoicesAvx2 (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept;
+
 inline namespace HALVANE_VOICE_LANES
 {
 namespace batch
 {
 using namespace simd;
 
-HALVANE_INLINE F4 sineFromTurns (D2 lo, D2 hi) noexcept
+HALVANE_INLINE Floats sineFromTurns (Doubles lo, Doubles hi) noexcept
 {
     const auto half = broadcast (0.5);
     const auto t = toFloat (lo - floor (lo + half), hi - floor (hi + half));
@@ -35,19 +40,19 @@ HALVANE_INLINE F4 sineFromTurns (D2 lo, D2 hi) noexcept
     return y + broadcast (0.225f) * (y * abs (y) - y);
 }
 
-HALVANE_INLINE F4 sineOfPhase (D2 lo, D2 hi) noexcept
+HALVANE_INLINE Floats sineOfPhase (Doubles lo, Doubles hi) noexcept
 {
     const auto turn = broadcast (twoPi);
     return sineFromTurns (lo / turn, hi / turn);
 }
 
-HALVANE_INLINE F4 cosineOfPhase (D2 lo, D2 hi) noexcept
+HALVANE_INLINE Floats cosineOfPhase (Doubles lo, Doubles hi) noexcept
 {
     const auto quarter = broadcast (halfPi);
     return sineOfPhase (lo + quarter, hi + quarter);
 }
 
-HALVANE_INLINE F4 tanh (F4 x) noexcept
+HALVANE_INLINE Floats tanh (Floats x) noexcept
 {
     const auto x2 = x * x;
     const auto numerator = x * (broadcast (135135.0f) + x2 * (broadcast (17325.0f) + x2 * (broadcast (378.0f) + x2)));
@@ -56,13 +61,13 @@ HALVANE_INLINE F4 tanh (F4 x) noexcept
     return select (lessOrEqual (x, broadcast (-4.0f)), broadcast (-1.0f), r);
 }
 
-HALVANE_INLINE F4 clamp (F4 x, float lo, float hi) noexcept
+HALVANE_INLINE Floats clamp (Floats x, float lo, float hi) noexcept
 {
     const auto low = broadcast (lo), high = broadcast (hi);
     return select (lessThan (x, low), low, select (greaterThan (x, high), high, x));
 }
 
-HALVANE_INLINE F4 shapeLimiter (F4 x) noexcept
+HALVANE_INLINE Floats shapeLimiter (Floats x) noexcept
 {
     x = clamp (x, -1.25f, 1.25f);
     const auto a = abs (x);
@@ -75,10 +80,10 @@ HALVANE_INLINE F4 shapeLimiter (F4 x) noexcept
 // cos 3x, cos 5x and cos 7x from cos x, the triangle's upper partials.
 struct OddCosines
 {
-    F4 c3, c5, c7;
+    Floats c3, c5, c7;
 };
 
-HALVANE_INLINE OddCosines oddCosines (F4 c) noexcept
+HALVANE_INLINE OddCosines oddCosines (Floats c) noexcept
 {
     const auto c2 = c * c;
     return { broadcast (4.0f) * c2 * c - broadcast (3.0f) * c,
@@ -86,14 +91,14 @@ HALVANE_INLINE OddCosines oddCosines (F4 c) noexcept
              broadcast (64.0f) * c2 * c2 * c2 * c - broadcast (112.0f) * c2 * c2 * c + broadcast (56.0f) * c2 * c - broadcast (7.0f) * c };
 }
 
-HALVANE_INLINE F4 triangleFromCosine (F4 c) noexcept
+HALVANE_INLINE Floats triangleFromCosine (Floats c) noexcept
 {
     const auto [c3, c5, c7] = oddCosines (c);
 
     return broadcast (-0.81056947f) * (c + c3 / broadcast (9.0f) + c5 / broadcast (25.0f) + c7 / broadcast (49.0f));
 }
 
-HALVANE_INLINE F4 softSawFromSineCosine (F4 s, F4 c) noexcept
+HALVANE_INLINE Floats softSawFromSineCosine (Floats s, Floats c) noexcept
 {
     const auto sin2 = broadcast (2.0f) * s * c;
     const auto sin3 = broadcast (3.0f) * s - broadcast (4.0f) * s * s * s;
@@ -104,7 +109,7 @@ HALVANE_INLINE F4 softSawFromSineCosine (F4 s, F4 c) noexcept
 
 // The scalar pulseFromTurns on two lanes, before its (float) and 0.92. The edge corrections run only when a
 // lane sits on an edge, and then as selects, so every lane sees the scalar steps in their order.
-HALVANE_INLINE D2 pulseFromTurns (D2 x, D2 width, D2 increment) noexcept
+HALVANE_INLINE Doubles pulseFromTurns (Doubles x, Doubles width, Doubles increment) noexcept
 {
     const auto one = broadcast (1.0);
     const auto t = x - floor (x);
@@ -168,7 +173,7 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
     constexpr bool pulse = wave == 1 || wave == 4;
 
     // Padding lanes render harmless zeros and are never read back.
-    const auto padded = (lanes.count + 3) & ~3;
+    const auto padded = (lanes.count + floatLanes - 1) & ~(floatLanes - 1);
 
     for (int i = lanes.count; i < padded; ++i)
     {
@@ -183,11 +188,11 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
 
     const auto turn = broadcast (twoPi);
 
-    for (int i = 0; i < padded; i += 4)
+    for (int i = 0; i < padded; i += floatLanes)
     {
-        const auto pLo = load (lanes.phase + i), pHi = load (lanes.phase + i + 2);
-        F4 s {}, c {}, w {};
-        D2 xLo {}, xHi {};
+        const auto pLo = load (lanes.phase + i), pHi = load (lanes.phase + i + doubleLanes);
+        Floats s {}, c {}, w {};
+        Doubles xLo {}, xHi {};
 
         if constexpr (needsTurns)
         {
@@ -209,7 +214,7 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
         {
             const auto width = clamp (load (lanes.pulseWidth + i), 0.05f, 0.95f);
             const auto yLo = pulseFromTurns (xLo, lowToDouble (width), load (lanes.increment + i));
-            const auto yHi = pulseFromTurns (xHi, highToDouble (width), load (lanes.increment + i + 2));
+            const auto yHi = pulseFromTurns (xHi, highToDouble (width), load (lanes.increment + i + doubleLanes));
             w = toFloat (yLo, yHi) * broadcast (0.92f) * load (lanes.waveGain + i);
         }
         else if constexpr (wave == 2)
@@ -227,7 +232,7 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
                 + broadcast (0.1f) * sineOfPhase (three * pLo, three * pHi);
         }
 
-        F4 shaped;
+        Floats shaped;
 
         if constexpr (region == ShapeRegion::neutral)
         {
@@ -259,10 +264,10 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
 
         store (lanes.out + i, shaped);
 
-        const auto dLo = load (lanes.increment + i), dHi = load (lanes.increment + i + 2);
+        const auto dLo = load (lanes.increment + i), dHi = load (lanes.increment + i + doubleLanes);
         const auto aLo = pLo + dLo, aHi = pHi + dHi;
         store (lanes.phase + i, select (greaterOrEqual (aLo, turn), aLo - turn, aLo));
-        store (lanes.phase + i + 2, select (greaterOrEqual (aHi, turn), aHi - turn, aHi));
+        store (lanes.phase + i + doubleLanes, select (greaterOrEqual (aHi, turn), aHi - turn, aHi));
     }
 }
 
@@ -396,8 +401,9 @@ void renderVoicesForWave (unfaded::ShapeRegion region, const OscillatorVoice* vo
 } // namespace batch
 
 // Each voice's renderUnisonOscillatorPlain result in out[v], for voices that share wave, shape and a
-// unison count of 1 to 16.
-inline void renderOscillatorVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept
+// unison count of 1 to 16, in this form's lanes.
+inline void renderOscillatorVoicesInLanes (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape,
+                                           float* out) noexcept
 {
     const auto limit = wave > 4 ? unfaded::maxBlendIncrement : unfaded::maxIncrement;
     const auto region = unfaded::shapeRegionOf (shape);
@@ -412,5 +418,21 @@ inline void renderOscillatorVoices (const OscillatorVoice* voices, int numVoices
         default: batch::renderVoicesForWave<5> (region, voices, numVoices, numUnison, wave, shape, limit, out); return;
     }
 }
+
+#if ! HALVANE_VOICE_AVX2
+// The same in the widest lanes this machine runs: AVX2 where the CPU has it, else this form.
+inline void renderOscillatorVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept
+{
+ #if HALVANE_VOICE_SSE2
+    if (avx2LanesAvailable())
+    {
+        renderOscillatorVoicesAvx2 (voices, numVoices, numUnison, wave, shape, out);
+        return;
+    }
+ #endif
+
+    renderOscillatorVoicesInLanes (voices, numVoices, numUnison, wave, shape, out);
+}
+#endif
 } // namespace HALVANE_VOICE_LANES
 } // namespace halvane::kernels

@@ -10,7 +10,13 @@
 #include <cstring>
 
 // A test may define HALVANE_VOICE_SSE2 as 0 to run the portable form on an SSE2 machine; the inline
-// namespace keeps the two forms apart when both are linked into one program.
+// namespace keeps the forms apart when several are linked into one program. HALVANE_VOICE_AVX2 set to 1
+// gives eight float and four double lanes; only a source file compiled for AVX2 sets it, and the program
+// calls that form only on a CPU that has AVX2 (VoiceLanesAvx2.h).
+#ifndef HALVANE_VOICE_AVX2
+ #define HALVANE_VOICE_AVX2 0
+#endif
+
 #ifndef HALVANE_VOICE_SSE2
  #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
   #define HALVANE_VOICE_SSE2 1
@@ -19,7 +25,10 @@
  #endif
 #endif
 
-#if HALVANE_VOICE_SSE2
+#if HALVANE_VOICE_AVX2
+ #include <immintrin.h>
+ #define HALVANE_VOICE_LANES avx2Lanes
+#elif HALVANE_VOICE_SSE2
  #include <emmintrin.h>
  #define HALVANE_VOICE_LANES sse2Lanes
 #else
@@ -36,7 +45,80 @@ namespace halvane::simd
 {
 inline namespace HALVANE_VOICE_LANES
 {
-#if HALVANE_VOICE_SSE2
+#if HALVANE_VOICE_AVX2
+
+// Eight float lanes and four double lanes; a kernel written for Floats and Doubles steps floatLanes at a time.
+struct F8
+{
+    __m256 v;
+};
+
+struct D4
+{
+    __m256d v;
+};
+
+using Floats = F8;
+using Doubles = D4;
+constexpr int floatLanes = 8, doubleLanes = 4;
+
+HALVANE_SIMD_INLINE F8 load (const float* p) noexcept { return { _mm256_loadu_ps (p) }; }
+HALVANE_SIMD_INLINE void store (float* p, F8 a) noexcept { _mm256_storeu_ps (p, a.v); }
+HALVANE_SIMD_INLINE F8 broadcast (float x) noexcept { return { _mm256_set1_ps (x) }; }
+HALVANE_SIMD_INLINE F8 operator+ (F8 a, F8 b) noexcept { return { _mm256_add_ps (a.v, b.v) }; }
+HALVANE_SIMD_INLINE F8 operator- (F8 a, F8 b) noexcept { return { _mm256_sub_ps (a.v, b.v) }; }
+HALVANE_SIMD_INLINE F8 operator* (F8 a, F8 b) noexcept { return { _mm256_mul_ps (a.v, b.v) }; }
+HALVANE_SIMD_INLINE F8 operator/ (F8 a, F8 b) noexcept { return { _mm256_div_ps (a.v, b.v) }; }
+
+// Ordered comparisons: false for NaN, as in C++ and as the SSE2 form's.
+HALVANE_SIMD_INLINE F8 lessThan (F8 a, F8 b) noexcept { return { _mm256_cmp_ps (a.v, b.v, _CMP_LT_OQ) }; }
+HALVANE_SIMD_INLINE F8 lessOrEqual (F8 a, F8 b) noexcept { return { _mm256_cmp_ps (a.v, b.v, _CMP_LE_OQ) }; }
+HALVANE_SIMD_INLINE F8 greaterThan (F8 a, F8 b) noexcept { return { _mm256_cmp_ps (a.v, b.v, _CMP_GT_OQ) }; }
+HALVANE_SIMD_INLINE F8 greaterOrEqual (F8 a, F8 b) noexcept { return { _mm256_cmp_ps (a.v, b.v, _CMP_GE_OQ) }; }
+HALVANE_SIMD_INLINE F8 select (F8 mask, F8 a, F8 b) noexcept { return { _mm256_blendv_ps (b.v, a.v, mask.v) }; }
+HALVANE_SIMD_INLINE F8 abs (F8 a) noexcept { return { _mm256_andnot_ps (_mm256_set1_ps (-0.0f), a.v) }; }
+
+HALVANE_SIMD_INLINE D4 load (const double* p) noexcept { return { _mm256_loadu_pd (p) }; }
+HALVANE_SIMD_INLINE void store (double* p, D4 a) noexcept { _mm256_storeu_pd (p, a.v); }
+HALVANE_SIMD_INLINE D4 broadcast (double x) noexcept { return { _mm256_set1_pd (x) }; }
+HALVANE_SIMD_INLINE D4 operator+ (D4 a, D4 b) noexcept { return { _mm256_add_pd (a.v, b.v) }; }
+HALVANE_SIMD_INLINE D4 operator- (D4 a, D4 b) noexcept { return { _mm256_sub_pd (a.v, b.v) }; }
+HALVANE_SIMD_INLINE D4 operator* (D4 a, D4 b) noexcept { return { _mm256_mul_pd (a.v, b.v) }; }
+HALVANE_SIMD_INLINE D4 operator/ (D4 a, D4 b) noexcept { return { _mm256_div_pd (a.v, b.v) }; }
+HALVANE_SIMD_INLINE D4 greaterOrEqual (D4 a, D4 b) noexcept { return { _mm256_cmp_pd (a.v, b.v, _CMP_GE_OQ) }; }
+HALVANE_SIMD_INLINE D4 lessThan (D4 a, D4 b) noexcept { return { _mm256_cmp_pd (a.v, b.v, _CMP_LT_OQ) }; }
+HALVANE_SIMD_INLINE D4 greaterThan (D4 a, D4 b) noexcept { return { _mm256_cmp_pd (a.v, b.v, _CMP_GT_OQ) }; }
+HALVANE_SIMD_INLINE D4 maskOr (D4 a, D4 b) noexcept { return { _mm256_or_pd (a.v, b.v) }; }
+// a and not b
+HALVANE_SIMD_INLINE D4 maskAndNot (D4 a, D4 b) noexcept { return { _mm256_andnot_pd (b.v, a.v) }; }
+HALVANE_SIMD_INLINE bool any (D4 mask) noexcept { return _mm256_movemask_pd (mask.v) != 0; }
+HALVANE_SIMD_INLINE bool any (F8 mask) noexcept { return _mm256_movemask_ps (mask.v) != 0; }
+HALVANE_SIMD_INLINE D4 abs (D4 a) noexcept { return { _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v) }; }
+HALVANE_SIMD_INLINE D4 select (D4 mask, D4 a, D4 b) noexcept { return { _mm256_blendv_pd (b.v, a.v, mask.v) }; }
+
+// Two double masks as one eight-lane float mask: each 64-bit lane's low half, packed in lane order.
+HALVANE_SIMD_INLINE F8 narrowMask (D4 lo, D4 hi) noexcept
+{
+    const auto evens = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+    const auto low = _mm256_permutevar8x32_ps (_mm256_castpd_ps (lo.v), evens);
+    const auto high = _mm256_permutevar8x32_ps (_mm256_castpd_ps (hi.v), evens);
+    return { _mm256_insertf128_ps (low, _mm256_castps256_ps128 (high), 1) };
+}
+
+// std::floor exactly, NaN, infinities and the sign of zero included.
+HALVANE_SIMD_INLINE D4 floor (D4 a) noexcept { return { _mm256_round_pd (a.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC) }; }
+
+// (float) of two groups of four doubles: lanes 0-3 from lo, 4-7 from hi.
+HALVANE_SIMD_INLINE F8 toFloat (D4 lo, D4 hi) noexcept
+{
+    return { _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (lo.v)), _mm256_cvtpd_ps (hi.v), 1) };
+}
+
+// (double) of lanes 0-3 and of lanes 4-7.
+HALVANE_SIMD_INLINE D4 lowToDouble (F8 a) noexcept { return { _mm256_cvtps_pd (_mm256_castps256_ps128 (a.v)) }; }
+HALVANE_SIMD_INLINE D4 highToDouble (F8 a) noexcept { return { _mm256_cvtps_pd (_mm256_extractf128_ps (a.v, 1)) }; }
+
+#elif HALVANE_VOICE_SSE2
 
 struct F4
 {
@@ -47,6 +129,10 @@ struct D2
 {
     __m128d v;
 };
+
+using Floats = F4;
+using Doubles = D2;
+constexpr int floatLanes = 4, doubleLanes = 2;
 
 HALVANE_SIMD_INLINE F4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
 HALVANE_SIMD_INLINE F4 set (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
@@ -166,6 +252,10 @@ struct D2
 {
     double v[2];
 };
+
+using Floats = F4;
+using Doubles = D2;
+constexpr int floatLanes = 4, doubleLanes = 2;
 
 template <typename V, typename Op>
 V lanewise (V a, V b, Op op) noexcept

@@ -1,0 +1,122 @@
+// The batched oscillators and source layers in AVX2 lanes. Only this file's lane code is built for AVX2: everything it
+// shares with the rest of the program (the scalar kernels, the standard library) is included first and
+// built for the baseline, so no AVX2 copy of a shared inline function can stand in for the baseline one
+// at link time. The program calls in here only after avx2LanesAvailable().
+
+#include "processor/engine/kernels/VoiceKernels.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(_M_X64)
+ #define HALVANE_AVX2_BUILD 1
+ #include <immintrin.h>
+ #if defined(_MSC_VER) && ! defined(__clang__)
+  #include <intrin.h>
+ #endif
+#else
+ #define HALVANE_AVX2_BUILD 0
+#endif
+
+#if HALVANE_AVX2_BUILD
+ #if defined(__clang__)
+  #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+ #elif defined(__GNUC__)
+  #pragma GCC push_options
+  #pragma GCC target("avx2")
+ #endif
+ #define HALVANE_VOICE_AVX2 1
+#endif
+
+#include "processor/engine/kernels/VoiceWaveLanes.h"
+
+#if HALVANE_AVX2_BUILD
+namespace halvane::kernels
+{
+void renderOscillatorVoicesAvx2 (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept
+{
+    avx2Lanes::renderOscillatorVoicesInLanes (voices, numVoices, numUnison, wave, shape, out);
+}
+
+void renderSubLanesAvx2 (const double* phases, const double* increments, const float* gain, const float* level, int count, float b,
+                         float subLevel, float* out) noexcept
+{
+    avx2Lanes::layers::renderSubLanes (phases, increments, gain, level, count, b, subLevel, out);
+}
+
+void renderShimmerLanesAvx2 (const double* phases, const double* increments, const float* level, int count, float colourBipolar,
+                             float shimmerLevel, float* out) noexcept
+{
+    avx2Lanes::layers::renderShimmerLanes (phases, increments, level, count, colourBipolar, shimmerLevel, out);
+}
+
+void renderTextureLanesAvx2 (const double* phases, const float* gain, const float* level, int count, float colour, float textureLevel,
+                             float* out) noexcept
+{
+    avx2Lanes::layers::renderTextureLanes (phases, gain, level, count, colour, textureLevel, out);
+}
+} // namespace halvane::kernels
+
+ #if defined(__clang__)
+  #pragma clang attribute pop
+ #elif defined(__GNUC__)
+  #pragma GCC pop_options
+ #endif
+#endif
+
+namespace halvane::kernels
+{
+namespace
+{
+bool cpuHasAvx2() noexcept
+{
+#if ! HALVANE_AVX2_BUILD
+    return false;
+#elif defined(_MSC_VER) && ! defined(__clang__)
+    int info[4] {};
+    __cpuid (info, 0);
+
+    if (info[0] < 7)
+        return false;
+
+    __cpuid (info, 1);
+    const auto osSavesYmm = (info[2] & (1 << 27)) != 0 && (info[2] & (1 << 28)) != 0 && (_xgetbv (0) & 6) == 6;
+    __cpuidex (info, 7, 0);
+    return osSavesYmm && (info[1] & (1 << 5)) != 0;
+#else
+    // libgcc counts AVX2 only where the system also saves the wide registers.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+#endif
+}
+
+// Read once when the program loads, so the audio thread only reads a flag.
+const bool hasAvx2 = cpuHasAvx2();
+} // namespace
+
+bool avx2LanesAvailable() noexcept { return hasAvx2; }
+
+#if ! HALVANE_AVX2_BUILD
+void renderOscillatorVoicesAvx2 (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept
+{
+    renderOscillatorVoicesInLanes (voices, numVoices, numUnison, wave, shape, out);
+}
+
+void renderSubLanesAvx2 (const double* phases, const double* increments, const float* gain, const float* level, int count, float b,
+                         float subLevel, float* out) noexcept
+{
+    layers::renderSubLanes (phases, increments, gain, level, count, b, subLevel, out);
+}
+
+void renderShimmerLanesAvx2 (const double* phases, const double* increments, const float* level, int count, float colourBipolar,
+                             float shimmerLevel, float* out) noexcept
+{
+    layers::renderShimmerLanes (phases, increments, level, count, colourBipolar, shimmerLevel, out);
+}
+
+void renderTextureLanesAvx2 (const double* phases, const float* gain, const float* level, int count, float colour, float textureLevel,
+                             float* out) noexcept
+{
+    layers::renderTextureLanes (phases, gain, level, count, colour, textureLevel, out);
+}
+#endif
+} // namespace halvane::kernels
