@@ -4,6 +4,7 @@
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/FilterCharacterDisplay.h"
+#include "editor/pages/ModulePanel.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -83,6 +84,21 @@ juce::Rectangle<int> grownForRepaint (juce::Rectangle<int> area)
 }
 
 int titleWidth (const juce::String& title) { return juce::roundToInt (textWidth (makeFont (titleFontHeight), title)); }
+
+const modulepanel::Style panelStyle { 0.5f,
+                                      12.0f,
+                                      0.32f,
+                                      0.11f,
+                                      juce::Colour (9, 12, 18).withAlpha (0.96f),
+                                      0.44,
+                                      juce::Colour (14, 17, 25).withAlpha (0.92f),
+                                      0.8,
+                                      juce::Colour (10, 13, 20).withAlpha (0.96f),
+                                      0.30f,
+                                      1.2f,
+                                      0.055f,
+                                      10.0f };
+
 } // namespace
 
 FilterPage::FilterPage (HalvaneStrellAudioProcessor& processor)
@@ -372,26 +388,7 @@ void FilterPage::drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, con
     if (bounds.isEmpty())
         return;
 
-    const auto b = bounds.toFloat();
-    const juce::Rectangle<float> r { b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f),
-                                     std::max (b.getHeight() - 1.0f, 0.0f) };
-
-    g.setColour (juce::Colours::black.withAlpha (0.32f));
-    g.fillRoundedRectangle (r.translated (0.0f, 3.0f), 12.0f);
-
-    juce::ColourGradient body (colour.withAlpha (0.11f), r.getTopLeft(), juce::Colour (9, 12, 18).withAlpha (0.96f), r.getBottomRight(),
-                               false);
-    body.addColour (0.44, juce::Colour (14, 17, 25).withAlpha (0.92f));
-    body.addColour (0.8, juce::Colour (10, 13, 20).withAlpha (0.96f));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (r, 12.0f);
-
-    g.setColour (colour.withAlpha (0.30f));
-    g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f),
-                            12.0f, 1.2f);
-    g.setColour (juce::Colours::white.withAlpha (0.055f));
-    g.drawRoundedRectangle (r.getX() + 2.0f, r.getY() + 2.0f, std::max (r.getWidth() - 4.0f, 0.0f), std::max (r.getHeight() - 4.0f, 0.0f),
-                            10.0f, 1.0f);
+    modulepanel::drawBody (g, bounds, colour, panelStyle);
 
     const juce::Rectangle<int> band { bounds.getX() + 12, bounds.getY(), std::max (bounds.getWidth() - 24, 0),
                                       std::min (bounds.getHeight(), 26) };
