@@ -103,9 +103,9 @@ FilterPage::FilterPage (HalvaneStrellAudioProcessor& processor)
     configureComboBox (comboBoxes[5], { "12 dB", "24 dB" });
     configureComboBox (comboBoxes[6], { "Serial", "Parallel", "Split" });
 
-    configureToggleButton (switches[0], "ON / OFF");
-    configureToggleButton (switches[1], "ON / OFF");
-    configureToggleButton (switches[2], "ENV");
+    configureHeaderToggle (switches[0], "ON / OFF", 0.78f);
+    configureHeaderToggle (switches[1], "ON / OFF", 0.78f);
+    configureHeaderToggle (switches[2], "ENV", 0.78f);
 
     switches[0].onClick = [this] { repaint (filterOneArea); };
     switches[1].onClick = [this] { repaint (filterTwoArea); };
@@ -196,16 +196,6 @@ void FilterPage::configureComboBox (juce::ComboBox& box, std::initializer_list<c
     box.setColour (juce::ComboBox::arrowColourId, juce::Colours::white.withAlpha (0.66f));
     box.setJustificationType (juce::Justification::centred);
     box.setLookAndFeel (&halvaneComboLookAndFeel());
-}
-
-void FilterPage::configureToggleButton (juce::TextButton& button, const juce::String& text)
-{
-    button.setButtonText (text);
-    button.setComponentID ("filter-header-toggle");
-    button.setClickingTogglesState (true);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.20f));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (0.78f));
-    button.setLookAndFeel (&halvaneButtonLookAndFeel());
 }
 
 float FilterPage::getParameterValue (const char* parameterId, float fallback) const

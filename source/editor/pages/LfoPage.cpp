@@ -229,7 +229,7 @@ LfoPage::LfoPage (HalvaneStrellAudioProcessor& processor) : processorRef (proces
 
     for (auto* toggle : toggles)
     {
-        configureToggleButton (*toggle);
+        configureHeaderToggle (*toggle, "ON / OFF", 0.72f);
         addAndMakeVisible (*toggle);
     }
 
@@ -274,16 +274,6 @@ void LfoPage::configureComboBox (juce::ComboBox& box, std::initializer_list<cons
     box.setColour (juce::ComboBox::arrowColourId, juce::Colours::white.withAlpha (0.62f));
     box.setJustificationType (juce::Justification::centred);
     box.setLookAndFeel (&halvaneComboLookAndFeel());
-}
-
-void LfoPage::configureToggleButton (juce::TextButton& button)
-{
-    button.setButtonText ("ON / OFF");
-    button.setComponentID ("filter-header-toggle");
-    button.setClickingTogglesState (true);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.20f));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (0.72f));
-    button.setLookAndFeel (&halvaneButtonLookAndFeel());
 }
 
 void LfoPage::bindParameters()

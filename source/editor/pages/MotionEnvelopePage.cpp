@@ -82,7 +82,7 @@ MotionEnvelopePage::MotionEnvelopePage (HalvaneStrellAudioProcessor& processor)
 
     for (auto& toggle : enableToggles)
     {
-        configureToggleButton (toggle);
+        configureHeaderToggle (toggle, "ON / OFF", 0.72f);
         addAndMakeVisible (toggle);
     }
 
@@ -122,16 +122,6 @@ MotionEnvelopePage::~MotionEnvelopePage()
 
     for (auto& toggle : enableToggles)
         toggle.setLookAndFeel (nullptr);
-}
-
-void MotionEnvelopePage::configureToggleButton (juce::TextButton& button)
-{
-    button.setButtonText ("ON / OFF");
-    button.setComponentID ("filter-header-toggle");
-    button.setClickingTogglesState (true);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.20f));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (0.72f));
-    button.setLookAndFeel (&halvaneButtonLookAndFeel());
 }
 
 float MotionEnvelopePage::measureTitle (const juce::String& title) { return textWidth (makeFont (envlayout::titleFontHeight), title); }
