@@ -200,13 +200,7 @@ void FilterPage::configureComboBox (juce::ComboBox& box, std::initializer_list<c
 
 float FilterPage::getParameterValue (const char* parameterId, float fallback) const
 {
-    if (const auto* raw = processorRef.getParameterTree().getRawParameterValue (parameterId))
-    {
-        const auto value = raw->load (std::memory_order_relaxed);
-        return std::isfinite (value) ? value : fallback;
-    }
-
-    return fallback;
+    return readRawValue (processorRef.getParameterTree(), parameterId).value_or (fallback);
 }
 
 //==============================================================================
