@@ -148,6 +148,23 @@ juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area)
                          (juce::uint8) juce::roundToInt (b / n), (juce::uint8) juce::roundToInt (a / n));
 }
 
+int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int n = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            n += (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
+                  && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
+                     ? 1
+                     : 0;
+        }
+
+    return n;
+}
+
 int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int threshold)
 {
     area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
