@@ -1,20 +1,9 @@
 #include "editor/support/EditorHarness.h"
 
+#include "editor/support/MessagePumpStep.h"
+
 #include <cmath>
 #include <cstdlib>
-
-#if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-#else
-namespace juce
-{
-// JUCE's own message pump step (juce_linux_Messaging.cpp); not in a public header.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-#endif
 
 namespace halvane::test::editor
 {
@@ -230,12 +219,7 @@ int pumpMessages (int maxMessages)
 {
     int handled = 0;
 
-    while (handled < maxMessages
-           && juce::
-#if JUCE_MAJOR_VERSION >= 8
-               detail::
-#endif
-                   dispatchNextMessageOnSystemQueue (true))
+    while (handled < maxMessages && dispatchNextSystemMessage (true))
         ++handled;
 
     return handled;
