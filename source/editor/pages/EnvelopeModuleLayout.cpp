@@ -1,5 +1,6 @@
 #include "editor/pages/EnvelopeModuleLayout.h"
 
+#include "editor/look/Fonts.h"
 #include "editor/pages/ModulePanel.h"
 
 namespace halvane::editor::envlayout
@@ -70,5 +71,22 @@ std::array<ModuleLayout, 4> layoutModules (juce::Rectangle<int> bounds) noexcept
 void drawModuleBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent)
 {
     modulepanel::drawBody (g, area, accent, panelStyle);
+}
+
+void drawModuleHeader (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                       juce::Colour accent, int titleWidth, int gapAfterTitle)
+{
+    const auto innerWidth = std::max (area.getWidth() - 24, 0);
+    const auto bandHeight = std::min (std::max (area.getHeight(), 0), headerHeight);
+    const auto subtitleX = area.getX() + 12 + titleWidth + gapAfterTitle;
+
+    g.setColour (accent.brighter (0.18f).withAlpha (0.90f));
+    g.setFont (makeFont (titleFontHeight));
+    g.drawFittedText (title, { area.getX() + 12, area.getY(), titleWidth, bandHeight }, juce::Justification::centredLeft, 1);
+
+    g.setColour (juce::Colours::white.withAlpha (0.40f));
+    g.setFont (makeFont (subtitleFontHeight));
+    g.drawFittedText (subtitle, { subtitleX, area.getY(), std::max (innerWidth - titleWidth - gapAfterTitle, 0), bandHeight },
+                      juce::Justification::centredRight, 1);
 }
 } // namespace halvane::editor::envlayout

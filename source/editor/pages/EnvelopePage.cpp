@@ -1,7 +1,6 @@
 #include "editor/pages/EnvelopePage.h"
 
 #include "editor/ParameterHelpers.h"
-#include "editor/look/Fonts.h"
 #include "editor/pages/EnvelopeModuleLayout.h"
 #include "editor/pages/KnobTable.h"
 #include "editor/pages/LiveTelemetry.h"
@@ -185,16 +184,6 @@ void EnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, con
     envlayout::drawModuleBody (g, area, accent);
 
     const auto innerWidth = std::max (area.getWidth() - 24, 0);
-    const auto bandHeight = std::min (std::max (area.getHeight(), 0), envlayout::headerHeight);
-    const auto titleWidth = std::min (2 * innerWidth / 5, innerWidth);
-
-    g.setColour (accent.brighter (0.18f).withAlpha (0.90f));
-    g.setFont (makeFont (envlayout::titleFontHeight));
-    g.drawFittedText (title, { area.getX() + 12, area.getY(), titleWidth, bandHeight }, juce::Justification::centredLeft, 1);
-
-    g.setColour (juce::Colours::white.withAlpha (0.40f));
-    g.setFont (makeFont (envlayout::subtitleFontHeight));
-    g.drawFittedText (subtitle, { area.getX() + 12 + titleWidth, area.getY(), innerWidth - titleWidth, bandHeight },
-                      juce::Justification::centredRight, 1);
+    envlayout::drawModuleHeader (g, area, title, subtitle, accent, std::min (2 * innerWidth / 5, innerWidth), 0);
 }
 } // namespace halvane::editor
