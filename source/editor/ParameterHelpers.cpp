@@ -54,6 +54,19 @@ void configureDoubleClickResetIfSlider (juce::AudioProcessorValueTreeState& tree
         slider.setDoubleClickReturnValue (true, *value, {});
 }
 
+std::optional<float> readRawValue (const juce::AudioProcessorValueTreeState& tree, juce::StringRef parameterId)
+{
+    if (const auto* raw = tree.getRawParameterValue (parameterId))
+    {
+        const auto value = raw->load (std::memory_order_relaxed);
+
+        if (std::isfinite (value))
+            return value;
+    }
+
+    return std::nullopt;
+}
+
 int readPerformanceMode (const juce::AudioProcessorValueTreeState& tree)
 {
     if (const auto* mode = tree.getRawParameterValue ("performanceMode"))

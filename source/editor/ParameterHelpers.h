@@ -29,6 +29,9 @@ void configureDoubleClickResetIfSlider (juce::AudioProcessorValueTreeState& tree
 // clamped; without a finite mode, 2 when the legacy cpuSaver switch is on, else 1.
 int readPerformanceMode (const juce::AudioProcessorValueTreeState& tree);
 
+// The parameter's current raw value, or nothing when the tree lacks the id or the value is not finite.
+std::optional<float> readRawValue (const juce::AudioProcessorValueTreeState& tree, juce::StringRef parameterId);
+
 // The attachment for the id, complete when it returns (the control has the parameter's range and
 // value), or an empty pointer when the id is missing. Sliders then get the double-click rule.
 template <typename AttachmentType, typename ComponentType>

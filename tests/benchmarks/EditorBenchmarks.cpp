@@ -6,6 +6,7 @@
 #include "editor/controls/MacroOrb.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
+#include "editor/support/MessagePumpStep.h"
 #include "editor/visuals/VisionPainter.h"
 
 #include <benchmark/benchmark.h>
@@ -14,19 +15,6 @@
 #include <cstdlib>
 #include <thread>
 #include <time.h>
-
-#if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-#else
-namespace juce
-{
-// JUCE's own message pump step (juce_linux_Messaging.cpp); not in a public header.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-#endif
 
 namespace
 {
@@ -185,11 +173,7 @@ void runMessageLoop (double seconds)
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
 
     while (juce::Time::getMillisecondCounterHiRes() < end)
-#if JUCE_MAJOR_VERSION >= 8
-        juce::detail::dispatchNextMessageOnSystemQueue (false);
-#else
-        juce::dispatchNextMessageOnSystemQueue (false);
-#endif
+        halvane::test::editor::dispatchNextSystemMessage (false);
 }
 
 double threadCpuSeconds()

@@ -29,23 +29,6 @@ int countColourful (const juce::Image& image, juce::Rectangle<int> area, float m
     return n;
 }
 
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int n = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
-            n += (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                  && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
-                     ? 1
-                     : 0;
-        }
-
-    return n;
-}
-
 // The editor on `page` in a window; renders after running the page's timer.
 struct PageOnScreen
 {

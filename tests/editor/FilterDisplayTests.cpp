@@ -18,35 +18,6 @@ namespace
 const juce::Colour background (10, 12, 18);
 const juce::Rectangle<int> displayArea { 0, 0, 542, 91 };
 
-// A processor whose tree holds only the parameters a test gives it.
-class TreeHost final : public juce::AudioProcessor
-{
-public:
-    explicit TreeHost (juce::AudioProcessorValueTreeState::ParameterLayout layout = {})
-        : tree (*this, nullptr, "Parameters", std::move (layout))
-    {}
-
-    const juce::String getName() const override { return "TreeHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
-
 response::ParameterInputs inputs (int mode, int slope, int model, int performanceMode, bool enabled = true)
 {
     response::ParameterInputs in;
@@ -91,22 +62,6 @@ juce::Image paintCharacter (const character::Inputs& in, float phase)
     return renderWith (542, 91, background, 1.0f, [&] (juce::Graphics& g) { character::draw (g, displayArea, in, phase); });
 }
 
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int n = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
-            n += (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                  && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
-                     ? 1
-                     : 0;
-        }
-
-    return n;
-}
 } // namespace
 
 //==============================================================================

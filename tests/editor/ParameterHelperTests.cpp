@@ -34,33 +34,6 @@ double expectedResetValue (const juce::String& id)
     return 0.0;
 }
 
-// A processor whose tree holds only the parameters a test gives it.
-class TreeHost final : public juce::AudioProcessor
-{
-public:
-    explicit TreeHost (juce::AudioProcessorValueTreeState::ParameterLayout layout) : tree (*this, nullptr, "Parameters", std::move (layout))
-    {}
-
-    const juce::String getName() const override { return "TreeHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
 } // namespace
 
 TEST (ParameterHelpers, AMissingIdLeavesTheControlAloneAndSaysNothing)

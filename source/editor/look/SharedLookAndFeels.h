@@ -13,4 +13,7 @@ namespace halvane::editor
 {
 HalvaneButtonLookAndFeel& halvaneButtonLookAndFeel();
 HalvaneComboLookAndFeel& halvaneComboLookAndFeel();
+
+// An on/off switch in a module header: toggles on click, drawn by the shared button look.
+void configureHeaderToggle (juce::TextButton& button, const juce::String& text, float textAlpha);
 } // namespace halvane::editor

@@ -1,5 +1,6 @@
 #include "editor/pages/EnvelopeGraph.h"
 
+#include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 #include "processor/PluginProcessor.h"
 
@@ -45,13 +46,7 @@ float EnvelopeGraph::getParameterValue (const juce::String& parameterId, float f
     if (parameterId.isEmpty())
         return fallback;
 
-    if (const auto* raw = processorRef.getParameterTree().getRawParameterValue (parameterId))
-    {
-        const auto value = raw->load (std::memory_order_relaxed);
-        return std::isfinite (value) ? value : fallback;
-    }
-
-    return fallback;
+    return readRawValue (processorRef.getParameterTree(), parameterId).value_or (fallback);
 }
 
 EnvelopeValues EnvelopeGraph::readValues() const

@@ -1,5 +1,8 @@
 #include "editor/pages/EnvelopeModuleLayout.h"
 
+#include "editor/look/Fonts.h"
+#include "editor/pages/ModulePanel.h"
+
 namespace halvane::editor::envlayout
 {
 namespace
@@ -30,6 +33,21 @@ ModuleLayout layoutModule (juce::Rectangle<int> area) noexcept
 
     return m;
 }
+
+const modulepanel::Style panelStyle { 0.0f,
+                                      13.0f,
+                                      0.30f,
+                                      0.10f,
+                                      juce::Colour (9, 12, 18).withAlpha (0.95f),
+                                      0.42,
+                                      juce::Colour (14, 17, 25).withAlpha (0.92f),
+                                      0.82,
+                                      juce::Colour (10, 13, 20).withAlpha (0.96f),
+                                      0.30f,
+                                      1.2f,
+                                      0.06f,
+                                      11.0f };
+
 } // namespace
 
 std::array<ModuleLayout, 4> layoutModules (juce::Rectangle<int> bounds) noexcept
@@ -52,21 +70,23 @@ std::array<ModuleLayout, 4> layoutModules (juce::Rectangle<int> bounds) noexcept
 
 void drawModuleBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent)
 {
-    const auto r = area.toFloat();
-    const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
+    modulepanel::drawBody (g, area, accent, panelStyle);
+}
 
-    g.setColour (juce::Colours::black.withAlpha (0.30f));
-    g.fillRoundedRectangle (x, y + 3.0f, w, h, 13.0f);
+void drawModuleHeader (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                       juce::Colour accent, int titleWidth, int gapAfterTitle)
+{
+    const auto innerWidth = std::max (area.getWidth() - 24, 0);
+    const auto bandHeight = std::min (std::max (area.getHeight(), 0), headerHeight);
+    const auto subtitleX = area.getX() + 12 + titleWidth + gapAfterTitle;
 
-    juce::ColourGradient body (accent.withAlpha (0.10f), x, y, juce::Colour (9, 12, 18).withAlpha (0.95f), x + w, y + h, false);
-    body.addColour (0.42, juce::Colour (14, 17, 25).withAlpha (0.92f));
-    body.addColour (0.82, juce::Colour (10, 13, 20).withAlpha (0.96f));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (r, 13.0f);
+    g.setColour (accent.brighter (0.18f).withAlpha (0.90f));
+    g.setFont (makeFont (titleFontHeight));
+    g.drawFittedText (title, { area.getX() + 12, area.getY(), titleWidth, bandHeight }, juce::Justification::centredLeft, 1);
 
-    g.setColour (accent.withAlpha (0.30f));
-    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 13.0f, 1.2f);
-    g.setColour (juce::Colours::white.withAlpha (0.06f));
-    g.drawRoundedRectangle (x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (h - 4.0f, 0.0f), 11.0f, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.40f));
+    g.setFont (makeFont (subtitleFontHeight));
+    g.drawFittedText (subtitle, { subtitleX, area.getY(), std::max (innerWidth - titleWidth - gapAfterTitle, 0), bandHeight },
+                      juce::Justification::centredRight, 1);
 }
 } // namespace halvane::editor::envlayout

@@ -1,7 +1,7 @@
 #pragma once
 
 // The 2 x 2 module grid the Env and Motion Env pages share: four module panels, each with an envelope
-// graph and a row of six knobs, and the panel body both pages paint under their headers.
+// graph and a row of six knobs, and the panel body and header both pages paint.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,4 +27,9 @@ void drawModuleBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour 
 constexpr int headerHeight = 25;
 constexpr float titleFontHeight = 11.6f;
 constexpr float subtitleFontHeight = 9.2f;
+
+// The title at the left of the header band in a box titleWidth wide, the subtitle right-aligned in what
+// is left after a further gap (where a page puts its switch).
+void drawModuleHeader (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
+                       juce::Colour accent, int titleWidth, int gapAfterTitle);
 } // namespace halvane::editor::envlayout

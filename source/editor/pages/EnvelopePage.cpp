@@ -1,8 +1,8 @@
 #include "editor/pages/EnvelopePage.h"
 
 #include "editor/ParameterHelpers.h"
-#include "editor/look/Fonts.h"
 #include "editor/pages/EnvelopeModuleLayout.h"
+#include "editor/pages/KnobTable.h"
 #include "editor/pages/LiveTelemetry.h"
 #include "processor/PluginProcessor.h"
 
@@ -54,46 +54,32 @@ const ModuleInfo modules[EnvelopePage::numModules] = {
       { "envSpectralAttack", "envSpectralDecay", "envSpectralSustain", "envSpectralRelease" } },
 };
 
-struct KnobInfo
-{
-    const char* title;
-    const char* id;
-    ValueStyle style;
-    juce::uint8 r, g, b;
-};
-
-const KnobInfo knobTable[EnvelopePage::numKnobs] = {
-    { "Attack", "attack", ValueStyle::attackTime, 224, 228, 240 },
-    { "Decay", "decay", ValueStyle::decayTime, 188, 198, 222 },
-    { "Sustain", "sustain", ValueStyle::sustainPercent, 172, 188, 220 },
-    { "Release", "release", ValueStyle::releaseTime, 216, 222, 236 },
-    { "Curve", "envAmpCurve", ValueStyle::bipolarPercent, 144, 68, 92 },
-    { "Velocity", "envAmpVelocity", ValueStyle::percent, 164, 82, 104 },
-    { "Attack", "envGestureAttack", ValueStyle::attackTime, 224, 228, 240 },
-    { "Decay", "envGestureDecay", ValueStyle::decayTime, 188, 198, 222 },
-    { "Sustain", "envGestureSustain", ValueStyle::sustainPercent, 172, 188, 220 },
-    { "Release", "envGestureRelease", ValueStyle::releaseTime, 216, 222, 236 },
-    { "Amount", "envGestureAmount", ValueStyle::signedAmountPercent, 144, 68, 92 },
-    { "Velocity", "envGestureVelocity", ValueStyle::percent, 164, 82, 104 },
-    { "Attack", "envBodyAttack", ValueStyle::attackTime, 224, 228, 240 },
-    { "Decay", "envBodyDecay", ValueStyle::decayTime, 188, 198, 222 },
-    { "Sustain", "envBodySustain", ValueStyle::sustainPercent, 172, 188, 220 },
-    { "Release", "envBodyRelease", ValueStyle::releaseTime, 216, 222, 236 },
-    { "Amount", "envBodyAmount", ValueStyle::signedAmountPercent, 82, 104, 140 },
-    { "Velocity", "envBodyVelocity", ValueStyle::percent, 156, 176, 210 },
-    { "Attack", "envSpectralAttack", ValueStyle::attackTime, 224, 228, 240 },
-    { "Decay", "envSpectralDecay", ValueStyle::decayTime, 188, 198, 222 },
-    { "Sustain", "envSpectralSustain", ValueStyle::sustainPercent, 172, 188, 220 },
-    { "Release", "envSpectralRelease", ValueStyle::releaseTime, 216, 222, 236 },
-    { "Amount", "envSpectralAmount", ValueStyle::signedAmountPercent, 144, 68, 92 },
-    { "Velocity", "envSpectralVelocity", ValueStyle::percent, 202, 212, 234 },
-};
-
-template <size_t... I>
-std::array<PageKnob, sizeof...(I)> makeKnobs (std::index_sequence<I...>)
-{
-    return { PageKnob (knobTable[I].title, juce::Colour (knobTable[I].r, knobTable[I].g, knobTable[I].b), knobTable[I].style)... };
-}
+const std::array<KnobSpec, EnvelopePage::numKnobs> knobTable { {
+    { "Attack", "attack", ValueStyle::attackTime, 0xe0e4f0 },
+    { "Decay", "decay", ValueStyle::decayTime, 0xbcc6de },
+    { "Sustain", "sustain", ValueStyle::sustainPercent, 0xacbcdc },
+    { "Release", "release", ValueStyle::releaseTime, 0xd8deec },
+    { "Curve", "envAmpCurve", ValueStyle::bipolarPercent, 0x90445c },
+    { "Velocity", "envAmpVelocity", ValueStyle::percent, 0xa45268 },
+    { "Attack", "envGestureAttack", ValueStyle::attackTime, 0xe0e4f0 },
+    { "Decay", "envGestureDecay", ValueStyle::decayTime, 0xbcc6de },
+    { "Sustain", "envGestureSustain", ValueStyle::sustainPercent, 0xacbcdc },
+    { "Release", "envGestureRelease", ValueStyle::releaseTime, 0xd8deec },
+    { "Amount", "envGestureAmount", ValueStyle::signedAmountPercent, 0x90445c },
+    { "Velocity", "envGestureVelocity", ValueStyle::percent, 0xa45268 },
+    { "Attack", "envBodyAttack", ValueStyle::attackTime, 0xe0e4f0 },
+    { "Decay", "envBodyDecay", ValueStyle::decayTime, 0xbcc6de },
+    { "Sustain", "envBodySustain", ValueStyle::sustainPercent, 0xacbcdc },
+    { "Release", "envBodyRelease", ValueStyle::releaseTime, 0xd8deec },
+    { "Amount", "envBodyAmount", ValueStyle::signedAmountPercent, 0x52688c },
+    { "Velocity", "envBodyVelocity", ValueStyle::percent, 0x9cb0d2 },
+    { "Attack", "envSpectralAttack", ValueStyle::attackTime, 0xe0e4f0 },
+    { "Decay", "envSpectralDecay", ValueStyle::decayTime, 0xbcc6de },
+    { "Sustain", "envSpectralSustain", ValueStyle::sustainPercent, 0xacbcdc },
+    { "Release", "envSpectralRelease", ValueStyle::releaseTime, 0xd8deec },
+    { "Amount", "envSpectralAmount", ValueStyle::signedAmountPercent, 0x90445c },
+    { "Velocity", "envSpectralVelocity", ValueStyle::percent, 0xcad4ea },
+} };
 
 EnvelopeGraph makeGraph (HalvaneStrellAudioProcessor& processor, int module)
 {
@@ -106,7 +92,7 @@ EnvelopePage::EnvelopePage (HalvaneStrellAudioProcessor& processor)
     : processorRef (processor), masterAmpGraph (makeGraph (processor, 0)), gestureGraph (makeGraph (processor, 1)),
       bodyGraph (makeGraph (processor, 2)),
       spectralGraph (makeGraph (processor, 3)), graphs { &masterAmpGraph, &gestureGraph, &bodyGraph, &spectralGraph },
-      knobs (makeKnobs (std::make_index_sequence<numKnobs>()))
+      knobs (makeKnobs (knobTable))
 {
     setOpaque (false);
 
@@ -124,9 +110,9 @@ EnvelopePage::EnvelopePage (HalvaneStrellAudioProcessor& processor)
     for (int i = 0; i < numKnobs; ++i)
     {
         auto& slider = knobs[(size_t) i].getSlider();
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (sliderAttachments, tree, knobTable[i].id,
-                                                                                              slider);
-        gestureGuard.watch (slider, tree.getParameter (knobTable[i].id));
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (sliderAttachments, tree,
+                                                                                              knobTable[(size_t) i].parameterId, slider);
+        gestureGuard.watch (slider, tree.getParameter (knobTable[(size_t) i].parameterId));
     }
 
     startTimerHz (24);
@@ -143,7 +129,7 @@ EnvelopePage::~EnvelopePage()
 
 juce::String EnvelopePage::getKnobParameterId (int index)
 {
-    return juce::isPositiveAndBelow (index, numKnobs) ? juce::String (knobTable[index].id) : juce::String();
+    return juce::isPositiveAndBelow (index, numKnobs) ? juce::String (knobTable[(size_t) index].parameterId) : juce::String();
 }
 
 //==============================================================================
@@ -171,7 +157,7 @@ void EnvelopePage::timerCallback()
 void EnvelopePage::refreshFromProcessor()
 {
     for (int i = 0; i < numKnobs; ++i)
-        knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[i].id));
+        knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[(size_t) i].parameterId));
 
     const auto frame = readVoiceTelemetry (processorRef);
 
@@ -198,16 +184,6 @@ void EnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, con
     envlayout::drawModuleBody (g, area, accent);
 
     const auto innerWidth = std::max (area.getWidth() - 24, 0);
-    const auto bandHeight = std::min (std::max (area.getHeight(), 0), envlayout::headerHeight);
-    const auto titleWidth = std::min (2 * innerWidth / 5, innerWidth);
-
-    g.setColour (accent.brighter (0.18f).withAlpha (0.90f));
-    g.setFont (makeFont (envlayout::titleFontHeight));
-    g.drawFittedText (title, { area.getX() + 12, area.getY(), titleWidth, bandHeight }, juce::Justification::centredLeft, 1);
-
-    g.setColour (juce::Colours::white.withAlpha (0.40f));
-    g.setFont (makeFont (envlayout::subtitleFontHeight));
-    g.drawFittedText (subtitle, { area.getX() + 12 + titleWidth, area.getY(), innerWidth - titleWidth, bandHeight },
-                      juce::Justification::centredRight, 1);
+    envlayout::drawModuleHeader (g, area, title, subtitle, accent, std::min (2 * innerWidth / 5, innerWidth), 0);
 }
 } // namespace halvane::editor

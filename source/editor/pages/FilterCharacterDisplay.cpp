@@ -1,5 +1,6 @@
 #include "editor/pages/FilterCharacterDisplay.h"
 
+#include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 
 #include <cmath>
@@ -21,20 +22,7 @@ const juce::Colour c4 (246, 108, 146);
 
 float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
-std::optional<float> rawValue (const juce::AudioProcessorValueTreeState& tree, const char* id)
-{
-    if (const auto* raw = tree.getRawParameterValue (id))
-    {
-        const auto value = raw->load (std::memory_order_relaxed);
-
-        if (std::isfinite (value))
-            return value;
-    }
-
-    return std::nullopt;
-}
-
-bool switchOn (const juce::AudioProcessorValueTreeState& tree, const char* id) { return rawValue (tree, id).value_or (0.0f) >= 0.5f; }
+bool switchOn (const juce::AudioProcessorValueTreeState& tree, const char* id) { return readRawValue (tree, id).value_or (0.0f) >= 0.5f; }
 
 float hashOf (int index) noexcept
 {
@@ -47,7 +35,7 @@ juce::PathStrokeType roundStroke (float thickness) { return { thickness, juce::P
 
 std::optional<float> motionScale (const juce::AudioProcessorValueTreeState& tree)
 {
-    const auto mode = std::max (0, juce::roundToInt (rawValue (tree, "performanceMode").value_or (1.0f)));
+    const auto mode = std::max (0, juce::roundToInt (readRawValue (tree, "performanceMode").value_or (1.0f)));
 
     if (switchOn (tree, "filter1Enabled"))
         return mode <= 1 ? 1.0f : (mode == 2 ? 0.42f : 0.12f);
@@ -65,17 +53,17 @@ Inputs readInputs (const juce::AudioProcessorValueTreeState& tree, float outputA
 {
     Inputs in;
 
-    if (const auto v = rawValue (tree, "filterFormantShift"))
+    if (const auto v = readRawValue (tree, "filterFormantShift"))
         in.formant = *v < 0.0f ? -1.0f : (*v > 1.0f ? 1.0f : 2.0f * *v - 1.0f);
 
-    in.air = clamp01 (rawValue (tree, "filterAirDamping").value_or (0.5f));
-    in.low = clamp01 (rawValue (tree, "filterLowFocus").value_or (0.5f));
-    in.harmonic = clamp01 (rawValue (tree, "filterHarmonicTracking").value_or (0.5f));
-    in.stereo = clamp01 (rawValue (tree, "filterStereo").value_or (0.5f));
+    in.air = clamp01 (readRawValue (tree, "filterAirDamping").value_or (0.5f));
+    in.low = clamp01 (readRawValue (tree, "filterLowFocus").value_or (0.5f));
+    in.harmonic = clamp01 (readRawValue (tree, "filterHarmonicTracking").value_or (0.5f));
+    in.stereo = clamp01 (readRawValue (tree, "filterStereo").value_or (0.5f));
 
     if (const auto scale = motionScale (tree))
     {
-        in.motion = clamp01 (rawValue (tree, "filterMotion").value_or (0.5f) * *scale);
+        in.motion = clamp01 (readRawValue (tree, "filterMotion").value_or (0.5f) * *scale);
         in.activity = clamp01 (outputActivity);
     }
 

@@ -4,6 +4,8 @@
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/FilterCharacterDisplay.h"
+#include "editor/pages/KnobTable.h"
+#include "editor/pages/ModulePanel.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -13,40 +15,32 @@ namespace halvane::editor
 {
 namespace
 {
-struct KnobInfo
-{
-    const char* title;
-    const char* id;
-    ValueStyle style;
-    juce::uint8 r, g, b;
-};
-
-const KnobInfo knobTable[FilterPage::numKnobs] = {
-    { "Cutoff", "filter1Cutoff", ValueStyle::filterCutoff, 224, 228, 240 },
-    { "Resonance", "filter1Resonance", ValueStyle::percent, 184, 196, 222 },
-    { "Drive", "filter1Drive", ValueStyle::percent, 156, 176, 210 },
-    { "Key Track", "filter1KeyTrack", ValueStyle::percent, 172, 184, 212 },
-    { "Env Depth", "filter1EnvAmount", ValueStyle::filterEnvDepthPercent, 216, 222, 236 },
-    { "Velocity", "filter1Velocity", ValueStyle::percent, 146, 78, 102 },
-    { "Cutoff", "filter2Cutoff", ValueStyle::filterCutoff, 196, 206, 230 },
-    { "Resonance", "filter2Resonance", ValueStyle::percent, 166, 184, 218 },
-    { "Drive", "filter2Drive", ValueStyle::percent, 142, 166, 206 },
-    { "Key Track", "filter2KeyTrack", ValueStyle::percent, 158, 176, 210 },
-    { "Env Depth", "filter2EnvAmount", ValueStyle::filterEnvDepthPercent, 204, 214, 234 },
-    { "Balance", "filterBalance", ValueStyle::percent, 150, 72, 98 },
-    { "Attack", "filterEnvAttack", ValueStyle::attackTime, 148, 70, 96 },
-    { "Decay", "filterEnvDecay", ValueStyle::decayTime, 194, 204, 228 },
-    { "Sustain", "filterEnvSustain", ValueStyle::sustainPercent, 216, 222, 236 },
-    { "Release", "filterEnvRelease", ValueStyle::releaseTime, 188, 198, 222 },
-    { "Curve", "filterEnvCurve", ValueStyle::bipolarPercent, 174, 188, 218 },
-    { "Velocity", "filterEnvVelocity", ValueStyle::percent, 134, 62, 88 },
-    { "Formant", "filterFormantShift", ValueStyle::bipolarPercent, 218, 224, 238 },
-    { "Air Damping", "filterAirDamping", ValueStyle::percent, 184, 198, 224 },
-    { "Low Focus", "filterLowFocus", ValueStyle::percent, 156, 178, 216 },
-    { "Harmonic", "filterHarmonicTracking", ValueStyle::percent, 170, 188, 220 },
-    { "Stereo", "filterStereo", ValueStyle::percent, 198, 208, 230 },
-    { "Motion", "filterMotion", ValueStyle::percent, 148, 70, 96 },
-};
+const std::array<KnobSpec, FilterPage::numKnobs> knobTable { {
+    { "Cutoff", "filter1Cutoff", ValueStyle::filterCutoff, 0xe0e4f0 },
+    { "Resonance", "filter1Resonance", ValueStyle::percent, 0xb8c4de },
+    { "Drive", "filter1Drive", ValueStyle::percent, 0x9cb0d2 },
+    { "Key Track", "filter1KeyTrack", ValueStyle::percent, 0xacb8d4 },
+    { "Env Depth", "filter1EnvAmount", ValueStyle::filterEnvDepthPercent, 0xd8deec },
+    { "Velocity", "filter1Velocity", ValueStyle::percent, 0x924e66 },
+    { "Cutoff", "filter2Cutoff", ValueStyle::filterCutoff, 0xc4cee6 },
+    { "Resonance", "filter2Resonance", ValueStyle::percent, 0xa6b8da },
+    { "Drive", "filter2Drive", ValueStyle::percent, 0x8ea6ce },
+    { "Key Track", "filter2KeyTrack", ValueStyle::percent, 0x9eb0d2 },
+    { "Env Depth", "filter2EnvAmount", ValueStyle::filterEnvDepthPercent, 0xccd6ea },
+    { "Balance", "filterBalance", ValueStyle::percent, 0x964862 },
+    { "Attack", "filterEnvAttack", ValueStyle::attackTime, 0x944660 },
+    { "Decay", "filterEnvDecay", ValueStyle::decayTime, 0xc2cce4 },
+    { "Sustain", "filterEnvSustain", ValueStyle::sustainPercent, 0xd8deec },
+    { "Release", "filterEnvRelease", ValueStyle::releaseTime, 0xbcc6de },
+    { "Curve", "filterEnvCurve", ValueStyle::bipolarPercent, 0xaebcda },
+    { "Velocity", "filterEnvVelocity", ValueStyle::percent, 0x863e58 },
+    { "Formant", "filterFormantShift", ValueStyle::bipolarPercent, 0xdae0ee },
+    { "Air Damping", "filterAirDamping", ValueStyle::percent, 0xb8c6e0 },
+    { "Low Focus", "filterLowFocus", ValueStyle::percent, 0x9cb2d8 },
+    { "Harmonic", "filterHarmonicTracking", ValueStyle::percent, 0xaabcdc },
+    { "Stereo", "filterStereo", ValueStyle::percent, 0xc6d0e6 },
+    { "Motion", "filterMotion", ValueStyle::percent, 0x944660 },
+} };
 
 constexpr int motionKnob = 23;
 
@@ -71,22 +65,31 @@ const ModuleInfo moduleTable[4] = {
 
 constexpr float titleFontHeight = 11.6f;
 
-template <size_t... I>
-std::array<PageKnob, sizeof...(I)> makeKnobs (std::index_sequence<I...>)
-{
-    return { PageKnob (knobTable[I].title, juce::Colour (knobTable[I].r, knobTable[I].g, knobTable[I].b), knobTable[I].style)... };
-}
-
 juce::Rectangle<int> grownForRepaint (juce::Rectangle<int> area)
 {
     return { area.getX() - 4, area.getY() - 4, std::max (area.getWidth() + 8, 0), std::max (area.getHeight() + 8, 0) };
 }
 
 int titleWidth (const juce::String& title) { return juce::roundToInt (textWidth (makeFont (titleFontHeight), title)); }
+
+const modulepanel::Style panelStyle { 0.5f,
+                                      12.0f,
+                                      0.32f,
+                                      0.11f,
+                                      juce::Colour (9, 12, 18).withAlpha (0.96f),
+                                      0.44,
+                                      juce::Colour (14, 17, 25).withAlpha (0.92f),
+                                      0.8,
+                                      juce::Colour (10, 13, 20).withAlpha (0.96f),
+                                      0.30f,
+                                      1.2f,
+                                      0.055f,
+                                      10.0f };
+
 } // namespace
 
 FilterPage::FilterPage (HalvaneStrellAudioProcessor& processor)
-    : processorRef (processor), knobs (makeKnobs (std::make_index_sequence<numKnobs>())),
+    : processorRef (processor), knobs (makeKnobs (knobTable)),
       envelopeGraph (processor, "FILTER ADSR", juce::Colour (150, 72, 98), envgraph::Source::filterEnvelope, "filterEnvAttack",
                      "filterEnvDecay", "filterEnvSustain", "filterEnvRelease")
 {
@@ -100,9 +103,9 @@ FilterPage::FilterPage (HalvaneStrellAudioProcessor& processor)
     configureComboBox (comboBoxes[5], { "12 dB", "24 dB" });
     configureComboBox (comboBoxes[6], { "Serial", "Parallel", "Split" });
 
-    configureToggleButton (switches[0], "ON / OFF");
-    configureToggleButton (switches[1], "ON / OFF");
-    configureToggleButton (switches[2], "ENV");
+    configureHeaderToggle (switches[0], "ON / OFF", 0.78f);
+    configureHeaderToggle (switches[1], "ON / OFF", 0.78f);
+    configureHeaderToggle (switches[2], "ENV", 0.78f);
 
     switches[0].onClick = [this] { repaint (filterOneArea); };
     switches[1].onClick = [this] { repaint (filterTwoArea); };
@@ -160,9 +163,9 @@ void FilterPage::createAttachments()
     for (int i = 0; i < numKnobs; ++i)
     {
         auto& slider = knobs[(size_t) i].getSlider();
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (sliderAttachments, tree, knobTable[i].id,
-                                                                                              slider);
-        gestureGuard.watch (slider, tree.getParameter (knobTable[i].id));
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (sliderAttachments, tree,
+                                                                                              knobTable[(size_t) i].parameterId, slider);
+        gestureGuard.watch (slider, tree.getParameter (knobTable[(size_t) i].parameterId));
     }
 
     for (int i = 0; i < numComboBoxes; ++i)
@@ -176,7 +179,7 @@ void FilterPage::createAttachments()
 
 juce::String FilterPage::getKnobParameterId (int index)
 {
-    return juce::isPositiveAndBelow (index, numKnobs) ? juce::String (knobTable[index].id) : juce::String();
+    return juce::isPositiveAndBelow (index, numKnobs) ? juce::String (knobTable[(size_t) index].parameterId) : juce::String();
 }
 
 void FilterPage::configureComboBox (juce::ComboBox& box, std::initializer_list<const char*> items)
@@ -195,25 +198,9 @@ void FilterPage::configureComboBox (juce::ComboBox& box, std::initializer_list<c
     box.setLookAndFeel (&halvaneComboLookAndFeel());
 }
 
-void FilterPage::configureToggleButton (juce::TextButton& button, const juce::String& text)
-{
-    button.setButtonText (text);
-    button.setComponentID ("filter-header-toggle");
-    button.setClickingTogglesState (true);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.20f));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (0.78f));
-    button.setLookAndFeel (&halvaneButtonLookAndFeel());
-}
-
 float FilterPage::getParameterValue (const char* parameterId, float fallback) const
 {
-    if (const auto* raw = processorRef.getParameterTree().getRawParameterValue (parameterId))
-    {
-        const auto value = raw->load (std::memory_order_relaxed);
-        return std::isfinite (value) ? value : fallback;
-    }
-
-    return fallback;
+    return readRawValue (processorRef.getParameterTree(), parameterId).value_or (fallback);
 }
 
 //==============================================================================
@@ -326,7 +313,7 @@ void FilterPage::timerCallback()
 void FilterPage::refreshFromProcessor()
 {
     for (int i = 0; i < numKnobs; ++i)
-        knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[i].id));
+        knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[(size_t) i].parameterId));
 
     advanceMotionPhase();
 
@@ -372,26 +359,7 @@ void FilterPage::drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, con
     if (bounds.isEmpty())
         return;
 
-    const auto b = bounds.toFloat();
-    const juce::Rectangle<float> r { b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f),
-                                     std::max (b.getHeight() - 1.0f, 0.0f) };
-
-    g.setColour (juce::Colours::black.withAlpha (0.32f));
-    g.fillRoundedRectangle (r.translated (0.0f, 3.0f), 12.0f);
-
-    juce::ColourGradient body (colour.withAlpha (0.11f), r.getTopLeft(), juce::Colour (9, 12, 18).withAlpha (0.96f), r.getBottomRight(),
-                               false);
-    body.addColour (0.44, juce::Colour (14, 17, 25).withAlpha (0.92f));
-    body.addColour (0.8, juce::Colour (10, 13, 20).withAlpha (0.96f));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (r, 12.0f);
-
-    g.setColour (colour.withAlpha (0.30f));
-    g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f),
-                            12.0f, 1.2f);
-    g.setColour (juce::Colours::white.withAlpha (0.055f));
-    g.drawRoundedRectangle (r.getX() + 2.0f, r.getY() + 2.0f, std::max (r.getWidth() - 4.0f, 0.0f), std::max (r.getHeight() - 4.0f, 0.0f),
-                            10.0f, 1.0f);
+    modulepanel::drawBody (g, bounds, colour, panelStyle);
 
     const juce::Rectangle<int> band { bounds.getX() + 12, bounds.getY(), std::max (bounds.getWidth() - 24, 0),
                                       std::min (bounds.getHeight(), 26) };

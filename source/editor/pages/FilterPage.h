@@ -48,7 +48,6 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
     static void configureComboBox (juce::ComboBox& box, std::initializer_list<const char*> items);
-    static void configureToggleButton (juce::TextButton& button, const juce::String& text);
     void drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title, const juce::String& subtitle,
                      juce::Colour colour) const;
     void drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, const juce::String& text) const;

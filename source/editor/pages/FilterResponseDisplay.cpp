@@ -1,5 +1,6 @@
 #include "editor/pages/FilterResponseDisplay.h"
 
+#include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 
 #include <cmath>
@@ -16,23 +17,9 @@ const juce::Colour liveColour (106, 238, 226);
 
 float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
-// The raw value, or nothing when the id is missing or the value not finite.
-std::optional<float> rawValue (const juce::AudioProcessorValueTreeState& tree, const char* id)
-{
-    if (const auto* raw = tree.getRawParameterValue (id))
-    {
-        const auto value = raw->load (std::memory_order_relaxed);
-
-        if (std::isfinite (value))
-            return value;
-    }
-
-    return std::nullopt;
-}
-
 float rawOr (const juce::AudioProcessorValueTreeState& tree, const char* id, float fallback)
 {
-    return rawValue (tree, id).value_or (fallback);
+    return readRawValue (tree, id).value_or (fallback);
 }
 
 juce::PathStrokeType roundStroke (float thickness) { return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded }; }
@@ -109,7 +96,7 @@ ParameterInputs readParameters (const juce::AudioProcessorValueTreeState& tree, 
     in.enabled = rawOr (tree, second ? "filter2Enabled" : "filter1Enabled", 0.0f) >= 0.5f;
     in.envelopeSwitch = rawOr (tree, "filterEnvEnabled", 1.0f) >= 0.5f;
 
-    if (const auto depth = rawValue (tree, second ? "filter2EnvAmount" : "filter1EnvAmount"))
+    if (const auto depth = readRawValue (tree, second ? "filter2EnvAmount" : "filter1EnvAmount"))
         in.envelopeDepth = *depth < 0.0f ? -0.85f : (*depth > 1.0f ? 1.65f : 2.5f * *depth - 0.85f);
 
     return in;

@@ -4,6 +4,7 @@
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/KnobTable.h"
+#include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
 #include "processor/PluginProcessor.h"
 
@@ -107,6 +108,21 @@ void layoutModule (fxpage::Layout& l, int index)
     layoutKnobRow (l, firstRow, module.firstKnob, module.firstRowCount);
     layoutKnobRow (l, content, module.firstKnob + module.firstRowCount, module.knobCount - module.firstRowCount);
 }
+
+const modulepanel::Style panelStyle { 0.5f,
+                                      12.0f,
+                                      0.30f,
+                                      0.10f,
+                                      juce::Colour (10, 13, 19).withAlpha (0.94f),
+                                      0.42,
+                                      juce::Colour (14, 17, 25).withAlpha (0.90f),
+                                      0.78,
+                                      juce::Colour (11, 14, 21).withAlpha (0.94f),
+                                      0.26f,
+                                      1.0f,
+                                      0.08f,
+                                      10.5f };
+
 } // namespace
 
 //==============================================================================
@@ -268,23 +284,7 @@ void FxPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juc
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
 
-    const auto r = geometry::halfPixelInset (area);
-
-    g.setColour (juce::Colours::black.withAlpha (0.30f));
-    g.fillRoundedRectangle (r.translated (0.0f, 3.0f), 12.0f);
-
-    juce::ColourGradient body (accent.withAlpha (0.10f), r.getTopLeft(), juce::Colour (10, 13, 19).withAlpha (0.94f), r.getBottomRight(),
-                               false);
-    body.addColour (0.42, juce::Colour (14, 17, 25).withAlpha (0.90f));
-    body.addColour (0.78, juce::Colour (11, 14, 21).withAlpha (0.94f));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (r, 12.0f);
-
-    g.setColour (accent.withAlpha (0.26f));
-    g.drawRoundedRectangle (r.reduced (0.5f), 12.0f, 1.0f);
-
-    g.setColour (juce::Colours::white.withAlpha (0.08f));
-    g.drawRoundedRectangle (geometry::insetClamped (r, 2.0f), 10.5f, 1.0f);
+    modulepanel::drawBody (g, area, accent, panelStyle);
 
     const juce::Rectangle<int> titleRow { area.getX() + 14, area.getY() + 8, juce::jmax (0, area.getWidth() - 28),
                                           juce::jlimit (0, 20, area.getHeight() - 16) };

@@ -4,6 +4,7 @@
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/KnobTable.h"
+#include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
 #include "processor/PluginProcessor.h"
 
@@ -148,6 +149,21 @@ void layoutRandomHalf (lfopage::Layout& l, int random, const lfopage::TextMeasur
         l.knobs[base + k] = { x0 + (k % 2) * (width + 8), row.getY(), width, row.getHeight() };
     }
 }
+
+const modulepanel::Style panelStyle { 0.5f,
+                                      12.0f,
+                                      0.30f,
+                                      0.10f,
+                                      juce::Colour (10, 13, 19).withAlpha (0.94f),
+                                      0.42,
+                                      juce::Colour (14, 17, 25).withAlpha (0.90f),
+                                      0.78,
+                                      juce::Colour (11, 14, 21).withAlpha (0.94f),
+                                      0.28f,
+                                      1.2f,
+                                      0.06f,
+                                      10.0f };
+
 } // namespace
 
 //==============================================================================
@@ -213,7 +229,7 @@ LfoPage::LfoPage (HalvaneStrellAudioProcessor& processor) : processorRef (proces
 
     for (auto* toggle : toggles)
     {
-        configureToggleButton (*toggle);
+        configureHeaderToggle (*toggle, "ON / OFF", 0.72f);
         addAndMakeVisible (*toggle);
     }
 
@@ -258,16 +274,6 @@ void LfoPage::configureComboBox (juce::ComboBox& box, std::initializer_list<cons
     box.setColour (juce::ComboBox::arrowColourId, juce::Colours::white.withAlpha (0.62f));
     box.setJustificationType (juce::Justification::centred);
     box.setLookAndFeel (&halvaneComboLookAndFeel());
-}
-
-void LfoPage::configureToggleButton (juce::TextButton& button)
-{
-    button.setButtonText ("ON / OFF");
-    button.setComponentID ("filter-header-toggle");
-    button.setClickingTogglesState (true);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.20f));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (0.72f));
-    button.setLookAndFeel (&halvaneButtonLookAndFeel());
 }
 
 void LfoPage::bindParameters()
@@ -427,23 +433,9 @@ void LfoPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const ju
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
 
+    modulepanel::drawBody (g, area, accent, panelStyle);
+
     const auto r = geometry::halfPixelInset (area);
-
-    g.setColour (juce::Colours::black.withAlpha (0.30f));
-    g.fillRoundedRectangle (r.translated (0.0f, 3.0f), 12.0f);
-
-    juce::ColourGradient body (accent.withAlpha (0.10f), r.getTopLeft(), juce::Colour (10, 13, 19).withAlpha (0.94f), r.getBottomRight(),
-                               false);
-    body.addColour (0.42, juce::Colour (14, 17, 25).withAlpha (0.90f));
-    body.addColour (0.78, juce::Colour (11, 14, 21).withAlpha (0.94f));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (r, 12.0f);
-
-    g.setColour (accent.withAlpha (0.28f));
-    g.drawRoundedRectangle (r.reduced (0.5f), 12.0f, 1.2f);
-
-    g.setColour (juce::Colours::white.withAlpha (0.06f));
-    g.drawRoundedRectangle (geometry::insetClamped (r, 2.0f), 10.0f, 1.0f);
 
     const auto headerHeight = juce::jmin (area.getHeight(), 24);
     const auto headerWidth = juce::jmax (0, area.getWidth() - 24);

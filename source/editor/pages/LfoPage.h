@@ -84,7 +84,6 @@ public:
 
 private:
     void configureComboBox (juce::ComboBox& box, std::initializer_list<const char*> items);
-    void configureToggleButton (juce::TextButton& button);
     void bindParameters();
     void takeReadout();
     void updateRings();

@@ -3,6 +3,7 @@
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
+#include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
 #include "processor/PluginProcessor.h"
 
@@ -64,6 +65,21 @@ void layoutPanel (matrixpage::Layout& l, juce::Rectangle<int> area, int firstRou
             takeTop (rows, 6);
     }
 }
+
+const modulepanel::Style panelStyle { 0.5f,
+                                      12.0f,
+                                      0.24f,
+                                      0.16f,
+                                      juce::Colour (18, 22, 31).withAlpha (0.96f),
+                                      0.42,
+                                      juce::Colour (24, 29, 40).withAlpha (0.94f),
+                                      0.78,
+                                      juce::Colour (19, 23, 33).withAlpha (0.96f),
+                                      0.42f,
+                                      1.2f,
+                                      0.10f,
+                                      10.0f };
+
 } // namespace
 
 //==============================================================================
@@ -265,23 +281,9 @@ void MatrixPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
 
+    modulepanel::drawBody (g, area, accent, panelStyle);
+
     const auto r = geometry::halfPixelInset (area);
-
-    g.setColour (juce::Colours::black.withAlpha (0.24f));
-    g.fillRoundedRectangle (r.translated (0.0f, 3.0f), 12.0f);
-
-    juce::ColourGradient body (accent.withAlpha (0.16f), r.getTopLeft(), juce::Colour (18, 22, 31).withAlpha (0.96f), r.getBottomRight(),
-                               false);
-    body.addColour (0.42, juce::Colour (24, 29, 40).withAlpha (0.94f));
-    body.addColour (0.78, juce::Colour (19, 23, 33).withAlpha (0.96f));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (r, 12.0f);
-
-    g.setColour (accent.withAlpha (0.42f));
-    g.drawRoundedRectangle (r.reduced (0.5f), 12.0f, 1.2f);
-
-    g.setColour (juce::Colours::white.withAlpha (0.10f));
-    g.drawRoundedRectangle (geometry::insetClamped (r, 2.0f), 10.0f, 1.0f);
 
     const auto width = juce::jmax (0, area.getWidth() - 24);
     const juce::Rectangle<int> header { area.getX() + 12, area.getY(), width, juce::jmin (area.getHeight(), 24) };

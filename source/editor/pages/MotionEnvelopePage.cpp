@@ -82,7 +82,7 @@ MotionEnvelopePage::MotionEnvelopePage (HalvaneStrellAudioProcessor& processor)
 
     for (auto& toggle : enableToggles)
     {
-        configureToggleButton (toggle);
+        configureHeaderToggle (toggle, "ON / OFF", 0.72f);
         addAndMakeVisible (toggle);
     }
 
@@ -122,16 +122,6 @@ MotionEnvelopePage::~MotionEnvelopePage()
 
     for (auto& toggle : enableToggles)
         toggle.setLookAndFeel (nullptr);
-}
-
-void MotionEnvelopePage::configureToggleButton (juce::TextButton& button)
-{
-    button.setButtonText ("ON / OFF");
-    button.setComponentID ("filter-header-toggle");
-    button.setClickingTogglesState (true);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.20f));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (0.72f));
-    button.setLookAndFeel (&halvaneButtonLookAndFeel());
 }
 
 float MotionEnvelopePage::measureTitle (const juce::String& title) { return textWidth (makeFont (envlayout::titleFontHeight), title); }
@@ -208,18 +198,7 @@ void MotionEnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> are
 {
     envlayout::drawModuleBody (g, area, accent);
 
-    const auto innerWidth = std::max (area.getWidth() - 24, 0);
-    const auto bandHeight = std::min (std::max (area.getHeight(), 0), envlayout::headerHeight);
-    const auto titleWidth = std::max (juce::roundToInt (measureTitle (title)) + 2, 0);
-
-    g.setColour (accent.brighter (0.18f).withAlpha (0.90f));
-    g.setFont (makeFont (envlayout::titleFontHeight));
-    g.drawFittedText (title, { area.getX() + 12, area.getY(), titleWidth, bandHeight }, juce::Justification::centredLeft, 1);
-
     // The 90 px after the title box hold the switch.
-    g.setColour (juce::Colours::white.withAlpha (0.40f));
-    g.setFont (makeFont (envlayout::subtitleFontHeight));
-    g.drawFittedText (subtitle, { area.getX() + 12 + titleWidth + 90, area.getY(), std::max (innerWidth - titleWidth - 90, 0), bandHeight },
-                      juce::Justification::centredRight, 1);
+    envlayout::drawModuleHeader (g, area, title, subtitle, accent, std::max (juce::roundToInt (measureTitle (title)) + 2, 0), 90);
 }
 } // namespace halvane::editor

@@ -39,7 +39,6 @@ public:
 
     void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
                      juce::Colour accent) const;
-    static void configureToggleButton (juce::TextButton& button);
 
     // Index 0..3 is motion envelope 1..4.
     EnvelopeGraph& getGraph (int envelope) noexcept { return *motionEnvelopeGraphs[(size_t) envelope]; }

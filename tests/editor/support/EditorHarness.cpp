@@ -1,20 +1,9 @@
 #include "editor/support/EditorHarness.h"
 
+#include "editor/support/MessagePumpStep.h"
+
 #include <cmath>
 #include <cstdlib>
-
-#if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-#else
-namespace juce
-{
-// JUCE's own message pump step (juce_linux_Messaging.cpp); not in a public header.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-#endif
 
 namespace halvane::test::editor
 {
@@ -148,6 +137,23 @@ juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area)
                          (juce::uint8) juce::roundToInt (b / n), (juce::uint8) juce::roundToInt (a / n));
 }
 
+int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int n = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            n += (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
+                  && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
+                     ? 1
+                     : 0;
+        }
+
+    return n;
+}
+
 int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int threshold)
 {
     area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
@@ -213,12 +219,7 @@ int pumpMessages (int maxMessages)
 {
     int handled = 0;
 
-    while (handled < maxMessages
-           && juce::
-#if JUCE_MAJOR_VERSION >= 8
-               detail::
-#endif
-                   dispatchNextMessageOnSystemQueue (true))
+    while (handled < maxMessages && dispatchNextSystemMessage (true))
         ++handled;
 
     return handled;

@@ -1,8 +1,9 @@
 #pragma once
 
-// The editor test harness: a live processor for widgets to read, pictures of components written under
-// the build folder, pixel checks with tolerances, components on the desktop (under Xvfb), timers driven
-// by hand, synthesised mouse and wheel events, and counters for repaints and host gestures.
+// The editor test harness: a live processor for widgets to read, a bare one around a given parameter
+// tree, pictures of components written under the build folder, pixel checks with tolerances, components
+// on the desktop (under Xvfb), timers driven by hand, synthesised mouse and wheel events, and counters
+// for repaints and host gestures.
 //
 //   LiveProcessor live;                       // prepared, a chord playing, telemetry live
 //   PageKnob knob ("CUTOFF", accent, style);
@@ -55,6 +56,36 @@ private:
 };
 
 //==============================================================================
+// A processor whose tree holds only the parameters a test gives it.
+class TreeHost final : public juce::AudioProcessor
+{
+public:
+    explicit TreeHost (juce::AudioProcessorValueTreeState::ParameterLayout layout = {})
+        : tree (*this, nullptr, "Parameters", std::move (layout))
+    {}
+
+    const juce::String getName() const override { return "TreeHost"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState tree;
+};
+
+//==============================================================================
 // Pictures. Every picture goes to <build>/editor-pictures; nothing generated enters the source tree.
 juce::File pictureFolder();
 juce::File savePicture (const juce::Image& image, const juce::String& name);
@@ -82,6 +113,9 @@ int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rect
 int countBrightPixels (const juce::Image& image, juce::Rectangle<int> area, float threshold = 0.45f);
 
 bool imagesIdentical (const juce::Image& a, const juce::Image& b);
+
+// Pixels in the area whose RGB is within `tolerance` of the colour in every channel.
+int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance);
 
 //==============================================================================
 // Desktop. Needs a display (the test command runs under Xvfb); without one, tests that need it skip.

@@ -1,0 +1,28 @@
+#pragma once
+
+// The body every page paints under a module panel's header: drop shadow, accent-tinted gradient,
+// outline and inner line. Pages differ only in the constants, so each passes its own style.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace halvane::editor::modulepanel
+{
+struct Style
+{
+    float edgeInset; // of the panel inside its area; 0.5 puts 1 px outlines on whole pixels
+    float cornerSize;
+    float shadowAlpha;
+    float tintAlpha;      // of the accent at the top left of the body gradient
+    juce::Colour bodyEnd; // at the bottom right
+    double midStop;
+    juce::Colour midColour;
+    double lateStop;
+    juce::Colour lateColour;
+    float outlineAlpha; // of the accent
+    float outlineThickness;
+    float innerLineAlpha; // of white
+    float innerCornerSize;
+};
+
+void drawBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const Style& style);
+} // namespace halvane::editor::modulepanel
