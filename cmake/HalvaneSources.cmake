@@ -5,6 +5,7 @@ set(_halvane_processor ${CMAKE_CURRENT_LIST_DIR}/../source/processor)
 set(HALVANE_PROCESSOR_SOURCES
     ${_halvane_processor}/PluginProcessor.cpp
     ${_halvane_processor}/plugin/HostState.cpp
+    ${_halvane_processor}/plugin/MessageThreadHold.cpp
     ${_halvane_processor}/plugin/OutputStage.cpp
     ${_halvane_processor}/plugin/ParameterLayout.cpp
     ${_halvane_processor}/plugin/ProcessorPresets.cpp
