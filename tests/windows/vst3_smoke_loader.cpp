@@ -1,13 +1,16 @@
-// Loads the Windows build of the plug-in the way a VST3 host does and checks what it publishes
-// and what it plays. Built with MinGW, run under Wine by scripts/windows-smoke-test.sh.
+// Loads the Windows build of the plug-in the way a VST3 host does and checks what it publishes,
+// what it plays and its editor in a window. Built with MinGW, run under Wine by
+// scripts/windows-smoke-test.sh.
 //
 //   halvane_vst3_smoke_loader.exe "<bundle>\Contents\x86_64-win\Halvane Strell X.vst3"
 //
-// HALVANE_SMOKE_ALLOW_SILENCE=1 turns the "audible after a note-on" check into a warning, for as
-// long as the voice engine renders silence.
+// HALVANE_SMOKE_ALLOW_SILENCE=1 turns the "audible after a note-on" checks into warnings, for as
+// long as the voice engine renders silence. HALVANE_SMOKE_NO_EDITOR=<reason> skips the editor
+// (Wine has no X display to show it on).
 
 #include <windows.h>
 
+#include "editor_smoke.h"
 #include "smoke_support.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -400,6 +403,10 @@ int run (const wchar_t* dllPath)
 
                 if (haveProcessor)
                     checkProcessing (*component.p, *processor.p);
+
+                // The editor shares the processor's parameters through the connection.
+                if (haveProcessor && connected)
+                    checkEditor (*component.p, *processor.p, *controller.p);
 
                 if (connected)
                     check (componentPoint->disconnect (controllerPoint.p) == kResultOk
