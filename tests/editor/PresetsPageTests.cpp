@@ -266,6 +266,8 @@ TEST (PresetsPage, SourceCategoryAndSearchFilterTheList)
     typeSearch (page, "no preset has this");
     EXPECT_TRUE (page.getRows().empty());
     EXPECT_EQ (presetrows::footerText (p.getBuiltInFactoryPresetCount(), page.getNumRows()), "280 factory presets  |  0 visible");
+    EXPECT_EQ (presetrows::browserSubtitle (p.getBuiltInFactoryPresetCount()),
+               "280 hand-tailored cinematic factory sounds, user presets, favourites and search");
     EXPECT_EQ (page.presetList.getSelectedRow(), -1);
 
     typeSearch (page, {});

@@ -76,4 +76,9 @@ juce::String footerText (int factoryCount, int visibleRows)
 {
     return juce::String (factoryCount) + " factory presets  |  " + juce::String (visibleRows) + " visible";
 }
+
+juce::String browserSubtitle (int factoryCount)
+{
+    return juce::String (factoryCount) + " hand-tailored cinematic factory sounds, user presets, favourites and search";
+}
 } // namespace halvane::editor::presetrows

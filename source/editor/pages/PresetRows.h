@@ -54,4 +54,7 @@ int rowForCurrentPreset (const std::vector<PresetRow>& rows, int currentIndex, c
 
 // The browser's footer: "280 factory presets  |  12 visible".
 juce::String footerText (int factoryCount, int visibleRows);
+
+// The browser's subtitle, counting the same factory presets as the footer.
+juce::String browserSubtitle (int factoryCount);
 } // namespace halvane::editor::presetrows

@@ -389,8 +389,7 @@ void PresetsPage::paint (juce::Graphics& g)
     g.setGradientFill (background);
     g.fillRect (bounds);
 
-    presetreadouts::paintModule (g, browserBounds, "Preset browser",
-                                 "64 hand-tailored cinematic factory sounds, user presets, favourites and search", factoryAccent);
+    presetreadouts::paintModule (g, browserBounds, "Preset browser", presetrows::browserSubtitle (factoryCount), factoryAccent);
     presetreadouts::paintModule (g, actionsBounds, "Preset actions",
                                  "inspire, evolve and curated variations from authored cinematic instruments", userAccent);
     presetreadouts::paintSummary (g, summaryBounds, summary);
