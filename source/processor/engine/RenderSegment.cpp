@@ -34,6 +34,8 @@ void takeModeAndMacros (RenderSegment& g, const PresetData& a) noexcept
     g.halvaneLift = std::max (0.0f, k::bipolar (g.halvane));
     g.toneBipolar = k::bipolar (g.tone);
     g.toneLift = std::max (0.0f, g.toneBipolar);
+    g.toneLiftDrive = 1.0f + 1.55f * g.toneLift;
+    g.toneLiftGain = 1.0f / k::fastTanh (g.toneLiftDrive);
     g.toneCut = std::max (0.0f, -g.toneBipolar);
     g.depthBipolar = k::bipolar (g.depth);
 }

@@ -27,8 +27,8 @@ inline float maxResonanceForModel (int model) noexcept { return model < 1 ? 2.35
 // the notch built from the band pass, the second stage for 24 dB and the Ripple model's input and output
 // shaping. Model 0 Silk, 1 Ladder, other Ripple; mode 0 LP, 1 BP, 2 HP, 3+ notch; slope 0 12 dB, 1 24 dB.
 // The Ripple model's shapers, normalised by their values at 1 so a full-scale signal keeps its level.
-constexpr float rippleInputDrive = 1.1f, rippleInputNorm = 0.800499f;     // tanh (1.1)
-constexpr float rippleOutputDrive = 1.08f, rippleOutputNorm = 0.7931991f; // tanh (1.08)
+constexpr float rippleInputDrive = 1.1f, rippleInputGain = 1.0f / 0.800499f;     // 1 / tanh (1.1)
+constexpr float rippleOutputDrive = 1.08f, rippleOutputGain = 1.0f / 0.7931991f; // 1 / tanh (1.08)
 constexpr float rippleOutputShare = 0.16f;
 
 inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce::dsp::StateVariableTPTFilter<float>& stageB,
@@ -42,7 +42,7 @@ inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce:
     const auto notch = mode >= 3;
 
     if (ripple)
-        v = kernels::fastTanh (rippleInputDrive * v) / rippleInputNorm;
+        v = kernels::fastTanh (rippleInputDrive * v) * rippleInputGain;
 
     auto y = stageA.processSample (0, v);
 
@@ -56,7 +56,7 @@ inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce:
     }
 
     if (ripple)
-        y += (kernels::fastTanh (rippleOutputDrive * y) / rippleOutputNorm - y) * rippleOutputShare;
+        y += (kernels::fastTanh (rippleOutputDrive * y) * rippleOutputGain - y) * rippleOutputShare;
 
     return y;
 }
@@ -74,6 +74,8 @@ struct RenderSegment
     // Macros of the audio-side record.
     float halvane = 0.0f, drift = 0.0f, tone = 0.0f, motion = 0.0f, depth = 0.0f, width = 0.0f, space = 0.0f, air = 0.0f, warmth = 0.0f;
     float halvaneLift = 0.0f, toneBipolar = 0.0f, toneLift = 0.0f, toneCut = 0.0f, depthBipolar = 0.0f;
+    // The tone lift's saturation drive and its normalising gain, 1 / tanh (drive).
+    float toneLiftDrive = 1.0f, toneLiftGain = 1.0f;
 
     // Filter character.
     float fm = 0.0f, ht = 0.0f, ad = 0.0f, lf = 0.0f, formant = 0.0f;

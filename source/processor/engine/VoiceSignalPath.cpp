@@ -41,8 +41,7 @@ HALVANE_INLINE float mixAndTone (const RenderSegment& g, const PresetData& a, fl
 
     if (g.toneLift > 0.0f || g.toneCut > 0.0f)
     {
-        const auto kLift = 1.0f + 1.55f * g.toneLift;
-        const auto sat = k::fastTanh (kLift * m) / k::fastTanh (kLift);
+        const auto sat = k::fastTanh (g.toneLiftDrive * m) * g.toneLiftGain;
         const auto soft = k::fastTanh ((0.74f - 0.22f * g.toneCut) * m);
         return k::clamp (m + 0.38f * g.toneLift * (sat - m) + 0.34f * g.toneCut * ((1.0f + 0.1f * g.toneCut) * soft - m), -1.45f, 1.45f);
     }

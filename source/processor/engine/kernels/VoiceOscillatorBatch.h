@@ -42,8 +42,8 @@ HALVANE_INLINE Floats sineFromTurns (Doubles lo, Doubles hi) noexcept
 
 HALVANE_INLINE Floats sineOfPhase (Doubles lo, Doubles hi) noexcept
 {
-    const auto turn = broadcast (twoPi);
-    return sineFromTurns (lo / turn, hi / turn);
+    const auto turns = broadcast (inverseTwoPi);
+    return sineFromTurns (lo * turns, hi * turns);
 }
 
 HALVANE_INLINE Floats cosineOfPhase (Doubles lo, Doubles hi) noexcept
@@ -71,10 +71,16 @@ HALVANE_INLINE Floats shapeLimiter (Floats x) noexcept
 {
     x = clamp (x, -1.25f, 1.25f);
     const auto a = abs (x);
-    const auto sign = select (lessThan (x, broadcast (0.0f)), broadcast (-1.0f), broadcast (1.0f));
     const auto knee = broadcast (0.98f);
-    const auto bent = sign * (knee + broadcast (0.27f) * tanh ((a - knee) / broadcast (0.27f)));
-    return select (lessOrEqual (a, knee), x, bent);
+    const auto inside = lessOrEqual (a, knee);
+
+    // Most samples stay inside the knee: the bend (and its division) only when a lane is outside, or NaN.
+    if (! any (maskNot (inside)))
+        return x;
+
+    const auto sign = select (lessThan (x, broadcast (0.0f)), broadcast (-1.0f), broadcast (1.0f));
+    const auto bent = sign * (knee + broadcast (0.27f) * tanh ((a - knee) * broadcast (inverseKneeWidth)));
+    return select (inside, x, bent);
 }
 
 // cos 3x, cos 5x and cos 7x from cos x, the triangle's upper partials.
@@ -95,7 +101,7 @@ HALVANE_INLINE Floats triangleFromCosine (Floats c) noexcept
 {
     const auto [c3, c5, c7] = oddCosines (c);
 
-    return broadcast (-0.81056947f) * (c + c3 / broadcast (9.0f) + c5 / broadcast (25.0f) + c7 / broadcast (49.0f));
+    return broadcast (-0.81056947f) * (c + c3 * broadcast (ninth) + c5 * broadcast (twentyFifth) + c7 * broadcast (fortyNinth));
 }
 
 HALVANE_INLINE Floats softSawFromSineCosine (Floats s, Floats c) noexcept
@@ -113,7 +119,7 @@ HALVANE_INLINE Doubles pulseFromTurns (Doubles x, Doubles width, Doubles increme
 {
     const auto one = broadcast (1.0);
     const auto t = x - floor (x);
-    const auto scaled = abs (increment) / broadcast (twoPi);
+    const auto scaled = abs (increment) * broadcast (inverseTwoPi);
     const auto low = broadcast (0.000001), high = broadcast (0.49);
     const auto d = select (lessThan (scaled, low), low, select (greaterThan (scaled, high), high, scaled));
 
@@ -196,8 +202,8 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
 
         if constexpr (needsTurns)
         {
-            xLo = pLo / turn;
-            xHi = pHi / turn;
+            xLo = pLo * broadcast (inverseTwoPi);
+            xHi = pHi * broadcast (inverseTwoPi);
         }
 
         if constexpr (needsSine)
@@ -281,7 +287,7 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
     int numBatched = 0;
 
     const unfaded::ShaperTerms common (region, shapeValue, 0.0f, 0.0f, 0.0f);
-    const auto divisor = std::sqrt ((float) numUnison);
+    const auto unisonSumGain = unisonGain (numUnison);
 
     const auto flush = [&]
     {
@@ -301,7 +307,7 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
             for (int j = 0; j < numUnison; ++j)
                 sum += lanes.out[first + j];
 
-            out[batched[b]] = numUnison == 1 ? sum : sum / divisor;
+            out[batched[b]] = numUnison == 1 ? sum : sum * unisonSumGain;
         }
 
         lanes.count = 0;

@@ -93,6 +93,8 @@ HALVANE_SIMD_INLINE D4 maskOr (D4 a, D4 b) noexcept { return { _mm256_or_pd (a.v
 HALVANE_SIMD_INLINE D4 maskAndNot (D4 a, D4 b) noexcept { return { _mm256_andnot_pd (b.v, a.v) }; }
 HALVANE_SIMD_INLINE bool any (D4 mask) noexcept { return _mm256_movemask_pd (mask.v) != 0; }
 HALVANE_SIMD_INLINE bool any (F8 mask) noexcept { return _mm256_movemask_ps (mask.v) != 0; }
+HALVANE_SIMD_INLINE F8 maskOr (F8 a, F8 b) noexcept { return { _mm256_or_ps (a.v, b.v) }; }
+HALVANE_SIMD_INLINE F8 maskNot (F8 a) noexcept { return { _mm256_xor_ps (a.v, _mm256_castsi256_ps (_mm256_set1_epi32 (-1))) }; }
 HALVANE_SIMD_INLINE D4 abs (D4 a) noexcept { return { _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v) }; }
 HALVANE_SIMD_INLINE D4 select (D4 mask, D4 a, D4 b) noexcept { return { _mm256_blendv_pd (b.v, a.v, mask.v) }; }
 
