@@ -82,7 +82,7 @@ void expectSameState (const PadVoice& batched, const PadVoice& plain, const std:
 struct Inputs
 {
     const char* what;
-    layers::LayerInputs values;
+    halvane::kernels::LayerInputs values;
 };
 
 // Per-sample inputs: the usual range, silent amounts (and the edge at 0.0005), amounts past 1, and the
@@ -98,13 +98,21 @@ const Inputs inputSets[] = {
     { "low ends", { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.25f, 0.02f } },
 };
 
-inline void checkLayerVoicesMatchTheirScalarRoutines()
+// The layer lanes under test: this file's form by default.
+struct LayerLanes
+{
+    decltype (&layers::renderAuraLanes) aura = layers::renderAuraLanes;
+    decltype (&layers::renderGlowLanes) glow = layers::renderGlowLanes;
+    decltype (&layers::renderAirLanes) air = layers::renderAirLanes;
+};
+
+inline void checkLayerVoicesMatchTheirScalarRoutines (LayerLanes lanes = {})
 {
     constexpr double sampleRate = 44100.0;
 
     for (int character = 0; character < 4; ++character)
         for (const auto& set : inputSets)
-            for (const auto count : { 1, 3, 4, 6, 32 })
+            for (const auto count : { 1, 3, 4, 6, 9, 13, 32 })
             {
                 PresetData pad;
                 pad.auraCharacter = character;
@@ -125,10 +133,15 @@ inline void checkLayerVoicesMatchTheirScalarRoutines()
 
                 for (int step = 0; step < 8; ++step)
                 {
+                    // As the engine runs them: gathered once, aura, glow, air, written back.
                     float aura[32], glow[32], air[32];
-                    layers::renderAuraVoices (pointers.data(), count, pad, in, sampleRate, aura);
-                    layers::renderGlowVoices (pointers.data(), count, pad, in, sampleRate, glow);
-                    layers::renderAirVoices (pointers.data(), count, pad, in, air);
+                    halvane::kernels::LayerVoices lanesOfVoices;
+                    layers::gather (pointers.data(), count, lanesOfVoices);
+                    const auto settings = halvane::kernels::LayerSettings::of (pad);
+                    lanes.aura (lanesOfVoices, settings, in, sampleRate, aura);
+                    lanes.glow (lanesOfVoices, settings, in, sampleRate, glow);
+                    lanes.air (lanesOfVoices, settings, in, air);
+                    layers::scatter (lanesOfVoices, pointers.data(), true, true, true);
 
                     for (int n = 0; n < count; ++n)
                     {

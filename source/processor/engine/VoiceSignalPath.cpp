@@ -319,30 +319,20 @@ void VoiceEngine::renderSourceLayers (PadVoice* const* live, int count, const Re
 void VoiceEngine::renderBatchedLayers (PadVoice* const* live, int count, const RenderSegment& g, const RenderSample& s, float* aura,
                                        float* glow, float* airTexture) noexcept
 {
-    static_assert (numVoices % 4 == 0, "the batched layers write whole groups of four voices");
-    namespace layers = k::layers;
-    const auto& a = audioPad;
+    static_assert (numVoices % 8 == 0 && numVoices <= k::LayerVoices::capacity, "the batched layers write whole groups of eight voices");
 
-    if (g.auraOn)
-    {
-        const auto auraLevel = k::clamp01 (0.72f * s.coreSums[core::auraAmount] + g.auraMacroAmount);
-        layers::LayerInputs in { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo, auraLevel };
-        layers::renderAuraVoices (live, count, a, in, sampleRate, aura);
-    }
+    if (! g.auraOn && ! g.glowOn && ! g.airTextureOn)
+        return;
 
-    if (g.glowOn)
-    {
-        layers::LayerInputs in { s.halvaneClamped,         g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo,
-                                 g.harmonicGlowMacroAmount };
-        layers::renderGlowVoices (live, count, a, in, sampleRate, glow);
-    }
-
-    if (g.airTextureOn)
-    {
-        layers::LayerInputs in { s.halvaneClamped,       0.0f, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, g.airSquared, s.driftLfo,
+    const auto auraLevel = k::clamp01 (0.72f * s.coreSums[core::auraAmount] + g.auraMacroAmount);
+    const k::LayerInputs auraIn { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo, auraLevel };
+    const k::LayerInputs glowIn { s.halvaneClamped,         g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo,
+                                  g.harmonicGlowMacroAmount };
+    const k::LayerInputs airIn { s.halvaneClamped,       0.0f, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, g.airSquared, s.driftLfo,
                                  g.airTextureMacroAmount };
-        layers::renderAirVoices (live, count, a, in, airTexture);
-    }
+
+    k::layers::renderLayerVoices (live, count, audioPad, g.auraOn ? &auraIn : nullptr, g.glowOn ? &glowIn : nullptr,
+                                  g.airTextureOn ? &airIn : nullptr, sampleRate, aura, glow, airTexture);
 }
 
 void VoiceEngine::finishVoiceSignal (PadVoice& v, const RenderSegment& g, const VoiceControlOutputs& c, const VoiceSources& sources,
