@@ -25,3 +25,13 @@ TEST (LayerBatch, Avx2SourceLayerLanesMatchTheirScalarForms)
     checkSourceLayerLanesMatchTheirScalarForms (
         { halvane::kernels::renderSubLanesAvx2, halvane::kernels::renderShimmerLanesAvx2, halvane::kernels::renderTextureLanesAvx2 });
 }
+
+TEST (LayerBatch, SourceStageLanesMatchTheScalarStage) { checkSourceStageLanesMatchTheScalarStage(); }
+
+TEST (LayerBatch, Avx2SourceStageLanesMatchTheScalarStage)
+{
+    if (! halvane::kernels::avx2LanesAvailable())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    checkSourceStageLanesMatchTheScalarStage (halvane::kernels::renderSourceLanesAvx2);
+}

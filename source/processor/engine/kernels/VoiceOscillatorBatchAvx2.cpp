@@ -5,6 +5,7 @@
 
 #include "processor/engine/kernels/VoiceKernels.h"
 #include "processor/engine/kernels/VoiceLayerLanes.h"
+#include "processor/engine/kernels/VoiceSourceLanes.h"
 
 #include <cstring>
 
@@ -29,6 +30,7 @@
 #endif
 
 #include "processor/engine/kernels/VoiceLayerBatch.h"
+#include "processor/engine/kernels/VoiceSourceBatch.h"
 
 #if HALVANE_AVX2_BUILD
 namespace halvane::kernels
@@ -70,6 +72,8 @@ void renderAirLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInpu
 {
     avx2Lanes::layers::renderAirLanes (v, p, in, out);
 }
+
+void renderSourceLanesAvx2 (SourceVoices& v, const SourceSettings& s) noexcept { avx2Lanes::sources::renderSourceLanes (v, s); }
 } // namespace halvane::kernels
 
  #if defined(__clang__)
@@ -149,5 +153,7 @@ void renderAirLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInpu
 {
     layers::renderAirLanes (v, p, in, out);
 }
+
+void renderSourceLanesAvx2 (SourceVoices& v, const SourceSettings& s) noexcept { sources::renderSourceLanes (v, s); }
 #endif
 } // namespace halvane::kernels
