@@ -4,6 +4,7 @@
 // filters. Internal to the voice engine's source files.
 
 #include "processor/engine/MatrixTargets.h"
+#include "processor/engine/PadVoice.h"
 #include "processor/engine/kernels/VoiceKernels.h"
 #include "processor/preset/PresetData.h"
 
@@ -96,6 +97,10 @@ struct RenderSegment
           harmonicGlowMacroAmount = 0.0f, airTextureMacroAmount = 0.0f;
 
     int unisonCount = 1;
+    // Each unison voice's pitch factor from the spread, 2^x to second order (x a few cents at most).
+    double unisonFactor[maxUnisonVoices] {};
+    // Radians per sample of one hertz, and seconds per sample.
+    double toIncrement = 0.0, secondsPerSample = 0.0;
     int controlInterval = 4;
     double incrementSmoothing = 0.0;
     float cutoffSmoothing = 0.0f, resonanceSmoothing = 0.0f;

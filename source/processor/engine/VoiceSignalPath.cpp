@@ -336,9 +336,9 @@ void VoiceEngine::finishVoiceSignal (PadVoice& v, const RenderSegment& g, const 
         }
     }
 
-    v.age += 1.0 / g.sr;
+    v.age += g.secondsPerSample;
 
     if (v.released)
-        v.releaseAge += 1.0 / g.sr;
+        v.releaseAge += g.secondsPerSample;
 }
 } // namespace halvane
