@@ -6,7 +6,7 @@
 #include "editor/controls/MacroOrb.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
-#include "editor/support/MessagePumpStep.h"
+#include "support/MessagePumpStep.h"
 #include "editor/visuals/VisionPainter.h"
 
 #include <benchmark/benchmark.h>
@@ -173,7 +173,7 @@ void runMessageLoop (double seconds)
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
 
     while (juce::Time::getMillisecondCounterHiRes() < end)
-        halvane::test::editor::dispatchNextSystemMessage (false);
+        halvane::test::dispatchNextSystemMessage (false);
 }
 
 double threadCpuSeconds()

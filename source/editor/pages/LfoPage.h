@@ -6,6 +6,7 @@
 // the knobs' modulation rings, dims the sources that are off or that the performance mode drops, and
 // repaints the displays.
 
+#include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/pages/LfoDisplays.h"
 
@@ -113,6 +114,8 @@ private:
     const std::array<juce::ComboBox*, 3> shapeBoxes { &lfo1ShapeBox, &lfo2ShapeBox, &lfo3ShapeBox };
     const std::array<juce::TextButton*, lfopage::numSources> toggles { &lfo1Toggle, &lfo2Toggle, &lfo3Toggle, &random1Toggle,
                                                                        &random2Toggle };
+
+    DragGestureGuard gestureGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPage)
 };
