@@ -13,6 +13,7 @@ set(HALVANE_PROCESSOR_SOURCES
     ${_halvane_processor}/preset/PresetFields.cpp
     ${_halvane_processor}/preset/PresetMapping.cpp
     ${_halvane_processor}/engine/EffectsChain.cpp
+    ${_halvane_processor}/engine/EffectsLines.cpp
     ${_halvane_processor}/engine/MatrixTargets.cpp
     ${_halvane_processor}/engine/ModulationMatrix.cpp
     ${_halvane_processor}/engine/PadVoice.cpp

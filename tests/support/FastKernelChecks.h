@@ -44,14 +44,15 @@ using RenderOscillatorVoices = void (*) (const halvane::kernels::OscillatorVoice
 void checkVoicesRenderedTogetherMatchEachVoiceAlone (RenderOscillatorVoices render = halvane::kernels::renderOscillatorVoicesInLanes)
 {
     // Up to 32 voices of up to 16 unison voices: more lanes than one pass holds, voices with an increment
-    // past the unfaded limit among the others, every wave and shape region, colours and targets per voice.
+    // past the unfaded limit among the others, every wave and shape region, colours and targets per voice;
+    // unison counts that fill whole groups of four or eight lanes run straight from the voices' arrays.
     constexpr int maxVoices = 32;
     const float shapes[] = { 0.1f, 0.5f, 0.5004f, 0.93f };
     const int waves[] = { -1, 0, 1, 2, 3, 4, 5, 7 };
 
     for (const auto wave : waves)
         for (const auto shape : shapes)
-            for (const auto n : { 1, 2, 5, 16 })
+            for (const auto n : { 1, 2, 4, 5, 8, 12, 16 })
                 for (const auto numVoices : { 1, 3, 32 })
                 {
                     double batchPhases[maxVoices][16], plainPhases[maxVoices][16], increments[maxVoices][16];

@@ -10,7 +10,9 @@
 
 #include "processor/engine/VoiceLayers.h"
 #include "processor/engine/VoiceSourceLayers.h"
+#include "processor/engine/VoiceSourceStage.h"
 #include "processor/engine/kernels/VoiceLayerBatch.h"
+#include "processor/engine/kernels/VoiceSourceBatch.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +84,7 @@ void expectSameState (const PadVoice& batched, const PadVoice& plain, const std:
 struct Inputs
 {
     const char* what;
-    layers::LayerInputs values;
+    halvane::kernels::LayerInputs values;
 };
 
 // Per-sample inputs: the usual range, silent amounts (and the edge at 0.0005), amounts past 1, and the
@@ -98,13 +100,21 @@ const Inputs inputSets[] = {
     { "low ends", { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.25f, 0.02f } },
 };
 
-inline void checkLayerVoicesMatchTheirScalarRoutines()
+// The layer lanes under test: this file's form by default.
+struct LayerLanes
+{
+    decltype (&layers::renderAuraLanes) aura = layers::renderAuraLanes;
+    decltype (&layers::renderGlowLanes) glow = layers::renderGlowLanes;
+    decltype (&layers::renderAirLanes) air = layers::renderAirLanes;
+};
+
+inline void checkLayerVoicesMatchTheirScalarRoutines (LayerLanes lanes = {})
 {
     constexpr double sampleRate = 44100.0;
 
     for (int character = 0; character < 4; ++character)
         for (const auto& set : inputSets)
-            for (const auto count : { 1, 3, 4, 6, 32 })
+            for (const auto count : { 1, 3, 4, 6, 9, 13, 32 })
             {
                 PresetData pad;
                 pad.auraCharacter = character;
@@ -125,10 +135,15 @@ inline void checkLayerVoicesMatchTheirScalarRoutines()
 
                 for (int step = 0; step < 8; ++step)
                 {
+                    // As the engine runs them: gathered once, aura, glow, air, written back.
                     float aura[32], glow[32], air[32];
-                    layers::renderAuraVoices (pointers.data(), count, pad, in, sampleRate, aura);
-                    layers::renderGlowVoices (pointers.data(), count, pad, in, sampleRate, glow);
-                    layers::renderAirVoices (pointers.data(), count, pad, in, air);
+                    halvane::kernels::LayerVoices lanesOfVoices;
+                    layers::gather (pointers.data(), count, lanesOfVoices);
+                    const auto settings = halvane::kernels::LayerSettings::of (pad);
+                    lanes.aura (lanesOfVoices, settings, in, sampleRate, aura);
+                    lanes.glow (lanesOfVoices, settings, in, sampleRate, glow);
+                    lanes.air (lanesOfVoices, settings, in, air);
+                    layers::scatter (lanesOfVoices, pointers.data(), true, true, true);
 
                     for (int n = 0; n < count; ++n)
                     {
@@ -251,6 +266,181 @@ inline void checkSourceLayerLanesMatchTheirScalarForms (SourceLayerLanes lanes =
                 ASSERT_EQ (bits (sub[n]), bits (sourceLayers::subLayer (v, g, pad, k))) << "sub, " << where;
                 ASSERT_EQ (bits (shimmer[n]), bits (sourceLayers::shimmerLayer (v, g, k, shimmerIncrement[n]))) << "shimmer, " << where;
                 ASSERT_EQ (bits (texture[n]), bits (sourceLayers::textureLayer (v, g, pad, k))) << "texture, " << where;
+            }
+        }
+}
+
+// The source stage's lanes against the scalar stage, voice by voice, over every switch of the stage: tone
+// shaping on and off, wind, each layer phase and the layers' noise, with voices fading in and out, gains
+// at the audible threshold, running and finished envelopes, wind phases about to fold and short groups.
+using SourceStageLanes = decltype (&halvane::kernels::sources::renderSourceLanes);
+
+inline void checkSourceStageLanesMatchTheScalarStage (SourceStageLanes lanes = halvane::kernels::sources::renderSourceLanes)
+{
+    struct Case
+    {
+        const char* what;
+        float tone;
+        bool wind, sub, shimmer, layerPhases, layerNoise;
+        float textureLevel;
+    };
+
+    const Case cases[] = {
+        { "plain", 0.5f, false, false, false, false, false, 0.0f },
+        { "bright, everything", 0.9f, true, true, true, true, true, 0.4f },
+        { "dark, wind and noise", 0.15f, true, false, false, true, true, 0.0f },
+        { "lifted, layers without noise", 0.7f, false, true, true, true, false, 0.3f },
+    };
+
+    for (const auto& c : cases)
+        for (const auto count : { 1, 3, 4, 6, 9, 13, 32 })
+        {
+            PresetData pad;
+            pad.osc1Level = 0.8f;
+            pad.osc2Level = 0.6f;
+            pad.windMotion = 0.4f;
+            pad.windAmount = 0.5f;
+            pad.envAmpVelocity = 0.6f;
+            pad.shimmerMotion = 0.3f;
+            pad.textureColor = 0.7f;
+            pad.internalMotion1 = 0.2f;
+            pad.internalMotion2 = 0.3f;
+            pad.internalMotion3 = 0.4f;
+            pad.slowDriftAmount = 0.5f;
+
+            RenderSegment g;
+            g.tone = c.tone;
+            g.toneBipolar = 2.0f * c.tone - 1.0f;
+            g.toneLift = std::max (0.0f, g.toneBipolar);
+            g.toneCut = std::max (0.0f, -g.toneBipolar);
+            g.toneLiftDrive = 1.0f + 1.55f * g.toneLift;
+            g.toneLiftGain = 1.0f / halvane::kernels::fastTanh (g.toneLiftDrive);
+            g.oscBlend = 0.35f;
+            g.windOn = c.wind;
+            g.windColourBipolar = -0.3f;
+            g.airSquared = 0.36f;
+            g.halvaneLift = 0.2f;
+            g.motion = 0.6f;
+            g.drift = 0.4f;
+            g.fm = 0.3f;
+            g.air = 0.6f;
+            g.halvane = 0.5f;
+            g.ht = 0.2f;
+            g.ad = 0.1f;
+            g.shimmerTuneBipolar = 0.2f;
+            g.airBody = 0.8f;
+            g.driveGain = 2.4f;
+            g.driveNorm = 1.0f / halvane::kernels::fastTanh (g.driveGain);
+            g.driveBlend = 0.4f;
+            g.subOn = c.sub;
+            g.shimmerOn = c.shimmer;
+            g.layerPhasesOn = c.layerPhases;
+            g.layerNoiseOn = c.layerNoise;
+            g.textureLevel = c.textureLevel;
+            g.motionDepth = 0.7f;
+            g.halfStep = halvane::kernels::pi / 48000.0;
+            g.fullStep = 2.0 * g.halfStep;
+
+            RenderSample sample;
+            sample.noiseSample = 0.05f;
+            sample.windNoiseSample = -0.3f;
+            sample.driftLfo = 0.4f;
+
+            auto batched = randomVoices (count, (unsigned) count + 31u);
+            std::vector<VoiceControlOutputs> controls ((size_t) count);
+            float osc1[32] {}, osc2[32] {};
+
+            for (int n = 0; n < count; ++n)
+            {
+                auto& v = batched[(size_t) n];
+                v.velocity = 0.1f * (float) (n % 10);
+                v.fadeGain = n % 4 == 0 ? 1.0f : 0.3f;
+                v.fadeTarget = n % 3 == 0 ? 0.0f : 1.0f;
+                // Gains about the audible threshold and at full.
+                v.smoothedGain = n % 5 == 0 ? 0.0008f : (n % 5 == 1 ? 1.0f : 0.5f);
+                v.subPhase = v.auraPhaseA;
+                v.shimmerPhase = v.glowPhase;
+                v.textureNoise = -v.windNoise;
+
+                if (n % 2 == 0)
+                {
+                    v.ampEnvelope.setSampleRate (48000.0);
+                    v.ampEnvelope.noteOn();
+                }
+
+                controls[(size_t) n].ampShaped = 0.11f * (float) (n % 9);
+                osc1[n] = std::sin (0.7f * (float) n) * 1.2f;
+                osc2[n] = std::cos (0.9f * (float) n) * 0.9f;
+            }
+
+            auto plain = batched;
+            const auto settings = voiceSources::sourceSettings (g, sample, pad);
+
+            for (int step = 0; step < 4; ++step)
+            {
+                halvane::kernels::SourceVoices v;
+                v.count = count;
+
+                for (int n = 0; n < 32; ++n)
+                {
+                    const auto live = n < count;
+                    const auto& voice = batched[(size_t) std::min (n, count - 1)];
+                    v.osc1[n] = live ? osc1[n] : 0.0f;
+                    v.osc2[n] = live ? osc2[n] : 0.0f;
+                    v.ampShaped[n] = live ? controls[(size_t) n].ampShaped : 0.0f;
+                    v.velocity[n] = voice.velocity;
+                    v.phaseOffset[n] = voice.phaseOffset;
+                    v.motionRateOffset[n] = voice.motionRateOffset;
+                    v.windNoise[n] = voice.windNoise;
+                    v.textureNoise[n] = voice.textureNoise;
+                    v.fadeGain[n] = voice.fadeGain;
+                    v.fadeTarget[n] = voice.fadeTarget;
+                    v.smoothedGain[n] = voice.smoothedGain;
+                    const std::uint32_t active = voice.ampEnvelope.isActive() ? 0xFFFFFFFFu : 0u;
+                    std::memcpy (&v.envelopeActive[n], &active, sizeof active);
+                    v.currentFrequency[n] = voice.currentFrequency;
+                    v.windPhase[n] = voice.windPhase;
+                    v.subPhase[n] = voice.subPhase;
+                    v.shimmerPhase[n] = voice.shimmerPhase;
+                    v.noiseState[n] = voice.noiseState;
+                }
+
+                lanes (v, settings);
+
+                for (int n = 0; n < count; ++n)
+                {
+                    auto& b = batched[(size_t) n];
+                    b.windNoise = v.windNoise[n];
+                    b.textureNoise = v.textureNoise[n];
+                    b.fadeGain = v.fadeGain[n];
+                    b.smoothedGain = v.smoothedGain[n];
+                    b.windPhase = v.windPhase[n];
+                    b.subPhase = v.subPhase[n];
+                    b.shimmerPhase = v.shimmerPhase[n];
+                    b.noiseState = v.noiseState[n];
+
+                    VoiceSources expected;
+                    auto& p = plain[(size_t) n];
+                    const auto audible =
+                        voiceSources::renderVoiceSource (p, g, sample, pad, controls[(size_t) n], osc1[n], osc2[n], expected);
+                    const auto where = std::string (c.what) + ", voices " + std::to_string (count) + ", voice " + std::to_string (n)
+                                       + ", step " + std::to_string (step);
+                    std::uint32_t audibleBits;
+                    std::memcpy (&audibleBits, &v.audible[n], sizeof audibleBits);
+
+                    ASSERT_EQ (bits (v.oscOut[n]), bits (expected.oscOut)) << "source, " << where;
+                    ASSERT_EQ (bits (v.trem[n]), bits (expected.trem)) << "tremolo, " << where;
+                    ASSERT_EQ (bits (v.shimmerIncrement[n]), bits (expected.shimmerIncrement)) << "shimmer increment, " << where;
+                    ASSERT_EQ (audibleBits != 0, audible) << where;
+                    EXPECT_EQ (bits (b.windNoise), bits (p.windNoise)) << where;
+                    EXPECT_EQ (bits (b.textureNoise), bits (p.textureNoise)) << where;
+                    EXPECT_EQ (bits (b.fadeGain), bits (p.fadeGain)) << where;
+                    EXPECT_EQ (bits (b.smoothedGain), bits (p.smoothedGain)) << where;
+                    EXPECT_EQ (bits (b.windPhase), bits (p.windPhase)) << where;
+                    EXPECT_EQ (bits (b.subPhase), bits (p.subPhase)) << where;
+                    EXPECT_EQ (bits (b.shimmerPhase), bits (p.shimmerPhase)) << where;
+                    EXPECT_EQ (b.noiseState, p.noiseState) << where;
+                }
             }
         }
 }

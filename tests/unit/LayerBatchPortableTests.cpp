@@ -9,3 +9,5 @@ using namespace halvane::test;
 TEST (LayerBatchPortable, EveryVoiceMatchesItsScalarRoutine) { checkLayerVoicesMatchTheirScalarRoutines(); }
 
 TEST (LayerBatchPortable, SourceLayerLanesMatchTheirScalarForms) { checkSourceLayerLanesMatchTheirScalarForms(); }
+
+TEST (LayerBatchPortable, SourceStageLanesMatchTheScalarStage) { checkSourceStageLanesMatchTheScalarStage(); }

@@ -4,6 +4,16 @@ using namespace halvane::test;
 
 TEST (LayerBatch, EveryVoiceMatchesItsScalarRoutine) { checkLayerVoicesMatchTheirScalarRoutines(); }
 
+// The eight-lane form, which the engine takes where the CPU has AVX2.
+TEST (LayerBatch, Avx2VoicesMatchTheirScalarRoutines)
+{
+    if (! halvane::kernels::avx2LanesAvailable())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    checkLayerVoicesMatchTheirScalarRoutines (
+        { halvane::kernels::renderAuraLanesAvx2, halvane::kernels::renderGlowLanesAvx2, halvane::kernels::renderAirLanesAvx2 });
+}
+
 TEST (LayerBatch, SourceLayerLanesMatchTheirScalarForms) { checkSourceLayerLanesMatchTheirScalarForms(); }
 
 // The eight-lane form, which the engine takes where the CPU has AVX2.
@@ -14,4 +24,14 @@ TEST (LayerBatch, Avx2SourceLayerLanesMatchTheirScalarForms)
 
     checkSourceLayerLanesMatchTheirScalarForms (
         { halvane::kernels::renderSubLanesAvx2, halvane::kernels::renderShimmerLanesAvx2, halvane::kernels::renderTextureLanesAvx2 });
+}
+
+TEST (LayerBatch, SourceStageLanesMatchTheScalarStage) { checkSourceStageLanesMatchTheScalarStage(); }
+
+TEST (LayerBatch, Avx2SourceStageLanesMatchTheScalarStage)
+{
+    if (! halvane::kernels::avx2LanesAvailable())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    checkSourceStageLanesMatchTheScalarStage (halvane::kernels::renderSourceLanesAvx2);
 }

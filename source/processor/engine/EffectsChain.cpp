@@ -3,6 +3,7 @@
 #include "processor/engine/kernels/EffectsKernels.h"
 
 #include <algorithm>
+#include <limits>
 
 // The effects chain, one block at a time: the block's targets from the modulated copy, the stage amounts,
 // then the modulation, delay and reverb stages, each skipped while its wet share is nil.
@@ -12,6 +13,12 @@ namespace halvane
 namespace
 {
 using namespace fx;
+
+// A reverb tail adding no more than this to the output (-126 dBFS) counts as silence.
+constexpr float reverbTailFloor = 5.0e-7f;
+
+// Sample counts saturate here.
+constexpr std::int64_t longRun = std::int64_t { 1 } << 40;
 
 // Stages whose wet share stays at or below this are skipped, buffer copies included.
 constexpr float stageThreshold = 0.0008f;
@@ -110,10 +117,8 @@ void EffectsChain::prepare (double newSampleRate, int maxBlock, int numOutputCha
 
     chorusEffect.prepare (stereoSpec);
     chorusEffect.reset();
-    delayLineLeft.prepare (stereoSpec);
-    delayLineRight.prepare (stereoSpec);
-    delayLineLeft.reset();
-    delayLineRight.reset();
+    delayLineLeft.setMaximumDelayInSamples (maxDelaySamples);
+    delayLineRight.setMaximumDelayInSamples (maxDelaySamples);
 
     const auto scratchSize = juce::jmax (maxBlock, minimumScratchSize);
     if (effectScratch.getNumChannels() != 2 || effectScratch.getNumSamples() != scratchSize)
@@ -136,6 +141,12 @@ void EffectsChain::prepare (double newSampleRate, int maxBlock, int numOutputCha
 
     reverbEffect.reset();
     reverbEffect.setSampleRate (sampleRate);
+    // setSampleRate brings the reverb's smoothers to their targets, which then ramp over 10 ms after each
+    // change. Its longest comb and its all-passes in series span about 75 ms, so 0.3 s of output below the
+    // floor has shown every value its lines hold.
+    reverbSettledSamples = reverbQuietSamples = longRun;
+    reverbRampSamples = (std::int64_t) std::floor (0.01 * sampleRate) + 1;
+    reverbDrainSamples = (std::int64_t) (0.3 * sampleRate);
 }
 
 void EffectsChain::releaseResources() noexcept
@@ -144,6 +155,7 @@ void EffectsChain::releaseResources() noexcept
     delayLineLeft.reset();
     delayLineRight.reset();
     reverbEffect.reset();
+    reverbQuietSamples = longRun;
 
     smoothed.modulationWetSmoothed = smoothed.delayMixSmoothed = smoothed.reverbWetSmoothed = 0.0f;
 }
@@ -157,6 +169,7 @@ void EffectsChain::reset() noexcept
     delayLineLeft.reset();
     delayLineRight.reset();
     reverbEffect.reset();
+    reverbQuietSamples = longRun;
 }
 
 void EffectsChain::syncFromPreset (const PresetData& pad) noexcept
@@ -172,6 +185,7 @@ void EffectsChain::syncFromPreset (const PresetData& pad) noexcept
     reverbParameters.width = 1.0f;
     reverbParameters.freezeMode = 0.0f;
     reverbEffect.setParameters (reverbParameters);
+    noteReverbSettings();
 }
 
 //==============================================================================
@@ -233,11 +247,6 @@ bool EffectsChain::runModulationStage (const Targets& t, float* left, float* rig
     if (numChannels == 1 || ! (juce::jmax (oldWet, newWet) > stageThreshold || (anyMod && wetTarget > stageThreshold)))
         return false;
 
-    auto* scratchLeft = effectScratch.getWritePointer (0);
-    auto* scratchRight = effectScratch.getWritePointer (1);
-    std::copy (left, left + numSamples, scratchLeft);
-    std::copy (right, right + numSamples, scratchRight);
-
     const auto chorusStep = t.step (numSamples, 0.22f);
     moveToward (s.chorusRateSmoothed,
                 clamp (pad.chorusRate + 0.25f * t.motionE + 0.42f * (t.ensRate - 0.11f) * ensS + 0.36f * (t.dimRate - 0.07f) * dimS
@@ -260,17 +269,25 @@ bool EffectsChain::runModulationStage (const Targets& t, float* left, float* rig
     chorusEffect.setFeedback (clamp (kernels::finiteOr (s.chorusFeedbackSmoothed, 0.06f), 0.0f, 0.22f));
     chorusEffect.setMix (1.0f);
 
+    // Silence in, silence out: the chorus's LFO and smoothers move on, the samples stay as they are.
+    if (silenceSkipping && chorusEffect.isDrained() && isSilentBlock (left, numSamples) && isSilentBlock (right, numSamples))
+    {
+        chorusEffect.skipSilence (numSamples);
+        ++skippedBlocks.modulation;
+        return true;
+    }
+
+    auto* scratchLeft = effectScratch.getWritePointer (0);
+    auto* scratchRight = effectScratch.getWritePointer (1);
+    std::copy (left, left + numSamples, scratchLeft);
+    std::copy (right, right + numSamples, scratchRight);
+
     // The chorus's own buffers hold only the block size it was prepared for, and hosts may send longer
     // blocks: run it in pieces of that size.
     const auto chunkSize = juce::jlimit (1, effectScratch.getNumSamples(), preparedBlockSize);
-    float* scratchChannels[2] = { scratchLeft, scratchRight };
 
     for (int start = 0; start < numSamples; start += chunkSize)
-    {
-        const auto length = juce::jmin (chunkSize, numSamples - start);
-        juce::dsp::AudioBlock<float> block (scratchChannels, 2, (size_t) start, (size_t) length);
-        chorusEffect.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
+        chorusEffect.process (scratchLeft + start, scratchRight + start, juce::jmin (chunkSize, numSamples - start));
 
     crossfadeInto (left, scratchLeft, numSamples, oldWet, newWet, maxModulationWet);
     crossfadeInto (right, scratchRight, numSamples, oldWet, newWet, maxModulationWet);
@@ -324,25 +341,49 @@ bool EffectsChain::runDelayStage (const Targets& t, float* left, float* right, i
     delayLineRight.setDelay (rightDelay);
 
     const auto feedback = kernels::finiteOr (s.delayFeedbackSmoothed, 0.2f);
+
+    // Silence in and only silence within reach of the reads: the lines take silence, the samples stay.
+    if (silenceSkipping && isSilentBlock (left, numSamples) && delayLineLeft.readsOnlySilence()
+        && (right == nullptr || (isSilentBlock (right, numSamples) && delayLineRight.readsOnlySilence())))
+    {
+        delayLineLeft.writeSilence (numSamples);
+
+        if (right != nullptr)
+            delayLineRight.writeSilence (numSamples);
+
+        ++skippedBlocks.delay;
+        return true;
+    }
+
     const auto increment = (newMix - oldMix) / (float) numSamples;
+    auto lastLoudLeft = -1, lastLoudRight = -1;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto wet = clamp (oldMix + (float) (i + 1) * increment, 0.0f, maxDelayMix);
 
         const auto dryLeft = left[i];
-        const auto yLeft = delayLineLeft.popSample (0);
-        delayLineLeft.pushSample (0, limitFeedback (dryLeft + yLeft * feedback));
+        const auto yLeft = delayLineLeft.read();
+        const auto toLeft = limitFeedback (dryLeft + yLeft * feedback);
+        delayLineLeft.write (toLeft);
+        lastLoudLeft = std::abs (toLeft) > effectsSilenceFloor ? i : lastLoudLeft;
         left[i] = dryLeft + yLeft * wet;
 
         if (right != nullptr)
         {
             const auto dryRight = right[i];
-            const auto yRight = delayLineRight.popSample (0);
-            delayLineRight.pushSample (0, limitFeedback (dryRight + yRight * feedback));
+            const auto yRight = delayLineRight.read();
+            const auto toRight = limitFeedback (dryRight + yRight * feedback);
+            delayLineRight.write (toRight);
+            lastLoudRight = std::abs (toRight) > effectsSilenceFloor ? i : lastLoudRight;
             right[i] = dryRight + yRight * wet;
         }
     }
+
+    delayLineLeft.noteWrites (numSamples, lastLoudLeft);
+
+    if (right != nullptr)
+        delayLineRight.noteWrites (numSamples, lastLoudRight);
 
     return true;
 }
@@ -385,16 +426,59 @@ void EffectsChain::runReverbStage (const Targets& t, float* left, float* right, 
     reverbParameters.width = s.reverbWidthSmoothed;
     reverbParameters.freezeMode = 0.0f;
     reverbEffect.setParameters (reverbParameters);
+    noteReverbSettings();
 
     if (numChannels != 1 && (juce::jmax (oldWet, newWet) > stageThreshold || (revS > stageOnThreshold && wetTarget > stageThreshold)))
     {
+        const auto silentInput = isSilentBlock (left, numSamples) && isSilentBlock (right, numSamples);
+
+        if (reverbMaySkip (silentInput))
+        {
+            // The tail left below the floor is dropped, not frozen to come back later.
+            if (reverbQuietSamples < longRun)
+            {
+                reverbEffect.reset();
+                reverbQuietSamples = longRun;
+            }
+
+            ++skippedBlocks.reverb;
+            return;
+        }
+
         auto* scratchLeft = effectScratch.getWritePointer (0);
         auto* scratchRight = effectScratch.getWritePointer (1);
         std::copy (left, left + numSamples, scratchLeft);
         std::copy (right, right + numSamples, scratchRight);
         reverbEffect.processStereo (scratchLeft, scratchRight, numSamples);
+
+        // The reverb's tail does not fade for ever: its lines settle into a faint cycle. It counts as silence
+        // once what it adds to the output stays below the floor.
+        const auto gain = juce::jmax (oldWet, newWet);
+        const auto quiet = silentInput && isBelowFloor (scratchLeft, numSamples, reverbTailFloor / gain)
+                           && isBelowFloor (scratchRight, numSamples, reverbTailFloor / gain);
+        reverbQuietSamples = quiet ? std::min (reverbQuietSamples + numSamples, longRun) : 0;
+        reverbSettledSamples = std::min (reverbSettledSamples + numSamples, longRun);
+
         crossfadeInto (left, scratchLeft, numSamples, oldWet, newWet, maxReverbWet);
         crossfadeInto (right, scratchRight, numSamples, oldWet, newWet, maxReverbWet);
     }
+}
+
+void EffectsChain::noteReverbSettings() noexcept
+{
+    const auto& p = reverbParameters;
+    const auto& q = reverbSettingsInUse;
+
+    if (p.roomSize != q.roomSize || p.damping != q.damping || p.wetLevel != q.wetLevel || p.dryLevel != q.dryLevel || p.width != q.width
+        || p.freezeMode != q.freezeMode)
+    {
+        reverbSettingsInUse = p;
+        reverbSettledSamples = 0;
+    }
+}
+
+bool EffectsChain::reverbMaySkip (bool silentInput) const noexcept
+{
+    return silenceSkipping && silentInput && reverbSettledSamples >= reverbRampSamples && reverbQuietSamples >= reverbDrainSamples;
 }
 } // namespace halvane

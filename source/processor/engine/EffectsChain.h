@@ -4,6 +4,7 @@
 // ensemble and dimension, a stereo delay with a soft-limited feedback path, and a reverb. It works from
 // its own modulated copy of the edited preset, made once per block from the matrix's effect sums.
 
+#include "processor/engine/EffectsLines.h"
 #include "processor/engine/MatrixTargets.h"
 #include "processor/preset/PresetData.h"
 
@@ -41,7 +42,8 @@ public:
     void syncFromPreset (const PresetData& currentPad) noexcept;
 
     // The whole chain over one block, in place. Until prepare has sized the scratch buffer the block
-    // passes through untouched.
+    // passes through untouched. A stage whose input is silent and whose lines hold only silence (below
+    // effectsSilenceFloor) skips its samples and only moves its LFO and smoothers on.
     void processPadEffects (juce::AudioBuffer<float>& buffer, const PresetData& currentPad, const ModulationSums& effectSums) noexcept;
 
     // State, read by tests.
@@ -52,6 +54,15 @@ public:
     const juce::AudioBuffer<float>& getScratchBuffer() const noexcept { return effectScratch; }
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
     void setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
+
+    // Tests: false runs every stage on silence as on sound; the blocks each stage skipped.
+    struct SkippedBlocks
+    {
+        std::int64_t modulation = 0, delay = 0, reverb = 0;
+    };
+
+    void setSilenceSkipping (bool shouldSkip) noexcept { silenceSkipping = shouldSkip; }
+    const SkippedBlocks& getSkippedBlocks() const noexcept { return skippedBlocks; }
 
 private:
     struct Targets;
@@ -65,12 +76,23 @@ private:
     int preparedBlockSize = 0;
     Smoothed smoothed;
 
-    juce::dsp::Chorus<float> chorusEffect;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLineLeft { maxDelaySamples };
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLineRight { maxDelaySamples };
+    // The reverb's own smoothers ramp for 10 ms after a change of its settings; it may skip silence only
+    // once they rest.
+    void noteReverbSettings() noexcept;
+    bool reverbMaySkip (bool silentInput) const noexcept;
+
+    ModulationChorus chorusEffect;
+    MonoDelayLine delayLineLeft, delayLineRight;
     juce::Reverb reverbEffect;
     juce::Reverb::Parameters reverbParameters;
     juce::AudioBuffer<float> effectScratch;
+
+    bool silenceSkipping = true;
+    SkippedBlocks skippedBlocks;
+    // Samples the reverb has run since its settings last changed, and since its output last rose above
+    // the silence floor or its input was not silent.
+    std::int64_t reverbSettledSamples = 0, reverbQuietSamples = 0, reverbRampSamples = 482, reverbDrainSamples = 14400;
+    juce::Reverb::Parameters reverbSettingsInUse;
 
     JUCE_DECLARE_NON_COPYABLE (EffectsChain)
 };

@@ -34,6 +34,8 @@ void takeModeAndMacros (RenderSegment& g, const PresetData& a) noexcept
     g.halvaneLift = std::max (0.0f, k::bipolar (g.halvane));
     g.toneBipolar = k::bipolar (g.tone);
     g.toneLift = std::max (0.0f, g.toneBipolar);
+    g.toneLiftDrive = 1.0f + 1.55f * g.toneLift;
+    g.toneLiftGain = 1.0f / k::fastTanh (g.toneLiftDrive);
     g.toneCut = std::max (0.0f, -g.toneBipolar);
     g.depthBipolar = k::bipolar (g.depth);
 }
@@ -131,6 +133,15 @@ void takeVoiceTiming (RenderSegment& g, const PresetData& a, double sr) noexcept
     g.unisonCount = a.unisonVoices < 1 ? 1 : std::min (a.unisonVoices, getPerformanceUnisonCap (g.mode));
     g.controlInterval = 4 << g.mode;
     g.incrementSmoothing = 1.0 - std::pow (0.99885, (double) g.controlInterval);
+
+    for (int u = 0; u < g.unisonCount; ++u)
+    {
+        constexpr double ln2 = 0.69314718055994531, halfLn2Squared = 0.2402265;
+        const auto n = g.unisonCount;
+        const auto x = n > 1 ? (double) (float) ((((double) u / (n - 1)) * 2.0 - 1.0) * g.spreadCents / 1200.0) / 12.0 : 0.0;
+        g.unisonFactor[u] = 1.0 + x * ln2 + x * x * halfLn2Squared;
+    }
+
     g.cutoffSmoothing = 1.0f - std::pow (0.99885f, (float) g.controlInterval);
     g.resonanceSmoothing = 1.0f - std::pow (0.999f, (float) g.controlInterval);
 
@@ -287,6 +298,8 @@ void computeRenderSegment (RenderSegment& g, const PresetData& a, const Modulati
                            const ModulationSums& rawSums, double sampleRate) noexcept
 {
     g.sr = sampleRate;
+    g.toIncrement = k::twoPi / sampleRate;
+    g.secondsPerSample = 1.0 / sampleRate;
 
     takeModeAndMacros (g, a);
     takeFilterCharacter (g, a);

@@ -156,14 +156,11 @@ void tickPitch (PadVoice& v, const RenderSegment& g, const RenderSample& s, cons
     const auto f1 = v.currentFrequency * std::exp2 ((drift * (3.2 * a.osc1Drift + 0.35) + g.osc1Tune + bend + detune) / 12.0);
     const auto f2 = v.currentFrequency * std::exp2 ((bend + g.osc2Tune + detune + (3.2 * a.osc2Drift + 0.35) * drift) / 12.0);
     const auto n = g.unisonCount;
-    const auto toIncrement = k::twoPi / g.sr;
+    const auto toIncrement = g.toIncrement;
 
     for (int u = 0; u < n; ++u)
     {
-        // 2^x to second order (1 + x ln 2 + x^2 ln^2 2 / 2): the spread is a few cents at most.
-        constexpr double ln2 = 0.69314718055994531, halfLn2Squared = 0.2402265;
-        const auto x = n > 1 ? (double) (float) ((((double) u / (n - 1)) * 2.0 - 1.0) * g.spreadCents / 1200.0) / 12.0 : 0.0;
-        const auto factor = 1.0 + x * ln2 + x * x * halfLn2Squared;
+        const auto factor = g.unisonFactor[u];
         v.osc1PhaseDeltas[u] += (f1 * factor * toIncrement - v.osc1PhaseDeltas[u]) * g.incrementSmoothing;
         v.osc2PhaseDeltas[u] += (f2 * factor * toIncrement - v.osc2PhaseDeltas[u]) * g.incrementSmoothing;
     }

@@ -165,9 +165,11 @@ private:
     // Both oscillators of the given voices (after their control step), into osc1[k] and osc2[k].
     void renderVoiceOscillators (PadVoice* const* voices, const VoiceControlOutputs* controls, int count, const RenderSegment& segment,
                                  const RenderSample& sample, float* osc1, float* osc2) noexcept;
-    // Mix of the oscillators' outputs, wind, noise, drive, gain chain and layer phases.
-    void renderVoiceSources (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample, const VoiceControlOutputs& control,
-                             float osc1, float osc2, VoiceSources& sources, bool& anyAudible) noexcept;
+    // The source stage of the given voices (mix of the oscillators' outputs, wind, noise, drive, gain chain
+    // and layer phases), as VoiceSourceStage.h gives it for each voice.
+    void renderVoiceSources (PadVoice* const* voices, int count, const RenderSegment& segment, const RenderSample& sample,
+                             const VoiceControlOutputs* controls, const float* osc1, const float* osc2, VoiceSources* sources,
+                             bool& anyAudible) noexcept;
     // The sub, shimmer and texture layers of the given voices (after their sources), as VoiceSourceLayers.h gives them.
     void renderSourceLayers (PadVoice* const* voices, int count, const RenderSegment& segment, const VoiceControlOutputs* controls,
                              VoiceSources* sources) noexcept;

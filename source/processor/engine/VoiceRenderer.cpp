@@ -414,8 +414,7 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
 
     VoiceSources sources[numVoices];
 
-    for (int n = 0; n < liveCount; ++n)
-        renderVoiceSources (*live[n], g, s, controls[n], osc1[n], osc2[n], sources[n], anyAudible);
+    renderVoiceSources (live, liveCount, g, s, controls, osc1, osc2, sources, anyAudible);
 
     renderSourceLayers (live, liveCount, g, controls, sources);
 

@@ -4,6 +4,7 @@
 // filters. Internal to the voice engine's source files.
 
 #include "processor/engine/MatrixTargets.h"
+#include "processor/engine/PadVoice.h"
 #include "processor/engine/kernels/VoiceKernels.h"
 #include "processor/preset/PresetData.h"
 
@@ -27,8 +28,8 @@ inline float maxResonanceForModel (int model) noexcept { return model < 1 ? 2.35
 // the notch built from the band pass, the second stage for 24 dB and the Ripple model's input and output
 // shaping. Model 0 Silk, 1 Ladder, other Ripple; mode 0 LP, 1 BP, 2 HP, 3+ notch; slope 0 12 dB, 1 24 dB.
 // The Ripple model's shapers, normalised by their values at 1 so a full-scale signal keeps its level.
-constexpr float rippleInputDrive = 1.1f, rippleInputNorm = 0.800499f;     // tanh (1.1)
-constexpr float rippleOutputDrive = 1.08f, rippleOutputNorm = 0.7931991f; // tanh (1.08)
+constexpr float rippleInputDrive = 1.1f, rippleInputGain = 1.0f / 0.800499f;     // 1 / tanh (1.1)
+constexpr float rippleOutputDrive = 1.08f, rippleOutputGain = 1.0f / 0.7931991f; // 1 / tanh (1.08)
 constexpr float rippleOutputShare = 0.16f;
 
 inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce::dsp::StateVariableTPTFilter<float>& stageB,
@@ -42,7 +43,7 @@ inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce:
     const auto notch = mode >= 3;
 
     if (ripple)
-        v = kernels::fastTanh (rippleInputDrive * v) / rippleInputNorm;
+        v = kernels::fastTanh (rippleInputDrive * v) * rippleInputGain;
 
     auto y = stageA.processSample (0, v);
 
@@ -56,7 +57,7 @@ inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce:
     }
 
     if (ripple)
-        y += (kernels::fastTanh (rippleOutputDrive * y) / rippleOutputNorm - y) * rippleOutputShare;
+        y += (kernels::fastTanh (rippleOutputDrive * y) * rippleOutputGain - y) * rippleOutputShare;
 
     return y;
 }
@@ -74,6 +75,8 @@ struct RenderSegment
     // Macros of the audio-side record.
     float halvane = 0.0f, drift = 0.0f, tone = 0.0f, motion = 0.0f, depth = 0.0f, width = 0.0f, space = 0.0f, air = 0.0f, warmth = 0.0f;
     float halvaneLift = 0.0f, toneBipolar = 0.0f, toneLift = 0.0f, toneCut = 0.0f, depthBipolar = 0.0f;
+    // The tone lift's saturation drive and its normalising gain, 1 / tanh (drive).
+    float toneLiftDrive = 1.0f, toneLiftGain = 1.0f;
 
     // Filter character.
     float fm = 0.0f, ht = 0.0f, ad = 0.0f, lf = 0.0f, formant = 0.0f;
@@ -94,6 +97,10 @@ struct RenderSegment
           harmonicGlowMacroAmount = 0.0f, airTextureMacroAmount = 0.0f;
 
     int unisonCount = 1;
+    // Each unison voice's pitch factor from the spread, 2^x to second order (x a few cents at most).
+    double unisonFactor[maxUnisonVoices] {};
+    // Radians per sample of one hertz, and seconds per sample.
+    double toIncrement = 0.0, secondsPerSample = 0.0;
     int controlInterval = 4;
     double incrementSmoothing = 0.0;
     float cutoffSmoothing = 0.0f, resonanceSmoothing = 0.0f;

@@ -1,8 +1,12 @@
 #include "processor/engine/VoiceEngine.h"
 #include "processor/engine/VoiceRendering.h"
 #include "processor/engine/VoiceSourceLayers.h"
+#include "processor/engine/VoiceSourceStage.h"
+#include "processor/engine/kernels/VoiceSourceBatch.h"
 #include "processor/engine/kernels/VoiceLayerBatch.h"
 #include "processor/engine/kernels/VoiceOscillatorBatch.h"
+
+#include <cstring>
 
 // Second half of a voice's sample: oscillators, mix and tone, wind, noise and drive, the layers, the two
 // filters, the gain chain with fades and DC blocker, then the end conditions.
@@ -30,90 +34,6 @@ ToneControls toneControlsForShape (float shape, float t0, float t1, float t2) no
         return { std::max (0.0f, b0 + 0.16f * u), std::min (1.0f, b1 - 0.64f * u), std::min (1.0f, b2 - 0.24f * u) };
 
     return { b0, b1, b2 };
-}
-
-// Mix of the two oscillators and the tone macro's saturation.
-HALVANE_INLINE float mixAndTone (const RenderSegment& g, const PresetData& a, float osc1, float osc2) noexcept
-{
-    const auto level1 = k::clamp (1.35f * a.osc1Level, 0.0f, 1.35f);
-    const auto level2 = k::clamp (1.35f * a.osc2Level, 0.0f, 1.35f);
-    const auto m = 0.7f * ((1.0f - g.oscBlend) * osc1 * level1 + g.oscBlend * osc2 * level2);
-
-    if (g.toneLift > 0.0f || g.toneCut > 0.0f)
-    {
-        const auto kLift = 1.0f + 1.55f * g.toneLift;
-        const auto sat = k::fastTanh (kLift * m) / k::fastTanh (kLift);
-        const auto soft = k::fastTanh ((0.74f - 0.22f * g.toneCut) * m);
-        return k::clamp (m + 0.38f * g.toneLift * (sat - m) + 0.34f * g.toneCut * ((1.0f + 0.1f * g.toneCut) * soft - m), -1.45f, 1.45f);
-    }
-
-    return k::clamp (m, -1.45f, 1.45f);
-}
-
-// Wind, from the phase before this sample's advance.
-HALVANE_INLINE float windSample (const PadVoice& v, const RenderSegment& g, const RenderSample& s, const PresetData& a) noexcept
-{
-    const auto phi = (1.24 * a.windMotion + 0.32) * v.windPhase + 1.9 * v.phaseOffset;
-    return ((0.36f + 0.12f * g.windColourBipolar) * v.windNoise + (0.64f - 0.12f * g.windColourBipolar) * s.windNoiseSample) * a.windAmount
-           * (0.24f * g.airSquared + 0.42f + 0.14f * g.halvaneLift) * (0.35f * g.motion + 0.95f + 1.05f * a.windMotion)
-           * std::max (0.6f, g.airBody) * (0.3f * k::fastSine (phi) + 0.7f);
-}
-
-// The gain chain: the steal and budget fade, the velocity-weighted envelope. True while the voice is audible.
-HALVANE_INLINE bool followGain (PadVoice& v, const PresetData& a, const VoiceControlOutputs& c) noexcept
-{
-    v.fadeGain = k::clamp01 (v.fadeGain + (v.fadeTarget - v.fadeGain) * 0.0008f);
-    const auto ampFaded = c.ampShaped * v.fadeGain;
-    v.smoothedGain =
-        k::clamp01 (v.smoothedGain + ((v.velocity * a.envAmpVelocity + 1.0f - a.envAmpVelocity) * ampFaded - v.smoothedGain) * 0.002f);
-
-    return v.smoothedGain > 0.0008f || v.smoothedGain >= 1.0f || v.ampEnvelope.isActive();
-}
-
-// The sub and shimmer phases, the wind phase and the layers' noise; returns the shimmer's increment.
-HALVANE_INLINE double advanceLayerPhases (PadVoice& v, const RenderSegment& g, const RenderSample& s, const PresetData& a) noexcept
-{
-    if (g.subOn)
-        v.subPhase = k::advancePhase (v.subPhase, g.halfStep * v.currentFrequency);
-
-    auto shimmerIncrement = 0.0;
-
-    if (g.shimmerOn)
-    {
-        const auto y = 0.45f * g.air + 0.35f * g.halvane + 0.45f * g.ht - 0.18f * g.ad + 0.18f * g.shimmerTuneBipolar;
-        const auto ratio = y < 0.0f ? 1.34f : (y > 1.0f ? 2.16f : 1.34f + 0.82f * y);
-        shimmerIncrement = (double) ratio * v.currentFrequency * g.fullStep;
-        v.shimmerPhase =
-            k::advancePhase (v.shimmerPhase, ((0.005 * g.fm + 0.006 + 0.01 * a.shimmerMotion) * s.driftLfo + 1.0) * shimmerIncrement);
-    }
-
-    if (g.layerPhasesOn)
-    {
-        v.windPhase += (0.07 * g.motion + 0.095 * g.drift + 0.12 * a.internalMotion3 + 0.06 * a.slowDriftAmount + 0.09 * g.fm)
-                       * g.motionDepth * g.fullStep * (1.0 + 0.35 * v.motionRateOffset);
-        v.windPhase = k::foldFreePhase (v.windPhase);
-    }
-
-    if (g.layerNoiseOn)
-    {
-        const auto w = k::nextUniform (v.noiseState);
-        v.windNoise += (w - v.windNoise) * 0.0035f;
-
-        if (g.textureLevel > 0.0005f)
-        {
-            const auto colour = k::clamp01 (a.textureColor);
-            v.textureNoise += (w - v.textureNoise) * (0.0015f + 0.115f * colour * colour);
-        }
-    }
-
-    return shimmerIncrement;
-}
-
-HALVANE_INLINE float tremolo (const PadVoice& v, const RenderSegment& g, const PresetData& a) noexcept
-{
-    return 1.0f
-           + (0.092f * g.motion + 0.078f * g.drift + 0.145f * a.internalMotion1 + 0.07f * a.internalMotion2 + 0.125f * g.fm)
-                 * k::fastSine (v.windPhase + v.phaseOffset) * g.motionDepth;
 }
 
 // The voice's source sample: its oscillators and every layer, weighted by the motion envelopes.
@@ -235,23 +155,66 @@ void VoiceEngine::renderVoiceOscillators (PadVoice* const* live, const VoiceCont
     k::renderOscillatorVoices (second, count, g.unisonCount, a.osc2Wave, a.osc2Shape, osc2);
 }
 
-void VoiceEngine::renderVoiceSources (PadVoice& v, const RenderSegment& g, const RenderSample& s, const VoiceControlOutputs& c, float osc1,
-                                      float osc2, VoiceSources& out, bool& anyAudible) noexcept
+void VoiceEngine::renderVoiceSources (PadVoice* const* live, int count, const RenderSegment& g, const RenderSample& s,
+                                      const VoiceControlOutputs* controls, const float* osc1, const float* osc2, VoiceSources* out,
+                                      bool& anyAudible) noexcept
 {
-    const auto& a = audioPad;
+    static_assert (numVoices <= k::SourceVoices::capacity, "every voice has a lane");
+    k::SourceVoices v;
+    v.count = count;
 
-    const auto toned = mixAndTone (g, a, osc1, osc2);
-    const auto wind = g.windOn ? windSample (v, g, s, a) : 0.0f;
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& voice = *live[n];
+        v.osc1[n] = osc1[n];
+        v.osc2[n] = osc2[n];
+        v.ampShaped[n] = controls[n].ampShaped;
+        v.velocity[n] = voice.velocity;
+        v.phaseOffset[n] = voice.phaseOffset;
+        v.motionRateOffset[n] = voice.motionRateOffset;
+        v.windNoise[n] = voice.windNoise;
+        v.textureNoise[n] = voice.textureNoise;
+        v.fadeGain[n] = voice.fadeGain;
+        v.fadeTarget[n] = voice.fadeTarget;
+        v.smoothedGain[n] = voice.smoothedGain;
+        const std::uint32_t active = voice.ampEnvelope.isActive() ? 0xFFFFFFFFu : 0u;
+        std::memcpy (&v.envelopeActive[n], &active, sizeof active);
+        v.currentFrequency[n] = voice.currentFrequency;
+        v.windPhase[n] = voice.windPhase;
+        v.subPhase[n] = voice.subPhase;
+        v.shimmerPhase[n] = voice.shimmerPhase;
+        v.noiseState[n] = voice.noiseState;
+    }
 
-    // Drive.
-    const auto pre = 0.75f * (toned + s.noiseSample + wind);
-    out.oscOut = pre + (k::fastTanh (pre * g.driveGain) * g.driveNorm - pre) * g.driveBlend;
+    for (int n = count; n < v.padded(); ++n)
+    {
+        v.osc1[n] = v.osc2[n] = v.ampShaped[n] = v.velocity[n] = v.phaseOffset[n] = v.motionRateOffset[n] = v.windNoise[n] =
+            v.textureNoise[n] = v.fadeGain[n] = v.fadeTarget[n] = v.smoothedGain[n] = v.envelopeActive[n] = 0.0f;
+        v.currentFrequency[n] = v.windPhase[n] = v.subPhase[n] = v.shimmerPhase[n] = 0.0;
+        v.noiseState[n] = 1u;
+    }
 
-    if (followGain (v, a, c))
-        anyAudible = true;
+    k::sources::renderSources (v, voiceSources::sourceSettings (g, s, audioPad));
 
-    out.shimmerIncrement = advanceLayerPhases (v, g, s, a);
-    out.trem = tremolo (v, g, a);
+    for (int n = 0; n < count; ++n)
+    {
+        auto& voice = *live[n];
+        voice.windNoise = v.windNoise[n];
+        voice.textureNoise = v.textureNoise[n];
+        voice.fadeGain = v.fadeGain[n];
+        voice.smoothedGain = v.smoothedGain[n];
+        voice.windPhase = v.windPhase[n];
+        voice.subPhase = v.subPhase[n];
+        voice.shimmerPhase = v.shimmerPhase[n];
+        voice.noiseState = v.noiseState[n];
+        out[n].oscOut = v.oscOut[n];
+        out[n].trem = v.trem[n];
+        out[n].shimmerIncrement = v.shimmerIncrement[n];
+
+        std::uint32_t audible;
+        std::memcpy (&audible, &v.audible[n], sizeof audible);
+        anyAudible = anyAudible || audible != 0;
+    }
 }
 
 void VoiceEngine::renderSourceLayers (PadVoice* const* live, int count, const RenderSegment& g, const VoiceControlOutputs* controls,
@@ -320,30 +283,20 @@ void VoiceEngine::renderSourceLayers (PadVoice* const* live, int count, const Re
 void VoiceEngine::renderBatchedLayers (PadVoice* const* live, int count, const RenderSegment& g, const RenderSample& s, float* aura,
                                        float* glow, float* airTexture) noexcept
 {
-    static_assert (numVoices % 4 == 0, "the batched layers write whole groups of four voices");
-    namespace layers = k::layers;
-    const auto& a = audioPad;
+    static_assert (numVoices % 8 == 0 && numVoices <= k::LayerVoices::capacity, "the batched layers write whole groups of eight voices");
 
-    if (g.auraOn)
-    {
-        const auto auraLevel = k::clamp01 (0.72f * s.coreSums[core::auraAmount] + g.auraMacroAmount);
-        layers::LayerInputs in { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo, auraLevel };
-        layers::renderAuraVoices (live, count, a, in, sampleRate, aura);
-    }
+    if (! g.auraOn && ! g.glowOn && ! g.airTextureOn)
+        return;
 
-    if (g.glowOn)
-    {
-        layers::LayerInputs in { s.halvaneClamped,         g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo,
-                                 g.harmonicGlowMacroAmount };
-        layers::renderGlowVoices (live, count, a, in, sampleRate, glow);
-    }
-
-    if (g.airTextureOn)
-    {
-        layers::LayerInputs in { s.halvaneClamped,       0.0f, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, g.airSquared, s.driftLfo,
+    const auto auraLevel = k::clamp01 (0.72f * s.coreSums[core::auraAmount] + g.auraMacroAmount);
+    const k::LayerInputs auraIn { s.halvaneClamped, g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo, auraLevel };
+    const k::LayerInputs glowIn { s.halvaneClamped,         g.drift, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, 0.0f, s.driftLfo,
+                                  g.harmonicGlowMacroAmount };
+    const k::LayerInputs airIn { s.halvaneClamped,       0.0f, s.toneMod, s.airMod, g.fxGlowAmount, g.motion, g.airSquared, s.driftLfo,
                                  g.airTextureMacroAmount };
-        layers::renderAirVoices (live, count, a, in, airTexture);
-    }
+
+    k::layers::renderLayerVoices (live, count, audioPad, g.auraOn ? &auraIn : nullptr, g.glowOn ? &glowIn : nullptr,
+                                  g.airTextureOn ? &airIn : nullptr, sampleRate, aura, glow, airTexture);
 }
 
 void VoiceEngine::finishVoiceSignal (PadVoice& v, const RenderSegment& g, const VoiceControlOutputs& c, const VoiceSources& sources,
@@ -383,9 +336,9 @@ void VoiceEngine::finishVoiceSignal (PadVoice& v, const RenderSegment& g, const 
         }
     }
 
-    v.age += 1.0 / g.sr;
+    v.age += g.secondsPerSample;
 
     if (v.released)
-        v.releaseAge += 1.0 / g.sr;
+        v.releaseAge += g.secondsPerSample;
 }
 } // namespace halvane

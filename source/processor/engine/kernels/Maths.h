@@ -22,6 +22,8 @@ namespace halvane::kernels
 constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 6.28318530717958647692;
 constexpr double halfPi = 1.57079632679489661923;
+// Phases are turned into turns by this product rather than a division by 2 pi.
+constexpr double inverseTwoPi = 1.0 / twoPi;
 constexpr float inverseSqrt2 = 0.70710677f; // a half-power gain
 
 HALVANE_INLINE float clamp (float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }

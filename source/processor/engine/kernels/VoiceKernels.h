@@ -34,7 +34,7 @@ HALVANE_INLINE float sineFromTurns (double x) noexcept
     return y + 0.225f * (y * std::abs (y) - y);
 }
 
-HALVANE_INLINE float fastSine (double phase) noexcept { return sineFromTurns (phase / twoPi); }
+HALVANE_INLINE float fastSine (double phase) noexcept { return sineFromTurns (phase * inverseTwoPi); }
 
 HALVANE_INLINE float fastCosine (double phase) noexcept { return fastSine (phase + halfPi); }
 
@@ -77,6 +77,10 @@ HALVANE_INLINE float partialFade (int n, double increment) noexcept
     return scaled <= fadeFreeIncrement ? 1.0f : nyquistFade ((float) (scaled / pi));
 }
 
+// The shape limiter's knee width, and the products that stand for divisions by constants in the waves.
+constexpr float inverseKneeWidth = 1.0f / 0.27f;
+constexpr float ninth = 1.0f / 9.0f, twentyFifth = 1.0f / 25.0f, fortyNinth = 1.0f / 49.0f;
+
 // Soft knee above 0.98, reaching 0.98 + 0.27 * tanh(1) at the +-1.25 clamp.
 HALVANE_INLINE float shapeLimiter (float x) noexcept
 {
@@ -86,7 +90,7 @@ HALVANE_INLINE float shapeLimiter (float x) noexcept
     if (a <= 0.98f)
         return x;
 
-    return signOf (x) * (0.98f + 0.27f * fastTanh ((a - 0.98f) / 0.27f));
+    return signOf (x) * (0.98f + 0.27f * fastTanh ((a - 0.98f) * inverseKneeWidth));
 }
 
 //==============================================================================
@@ -95,7 +99,7 @@ inline float pulseFromTurns (double x, float width, double increment) noexcept
 {
     const auto t = x - std::floor (x);
     const auto w = (double) clamp (width, 0.05f, 0.95f);
-    const auto d = clamp (std::abs (increment) / twoPi, 0.000001, 0.49);
+    const auto d = clamp (std::abs (increment) * inverseTwoPi, 0.000001, 0.49);
 
     auto y = t < w ? 1.0 : -1.0;
 
@@ -131,7 +135,7 @@ inline float pulseFromTurns (double x, float width, double increment) noexcept
 // Pulse with PolyBLEP-corrected edges, about +-0.92.
 HALVANE_INLINE float bandLimitedPulse (double phase, float width, double increment) noexcept
 {
-    auto result = pulseFromTurns (phase / twoPi, width, increment);
+    auto result = pulseFromTurns (phase * inverseTwoPi, width, increment);
 
     if (increment > fadeFreeIncrement)
         result *= nyquistFade ((float) (increment / pi));
@@ -149,8 +153,8 @@ HALVANE_INLINE float bandLimitedTriangle (double phase, double increment) noexce
     const auto c7 = 64.0f * c2 * c2 * c2 * c - 112.0f * c2 * c2 * c + 56.0f * c2 * c - 7.0f * c;
 
     return -0.81056947f
-           * (c * partialFade (1, increment) + c3 * partialFade (3, increment) / 9.0f + c5 * partialFade (5, increment) / 25.0f
-              + c7 * partialFade (7, increment) / 49.0f);
+           * (c * partialFade (1, increment) + c3 * partialFade (3, increment) * ninth + c5 * partialFade (5, increment) * twentyFifth
+              + c7 * partialFade (7, increment) * fortyNinth);
 }
 
 // Four sine harmonics of a gentle saw, within about +-0.59.
@@ -223,7 +227,10 @@ HALVANE_INLINE float waveByType (int type, double phase, float tone, float body,
     return fastSine (phase) * partialFade (1, increment);
 }
 
-// One oscillator summed over its unison voices, divided by sqrt(n); advances the phases and, for the
+// The gain of n unison voices summed: 1 / sqrt (n).
+HALVANE_INLINE float unisonGain (int numUnison) noexcept { return 1.0f / std::sqrt ((float) numUnison); }
+
+// One oscillator summed over its unison voices, times 1 / sqrt(n); advances the phases and, for the
 // pulse wave (4), moves the voice's pulse width toward its target once per unison voice. The plain form,
 // wave by wave and partial by partial; renderUnisonOscillator below gives the same bits faster.
 inline float renderUnisonOscillatorPlain (double* phases, const double* increments, int numUnison, int wave, float shape, float tone,
@@ -254,7 +261,7 @@ inline float renderUnisonOscillatorPlain (double* phases, const double* incremen
         phases[j] = advancePhase (p, d);
     }
 
-    return numUnison == 1 ? sum : sum / std::sqrt ((float) numUnison);
+    return numUnison == 1 ? sum : sum * unisonGain (numUnison);
 }
 
 //==============================================================================
@@ -277,7 +284,7 @@ HALVANE_INLINE float triangleFromCosine (float c) noexcept
     const auto c5 = 16.0f * c2 * c2 * c - 20.0f * c2 * c + 5.0f * c;
     const auto c7 = 64.0f * c2 * c2 * c2 * c - 112.0f * c2 * c2 * c + 56.0f * c2 * c - 7.0f * c;
 
-    return -0.81056947f * (c + c3 / 9.0f + c5 / 25.0f + c7 / 49.0f);
+    return -0.81056947f * (c + c3 * ninth + c5 * twentyFifth + c7 * fortyNinth);
 }
 
 HALVANE_INLINE float softSawFromSineCosine (float s, float c) noexcept
@@ -397,7 +404,7 @@ float renderUnison (double* phases, const double* increments, int numUnison, flo
     {
         const auto p = phases[j];
         const auto d = increments[j];
-        const auto x = needsTurns ? p / twoPi : 0.0;
+        const auto x = needsTurns ? p * inverseTwoPi : 0.0;
         const auto s = needsSine ? sineFromTurns (x) : 0.0f;
         const auto c = needsCosine ? fastCosine (p) : 0.0f;
         float w;
@@ -424,7 +431,7 @@ float renderUnison (double* phases, const double* increments, int numUnison, flo
         phases[j] = advancePhase (p, d);
     }
 
-    return numUnison == 1 ? sum : sum / std::sqrt ((float) numUnison);
+    return numUnison == 1 ? sum : sum * unisonGain (numUnison);
 }
 
 template <int wave>

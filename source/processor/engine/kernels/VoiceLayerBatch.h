@@ -1,11 +1,14 @@
 #pragma once
 
-// The aura, harmonic-glow and air-texture layers of many voices in one pass, four voices at a time. Each
-// lane performs the operations of the scalar routine for its voice (engine/VoiceLayers.cpp), in the same
-// order and precision, and a voice whose layer returns early keeps its state untouched, so every voice
-// gets the bits and the state the scalar routine would give it. Plain C++ over any voice and record type
-// with the layers' fields (the engine's PadVoice and PresetData).
+// The aura, harmonic-glow and air-texture layers of many voices in one pass: the voices' values are
+// gathered into lanes (LayerVoices), rendered four (SSE2, portable) or eight (AVX2, chosen at run time)
+// voices at a time, and their state written back. Each lane performs the operations of the scalar routine
+// for its voice (engine/VoiceLayers.cpp), in the same order and precision, and a voice whose layer returns
+// early keeps its state untouched, so every voice gets the bits and the state the scalar routine would
+// give it. Plain C++ over any voice and record type with the layers' fields (the engine's PadVoice and
+// PresetData).
 
+#include "processor/engine/kernels/VoiceLayerLanes.h"
 #include "processor/engine/kernels/VoiceWaveLanes.h"
 
 #include <cstring>
@@ -17,66 +20,14 @@ inline namespace HALVANE_VOICE_LANES
 namespace layers
 {
 using namespace simd;
+using kernels::LayerInputs;
+using kernels::LayerSettings;
+using kernels::LayerVoices;
 
-// The renderer's per-sample values handed to a layer (see the scalar routines' parameters).
-struct LayerInputs
-{
-    float halvane = 0.0f, drift = 0.0f, tone = 0.0f, air = 0.0f, glow = 0.0f, motion = 0.0f, airSquared = 0.0f, driftMotion = 0.0f,
-          amount = 0.0f;
-};
+HALVANE_INLINE Floats clamp01 (Floats x) noexcept { return batch::clamp (x, 0.0f, 1.0f); }
 
-// Four voices as lanes; a short group repeats its last voice, whose extra lanes are never written back.
-template <typename Voice>
-struct Group
-{
-    Voice* voice[4];
-    int count;
-
-    F4 get (float Voice::*field) const noexcept { return set (voice[0]->*field, voice[1]->*field, voice[2]->*field, voice[3]->*field); }
-
-    D2 low (double Voice::*field) const noexcept { return set (voice[0]->*field, voice[1]->*field); }
-    D2 high (double Voice::*field) const noexcept { return set (voice[2]->*field, voice[3]->*field); }
-
-    template <typename T>
-    void put (T Voice::*field, const T* lanes, const bool* write) const noexcept
-    {
-        for (int l = 0; l < count; ++l)
-            if (write[l])
-                voice[l]->*field = lanes[l];
-    }
-
-    void put (double Voice::*field, D2 lo, D2 hi, const bool* write) const noexcept
-    {
-        double lanes[4];
-        store (lanes, lo);
-        store (lanes + 2, hi);
-        put (field, lanes, write);
-    }
-
-    void put (float Voice::*field, F4 value, const bool* write) const noexcept
-    {
-        float lanes[4];
-        store (lanes, value);
-        put (field, lanes, write);
-    }
-};
-
-template <typename Voice>
-Group<Voice> groupAt (Voice* const* voices, int first, int count) noexcept
-{
-    Group<Voice> g {};
-    g.count = std::min (4, count - first);
-
-    for (int l = 0; l < 4; ++l)
-        g.voice[l] = voices[first + std::min (l, g.count - 1)];
-
-    return g;
-}
-
-HALVANE_INLINE F4 clamp01 (F4 x) noexcept { return batch::clamp (x, 0.0f, 1.0f); }
-
-// std::min (x, limit) and std::max (x, limit) as the standard library defines them.
-HALVANE_INLINE F4 minimum (F4 x, float limit) noexcept
+// std::min (x, limit) as the standard library defines it.
+HALVANE_INLINE Floats minimum (Floats x, float limit) noexcept
 {
     const auto l = broadcast (limit);
     return select (lessThan (l, x), l, x);
@@ -84,7 +35,7 @@ HALVANE_INLINE F4 minimum (F4 x, float limit) noexcept
 
 // waveByType for the types the aura plays: 0 sine, 1 soft saw, 2 triangle, 4 the blend.
 template <int type>
-HALVANE_INLINE F4 waveByType (Phase p, F4 tone, F4 body, Phase d) noexcept
+HALVANE_INLINE Floats waveByType (Phase p, Floats tone, Floats body, Phase d) noexcept
 {
     static_assert (type == 0 || type == 1 || type == 2 || type == 4, "the aura plays no pulse");
 
@@ -114,34 +65,35 @@ inline Phase foldFreePhase (Phase p) noexcept
     if (! any (maskOr (greaterThan (abs (p.lo), limit), greaterThan (abs (p.hi), limit))))
         return p;
 
-    double lanes[4];
+    double lanes[2 * doubleLanes];
     store (lanes, p.lo);
-    store (lanes + 2, p.hi);
+    store (lanes + doubleLanes, p.hi);
 
     for (auto& x : lanes)
         x = kernels::foldFreePhase (x);
 
-    return { load (lanes), load (lanes + 2) };
+    return { load (lanes), load (lanes + doubleLanes) };
 }
 
-HALVANE_INLINE Phase widen (F4 x) noexcept { return { lowToDouble (x), highToDouble (x) }; }
+HALVANE_INLINE Phase widen (Floats x) noexcept { return { lowToDouble (x), highToDouble (x) }; }
 
-inline void maskToLanes (F4 mask, bool* lanes) noexcept
+// Where the mask is set, the new phase; elsewhere the old one.
+HALVANE_INLINE void storePhase (double* at, Floats mask, Phase next) noexcept
 {
-    float bits[4];
-    store (bits, mask);
+    const auto old = phaseAt (at, 0);
+    store (at, select (lowMask (mask), next.lo, old.lo));
+    store (at + doubleLanes, select (highMask (mask), next.hi, old.hi));
+}
 
-    for (int l = 0; l < 4; ++l)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &bits[l], sizeof b);
-        lanes[l] = b != 0;
-    }
+HALVANE_INLINE void storePhase (double* at, Phase next) noexcept
+{
+    store (at, next.lo);
+    store (at + doubleLanes, next.hi);
 }
 
 //==============================================================================
-template <int typeA, int typeB, typename Voice, typename Preset>
-void renderAura (Voice* const* voices, int count, const Preset& p, const LayerInputs& in, double sampleRate, float ratioA0, float ratioAk,
+template <int typeA, int typeB>
+void renderAura (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, double sampleRate, float ratioA0, float ratioAk,
                  float ratioB0, float ratioBk, float* out) noexcept
 {
     const auto levelBase = 0.46f * in.halvane + 0.58f + 0.24f * in.air + 0.42f * in.glow;
@@ -153,28 +105,27 @@ void renderAura (Voice* const* voices, int count, const Preset& p, const LayerIn
     const auto twoPiD = broadcast (twoPi);
     const auto rate = broadcast (sampleRate);
 
-    for (int first = 0; first < count; first += 4)
+    for (int i = 0; i < v.padded(); i += floatLanes)
     {
-        const auto g = groupAt (voices, first, count);
-        const auto o = g.get (&Voice::auraOffset);
+        const auto o = load (v.auraOffset + i);
         auto q = broadcast (in.amount) * (broadcast (levelBase) + broadcast (0.1f) * abs (o));
         const auto quiet = maskOr (lessThan (q, broadcast (0.0f)), lessOrEqual (q, broadcast (0.0005f)));
 
         if (! any (maskNot (quiet)))
         {
-            store (out + first, broadcast (0.0f));
+            store (out + i, broadcast (0.0f));
             continue;
         }
 
         q = minimum (q, 1.0f);
 
         const auto motionRate =
-            batch::clamp (broadcast (rateBase) * (broadcast (0.2f) * g.get (&Voice::motionRateOffset) + broadcast (1.0f)), 0.005f, 3.0f);
+            batch::clamp (broadcast (rateBase) * (broadcast (0.2f) * load (v.motionRateOffset + i) + broadcast (1.0f)), 0.005f, 3.0f);
         const auto step = widen (motionRate);
-        const auto motionPhase = foldFreePhase (
-            { g.low (&Voice::auraMotionPhase) + twoPiD * step.lo / rate, g.high (&Voice::auraMotionPhase) + twoPiD * step.hi / rate });
+        const auto motion = phaseAt (v.auraMotionPhase, i);
+        const auto motionPhase = foldFreePhase ({ motion.lo + twoPiD * step.lo / rate, motion.hi + twoPiD * step.hi / rate });
 
-        const auto drift = widen (g.get (&Voice::driftCurrent));
+        const auto drift = widen (load (v.driftCurrent + i));
         const auto b =
             sineOf ({ broadcast (0.9) * drift.lo + motionPhase.lo, broadcast (0.9) * drift.hi + motionPhase.hi }) * broadcast (0.5f)
             + broadcast (0.5f);
@@ -183,56 +134,53 @@ void renderAura (Voice* const* voices, int count, const Preset& p, const LayerIn
         const auto ratioA = widen (broadcast (ratioA0) + broadcast (ratioAk) * dm);
         const auto ratioB = widen (broadcast (ratioB0) + broadcast (ratioBk) * dm);
 
-        const Phase toIncrement { g.low (&Voice::currentFrequency) * twoPiD / rate, g.high (&Voice::currentFrequency) * twoPiD / rate };
+        const auto frequency = phaseAt (v.currentFrequency, i);
+        const Phase toIncrement { frequency.lo * twoPiD / rate, frequency.hi * twoPiD / rate };
         const Phase incrementA { ratioA.lo * toIncrement.lo, ratioA.hi * toIncrement.hi };
         const Phase incrementB { ratioB.lo * toIncrement.lo, ratioB.hi * toIncrement.hi };
-        const auto phaseA = advancePhase ({ g.low (&Voice::auraPhaseA), g.high (&Voice::auraPhaseA) }, incrementA);
-        const auto phaseB = advancePhase ({ g.low (&Voice::auraPhaseB), g.high (&Voice::auraPhaseB) }, incrementB);
+        const auto phaseA = advancePhase (phaseAt (v.auraPhaseA, i), incrementA);
+        const auto phaseB = advancePhase (phaseAt (v.auraPhaseB, i), incrementB);
 
         const auto offset = widen (o);
         const Phase phaseBShifted { broadcast (pi) * offset.lo + phaseB.lo, broadcast (pi) * offset.hi + phaseB.hi };
         const auto waveA = waveByType<typeA> (phaseA, broadcast (w), broadcast (vb), incrementA);
         const auto waveB =
             waveByType<typeB> (phaseBShifted, broadcast (w) * (broadcast (0.14f) * b + broadcast (0.86f)), broadcast (vb), incrementB);
-        const auto weight = (broadcast (envelopeWeight) * g.get (&Voice::auraEnvelope) + broadcast (0.16f)) * q;
+        const auto weight = (broadcast (envelopeWeight) * load (v.auraEnvelope + i) + broadcast (0.16f)) * q;
         const auto result = (broadcast (0.68f) * waveA + broadcast (0.32f) * waveB) * broadcast (outputGain) * weight;
 
-        store (out + first, select (quiet, broadcast (0.0f), result));
+        store (out + i, select (quiet, broadcast (0.0f), result));
 
-        bool write[4];
-        maskToLanes (maskNot (quiet), write);
-        g.put (&Voice::auraMotionPhase, motionPhase.lo, motionPhase.hi, write);
-        g.put (&Voice::auraPhaseA, phaseA.lo, phaseA.hi, write);
-        g.put (&Voice::auraPhaseB, phaseB.lo, phaseB.hi, write);
+        const auto sounding = maskNot (quiet);
+        storePhase (v.auraMotionPhase + i, sounding, motionPhase);
+        storePhase (v.auraPhaseA + i, sounding, phaseA);
+        storePhase (v.auraPhaseB + i, sounding, phaseB);
     }
 }
 
-// renderHiddenWavetableAura for every voice: out[n] for voices[n]. The layers store whole groups of four,
-// so `out` holds `count` rounded up to a multiple of 4.
-template <typename Voice, typename Preset>
-void renderAuraVoices (Voice* const* voices, int count, const Preset& p, const LayerInputs& in, double sampleRate, float* out) noexcept
+// renderHiddenWavetableAura for every lane: out[n] for lane n, the phases moved where the aura sounds.
+inline void renderAuraLanes (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, double sampleRate, float* out) noexcept
 {
     if (p.auraCharacter <= 0)
-        renderAura<4, 0> (voices, count, p, in, sampleRate, 2.0f, 0.3f, 1.0f, 0.12f, out);
+        renderAura<4, 0> (v, p, in, sampleRate, 2.0f, 0.3f, 1.0f, 0.12f, out);
     else if (p.auraCharacter == 1)
-        renderAura<2, 1> (voices, count, p, in, sampleRate, 1.0f, 0.1f, 0.5f, 0.08f, out);
+        renderAura<2, 1> (v, p, in, sampleRate, 1.0f, 0.1f, 0.5f, 0.08f, out);
     else if (p.auraCharacter == 2)
-        renderAura<0, 4> (voices, count, p, in, sampleRate, 1.25f, 0.18f, 2.0f, 0.26f, out);
+        renderAura<0, 4> (v, p, in, sampleRate, 1.25f, 0.18f, 2.0f, 0.26f, out);
     else
-        renderAura<1, 2> (voices, count, p, in, sampleRate, 1.5f, 0.22f, 2.0f, 0.16f, out);
+        renderAura<1, 2> (v, p, in, sampleRate, 1.5f, 0.22f, 2.0f, 0.16f, out);
 }
 
 //==============================================================================
-// renderHiddenHarmonicGlow for every voice.
-template <typename Voice, typename Preset>
-void renderGlowVoices (Voice* const* voices, int count, const Preset& p, const LayerInputs& in, double sampleRate, float* out) noexcept
+// renderHiddenHarmonicGlow for every lane.
+inline void renderGlowLanes (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, double sampleRate, float* out) noexcept
 {
     const auto r = kernels::clamp01 (kernels::clamp01 (in.amount + 0.75f * in.glow)
                                      * (0.32f * in.halvane + 0.5f + 0.18f * in.air + 0.56f * p.glowMix));
 
     if (r <= 0.0005f)
     {
-        for (int n = 0; n < count; ++n)
+        for (int n = 0; n < v.padded(); ++n)
             out[n] = 0.0f;
 
         return;
@@ -248,17 +196,16 @@ void renderGlowVoices (Voice* const* voices, int count, const Preset& p, const L
     const auto envelopeWeight = 0.3f * p.auraEnvAmount + 0.56f;
     const auto twoPiD = broadcast (twoPi);
     const auto rate = broadcast (sampleRate);
-    const bool write[4] = { true, true, true, true };
 
-    for (int first = 0; first < count; first += 4)
+    for (int i = 0; i < v.padded(); i += floatLanes)
     {
-        const auto g = groupAt (voices, first, count);
-        const Phase delta { g.low (&Voice::currentFrequency) * twoPiD / rate, g.high (&Voice::currentFrequency) * twoPiD / rate };
-        const auto ph = advancePhase ({ g.low (&Voice::glowPhase), g.high (&Voice::glowPhase) }, delta);
-        g.put (&Voice::glowPhase, ph.lo, ph.hi, write);
+        const auto frequency = phaseAt (v.currentFrequency, i);
+        const Phase delta { frequency.lo * twoPiD / rate, frequency.hi * twoPiD / rate };
+        const auto ph = advancePhase (phaseAt (v.glowPhase, i), delta);
+        storePhase (v.glowPhase + i, ph);
 
         const auto a =
-            batch::clamp (broadcast (0.85f * in.driftMotion) + broadcast (wanderWeight) * g.get (&Voice::driftCurrent), -1.0f, 1.0f);
+            batch::clamp (broadcast (0.85f * in.driftMotion) + broadcast (wanderWeight) * load (v.driftCurrent + i), -1.0f, 1.0f);
         const auto a5 = broadcast (0.2f) * a, a7 = broadcast (0.14f) * a, a1 = broadcast (0.08f) * a;
 
         const auto x0 = broadcast (tiltBase) + a1 + broadcast (0.22f * p.glowBloom) - broadcast (0.16f * p.glowWarmth);
@@ -268,10 +215,11 @@ void renderGlowVoices (Voice* const* voices, int count, const Preset& p, const L
         const auto e = select (below, broadcast (0.0f), select (above, broadcast (0.06f), eInside));
         const auto f = select (below, broadcast (0.24f), select (above, broadcast (0.18f), broadcast (0.24f) - eInside));
 
-        const auto offset = widen (g.get (&Voice::phaseOffset));
-        const auto j = sineOf ({ wobbleRate * g.low (&Voice::auraMotionPhase) + broadcast (1.7) * offset.lo,
-                                 wobbleRate * g.high (&Voice::auraMotionPhase) + broadcast (1.7) * offset.hi })
-                       * broadcast (wobbleDepth);
+        const auto offset = widen (load (v.phaseOffset + i));
+        const auto motion = phaseAt (v.auraMotionPhase, i);
+        const auto j =
+            sineOf ({ wobbleRate * motion.lo + broadcast (1.7) * offset.lo, wobbleRate * motion.hi + broadcast (1.7) * offset.hi })
+            * broadcast (wobbleDepth);
         const auto jd = widen (j);
         const auto shifted = [&] (double k, double c, Phase extra) {
             return Phase { broadcast (k) * ph.lo + broadcast (c) + extra.lo, broadcast (k) * ph.hi + broadcast (c) + extra.hi };
@@ -294,21 +242,20 @@ void renderGlowVoices (Voice* const* voices, int count, const Preset& p, const L
                        + (broadcast (0.12f * in.air) + broadcast (0.08f) + e + broadcast (0.07f * p.glowBloom)) * h5 + broadcast (k7) * h7;
 
         const auto result = (broadcast (level) + x + broadcast (0.12f * in.glow))
-                            * (broadcast (envelopeWeight) * g.get (&Voice::auraEnvelope) + broadcast (0.1f)) * broadcast (r) * c;
-        store (out + first, result);
+                            * (broadcast (envelopeWeight) * load (v.auraEnvelope + i) + broadcast (0.1f)) * broadcast (r) * c;
+        store (out + i, result);
     }
 }
 
 //==============================================================================
-// renderAirTextureLayer for every voice.
-template <typename Voice, typename Preset>
-void renderAirVoices (Voice* const* voices, int count, const Preset& p, const LayerInputs& in, float* out) noexcept
+// renderAirTextureLayer for every lane.
+inline void renderAirLanes (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, float* out) noexcept
 {
     auto amount = in.amount;
 
     if (amount < 0.0f || amount <= 0.0005f)
     {
-        for (int n = 0; n < count; ++n)
+        for (int n = 0; n < v.padded(); ++n)
             out[n] = 0.0f;
 
         return;
@@ -349,46 +296,142 @@ void renderAirVoices (Voice* const* voices, int count, const Preset& p, const La
     const auto alpha = 0.0045f * in.motion + beta;
     const auto envelopeWeight = 0.38f * p.airEnvAmount + 0.68f;
     const auto drift = broadcast (5.0 * (double) in.driftMotion);
-    const bool write[4] = { true, true, true, true };
 
-    for (int first = 0; first < count; first += 4)
+    for (int i = 0; i < v.padded(); i += floatLanes)
     {
-        const auto g = groupAt (voices, first, count);
-        const auto& v = g.voice;
-
-        const auto state = xorshift32 (set (v[0]->noiseState, v[1]->noiseState, v[2]->noiseState, v[3]->noiseState));
-        std::uint32_t states[4];
-        store (states, state);
-        g.put (&Voice::noiseState, states, write);
+        const auto state = xorshift32 (loadBits (v.noiseState + i));
+        store (v.noiseState + i, state);
         const auto n = lowBitsToFloat (state) / broadcast (8388607.5f) - broadcast (1.0f);
 
-        auto s0 = set (v[0]->airFilterState[0], v[1]->airFilterState[0], v[2]->airFilterState[0], v[3]->airFilterState[0]);
-        auto s1 = set (v[0]->airFilterState[1], v[1]->airFilterState[1], v[2]->airFilterState[1], v[3]->airFilterState[1]);
+        auto s0 = load (v.airState0 + i);
+        auto s1 = load (v.airState1 + i);
         s0 = s0 + broadcast (alpha) * (n - s0);
         s1 = s1 + broadcast (kappa) * (s0 - s1);
+        store (v.airState0 + i, s0);
+        store (v.airState1 + i, s1);
 
-        float lanes0[4], lanes1[4];
-        store (lanes0, s0);
-        store (lanes1, s1);
-
-        for (int l = 0; l < g.count; ++l)
-        {
-            v[l]->airFilterState[0] = lanes0[l];
-            v[l]->airFilterState[1] = lanes1[l];
-        }
-
-        const auto offset = widen (g.get (&Voice::phaseOffset));
-        const auto shimmer = sineOf ({ broadcast (0.47) * g.low (&Voice::windPhase) + broadcast (2.1) * offset.lo + drift,
-                                       broadcast (0.47) * g.high (&Voice::windPhase) + broadcast (2.1) * offset.hi + drift })
+        const auto offset = widen (load (v.phaseOffset + i));
+        const auto wind = phaseAt (v.windPhase, i);
+        const auto shimmer = sineOf ({ broadcast (0.47) * wind.lo + broadcast (2.1) * offset.lo + drift,
+                                       broadcast (0.47) * wind.hi + broadcast (2.1) * offset.hi + drift })
                                  * broadcast (0.26f)
                              + broadcast (0.74f);
-        const auto level = (broadcast (envelopeWeight) * g.get (&Voice::airEnvelope) + broadcast (0.34f)) * broadcast (amount)
+        const auto level = (broadcast (envelopeWeight) * load (v.airEnvelope + i) + broadcast (0.34f)) * broadcast (amount)
                            * broadcast (boost) * broadcast (gain) * broadcast (t);
-        const auto result = shimmer * (broadcast (windShare) * g.get (&Voice::windNoise) + broadcast (0.34f) * s0 + broadcast (1.16f) * s1)
+        const auto result = shimmer * (broadcast (windShare) * load (v.windNoise + i) + broadcast (0.34f) * s0 + broadcast (1.16f) * s1)
                             * level * broadcast (1.18f);
-        store (out + first, result);
+        store (out + i, result);
     }
 }
+
+#if ! HALVANE_VOICE_AVX2
+//==============================================================================
+// The voices' values into lanes, the padding lanes harmless.
+template <typename Voice>
+void gather (Voice* const* voices, int count, LayerVoices& v) noexcept
+{
+    v.count = count;
+
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& voice = *voices[n];
+        v.currentFrequency[n] = voice.currentFrequency;
+        v.auraMotionPhase[n] = voice.auraMotionPhase;
+        v.auraPhaseA[n] = voice.auraPhaseA;
+        v.auraPhaseB[n] = voice.auraPhaseB;
+        v.glowPhase[n] = voice.glowPhase;
+        v.windPhase[n] = voice.windPhase;
+        v.auraOffset[n] = voice.auraOffset;
+        v.motionRateOffset[n] = voice.motionRateOffset;
+        v.driftCurrent[n] = voice.driftCurrent;
+        v.auraEnvelope[n] = voice.auraEnvelope;
+        v.phaseOffset[n] = voice.phaseOffset;
+        v.airEnvelope[n] = voice.airEnvelope;
+        v.windNoise[n] = voice.windNoise;
+        v.airState0[n] = voice.airFilterState[0];
+        v.airState1[n] = voice.airFilterState[1];
+        v.noiseState[n] = voice.noiseState;
+    }
+
+    for (int n = count; n < v.padded(); ++n)
+    {
+        v.currentFrequency[n] = v.auraMotionPhase[n] = v.auraPhaseA[n] = v.auraPhaseB[n] = v.glowPhase[n] = v.windPhase[n] = 0.0;
+        v.auraOffset[n] = v.motionRateOffset[n] = v.driftCurrent[n] = v.auraEnvelope[n] = v.phaseOffset[n] = v.airEnvelope[n] =
+            v.windNoise[n] = v.airState0[n] = v.airState1[n] = 0.0f;
+        v.noiseState[n] = 1u;
+    }
+}
+
+// The moved state back into the voices.
+template <typename Voice>
+void scatter (const LayerVoices& v, Voice* const* voices, bool aura, bool glow, bool air) noexcept
+{
+    for (int n = 0; n < v.count; ++n)
+    {
+        auto& voice = *voices[n];
+
+        if (aura)
+        {
+            voice.auraMotionPhase = v.auraMotionPhase[n];
+            voice.auraPhaseA = v.auraPhaseA[n];
+            voice.auraPhaseB = v.auraPhaseB[n];
+        }
+
+        if (glow)
+            voice.glowPhase = v.glowPhase[n];
+
+        if (air)
+        {
+            voice.noiseState = v.noiseState[n];
+            voice.airFilterState[0] = v.airState0[n];
+            voice.airFilterState[1] = v.airState1[n];
+        }
+    }
+}
+
+// The layers whose inputs are given, for every voice: aura, then glow (which reads the aura's motion
+// phase after its step), then air, as each voice's scalar routines run them. Each output holds `count`
+// rounded up to a multiple of 8.
+template <typename Voice, typename Preset>
+void renderLayerVoices (Voice* const* voices, int count, const Preset& preset, const LayerInputs* aura, const LayerInputs* glow,
+                        const LayerInputs* air, double sampleRate, float* auraOut, float* glowOut, float* airOut) noexcept
+{
+    LayerVoices v;
+    gather (voices, count, v);
+    const auto settings = LayerSettings::of (preset);
+ #if HALVANE_VOICE_SSE2
+    const auto wide = avx2LanesAvailable();
+ #else
+    constexpr auto wide = false;
+ #endif
+
+    if (aura != nullptr)
+    {
+        if (wide)
+            renderAuraLanesAvx2 (v, settings, *aura, sampleRate, auraOut);
+        else
+            renderAuraLanes (v, settings, *aura, sampleRate, auraOut);
+    }
+
+    if (glow != nullptr)
+    {
+        if (wide)
+            renderGlowLanesAvx2 (v, settings, *glow, sampleRate, glowOut);
+        else
+            renderGlowLanes (v, settings, *glow, sampleRate, glowOut);
+    }
+
+    if (air != nullptr)
+    {
+        if (wide)
+            renderAirLanesAvx2 (v, settings, *air, airOut);
+        else
+            renderAirLanes (v, settings, *air, airOut);
+    }
+
+    scatter (v, voices, aura != nullptr, glow != nullptr, air != nullptr);
+}
+#endif
 } // namespace layers
 } // namespace HALVANE_VOICE_LANES
 } // namespace halvane::kernels

@@ -42,8 +42,8 @@ HALVANE_INLINE Floats sineFromTurns (Doubles lo, Doubles hi) noexcept
 
 HALVANE_INLINE Floats sineOfPhase (Doubles lo, Doubles hi) noexcept
 {
-    const auto turn = broadcast (twoPi);
-    return sineFromTurns (lo / turn, hi / turn);
+    const auto turns = broadcast (inverseTwoPi);
+    return sineFromTurns (lo * turns, hi * turns);
 }
 
 HALVANE_INLINE Floats cosineOfPhase (Doubles lo, Doubles hi) noexcept
@@ -71,10 +71,16 @@ HALVANE_INLINE Floats shapeLimiter (Floats x) noexcept
 {
     x = clamp (x, -1.25f, 1.25f);
     const auto a = abs (x);
-    const auto sign = select (lessThan (x, broadcast (0.0f)), broadcast (-1.0f), broadcast (1.0f));
     const auto knee = broadcast (0.98f);
-    const auto bent = sign * (knee + broadcast (0.27f) * tanh ((a - knee) / broadcast (0.27f)));
-    return select (lessOrEqual (a, knee), x, bent);
+    const auto inside = lessOrEqual (a, knee);
+
+    // Most samples stay inside the knee: the bend (and its division) only when a lane is outside, or NaN.
+    if (! any (maskNot (inside)))
+        return x;
+
+    const auto sign = select (lessThan (x, broadcast (0.0f)), broadcast (-1.0f), broadcast (1.0f));
+    const auto bent = sign * (knee + broadcast (0.27f) * tanh ((a - knee) * broadcast (inverseKneeWidth)));
+    return select (inside, x, bent);
 }
 
 // cos 3x, cos 5x and cos 7x from cos x, the triangle's upper partials.
@@ -95,7 +101,7 @@ HALVANE_INLINE Floats triangleFromCosine (Floats c) noexcept
 {
     const auto [c3, c5, c7] = oddCosines (c);
 
-    return broadcast (-0.81056947f) * (c + c3 / broadcast (9.0f) + c5 / broadcast (25.0f) + c7 / broadcast (49.0f));
+    return broadcast (-0.81056947f) * (c + c3 * broadcast (ninth) + c5 * broadcast (twentyFifth) + c7 * broadcast (fortyNinth));
 }
 
 HALVANE_INLINE Floats softSawFromSineCosine (Floats s, Floats c) noexcept
@@ -113,7 +119,7 @@ HALVANE_INLINE Doubles pulseFromTurns (Doubles x, Doubles width, Doubles increme
 {
     const auto one = broadcast (1.0);
     const auto t = x - floor (x);
-    const auto scaled = abs (increment) / broadcast (twoPi);
+    const auto scaled = abs (increment) * broadcast (inverseTwoPi);
     const auto low = broadcast (0.000001), high = broadcast (0.49);
     const auto d = select (lessThan (scaled, low), low, select (greaterThan (scaled, high), high, scaled));
 
@@ -159,8 +165,16 @@ struct Lanes
     int count = 0;
 };
 
+// One group of floatLanes unison voices: the shaped samples, and the phases each advanced by its increment.
+// The per-lane terms come as vectors, from the gathered lanes or broadcast from one voice.
+struct GroupTerms
+{
+    Floats waveGain, pulseWidth, term[4];
+};
+
 template <int wave, unfaded::ShapeRegion region>
-void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float driveBend) noexcept
+HALVANE_INLINE Floats renderGroup (const double* phases, const double* increments, double* phasesOut, const GroupTerms& t, float m,
+                                   float foldD, float driveKeep, float driveBend) noexcept
 {
     using unfaded::ShapeRegion;
     (void) m;
@@ -172,6 +186,87 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
     constexpr bool needsTurns = needsSine || wave == 1 || wave == 4;
     constexpr bool pulse = wave == 1 || wave == 4;
 
+    const auto turn = broadcast (twoPi);
+    const auto pLo = load (phases), pHi = load (phases + doubleLanes);
+    const auto dLo = load (increments), dHi = load (increments + doubleLanes);
+    Floats s {}, c {}, w {};
+    Doubles xLo {}, xHi {};
+
+    if constexpr (needsTurns)
+    {
+        xLo = pLo * broadcast (inverseTwoPi);
+        xHi = pHi * broadcast (inverseTwoPi);
+    }
+
+    if constexpr (needsSine)
+        s = sineFromTurns (xLo, xHi);
+
+    if constexpr (needsCosine)
+        c = cosineOfPhase (pLo, pHi);
+
+    if constexpr (wave == 0)
+    {
+        w = s;
+    }
+    else if constexpr (pulse)
+    {
+        const auto width = clamp (t.pulseWidth, 0.05f, 0.95f);
+        const auto yLo = pulseFromTurns (xLo, lowToDouble (width), dLo);
+        const auto yHi = pulseFromTurns (xHi, highToDouble (width), dHi);
+        w = toFloat (yLo, yHi) * broadcast (0.92f) * t.waveGain;
+    }
+    else if constexpr (wave == 2)
+    {
+        w = triangleFromCosine (c) * t.waveGain;
+    }
+    else if constexpr (wave == 3)
+    {
+        w = softSawFromSineCosine (s, c) * t.waveGain;
+    }
+    else
+    {
+        const auto two = broadcast (2.0), three = broadcast (3.0);
+        w = broadcast (0.62f) * s + broadcast (0.18f) * triangleFromCosine (cosineOfPhase (two * pLo, two * pHi))
+            + broadcast (0.1f) * sineOfPhase (three * pLo, three * pHi);
+    }
+
+    Floats shaped;
+
+    if constexpr (region == ShapeRegion::neutral)
+    {
+        shaped = shapeLimiter (w);
+    }
+    else if constexpr (region == ShapeRegion::fold)
+    {
+        const auto mm = broadcast (m);
+        const auto r = triangleFromCosine (c);
+        const auto v = t.term[0] * ((t.term[1] * r + t.term[2] * s) * mm * broadcast (0.42f) + broadcast (foldD) * w);
+        shaped = shapeLimiter ((tanh (v) - w) * mm + w);
+    }
+    else
+    {
+        const auto mm = broadcast (m);
+        const auto h2 = broadcast (2.0f) * s * c;
+        const auto h3 = broadcast (3.0f) * s - broadcast (4.0f) * s * s * s;
+        const auto h4 = (c * c - s * s) * broadcast (2.0f) * h2;
+        const auto a2 = t.term[0] * h2;
+        const auto a3 = t.term[1] * h3;
+        const auto a4 = t.term[2] * h4;
+        const auto v = ((a4 + a3 + a2) * mm + w) * t.term[3];
+        const auto q = tanh (v);
+        const auto sat = broadcast (driveKeep) * q + broadcast (driveBend) * tanh (broadcast (2.2f) * q);
+        shaped = shapeLimiter ((sat - w) * mm + w);
+    }
+
+    const auto aLo = pLo + dLo, aHi = pHi + dHi;
+    store (phasesOut, select (greaterOrEqual (aLo, turn), aLo - turn, aLo));
+    store (phasesOut + doubleLanes, select (greaterOrEqual (aHi, turn), aHi - turn, aHi));
+    return shaped;
+}
+
+template <int wave, unfaded::ShapeRegion region>
+void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float driveBend) noexcept
+{
     // Padding lanes render harmless zeros and are never read back.
     const auto padded = (lanes.count + floatLanes - 1) & ~(floatLanes - 1);
 
@@ -186,88 +281,25 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
         lanes.home[i] = nullptr;
     }
 
-    const auto turn = broadcast (twoPi);
+    using unfaded::ShapeRegion;
+    constexpr int numTerms = region == ShapeRegion::fold ? 3 : (region == ShapeRegion::drive ? 4 : 0);
 
     for (int i = 0; i < padded; i += floatLanes)
     {
-        const auto pLo = load (lanes.phase + i), pHi = load (lanes.phase + i + doubleLanes);
-        Floats s {}, c {}, w {};
-        Doubles xLo {}, xHi {};
+        // Only the terms this wave and region read, all of them written for every lane.
+        GroupTerms terms {};
 
-        if constexpr (needsTurns)
-        {
-            xLo = pLo / turn;
-            xHi = pHi / turn;
-        }
+        if constexpr (wave >= 1 && wave <= 4)
+            terms.waveGain = load (lanes.waveGain + i);
 
-        if constexpr (needsSine)
-            s = sineFromTurns (xLo, xHi);
+        if constexpr (wave == 1 || wave == 4)
+            terms.pulseWidth = load (lanes.pulseWidth + i);
 
-        if constexpr (needsCosine)
-            c = cosineOfPhase (pLo, pHi);
+        for (int k = 0; k < numTerms; ++k)
+            terms.term[k] = load (lanes.term[k] + i);
 
-        if constexpr (wave == 0)
-        {
-            w = s;
-        }
-        else if constexpr (pulse)
-        {
-            const auto width = clamp (load (lanes.pulseWidth + i), 0.05f, 0.95f);
-            const auto yLo = pulseFromTurns (xLo, lowToDouble (width), load (lanes.increment + i));
-            const auto yHi = pulseFromTurns (xHi, highToDouble (width), load (lanes.increment + i + doubleLanes));
-            w = toFloat (yLo, yHi) * broadcast (0.92f) * load (lanes.waveGain + i);
-        }
-        else if constexpr (wave == 2)
-        {
-            w = triangleFromCosine (c) * load (lanes.waveGain + i);
-        }
-        else if constexpr (wave == 3)
-        {
-            w = softSawFromSineCosine (s, c) * load (lanes.waveGain + i);
-        }
-        else
-        {
-            const auto two = broadcast (2.0), three = broadcast (3.0);
-            w = broadcast (0.62f) * s + broadcast (0.18f) * triangleFromCosine (cosineOfPhase (two * pLo, two * pHi))
-                + broadcast (0.1f) * sineOfPhase (three * pLo, three * pHi);
-        }
-
-        Floats shaped;
-
-        if constexpr (region == ShapeRegion::neutral)
-        {
-            shaped = shapeLimiter (w);
-        }
-        else if constexpr (region == ShapeRegion::fold)
-        {
-            const auto mm = broadcast (m);
-            const auto r = triangleFromCosine (c);
-            const auto v =
-                load (lanes.term[0] + i)
-                * ((load (lanes.term[1] + i) * r + load (lanes.term[2] + i) * s) * mm * broadcast (0.42f) + broadcast (foldD) * w);
-            shaped = shapeLimiter ((tanh (v) - w) * mm + w);
-        }
-        else
-        {
-            const auto mm = broadcast (m);
-            const auto h2 = broadcast (2.0f) * s * c;
-            const auto h3 = broadcast (3.0f) * s - broadcast (4.0f) * s * s * s;
-            const auto h4 = (c * c - s * s) * broadcast (2.0f) * h2;
-            const auto a2 = load (lanes.term[0] + i) * h2;
-            const auto a3 = load (lanes.term[1] + i) * h3;
-            const auto a4 = load (lanes.term[2] + i) * h4;
-            const auto v = ((a4 + a3 + a2) * mm + w) * load (lanes.term[3] + i);
-            const auto q = tanh (v);
-            const auto sat = broadcast (driveKeep) * q + broadcast (driveBend) * tanh (broadcast (2.2f) * q);
-            shaped = shapeLimiter ((sat - w) * mm + w);
-        }
-
-        store (lanes.out + i, shaped);
-
-        const auto dLo = load (lanes.increment + i), dHi = load (lanes.increment + i + doubleLanes);
-        const auto aLo = pLo + dLo, aHi = pHi + dHi;
-        store (lanes.phase + i, select (greaterOrEqual (aLo, turn), aLo - turn, aLo));
-        store (lanes.phase + i + doubleLanes, select (greaterOrEqual (aHi, turn), aHi - turn, aHi));
+        store (lanes.out + i,
+               renderGroup<wave, region> (lanes.phase + i, lanes.increment + i, lanes.phase + i, terms, m, foldD, driveKeep, driveBend));
     }
 }
 
@@ -281,7 +313,7 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
     int numBatched = 0;
 
     const unfaded::ShaperTerms common (region, shapeValue, 0.0f, 0.0f, 0.0f);
-    const auto divisor = std::sqrt ((float) numUnison);
+    const auto unisonSumGain = unisonGain (numUnison);
 
     const auto flush = [&]
     {
@@ -301,7 +333,7 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
             for (int j = 0; j < numUnison; ++j)
                 sum += lanes.out[first + j];
 
-            out[batched[b]] = numUnison == 1 ? sum : sum / divisor;
+            out[batched[b]] = numUnison == 1 ? sum : sum * unisonSumGain;
         }
 
         lanes.count = 0;
@@ -323,9 +355,6 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
             continue;
         }
 
-        if (lanes.count + numUnison > capacity)
-            flush();
-
         const unfaded::ShaperTerms terms (region, shapeValue, voice.tone, voice.body, voice.edge);
         float gain = 0.0f, width = 0.0f;
 
@@ -340,6 +369,46 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
             gain = 0.36f * voice.tone + 0.74f;
         else if constexpr (wave == 4)
             gain = 0.62f + 0.12f * voice.tone + 0.12f * voice.edge;
+
+        // Whole groups of unison voices run straight from the voice's own arrays (the pulse wave, whose
+        // width moves from one unison voice to the next, always goes through the gathered lanes).
+        if (wave != 4 && numUnison % floatLanes == 0)
+        {
+            GroupTerms group {};
+            group.waveGain = broadcast (gain);
+            group.pulseWidth = broadcast (width);
+
+            if constexpr (region == ShapeRegion::fold)
+            {
+                group.term[0] = broadcast (terms.foldGain);
+                group.term[1] = broadcast (terms.foldR);
+                group.term[2] = broadcast (terms.foldF);
+            }
+            else if constexpr (region == ShapeRegion::drive)
+            {
+                group.term[0] = broadcast (terms.driveA2);
+                group.term[1] = broadcast (terms.driveA3);
+                group.term[2] = broadcast (terms.driveA4);
+                group.term[3] = broadcast (terms.driveGain);
+            }
+
+            float shaped[capacity];
+
+            for (int j = 0; j < numUnison; j += floatLanes)
+                store (shaped + j, renderGroup<wave, region> (voice.phases + j, voice.increments + j, voice.phases + j, group, common.m,
+                                                              common.foldD, common.driveKeep, common.driveBend));
+
+            float sum = 0.0f;
+
+            for (int j = 0; j < numUnison; ++j)
+                sum += shaped[j];
+
+            out[v] = sum * unisonSumGain;
+            continue;
+        }
+
+        if (lanes.count + numUnison > capacity)
+            flush();
 
         for (int j = 0; j < numUnison; ++j)
         {

@@ -1,9 +1,11 @@
-// The batched oscillators and source layers in AVX2 lanes. Only this file's lane code is built for AVX2: everything it
+// The batched oscillators and layers in AVX2 lanes. Only this file's lane code is built for AVX2: everything it
 // shares with the rest of the program (the scalar kernels, the standard library) is included first and
 // built for the baseline, so no AVX2 copy of a shared inline function can stand in for the baseline one
 // at link time. The program calls in here only after avx2LanesAvailable().
 
 #include "processor/engine/kernels/VoiceKernels.h"
+#include "processor/engine/kernels/VoiceLayerLanes.h"
+#include "processor/engine/kernels/VoiceSourceLanes.h"
 
 #include <cstring>
 
@@ -27,7 +29,8 @@
  #define HALVANE_VOICE_AVX2 1
 #endif
 
-#include "processor/engine/kernels/VoiceWaveLanes.h"
+#include "processor/engine/kernels/VoiceLayerBatch.h"
+#include "processor/engine/kernels/VoiceSourceBatch.h"
 
 #if HALVANE_AVX2_BUILD
 namespace halvane::kernels
@@ -54,6 +57,23 @@ void renderTextureLanesAvx2 (const double* phases, const float* gain, const floa
 {
     avx2Lanes::layers::renderTextureLanes (phases, gain, level, count, colour, textureLevel, out);
 }
+
+void renderAuraLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, double sampleRate, float* out) noexcept
+{
+    avx2Lanes::layers::renderAuraLanes (v, p, in, sampleRate, out);
+}
+
+void renderGlowLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, double sampleRate, float* out) noexcept
+{
+    avx2Lanes::layers::renderGlowLanes (v, p, in, sampleRate, out);
+}
+
+void renderAirLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, float* out) noexcept
+{
+    avx2Lanes::layers::renderAirLanes (v, p, in, out);
+}
+
+void renderSourceLanesAvx2 (SourceVoices& v, const SourceSettings& s) noexcept { avx2Lanes::sources::renderSourceLanes (v, s); }
 } // namespace halvane::kernels
 
  #if defined(__clang__)
@@ -118,5 +138,22 @@ void renderTextureLanesAvx2 (const double* phases, const float* gain, const floa
 {
     layers::renderTextureLanes (phases, gain, level, count, colour, textureLevel, out);
 }
+
+void renderAuraLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, double sampleRate, float* out) noexcept
+{
+    layers::renderAuraLanes (v, p, in, sampleRate, out);
+}
+
+void renderGlowLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, double sampleRate, float* out) noexcept
+{
+    layers::renderGlowLanes (v, p, in, sampleRate, out);
+}
+
+void renderAirLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, float* out) noexcept
+{
+    layers::renderAirLanes (v, p, in, out);
+}
+
+void renderSourceLanesAvx2 (SourceVoices& v, const SourceSettings& s) noexcept { sources::renderSourceLanes (v, s); }
 #endif
 } // namespace halvane::kernels

@@ -93,6 +93,8 @@ HALVANE_SIMD_INLINE D4 maskOr (D4 a, D4 b) noexcept { return { _mm256_or_pd (a.v
 HALVANE_SIMD_INLINE D4 maskAndNot (D4 a, D4 b) noexcept { return { _mm256_andnot_pd (b.v, a.v) }; }
 HALVANE_SIMD_INLINE bool any (D4 mask) noexcept { return _mm256_movemask_pd (mask.v) != 0; }
 HALVANE_SIMD_INLINE bool any (F8 mask) noexcept { return _mm256_movemask_ps (mask.v) != 0; }
+HALVANE_SIMD_INLINE F8 maskOr (F8 a, F8 b) noexcept { return { _mm256_or_ps (a.v, b.v) }; }
+HALVANE_SIMD_INLINE F8 maskNot (F8 a) noexcept { return { _mm256_xor_ps (a.v, _mm256_castsi256_ps (_mm256_set1_epi32 (-1))) }; }
 HALVANE_SIMD_INLINE D4 abs (D4 a) noexcept { return { _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v) }; }
 HALVANE_SIMD_INLINE D4 select (D4 mask, D4 a, D4 b) noexcept { return { _mm256_blendv_pd (b.v, a.v, mask.v) }; }
 
@@ -117,6 +119,43 @@ HALVANE_SIMD_INLINE F8 toFloat (D4 lo, D4 hi) noexcept
 // (double) of lanes 0-3 and of lanes 4-7.
 HALVANE_SIMD_INLINE D4 lowToDouble (F8 a) noexcept { return { _mm256_cvtps_pd (_mm256_castps256_ps128 (a.v)) }; }
 HALVANE_SIMD_INLINE D4 highToDouble (F8 a) noexcept { return { _mm256_cvtps_pd (_mm256_extractf128_ps (a.v, 1)) }; }
+
+// A float mask as the double masks of lanes 0-3 and of lanes 4-7.
+HALVANE_SIMD_INLINE D4 lowMask (F8 m) noexcept
+{
+    return { _mm256_castps_pd (_mm256_permutevar8x32_ps (m.v, _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3))) };
+}
+HALVANE_SIMD_INLINE D4 highMask (F8 m) noexcept
+{
+    return { _mm256_castps_pd (_mm256_permutevar8x32_ps (m.v, _mm256_setr_epi32 (4, 4, 5, 5, 6, 6, 7, 7))) };
+}
+
+// Eight unsigned 32-bit lanes, for the xorshift generators.
+struct U8
+{
+    __m256i v;
+};
+
+using Bits = U8;
+
+HALVANE_SIMD_INLINE U8 loadBits (const std::uint32_t* p) noexcept { return { _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (p)) }; }
+HALVANE_SIMD_INLINE void store (std::uint32_t* p, U8 a) noexcept { _mm256_storeu_si256 (reinterpret_cast<__m256i*> (p), a.v); }
+
+// x ^= x << 13; x ^= x >> 17; x ^= x << 5, lane by lane.
+HALVANE_SIMD_INLINE U8 xorshift32 (U8 x) noexcept
+{
+    auto v = x.v;
+    v = _mm256_xor_si256 (v, _mm256_slli_epi32 (v, 13));
+    v = _mm256_xor_si256 (v, _mm256_srli_epi32 (v, 17));
+    v = _mm256_xor_si256 (v, _mm256_slli_epi32 (v, 5));
+    return { v };
+}
+
+// (float) (x & 0xFFFFFF), exact: 24 bits fit a float.
+HALVANE_SIMD_INLINE F8 lowBitsToFloat (U8 x) noexcept
+{
+    return { _mm256_cvtepi32_ps (_mm256_and_si256 (x.v, _mm256_set1_epi32 (0xFFFFFF))) };
+}
 
 #elif HALVANE_VOICE_SSE2
 
@@ -236,6 +275,14 @@ HALVANE_SIMD_INLINE U4 xorshift32 (U4 x) noexcept
 
 // (float) (x & 0xFFFFFF), exact: 24 bits fit a float.
 HALVANE_SIMD_INLINE F4 lowBitsToFloat (U4 x) noexcept { return { _mm_cvtepi32_ps (_mm_and_si128 (x.v, _mm_set1_epi32 (0xFFFFFF))) }; }
+
+using Bits = U4;
+
+HALVANE_SIMD_INLINE U4 loadBits (const std::uint32_t* p) noexcept { return { _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)) }; }
+
+// A float mask as the double masks of lanes 0-1 and of lanes 2-3.
+HALVANE_SIMD_INLINE D2 lowMask (F4 m) noexcept { return { _mm_castps_pd (_mm_unpacklo_ps (m.v, m.v)) }; }
+HALVANE_SIMD_INLINE D2 highMask (F4 m) noexcept { return { _mm_castps_pd (_mm_unpackhi_ps (m.v, m.v)) }; }
 
 // (double) of lanes 0-1 and of lanes 2-3.
 HALVANE_SIMD_INLINE D2 lowToDouble (F4 a) noexcept { return { _mm_cvtps_pd (a.v) }; }
@@ -410,6 +457,12 @@ HALVANE_SIMD_INLINE U4 xorshift32 (U4 x) noexcept
     }
     return x;
 }
+
+using Bits = U4;
+
+HALVANE_SIMD_INLINE U4 loadBits (const std::uint32_t* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+HALVANE_SIMD_INLINE D2 lowMask (F4 m) noexcept { return maskOf (isSet (m.v[0]), isSet (m.v[1])); }
+HALVANE_SIMD_INLINE D2 highMask (F4 m) noexcept { return maskOf (isSet (m.v[2]), isSet (m.v[3])); }
 
 HALVANE_SIMD_INLINE F4 lowBitsToFloat (U4 x) noexcept
 {

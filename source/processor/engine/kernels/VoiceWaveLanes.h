@@ -61,8 +61,8 @@ HALVANE_INLINE Floats bandLimitedTriangle (Phase p, Phase d) noexcept
     const auto [c3, c5, c7] = batch::oddCosines (c);
 
     return broadcast (-0.81056947f)
-           * (c * fadeOf (1, d) + c3 * fadeOf (3, d) / broadcast (9.0f) + c5 * fadeOf (5, d) / broadcast (25.0f)
-              + c7 * fadeOf (7, d) / broadcast (49.0f));
+           * (c * fadeOf (1, d) + c3 * fadeOf (3, d) * broadcast (ninth) + c5 * fadeOf (5, d) * broadcast (twentyFifth)
+              + c7 * fadeOf (7, d) * broadcast (fortyNinth));
 }
 
 HALVANE_INLINE Floats bandLimitedSoftSaw (Phase p, Phase d) noexcept
