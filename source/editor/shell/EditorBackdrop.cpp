@@ -153,15 +153,36 @@ juce::Rectangle<float> meterBounds (juce::Rectangle<int> sliderBounds) noexcept
     return { (float) sliderBounds.getRight() + 10.0f, (float) sliderBounds.getY() + 11.0f, 88.0f, 22.0f };
 }
 
-void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level)
+namespace
 {
-    if (sliderBounds.getWidth() <= 0 || sliderBounds.getHeight() <= 0)
-        return;
+struct Dial
+{
+    juce::Point<float> centre;
+    float radius;
+    juce::Rectangle<float> disc, meter;
+};
 
+Dial dialFor (juce::Rectangle<int> sliderBounds) noexcept
+{
     const auto bounds = sliderBounds.toFloat();
     const auto r = 0.42f * bounds.getWidth();
     const auto centre = bounds.getCentre();
-    const juce::Rectangle<float> disc (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
+    return { centre, r, { centre.x - r, centre.y - r, 2.0f * r, 2.0f * r }, meterBounds (sliderBounds) };
+}
+
+bool hasDial (juce::Rectangle<int> sliderBounds) noexcept { return sliderBounds.getWidth() > 0 && sliderBounds.getHeight() > 0; }
+} // namespace
+
+// The dial's still parts and its moving parts touch no common pixel (the pointer stays inside the disc,
+// the level bar 5 units inside the meter's outline), so drawing them in two passes gives the pixels of
+// the one pass in the painting order.
+void paintOutputDialStill (juce::Graphics& g, juce::Rectangle<int> sliderBounds)
+{
+    if (! hasDial (sliderBounds))
+        return;
+
+    const auto dial = dialFor (sliderBounds);
+    const auto& disc = dial.disc;
 
     g.setColour (juce::Colours::black.withAlpha (0.35f));
     g.fillEllipse (disc.translated (0.0f, 3.0f));
@@ -172,25 +193,14 @@ void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, doub
     g.setGradientFill (body);
     g.fillEllipse (disc);
 
-    const auto d = juce::jmax (2.0f * r - 6.0f, 0.0f);
+    const auto d = juce::jmax (2.0f * dial.radius - 6.0f, 0.0f);
     g.setColour (juce::Colours::white.withAlpha (0.13f));
     g.drawEllipse (disc.getX() + 3.0f, disc.getY() + 3.0f, d, d, 1.0f);
 
-    const auto theta = juce::degreesToRadians (outputPointerAngle (value));
-    const juce::Point<float> direction (std::cos (theta), std::sin (theta));
-    g.setColour (juce::Colours::white.withAlpha (0.88f));
-    g.drawLine ({ centre + direction * (0.18f * r), centre + direction * (0.78f * r) }, 2.0f);
-
-    const auto meter = meterBounds (sliderBounds);
-    const auto bx = meter.getX();
-    const auto by = meter.getY();
+    const auto bx = dial.meter.getX();
+    const auto by = dial.meter.getY();
     g.setColour (juce::Colours::black.withAlpha (0.34f));
     g.fillRoundedRectangle ({ bx, by, 88.0f, 22.0f }, 6.0f);
-
-    juce::ColourGradient bar (juce::Colour (130, 92, 255), bx + 5.0f, by + 11.0f, juce::Colour (255, 104, 168), bx + 88.0f, by + 11.0f,
-                              false);
-    g.setGradientFill (bar);
-    g.fillRoundedRectangle ({ bx + 5.0f, by + 7.0f, meterWidth (level), 8.0f }, 2.0f);
 
     g.setColour (juce::Colours::white.withAlpha (0.12f));
     g.drawRoundedRectangle ({ bx, by, 88.0f, 22.0f }, 6.0f, 1.0f);
@@ -198,8 +208,35 @@ void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, doub
     g.setFont (makeFont (11.0f));
     g.setColour (juce::Colours::white.withAlpha (0.78f));
     g.drawText ("OUTPUT", juce::Rectangle<float> (bx, by - 18.0f, 70.0f, 14.0f).toNearestInt(), juce::Justification::centredLeft, false);
+}
+
+void paintOutputDialMoving (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level)
+{
+    if (! hasDial (sliderBounds))
+        return;
+
+    const auto dial = dialFor (sliderBounds);
+    const auto theta = juce::degreesToRadians (outputPointerAngle (value));
+    const juce::Point<float> direction (std::cos (theta), std::sin (theta));
+    g.setColour (juce::Colours::white.withAlpha (0.88f));
+    g.drawLine ({ dial.centre + direction * (0.18f * dial.radius), dial.centre + direction * (0.78f * dial.radius) }, 2.0f);
+
+    const auto bx = dial.meter.getX();
+    const auto by = dial.meter.getY();
+    juce::ColourGradient bar (juce::Colour (130, 92, 255), bx + 5.0f, by + 11.0f, juce::Colour (255, 104, 168), bx + 88.0f, by + 11.0f,
+                              false);
+    g.setGradientFill (bar);
+    g.fillRoundedRectangle ({ bx + 5.0f, by + 7.0f, meterWidth (level), 8.0f }, 2.0f);
+
+    g.setFont (makeFont (11.0f));
     g.setColour (juce::Colours::white.withAlpha (0.54f));
     g.drawText (outputLevelText (value), juce::Rectangle<float> (bx + 30.0f, by - 18.0f, 58.0f, 14.0f).toNearestInt(),
                 juce::Justification::centredRight, false);
+}
+
+void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level)
+{
+    paintOutputDialStill (g, sliderBounds);
+    paintOutputDialMoving (g, sliderBounds, value, level);
 }
 } // namespace halvane::editor::backdrop

@@ -31,6 +31,9 @@ float meterWidth (float level) noexcept;
 // The level meter's box beside the output dial, in the same units as the slider's bounds.
 juce::Rectangle<float> meterBounds (juce::Rectangle<int> sliderBounds) noexcept;
 
-// The output dial in the slider's bounds, its level meter and texts to the right.
+// The output dial in the slider's bounds, its level meter and texts to the right: what stands still
+// (disc, meter box, "OUTPUT"), then what moves (pointer, level bar, dB text), or both.
+void paintOutputDialStill (juce::Graphics& g, juce::Rectangle<int> sliderBounds);
+void paintOutputDialMoving (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level);
 void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level);
 } // namespace halvane::editor::backdrop

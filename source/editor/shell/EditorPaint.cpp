@@ -6,12 +6,31 @@
 
 // Everything behind the children: background and header on every page; the main page's backdrop, preset
 // bar panel and output dial on page 0; the generic pages' frames on pages 1-4. Pages 5-11 paint themselves.
+// What stands still is kept as one picture of the window (see StillLayer); only the dial's pointer, the
+// meter's bar and the dB text, and the generic pages' frames, are drawn on each paint.
 
-void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
+namespace
+{
+// The still picture is the same on every page of a kind.
+int backdropKind (HalvaneStrellAudioProcessorEditor::HalvanePage page) noexcept
+{
+    return page == HalvaneStrellAudioProcessorEditor::pageMain ? 1 : 0;
+}
+} // namespace
+
+std::uint64_t HalvaneStrellAudioProcessorEditor::stillWindowKey() const
+{
+    return halvane::editor::StillKey()
+        .add (backdropKind (currentPage))
+        .add (subtitleLabel.getBottom())
+        .add (outputSlider.getBounds())
+        .get();
+}
+
+void HalvaneStrellAudioProcessorEditor::paintStillWindow (juce::Graphics& g)
 {
     namespace backdrop = halvane::editor::backdrop;
 
-    const auto onMain = currentPage == pageMain;
     backdrop::paintBackground (g, getLocalBounds());
 
     {
@@ -20,15 +39,29 @@ void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
         backdrop::paintHeader (g);
     }
 
+    if (currentPage == pageMain)
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (getMainGuiTransform());
+        backdrop::paintLobes (g);
+        backdrop::paintPresetBarPanel (g, (float) subtitleLabel.getBottom() + 11.0f);
+        backdrop::paintOutputDialStill (g, outputSlider.getBounds());
+    }
+}
+
+void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    namespace backdrop = halvane::editor::backdrop;
+
+    windowPicture.draw (g, getLocalBounds().toFloat(), stillWindowKey(), [this] (juce::Graphics& still) { paintStillWindow (still); });
+
     const juce::Graphics::ScopedSaveState state (g);
     g.addTransform (getMainGuiTransform());
 
-    if (onMain)
+    if (currentPage == pageMain)
     {
-        backdrop::paintLobes (g);
-        backdrop::paintPresetBarPanel (g, (float) subtitleLabel.getBottom() + 11.0f);
         meterLevelShown = audioProcessor.getGuiOutputActivity();
-        backdrop::paintOutputDial (g, outputSlider.getBounds(), outputSlider.getValue(), meterLevelShown);
+        backdrop::paintOutputDialMoving (g, outputSlider.getBounds(), outputSlider.getValue(), meterLevelShown);
     }
     else if (currentPage >= pageEngine && currentPage <= pageDrift)
     {

@@ -1,0 +1,170 @@
+#include "editor/look/StillLayer.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace halvane::editor
+{
+namespace
+{
+std::atomic<bool> bypassed { false };
+std::atomic<int> currentGeneration { 1 };
+std::atomic<int> totalRemakes { 0 };
+
+// Larger areas are drawn directly rather than kept (64 MB of pixels).
+constexpr int maximumPixels = 4096 * 4096;
+
+// JUCE has no getter for a context's transform. Its software renderer keeps the transform in a protected
+// member; a pointer to that member, formed through a derived class, reads it from any renderer.
+struct SoftwareRendererTransform : juce::LowLevelGraphicsSoftwareRenderer
+{
+    static juce::AffineTransform of (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+    {
+        auto& states = renderer.*(&SoftwareRendererTransform::stack);
+        return states->transform.getTransform();
+    }
+};
+
+template <typename Value>
+std::uint64_t bitsOf (Value value) noexcept
+{
+    static_assert (sizeof (Value) <= sizeof (std::uint64_t));
+    std::uint64_t bits = 0;
+    std::memcpy (&bits, &value, sizeof (Value));
+    return bits;
+}
+} // namespace
+
+//==============================================================================
+StillKey& StillKey::add (std::uint64_t value) noexcept
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        hash ^= (value >> (8 * i)) & 0xffu;
+        hash *= 1099511628211ull;
+    }
+
+    return *this;
+}
+
+StillKey& StillKey::add (float value) noexcept { return add (bitsOf (value)); }
+
+StillKey& StillKey::add (double value) noexcept { return add (bitsOf (value)); }
+
+StillKey& StillKey::add (const juce::String& text) noexcept
+{
+    add ((std::uint64_t) text.length());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        add ((std::uint64_t) p.getAndAdvance());
+
+    return *this;
+}
+
+StillKey& StillKey::add (juce::Rectangle<int> area) noexcept
+{
+    return add (area.getX()).add (area.getY()).add (area.getWidth()).add (area.getHeight());
+}
+
+StillKey& StillKey::add (juce::Rectangle<float> area) noexcept
+{
+    return add (area.getX()).add (area.getY()).add (area.getWidth()).add (area.getHeight());
+}
+
+//==============================================================================
+void StillLayer::forgetAll() noexcept { ++currentGeneration; }
+
+int StillLayer::getTotalRemakeCount() noexcept { return totalRemakes; }
+
+void StillLayer::setBypassed (bool shouldBypass) noexcept { bypassed = shouldBypass; }
+
+bool StillLayer::isBypassed() noexcept { return bypassed; }
+
+void StillLayer::release() noexcept
+{
+    image = {};
+    made = {};
+}
+
+bool StillLayer::Placement::sameSubPixelPicture (const Placement& other) const noexcept
+{
+    // Whole-pixel moves keep the picture; only the position it is copied to changes.
+    return scaleX == other.scaleX && shearX == other.shearX && offsetX == other.offsetX && shearY == other.shearY && scaleY == other.scaleY
+           && offsetY == other.offsetY && deviceArea.getWidth() == other.deviceArea.getWidth()
+           && deviceArea.getHeight() == other.deviceArea.getHeight() && key == other.key && generation == other.generation;
+}
+
+bool StillLayer::place (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key)
+{
+    if (bypassed)
+        return false;
+
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+
+    if (renderer == nullptr)
+        return false;
+
+    const auto t = SoftwareRendererTransform::of (*renderer);
+
+    // Only scales and moves keep image pixels on device pixels.
+    if (t.mat01 != 0.0f || t.mat10 != 0.0f || ! (t.mat00 > 0.0f) || ! (t.mat11 > 0.0f))
+        return false;
+
+    const auto device = area.transformedBy (t);
+    const auto left = (int) std::floor (device.getX());
+    const auto top = (int) std::floor (device.getY());
+    const auto width = (int) std::ceil (device.getRight()) - left;
+    const auto height = (int) std::ceil (device.getBottom()) - top;
+
+    if (width <= 0 || height <= 0 || (juce::int64) width * height > maximumPixels)
+        return false;
+
+    wanted.scaleX = t.mat00;
+    wanted.shearX = t.mat01;
+    wanted.offsetX = t.mat02 - (float) left;
+    wanted.shearY = t.mat10;
+    wanted.scaleY = t.mat11;
+    wanted.offsetY = t.mat12 - (float) top;
+    wanted.deviceArea = { left, top, width, height };
+    wanted.key = key;
+    wanted.generation = currentGeneration;
+    deviceTransform = t;
+    return true;
+}
+
+bool StillLayer::isCurrent() const noexcept { return image.isValid() && made.sameSubPixelPicture (wanted); }
+
+std::unique_ptr<juce::Graphics> StillLayer::beginRemake()
+{
+    const auto format = opacity == Opacity::opaque ? juce::Image::RGB : juce::Image::ARGB;
+    const auto width = wanted.deviceArea.getWidth();
+    const auto height = wanted.deviceArea.getHeight();
+
+    if (image.isValid() && image.getWidth() == width && image.getHeight() == height && image.getFormat() == format)
+        image.clear (image.getBounds());
+    else
+        image = juce::Image (format, width, height, true, juce::SoftwareImageType());
+
+    auto context = std::make_unique<juce::Graphics> (image);
+    context->addTransform ({ wanted.scaleX, wanted.shearX, wanted.offsetX, wanted.shearY, wanted.scaleY, wanted.offsetY });
+    return context;
+}
+
+void StillLayer::finishRemake() noexcept
+{
+    made = wanted;
+    ++remakes;
+    ++totalRemakes;
+}
+
+void StillLayer::copyTo (juce::Graphics& g) const
+{
+    // Back through the device transform to whole device pixels: JUCE then copies the pixels one to one.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) wanted.deviceArea.getX(), (float) wanted.deviceArea.getY())
+                                       .followedBy (deviceTransform.inverted()));
+}
+} // namespace halvane::editor
