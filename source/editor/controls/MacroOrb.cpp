@@ -2,6 +2,7 @@
 
 #include "editor/controls/ControlPaint.h"
 #include "editor/look/Fonts.h"
+#include "editor/look/StillLayer.h"
 
 #include <cmath>
 
@@ -166,12 +167,13 @@ bool MacroOrb::hitTest (int x, int y) { return orb::hitTest ({ (float) x, (float
 
 void MacroOrb::resized() { slider.setBounds (orb::sliderBounds (getLocalBounds())); }
 
-void MacroOrb::paint (juce::Graphics& g)
+// Halo rings, track and LEDs: they change with the number of lit LEDs only. They reach the LEDs' glow,
+// 52.5 units from the centre.
+void MacroOrb::paintRing (juce::Graphics& g, int lit) const
 {
     const auto geo = orb::geometry (slider.getBounds().toFloat());
     const auto centre = geo.centre;
     const auto r = geo.bodyRadius;
-    const auto value = (float) slider.getValue();
 
     g.setColour (juce::Colours::black.withAlpha (0.28f));
     g.drawEllipse (circleBounds (centre, 2.0f * (geo.ledMiddle + 5.0f)), 8.0f);
@@ -183,8 +185,6 @@ void MacroOrb::paint (juce::Graphics& g)
     const auto track = arcPath (centre, geo.ledMiddle, 124.0f, 416.0f);
     strokeRounded (g, track, juce::Colours::black.withAlpha (0.42f), 17.0f);
     strokeRounded (g, track, juce::Colours::white.withAlpha (0.08f), 12.8f);
-
-    const auto lit = orb::litLeds (value);
 
     for (int j = 0; j < orb::numLeds; ++j)
     {
@@ -206,16 +206,13 @@ void MacroOrb::paint (juce::Graphics& g)
             strokeSegment (g, from, to, colour.withAlpha (0.24f), width);
         }
     }
+}
 
-    if (const auto span = modulationSpan (value, modulationAmount))
-    {
-        const auto colour = modulationAmount >= 0.0f ? positiveRing : negativeRing;
-        const auto ring = arcPath (centre, geo.ledMiddle + 2.0f, orb::angleForValue (juce::jmin (span->from, span->to)),
-                                   orb::angleForValue (juce::jmax (span->from, span->to)));
-        strokeRounded (g, ring, colour.withAlpha (0.20f), 19.0f);
-        strokeRounded (g, ring, colour.withAlpha (0.88f), 3.6f);
-    }
-
+// The body and its inner disc, under the pointer.
+void MacroOrb::paintBody (juce::Graphics& g) const
+{
+    const auto geo = orb::geometry (slider.getBounds().toFloat());
+    const auto centre = geo.centre;
     const auto bodyDiameter = 0.74f * geo.diameter;
     const auto body = circleBounds (centre, bodyDiameter);
     juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.22f), body.getTopLeft(), juce::Colour (8, 12, 23).withAlpha (0.98f),
@@ -228,8 +225,7 @@ void MacroOrb::paint (juce::Graphics& g)
     g.setColour (accent.withAlpha (0.28f));
     g.drawEllipse (circleBounds (centre, juce::jmax (bodyDiameter - 10.0f, 0.0f)), 1.8f);
 
-    const auto innerDiameter = juce::jmax (bodyDiameter - 20.0f, 0.0f);
-    const auto inner = circleBounds (centre, innerDiameter);
+    const auto inner = circleBounds (centre, innerDiameter (geo));
     juce::ColourGradient innerFill (juce::Colours::white.withAlpha (0.18f), centre.x, inner.getY(),
                                     juce::Colour (7, 12, 24).withAlpha (0.98f), centre.x, inner.getBottom(), false);
     innerFill.addColour (0.55, juce::Colour (17, 27, 42).withAlpha (0.96f));
@@ -237,6 +233,43 @@ void MacroOrb::paint (juce::Graphics& g)
     g.fillEllipse (inner);
     g.setColour (juce::Colours::white.withAlpha (0.08f));
     g.drawEllipse (inner, 1.0f);
+}
+
+// The highlight and the title, over the pointer.
+void MacroOrb::paintFace (juce::Graphics& g, const juce::GlyphArrangement& letters) const
+{
+    const auto geo = orb::geometry (slider.getBounds().toFloat());
+    g.setColour (juce::Colours::white.withAlpha (0.14f));
+    g.drawEllipse (circleBounds (geo.centre, juce::jmax (0.74f * geo.diameter - 28.0f, 0.0f)), 1.1f);
+
+    g.setColour (titleColour.withAlpha (0.88f));
+    letters.draw (g);
+}
+
+void MacroOrb::paint (juce::Graphics& g)
+{
+    const auto geo = orb::geometry (slider.getBounds().toFloat());
+    const auto centre = geo.centre;
+    const auto r = geo.bodyRadius;
+    const auto value = (float) slider.getValue();
+    const auto lit = orb::litLeds (value);
+    const auto sliderKey = StillKey().add (slider.getBounds());
+
+    ringPicture.draw (g, circleBounds (centre, 2.0f * (geo.ledOuter + 6.0f)), StillKey (sliderKey).add (lit).get(),
+                      [&] (juce::Graphics& still) { paintRing (still, lit); });
+
+    if (const auto span = modulationSpan (value, modulationAmount))
+    {
+        const auto colour = modulationAmount >= 0.0f ? positiveRing : negativeRing;
+        const auto ring = arcPath (centre, geo.ledMiddle + 2.0f, orb::angleForValue (juce::jmin (span->from, span->to)),
+                                   orb::angleForValue (juce::jmax (span->from, span->to)));
+        strokeRounded (g, ring, colour.withAlpha (0.20f), 19.0f);
+        strokeRounded (g, ring, colour.withAlpha (0.88f), 3.6f);
+    }
+
+    const auto bodyDiameter = 0.74f * geo.diameter;
+    bodyPicture.draw (g, circleBounds (centre, bodyDiameter + 4.0f), StillKey (sliderKey).add (accent).get(),
+                      [&] (juce::Graphics& still) { paintBody (still); });
 
     const auto angle = orb::angleForValue (value);
     const auto pointerFrom = pointOnCircle (centre, 0.52f * r, angle);
@@ -244,15 +277,26 @@ void MacroOrb::paint (juce::Graphics& g)
     strokeSegment (g, pointerFrom.translated (0.0f, 1.0f), pointerTo.translated (0.0f, 1.0f), juce::Colours::black.withAlpha (0.40f), 4.0f);
     strokeSegment (g, pointerFrom, pointerTo, juce::Colours::white.withAlpha (0.90f), 3.0f);
 
-    g.setColour (juce::Colours::white.withAlpha (0.14f));
-    g.drawEllipse (circleBounds (centre, juce::jmax (bodyDiameter - 28.0f, 0.0f)), 1.1f);
-
-    paintTitle (g, geo, innerDiameter);
+    const auto& letters = titleLetters (geo);
+    const auto faceArea = circleBounds (centre, bodyDiameter).getUnion (letters.getBoundingBox (0, -1, true)).expanded (2.0f);
+    facePicture.draw (g, faceArea, sliderKey.get(), [&] (juce::Graphics& still) { paintFace (still, letters); });
 }
 
-void MacroOrb::paintTitle (juce::Graphics& g, const orb::Geometry& geo, float innerDiameter)
+float MacroOrb::innerDiameter (const orb::Geometry& geo) noexcept { return juce::jmax (0.74f * geo.diameter - 20.0f, 0.0f); }
+
+// The letters are placed once per size of the orb: measuring the title is the dearest part of its text.
+const juce::GlyphArrangement& MacroOrb::titleLetters (const orb::Geometry& geo)
 {
-    const auto available = juce::jmax (innerDiameter - 16.0f, 0.0f);
+    const auto inner = innerDiameter (geo);
+
+    if (inner == lettersLaidOutFor && geo.centre == lettersCentre)
+        return titleGlyphs;
+
+    lettersLaidOutFor = inner;
+    lettersCentre = geo.centre;
+    titleGlyphs.clear();
+
+    const auto available = juce::jmax (inner - 16.0f, 0.0f);
     auto height = 31.0f;
     auto font = makeFont (height);
 
@@ -269,19 +313,16 @@ void MacroOrb::paintTitle (juce::Graphics& g, const orb::Geometry& geo, float in
         spacedWidth += textWidth (font, juce::String::charToString (title[i])) + (i > 0 ? spacing : 0.0f);
 
     const auto bodyTop = geo.centre.y - 0.37f * geo.diameter;
-    const auto baseline = bodyTop + 11.0f + innerDiameter * 0.5f + 0.34f * height;
+    const auto baseline = bodyTop + 11.0f + inner * 0.5f + 0.34f * height;
     auto x = geo.centre.x - spacedWidth * 0.5f;
-
-    juce::GlyphArrangement letters;
 
     for (int i = 0; i < title.length(); ++i)
     {
         const auto letter = juce::String::charToString (title[i]);
-        letters.addLineOfText (font, letter, x, baseline);
+        titleGlyphs.addLineOfText (font, letter, x, baseline);
         x += textWidth (font, letter) + spacing;
     }
 
-    g.setColour (titleColour.withAlpha (0.88f));
-    letters.draw (g);
+    return titleGlyphs;
 }
 } // namespace halvane::editor
