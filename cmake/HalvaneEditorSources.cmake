@@ -35,6 +35,7 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/StillLayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/ValueStyles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/ControlPaint.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/StrokeStamps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/DragGestureGuard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/PageKnob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/MacroOrb.cpp

@@ -6,6 +6,7 @@
 #include "editor/controls/MacroOrb.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
+#include "editor/controls/StrokeStamps.h"
 #include "editor/look/StillLayer.h"
 #include "editor/support/MessagePumpStep.h"
 #include "editor/visuals/VisionPainter.h"
@@ -32,7 +33,10 @@ void paintRepeatedly (benchmark::State& state, juce::Component& component)
     for (auto _ : state)
     {
         if (nothingKept)
+        {
             halvane::editor::StillLayer::forgetAll();
+            halvane::editor::stamps::forgetMasks();
+        }
 
         juce::Graphics g (image);
         g.fillAll (backdrop);

@@ -15,6 +15,7 @@
 #include "editor/support/MessagePumpStep.h"
 
 #if __has_include("editor/look/StillLayer.h")
+ #include "editor/controls/StrokeStamps.h"
  #include "editor/look/StillLayer.h"
  #define HALVANE_HAS_STILL_LAYER 1
 #endif
@@ -149,10 +150,11 @@ struct OpenPage
         sound.processor.editorBeingDeleted (editor.get());
     }
 
+    // The timers running once the page shows; the page's switch decides which do.
     void tick()
     {
-        std::vector<juce::Timer*> timers;
-        collectRunningTimers (*editor, timers);
+        if (timers.empty())
+            collectRunningTimers (*editor, timers);
 
         for (auto* timer : timers)
             timer->timerCallback();
@@ -171,6 +173,7 @@ struct OpenPage
     Sound sound;
     std::unique_ptr<Editor> editor;
     juce::Image image;
+    std::vector<juce::Timer*> timers;
 };
 
 std::string pageLabel (Editor::HalvanePage page, const char* what) { return (Editor::getPageName (page) + ", " + what).toStdString(); }
@@ -186,7 +189,10 @@ void pagePaint (benchmark::State& state)
     {
 #if HALVANE_HAS_STILL_LAYER
         if (cold)
+        {
             halvane::editor::StillLayer::forgetAll();
+            halvane::editor::stamps::forgetMasks();
+        }
 #endif
         open.paint (nullptr);
         benchmark::ClobberMemory();

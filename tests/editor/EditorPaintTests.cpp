@@ -112,6 +112,44 @@ TEST (EditorPaint, MainPageBackdropRegions)
     EXPECT_GT (bar.getRed(), 80);
 }
 
+TEST (EditorPaint, BackgroundWrittenAsPixelsMatchesTheGradientFill)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> window;
+        float scale;
+        bool written;
+    };
+
+    // The window's sizes at its limits and in between, at the scales of displays and of the 2x window.
+    const Case cases[] = {
+        { "design size", { 0, 0, 1180, 772 }, 1.0f, true }, { "smallest", { 0, 0, 885, 579 }, 1.0f, true },
+        { "largest", { 0, 0, 2360, 1544 }, 1.0f, true },    { "design size on a 2x display", { 0, 0, 1180, 772 }, 2.0f, true },
+        { "1.5x display", { 0, 0, 900, 600 }, 1.5f, true }, { "1.25x display, edges between pixels", { 0, 0, 901, 601 }, 1.25f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto toPixels = juce::AffineTransform::scale (c.scale);
+        const auto pixels = c.window.toFloat().transformedBy (toPixels).getSmallestIntegerContainer();
+
+        juce::Image painted (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), true);
+        {
+            juce::Graphics g (painted);
+            g.addTransform (toPixels);
+            backdrop::paintBackground (g, c.window);
+        }
+
+        juce::Image written (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), true);
+        ASSERT_EQ (backdrop::writeBackgroundPixels (written, toPixels, c.window), c.written);
+
+        if (c.written)
+            EXPECT_TRUE (imagesIdentical (painted, written));
+    }
+}
+
 TEST (EditorPaint, DialMeterAndTextsNeedTheOutputSlidersSize)
 {
     OpenEditor open;

@@ -78,7 +78,7 @@ public:
     void resized() override;
 
 private:
-    void paintRing (juce::Graphics& g, int lit) const;
+    void paintRing (juce::Graphics& g, int lit, juce::Image* picture, const juce::AffineTransform& toPixels) const;
     void paintBody (juce::Graphics& g) const;
     void paintFace (juce::Graphics& g, const juce::GlyphArrangement& letters) const;
     const juce::GlyphArrangement& titleLetters (const orb::Geometry& geo);

@@ -168,15 +168,22 @@ KnobGeometry knobGeometry (juce::Rectangle<float> area) noexcept
     k.cap = circleBounds (k.centre, 0.5f * k.d);
     return k;
 }
-} // namespace
 
-// Body, track, selector dots and value arc: they change with the value, not with the modulation ring
-// that the timers move, so they are kept as one picture. Reaches 12 units past the track (dots and
-// their rings) and the body's shadow 2 below it.
-void PageKnob::paintBody (juce::Graphics& g, float pos, bool enabled) const
+// Reaches 12 units past the track (dots and their rings) and the body's shadow 2 below it.
+juce::Rectangle<float> bodyArea (const KnobGeometry& k) noexcept
 {
-    const auto k = knobGeometry (slider.getBounds().toFloat());
+    const auto reach = juce::jmax (0.46f * k.d, k.radius + 12.0f) + 1.0f;
+    return circleBounds (k.centre, 2.0f * reach).withTrimmedBottom (-2.0f);
+}
 
+std::uint64_t sharedKey (const char* part, juce::Rectangle<int> slider)
+{
+    return StillKey().add (juce::String (part)).add (slider.getWidth()).add (slider.getHeight()).get();
+}
+
+// Shadow, body, rim and track: the same on every knob of a size, kept once for all of them.
+void paintBase (juce::Graphics& g, const KnobGeometry& k)
+{
     g.setColour (juce::Colours::black.withAlpha (0.38f));
     g.fillEllipse (k.body.translated (0.0f, 2.0f));
 
@@ -192,6 +199,28 @@ void PageKnob::paintBody (juce::Graphics& g, float pos, bool enabled) const
     const auto track = makeArcPath (k.centre, k.radius, 132.0f, 408.0f, 80);
     strokeRounded (g, track, juce::Colours::black.withAlpha (0.58f), 6.8f);
     strokeRounded (g, track, juce::Colours::white.withAlpha (0.06f), 3.4f);
+}
+
+void paintCap (juce::Graphics& g, const KnobGeometry& k)
+{
+    juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.22f), k.centre.x, k.cap.getY(), capBottom.withAlpha (0.98f), k.centre.x,
+                                  k.cap.getBottom(), false);
+    capFill.addColour (0.52, bodyMid.withAlpha (0.96f));
+    g.setGradientFill (capFill);
+    g.fillEllipse (k.cap);
+    g.setColour (juce::Colours::black.withAlpha (0.48f));
+    g.drawEllipse (k.cap, 1.6f);
+}
+} // namespace
+
+// Body, track, selector dots and value arc: they change with the value, not with the modulation ring
+// that the timers move, so they are kept as one picture.
+void PageKnob::paintBody (juce::Graphics& g, float pos, bool enabled) const
+{
+    const auto k = knobGeometry (slider.getBounds().toFloat());
+    const auto area = bodyArea (k);
+    const auto baseKey = sharedKey ("page knob body", slider.getBounds());
+    StillLayer::shared (g, area, baseKey).draw (g, area, baseKey, [&] (juce::Graphics& still) { paintBase (still, k); });
 
     if (const auto dots = getSelectorDotCount (valueStyle); dots > 1)
     {
@@ -224,27 +253,12 @@ void PageKnob::paintBody (juce::Graphics& g, float pos, bool enabled) const
     }
 }
 
-void PageKnob::paintCap (juce::Graphics& g) const
-{
-    const auto k = knobGeometry (slider.getBounds().toFloat());
-
-    juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.22f), k.centre.x, k.cap.getY(), capBottom.withAlpha (0.98f), k.centre.x,
-                                  k.cap.getBottom(), false);
-    capFill.addColour (0.52, bodyMid.withAlpha (0.96f));
-    g.setGradientFill (capFill);
-    g.fillEllipse (k.cap);
-    g.setColour (juce::Colours::black.withAlpha (0.48f));
-    g.drawEllipse (k.cap, 1.6f);
-}
-
 void PageKnob::paint (juce::Graphics& g)
 {
     const auto k = knobGeometry (slider.getBounds().toFloat());
     const auto enabled = isEnabled();
     const auto pos = juce::jlimit (0.0f, 1.0f, (float) slider.valueToProportionOfLength (slider.getValue()));
 
-    const auto reach = juce::jmax (0.46f * k.d, k.radius + 12.0f) + 1.0f;
-    const auto bodyArea = circleBounds (k.centre, 2.0f * reach).withTrimmedBottom (-2.0f);
     const auto dots = getSelectorDotCount (valueStyle);
     const auto bodyKey = StillKey()
                              .add (slider.getBounds())
@@ -254,7 +268,7 @@ void PageKnob::paint (juce::Graphics& g)
                              .add (pos)
                              .add ((int) valueStyle)
                              .get();
-    bodyPicture.draw (g, bodyArea, bodyKey, [&] (juce::Graphics& still) { paintBody (still, pos, enabled); });
+    bodyPicture.draw (g, bodyArea (k), bodyKey, [&] (juce::Graphics& still) { paintBody (still, pos, enabled); });
 
     if (const auto span = modulationSpan (pos, modulationAmount))
     {
@@ -266,8 +280,10 @@ void PageKnob::paint (juce::Graphics& g)
         strokeRounded (g, ring, juce::Colours::white.withAlpha (0.22f), 1.2f);
     }
 
-    capPicture.draw (g, k.cap.expanded (2.0f), StillKey().add (slider.getBounds()).get(),
-                     [&] (juce::Graphics& still) { paintCap (still); });
+    // The cap is the same on every knob of a size: drawn from the one picture they share.
+    const auto capArea = k.cap.expanded (2.0f);
+    const auto capKey = sharedKey ("page knob cap", slider.getBounds());
+    StillLayer::shared (g, capArea, capKey).draw (g, capArea, capKey, [&] (juce::Graphics& still) { paintCap (still, k); });
 
     const auto capRadius = 0.25f * k.d;
     const auto angle = pageknob::angleForPosition (pos);

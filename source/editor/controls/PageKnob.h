@@ -73,7 +73,6 @@ public:
 private:
     void handleValueChange();
     void paintBody (juce::Graphics& g, float pos, bool enabled) const;
-    void paintCap (juce::Graphics& g) const;
 
     juce::String title;
     juce::Colour accent;
@@ -86,9 +85,9 @@ private:
     float modulationAmount = 0.0f;
     std::function<void()> valueChangedCallback;
 
-    // Kept pictures of what the modulation ring does not move: under it the body, track, dots and value
-    // arc; over it the cap.
-    StillLayer bodyPicture, capPicture;
+    // The kept picture of what the modulation ring does not move and lies under it: body, track, dots
+    // and value arc. (The cap over it comes from a picture all knobs of a size share.)
+    StillLayer bodyPicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PageKnob)
 };

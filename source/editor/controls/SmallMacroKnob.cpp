@@ -1,6 +1,7 @@
 #include "editor/controls/SmallMacroKnob.h"
 
 #include "editor/controls/ControlPaint.h"
+#include "editor/controls/StrokeStamps.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/StillLayer.h"
 
@@ -155,13 +156,10 @@ DialGeometry dialGeometry (juce::Rectangle<float> area) noexcept
     k.cap = circleBounds (k.centre, 0.6f * k.d);
     return k;
 }
-} // namespace
 
-// Body, track and value arc, under the modulation ring: they change with the value only.
-void SmallMacroKnob::paintDial (juce::Graphics& g, float value) const
+// Shadow, body, rim and track: the same on every small knob of a size, kept once for all of them.
+void paintDialBase (juce::Graphics& g, const DialGeometry& k)
 {
-    const auto k = dialGeometry (slider.getBounds().toFloat());
-
     g.setColour (juce::Colours::black.withAlpha (0.34f));
     g.fillEllipse (k.body.translated (0.0f, 3.0f));
 
@@ -177,28 +175,11 @@ void SmallMacroKnob::paintDial (juce::Graphics& g, float value) const
     const auto track = makeArcPath (k.centre, k.radius, 90.0f, 450.0f, 120);
     strokeRounded (g, track, juce::Colours::black.withAlpha (0.54f), 8.0f);
     strokeRounded (g, track, juce::Colours::white.withAlpha (0.065f), 4.8f);
-
-    const auto pieces = smallknob::arcPieceCount (value);
-
-    for (int i = 0; i < pieces; ++i)
-    {
-        const auto from = (float) i / (float) smallknob::numArcPieces;
-        const auto to = juce::jmin (value, (float) (i + 1) / (float) smallknob::numArcPieces);
-        const auto piece = makeArcPath (k.centre, k.radius, smallknob::angleForValue (from), smallknob::angleForValue (to), 1);
-        const auto colour = smallknob::arcPieceColour (accent, i);
-        strokeRounded (g, piece, colour.withAlpha (0.18f), 9.2f);
-        strokeRounded (g, piece, colour.withAlpha (0.93f), 4.6f);
-    }
 }
 
-// The accent ring and the cap, over the modulation ring and under the pointer.
-void SmallMacroKnob::paintCap (juce::Graphics& g) const
+// The cap and its rings, but for the accent ring: the same on every small knob of a size.
+void paintCapBase (juce::Graphics& g, const DialGeometry& k)
 {
-    const auto k = dialGeometry (slider.getBounds().toFloat());
-
-    g.setColour (accent.withAlpha (0.26f));
-    g.drawEllipse (circleBounds (k.centre, juce::jmax (1.12f * k.d - 16.0f, 0.0f)), 1.1f);
-
     juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.24f), k.centre.x, k.cap.getY(),
                                   juce::Colour (7, 10, 18).withAlpha (0.98f), k.centre.x, k.cap.getBottom(), false);
     capFill.addColour (0.52, juce::Colour (29, 33, 44).withAlpha (0.95f));
@@ -210,15 +191,75 @@ void SmallMacroKnob::paintCap (juce::Graphics& g) const
     g.drawEllipse (circleBounds (k.centre, juce::jmax (0.6f * k.d - 8.0f, 0.0f)), 1.0f);
 }
 
+// The body with its shadow 3 below, and the arc's glow 4.6 past the track.
+juce::Rectangle<float> dialArea (const DialGeometry& k) noexcept
+{
+    return circleBounds (k.centre, 2.0f * juce::jmax (0.56f * k.d, k.radius + 5.0f) + 2.0f).withTrimmedBottom (-3.0f);
+}
+
+std::uint64_t sharedKey (const char* part, juce::Rectangle<int> slider)
+{
+    return StillKey().add (juce::String (part)).add (slider.getWidth()).add (slider.getHeight()).get();
+}
+} // namespace
+
+// Body, track and value arc, under the modulation ring: they change with the value only.
+void SmallMacroKnob::paintDial (juce::Graphics& g, float value, juce::Image* picture, const juce::AffineTransform& toPixels) const
+{
+    const auto k = dialGeometry (slider.getBounds().toFloat());
+    const auto area = dialArea (k);
+    const auto baseKey = sharedKey ("small knob dial", slider.getBounds());
+    StillLayer::shared (g, area, baseKey).draw (g, area, baseKey, [&] (juce::Graphics& still) { paintDialBase (still, k); });
+
+    const auto pieces = smallknob::arcPieceCount (value);
+
+    for (int i = 0; i < pieces; ++i)
+    {
+        const auto from = (float) i / (float) smallknob::numArcPieces;
+        const auto to = juce::jmin (value, (float) (i + 1) / (float) smallknob::numArcPieces);
+        const auto piece = makeArcPath (k.centre, k.radius, smallknob::angleForValue (from), smallknob::angleForValue (to), 1);
+        const auto colour = smallknob::arcPieceColour (accent, i);
+
+        // Whole pieces are the same on every knob of a size: stamped. The last, partial one is stroked.
+        if (picture != nullptr && to == (float) (i + 1) / (float) smallknob::numArcPieces)
+        {
+            stamps::strokeInto (*picture, toPixels, piece, 9.2f, colour.withAlpha (0.18f));
+            stamps::strokeInto (*picture, toPixels, piece, 4.6f, colour.withAlpha (0.93f));
+        }
+        else
+        {
+            strokeRounded (g, piece, colour.withAlpha (0.18f), 9.2f);
+            strokeRounded (g, piece, colour.withAlpha (0.93f), 4.6f);
+        }
+    }
+}
+
+// The accent ring and the cap, over the modulation ring and under the pointer. The accent ring lies
+// outside the cap, so it is drawn after the shared part.
+void SmallMacroKnob::paintCap (juce::Graphics& g) const
+{
+    const auto k = dialGeometry (slider.getBounds().toFloat());
+    const auto area = k.cap.expanded (2.0f);
+    const auto baseKey = sharedKey ("small knob cap", slider.getBounds());
+    StillLayer::shared (g, area, baseKey).draw (g, area, baseKey, [&] (juce::Graphics& still) { paintCapBase (still, k); });
+
+    g.setColour (accent.withAlpha (0.26f));
+    g.drawEllipse (circleBounds (k.centre, juce::jmax (1.12f * k.d - 16.0f, 0.0f)), 1.1f);
+}
+
 void SmallMacroKnob::paint (juce::Graphics& g)
 {
     const auto k = dialGeometry (slider.getBounds().toFloat());
     const auto value = (float) slider.getValue();
     const auto sliderKey = StillKey().add (slider.getBounds()).add (accent);
 
-    // The body with its shadow 3 below, and the arc's glow 4.6 past the track.
-    const auto dialArea = circleBounds (k.centre, 2.0f * juce::jmax (0.56f * k.d, k.radius + 5.0f) + 2.0f).withTrimmedBottom (-3.0f);
-    dialPicture.draw (g, dialArea, StillKey (sliderKey).add (value).get(), [&] (juce::Graphics& still) { paintDial (still, value); });
+    dialPicture.draw (g, dialArea (k), StillKey (sliderKey).add (value).get(),
+                      [&] (juce::Graphics& still)
+                      {
+                          juce::AffineTransform toPixels;
+                          auto* picture = dialPicture.imageBeingMade (toPixels);
+                          paintDial (still, value, picture, toPixels);
+                      });
 
     if (const auto span = modulationSpan (value, modulationAmount))
     {

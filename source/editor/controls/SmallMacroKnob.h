@@ -63,7 +63,7 @@ public:
     void resized() override;
 
 private:
-    void paintDial (juce::Graphics& g, float value) const;
+    void paintDial (juce::Graphics& g, float value, juce::Image* picture, const juce::AffineTransform& toPixels) const;
     void paintCap (juce::Graphics& g) const;
 
     juce::String title;

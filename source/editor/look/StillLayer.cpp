@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 namespace halvane::editor
 {
@@ -95,7 +97,8 @@ bool StillLayer::Placement::sameSubPixelPicture (const Placement& other) const n
            && deviceArea.getHeight() == other.deviceArea.getHeight() && key == other.key && generation == other.generation;
 }
 
-bool StillLayer::place (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key)
+bool StillLayer::locate (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key, Placement& placement,
+                         juce::AffineTransform& transform)
 {
     if (bypassed)
         return false;
@@ -120,17 +123,56 @@ bool StillLayer::place (juce::Graphics& g, juce::Rectangle<float> area, std::uin
     if (width <= 0 || height <= 0 || (juce::int64) width * height > maximumPixels)
         return false;
 
-    wanted.scaleX = t.mat00;
-    wanted.shearX = t.mat01;
-    wanted.offsetX = t.mat02 - (float) left;
-    wanted.shearY = t.mat10;
-    wanted.scaleY = t.mat11;
-    wanted.offsetY = t.mat12 - (float) top;
-    wanted.deviceArea = { left, top, width, height };
-    wanted.key = key;
-    wanted.generation = currentGeneration;
-    deviceTransform = t;
+    placement.scaleX = t.mat00;
+    placement.shearX = t.mat01;
+    placement.offsetX = t.mat02 - (float) left;
+    placement.shearY = t.mat10;
+    placement.scaleY = t.mat11;
+    placement.offsetY = t.mat12 - (float) top;
+    placement.deviceArea = { left, top, width, height };
+    placement.key = key;
+    placement.generation = currentGeneration;
+    transform = t;
     return true;
+}
+
+bool StillLayer::place (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key)
+{
+    return locate (g, area, key, wanted, deviceTransform);
+}
+
+StillLayer& StillLayer::shared (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key)
+{
+    static std::unordered_map<std::uint64_t, std::unique_ptr<StillLayer>> layers;
+    static StillLayer unplaced;
+
+    Placement placement;
+    juce::AffineTransform transform;
+
+    if (! locate (g, area, key, placement, transform))
+        return unplaced;
+
+    // A few dozen serve a window; many more mean sizes long gone.
+    if (layers.size() > 256)
+        layers.clear();
+
+    const auto subPixel = [] (float v) { return (int) std::lround (v * 1024.0f); };
+    const auto slot = StillKey()
+                          .add (key)
+                          .add (subPixel (placement.scaleX))
+                          .add (subPixel (placement.scaleY))
+                          .add (subPixel (placement.offsetX))
+                          .add (subPixel (placement.offsetY))
+                          .add (placement.deviceArea.getWidth())
+                          .add (placement.deviceArea.getHeight())
+                          .get();
+
+    auto& layer = layers[slot];
+
+    if (layer == nullptr)
+        layer = std::make_unique<StillLayer>();
+
+    return *layer;
 }
 
 bool StillLayer::isCurrent() const noexcept { return image.isValid() && made.sameSubPixelPicture (wanted); }
@@ -148,11 +190,22 @@ std::unique_ptr<juce::Graphics> StillLayer::beginRemake()
 
     auto context = std::make_unique<juce::Graphics> (image);
     context->addTransform ({ wanted.scaleX, wanted.shearX, wanted.offsetX, wanted.shearY, wanted.scaleY, wanted.offsetY });
+    making = true;
     return context;
+}
+
+juce::Image* StillLayer::imageBeingMade (juce::AffineTransform& toPixels) noexcept
+{
+    if (! making)
+        return nullptr;
+
+    toPixels = { wanted.scaleX, wanted.shearX, wanted.offsetX, wanted.shearY, wanted.scaleY, wanted.offsetY };
+    return &image;
 }
 
 void StillLayer::finishRemake() noexcept
 {
+    making = false;
     made = wanted;
     ++remakes;
     ++totalRemakes;

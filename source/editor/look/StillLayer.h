@@ -77,6 +77,15 @@ public:
         copyTo (g);
     }
 
+    // A layer shared by every control whose still part is one and the same picture wherever it sits (a
+    // knob's body at one size): kept for the process, one per key and device scale and sub-pixel
+    // placement. Draw through it as through a member: StillLayer::shared (g, area, key).draw (g, area, key, ...).
+    static StillLayer& shared (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key);
+
+    // While draw() is making the picture: its image and the transform from the painter's coordinates to
+    // the image's pixels, for a painter that writes pixels itself; null at any other time.
+    juce::Image* imageBeingMade (juce::AffineTransform& toPixels) noexcept;
+
     // Drops the image, for a component that is hidden for a while; the next draw makes it again.
     void release() noexcept;
 
@@ -117,6 +126,8 @@ private:
         bool sameSubPixelPicture (const Placement& other) const noexcept;
     };
 
+    static bool locate (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key, Placement& placement,
+                        juce::AffineTransform& transform);
     bool place (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key);
     bool isCurrent() const noexcept;
     std::unique_ptr<juce::Graphics> beginRemake();
@@ -128,5 +139,6 @@ private:
     Placement made, wanted;
     juce::AffineTransform deviceTransform;
     int remakes = 0;
+    bool making = false;
 };
 } // namespace halvane::editor

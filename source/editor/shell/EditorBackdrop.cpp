@@ -38,16 +38,134 @@ juce::Path buildLobes()
 }
 } // namespace
 
-void paintBackground (juce::Graphics& g, juce::Rectangle<int> localBounds)
+namespace
 {
-    g.fillAll (juce::Colour (5, 8, 15));
-
+juce::ColourGradient backgroundGradient (juce::Rectangle<int> localBounds)
+{
     const auto bounds = localBounds.toFloat();
     juce::ColourGradient gradient (juce::Colour (8, 13, 24), 0.0f, 0.0f, juce::Colour (20, 10, 26), bounds.getRight(), bounds.getBottom(),
                                    false);
     gradient.addColour (0.5, juce::Colour (8, 10, 17));
-    g.setGradientFill (gradient);
-    g.fillRect (bounds);
+    return gradient;
+}
+
+// JUCE's linear gradient iterator, step for step (juce_RenderingHelpers.h, GradientPixelIterators::Linear),
+// so the pixels are its own: positions along the gradient in 1/4096 of a table entry.
+struct LinearGradientRows
+{
+    LinearGradientRows (juce::Point<float> p1, juce::Point<float> p2, int entries) : numEntries (entries)
+    {
+        vertical = std::abs (p1.x - p2.x) < 0.001f;
+        horizontal = std::abs (p1.y - p2.y) < 0.001f;
+
+        if (vertical)
+        {
+            scale = juce::roundToInt ((double) ((juce::int64) numEntries << numScaleBits) / (double) (p2.y - p1.y));
+            start = juce::roundToInt (p1.y * (float) scale);
+        }
+        else if (horizontal)
+        {
+            scale = juce::roundToInt ((double) ((juce::int64) numEntries << numScaleBits) / (double) (p2.x - p1.x));
+            start = juce::roundToInt (p1.x * (float) scale);
+        }
+        else
+        {
+            grad = (p2.getY() - p1.y) / (double) (p1.x - p2.x);
+            yTerm = p1.getY() - p1.x / grad;
+            scale = juce::roundToInt ((double) ((juce::int64) numEntries << numScaleBits) / (yTerm * grad - (p2.y * grad - p2.x)));
+            grad *= scale;
+        }
+    }
+
+    // The table index of every pixel of row y.
+    template <typename Pixel>
+    void writeRow (Pixel* pixel, int pixelStride, int y, int width, const juce::PixelARGB* table) const noexcept
+    {
+        auto rowStart = start;
+
+        if (vertical)
+        {
+            const auto colour = table[juce::jlimit (0, numEntries, (y * scale - start) >> numScaleBits)];
+
+            for (int x = 0; x < width; ++x, pixel = juce::addBytesToPointer (pixel, pixelStride))
+                pixel->set (colour);
+
+            return;
+        }
+
+        if (! horizontal)
+            rowStart = juce::roundToInt ((y - yTerm) * grad);
+
+        for (int x = 0; x < width; ++x, pixel = juce::addBytesToPointer (pixel, pixelStride))
+            pixel->set (table[juce::jlimit (0, numEntries, (x * scale - rowStart) >> numScaleBits)]);
+    }
+
+    static constexpr int numScaleBits = 12;
+    int numEntries, start = 0, scale = 0;
+    double grad = 0.0, yTerm = 0.0;
+    bool vertical = false, horizontal = false;
+};
+
+template <typename Pixel>
+void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradientRows& rows, const juce::PixelARGB* table)
+{
+    for (int y = 0; y < pixels.height; ++y)
+        rows.writeRow (reinterpret_cast<Pixel*> (pixels.getLinePointer (y)), pixels.pixelStride, y, pixels.width, table);
+}
+} // namespace
+
+void paintBackground (juce::Graphics& g, juce::Rectangle<int> localBounds)
+{
+    g.fillAll (juce::Colour (5, 8, 15));
+    g.setGradientFill (backgroundGradient (localBounds));
+    g.fillRect (localBounds.toFloat());
+}
+
+bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toPixels, juce::Rectangle<int> localBounds)
+{
+    // Only where the window covers whole pixels of the image: then no edge is blended with the ground.
+    const auto covered = localBounds.toFloat().transformedBy (toPixels);
+    const auto whole = image.getBounds().toFloat();
+
+    if (toPixels.mat01 != 0.0f || toPixels.mat10 != 0.0f || std::abs (covered.getX() - whole.getX()) > 0.001f
+        || std::abs (covered.getY() - whole.getY()) > 0.001f || std::abs (covered.getRight() - whole.getRight()) > 0.001f
+        || std::abs (covered.getBottom() - whole.getBottom()) > 0.001f)
+        return false;
+
+    // As the renderer's gradient fill: sampled at pixel centres, the end points carried through the
+    // transform (with its correction for unequal scales), one table entry fewer for the positions.
+    const auto gradient = backgroundGradient (localBounds);
+    const auto t = toPixels.translated (-0.5f, -0.5f);
+    juce::HeapBlock<juce::PixelARGB> table;
+    const auto entries = gradient.createLookupTable (t, table);
+    auto p1 = gradient.point1;
+    auto p2 = gradient.point2;
+
+    if (t.isOnlyTranslation())
+    {
+        p1.applyTransform (t);
+        p2.applyTransform (t);
+    }
+    else
+    {
+        auto p3 = juce::Line<float> (p2, p1).getPointAlongLine (0.0f, 100.0f);
+        p1.applyTransform (t);
+        p2.applyTransform (t);
+        p3.applyTransform (t);
+        p2 = juce::Line<float> (p2, p3).findNearestPointTo (p1);
+    }
+
+    const LinearGradientRows rows (p1, p2, entries - 1);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    if (pixels.pixelFormat == juce::Image::RGB)
+        writeGradientRows<juce::PixelRGB> (pixels, rows, table);
+    else if (pixels.pixelFormat == juce::Image::ARGB)
+        writeGradientRows<juce::PixelARGB> (pixels, rows, table);
+    else
+        return false;
+
+    return true;
 }
 
 void paintHeader (juce::Graphics& g)
@@ -80,21 +198,27 @@ void paintLobes (juce::Graphics& g)
 {
     const auto& path = lobesPath();
 
-    g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.fillPath (path, juce::AffineTransform::translation (0.0f, 7.0f));
+    {
+        // Clipped to the shape, its shadow and widest stroke: JUCE 7 sizes each fill's table by the clip.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (path.getBounds().withTrimmedBottom (-7.0f).expanded (5.0f).getSmallestIntegerContainer());
 
-    juce::ColourGradient fill (juce::Colours::white.withAlpha (0.13f), 0.0f, 50.0f, juce::Colours::black.withAlpha (0.3f), 0.0f, 400.0f,
-                               false);
-    fill.addColour (0.43, juce::Colour (42, 34, 58).withAlpha (0.52f));
-    g.setGradientFill (fill);
-    g.fillPath (path);
+        g.setColour (juce::Colours::black.withAlpha (0.34f));
+        g.fillPath (path, juce::AffineTransform::translation (0.0f, 7.0f));
 
-    g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.strokePath (path, juce::PathStrokeType (6.0f));
-    g.setColour (juce::Colours::white.withAlpha (0.18f));
-    g.strokePath (path, juce::PathStrokeType (1.3f));
-    g.setColour (juce::Colour (160, 120, 255).withAlpha (0.13f));
-    g.strokePath (path, juce::PathStrokeType (2.8f));
+        juce::ColourGradient fill (juce::Colours::white.withAlpha (0.13f), 0.0f, 50.0f, juce::Colours::black.withAlpha (0.3f), 0.0f, 400.0f,
+                                   false);
+        fill.addColour (0.43, juce::Colour (42, 34, 58).withAlpha (0.52f));
+        g.setGradientFill (fill);
+        g.fillPath (path);
+
+        g.setColour (juce::Colours::black.withAlpha (0.34f));
+        g.strokePath (path, juce::PathStrokeType (6.0f));
+        g.setColour (juce::Colours::white.withAlpha (0.18f));
+        g.strokePath (path, juce::PathStrokeType (1.3f));
+        g.setColour (juce::Colour (160, 120, 255).withAlpha (0.13f));
+        g.strokePath (path, juce::PathStrokeType (2.8f));
+    }
 
     g.setColour (juce::Colours::white.withAlpha (0.06f));
     g.drawLine (24.0f, 608.0f, 1156.0f, 608.0f, 1.0f);

@@ -31,7 +31,11 @@ void HalvaneStrellAudioProcessorEditor::paintStillWindow (juce::Graphics& g)
 {
     namespace backdrop = halvane::editor::backdrop;
 
-    backdrop::paintBackground (g, getLocalBounds());
+    juce::AffineTransform toPixels;
+    auto* picture = windowPicture.imageBeingMade (toPixels);
+
+    if (picture == nullptr || ! backdrop::writeBackgroundPixels (*picture, toPixels, getLocalBounds()))
+        backdrop::paintBackground (g, getLocalBounds());
 
     {
         const juce::Graphics::ScopedSaveState state (g);
