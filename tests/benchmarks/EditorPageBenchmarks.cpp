@@ -3,12 +3,13 @@
 //   pagePaint/<page>/<scale>/0  the whole window, its kept pictures already made (a page switch back,
 //                               a repaint of everything)
 //   pagePaint/<page>/<scale>/1  the whole window with no picture kept (opening, a resize, a first visit)
-//   pageTick/<page>/<scale>     one tick: every running timer of the window fired once (the editor's, the
-//                               visual's, the page's) and what they asked to repaint painted, after three
-//                               blocks of a sounding chord
+//   pageTick/<page>/<scale>/<sound>  one tick: every running timer of the window fired once (the editor's,
+//                               the visual's, the page's) and what they asked to repaint painted, after
+//                               three blocks of audio; sound 1 a chord, 0 silence (no note ever played)
 //   pageOpen/<page>/<sound>     the share of one core an open window on the page costs the message
 //                               thread, in real time under Xvfb; sound 1 a chord plays, 0 the host runs
 //                               blocks with no note (silence)
+// The chord plays a sound with something to show on every page; silence keeps the default sound.
 // Scale 1 is the design size, 2 the largest window (2360 x 1544).
 
 #include "editor/PluginEditor.h"
@@ -66,7 +67,6 @@ struct Sound
     {
         processor.setRateAndBufferSizeDetails (48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
-        prepareLivelySound (processor);
     }
 
     ~Sound() { processor.releaseResources(); }
@@ -83,6 +83,8 @@ struct Sound
 
     void startChord()
     {
+        prepareLivelySound (processor);
+
         for (const auto note : { 48, 55, 60, 64 })
             midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
 
@@ -131,9 +133,13 @@ private:
 // An editor open on a page of a sounding chord, at 1x or 2x, its pictures at rest.
 struct OpenPage
 {
-    OpenPage (Editor::HalvanePage page, int scale)
+    OpenPage (Editor::HalvanePage page, int scale, bool withChord = true)
     {
-        sound.startChord();
+        if (withChord)
+            sound.startChord();
+        else
+            sound.render (40);
+
         editor.reset (dynamic_cast<Editor*> (sound.processor.createEditorIfNeeded()));
         editor->setSize (1180 * scale, 772 * scale);
         editor->setVisible (true);
@@ -204,7 +210,8 @@ void pagePaint (benchmark::State& state)
 void pageTick (benchmark::State& state)
 {
     const auto page = pages[state.range (0)];
-    OpenPage open (page, (int) state.range (1));
+    const auto withChord = state.range (2) != 0;
+    OpenPage open (page, (int) state.range (1), withChord);
     open.paint (nullptr);
 
     auto* recorder = new RepaintRecorder (*open.editor);
@@ -226,7 +233,7 @@ void pageTick (benchmark::State& state)
 
     state.counters["ticks_repainting_percent"] =
         100.0 * repainted / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.SetLabel (pageLabel (page, "one tick"));
+    state.SetLabel (pageLabel (page, withChord ? "one tick, chord" : "one tick, silence"));
 }
 
 //==============================================================================
@@ -307,7 +314,9 @@ constexpr int numPages = (int) std::size (pages);
 BENCHMARK (pagePaint)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond);
-BENCHMARK (pageTick)->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (pageTick)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 1, 0 } })
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK (pageOpen)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 0, 1 } })
     ->Iterations (1)

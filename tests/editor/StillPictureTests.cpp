@@ -3,6 +3,8 @@
 // (tests/editor/StillPageRows*.cpp) at 1x and 2x, with a chord and in silence: drawn directly and
 // through its pictures, first made and then kept, and again after a change the pictures depend on.
 
+#include "editor/controls/PageKnob.h"
+#include "editor/controls/SmallMacroKnob.h"
 #include "editor/look/StillLayer.h"
 #include "editor/support/StillPictures.h"
 
@@ -290,3 +292,73 @@ INSTANTIATE_TEST_SUITE_P (Table, StillPages,
                           ::testing::Combine (::testing::ValuesIn (rowIndices()), ::testing::Values (1, 2),
                                               ::testing::Values (StillSound::chord, StillSound::silence)),
                           [] (const auto& instance) { return caseName (instance.param); });
+
+//==============================================================================
+// A moving modulation ring repaints only around the dial; every pixel it changes must lie there.
+TEST (StillPictures, RingRepaintsCoverEveryPixelTheRingChanges)
+{
+    using halvane::editor::PageKnob;
+    using halvane::editor::SmallMacroKnob;
+
+    struct Knob
+    {
+        const char* what;
+        std::function<std::unique_ptr<juce::Component>()> make;
+        std::function<void (juce::Component&, float)> modulate;
+    };
+
+    const auto pageKnob = [] (bool compact, int w, int h)
+    {
+        return [=]
+        {
+            auto knob = std::make_unique<PageKnob> ("CUTOFF", juce::Colour (108, 238, 210), halvane::editor::ValueStyle::filterCutoff);
+            knob->setCompactLayout (compact);
+            knob->setBounds (0, 0, w, h);
+            knob->getSlider().setValue (0.5, juce::sendNotificationSync);
+            return std::unique_ptr<juce::Component> (std::move (knob));
+        };
+    };
+
+    const Knob knobs[] = {
+        { "page knob, compact", pageKnob (true, 74, 90),
+          [] (juce::Component& c, float m) { dynamic_cast<PageKnob&> (c).setModulationAmount (m); } },
+        { "page knob, wide and short", pageKnob (false, 140, 70),
+          [] (juce::Component& c, float m) { dynamic_cast<PageKnob&> (c).setModulationAmount (m); } },
+        { "small macro knob",
+          []
+          {
+              auto knob = std::make_unique<SmallMacroKnob> ("MOTION", juce::Colour (70, 140, 255));
+              knob->setBounds (0, 0, 80, 100);
+              knob->getSlider().setValue (0.5, juce::sendNotificationSync);
+              return std::unique_ptr<juce::Component> (std::move (knob));
+          },
+          [] (juce::Component& c, float m) { dynamic_cast<SmallMacroKnob&> (c).setModulationAmount (m); } },
+    };
+
+    for (const auto& k : knobs)
+    {
+        SCOPED_TRACE (k.what);
+        auto knob = k.make();
+        knob->setVisible (true);
+        auto before = renderOnBackground (*knob, base);
+
+        for (const auto amount : { 0.5f, -0.45f, 0.0f })
+        {
+            RepaintCounter repaints (*knob);
+            k.modulate (*knob, amount);
+            const auto after = renderOnBackground (*knob, base);
+            const auto outside = repaints.repaintedArea();
+            int changedOutside = 0;
+
+            for (int y = 0; y < after.getHeight(); ++y)
+                for (int x = 0; x < after.getWidth(); ++x)
+                    if (! outside.containsPoint ({ x, y }) && after.getPixelAt (x, y) != before.getPixelAt (x, y))
+                        ++changedOutside;
+
+            EXPECT_EQ (repaints.count(), 1) << amount;
+            EXPECT_EQ (changedOutside, 0) << amount;
+            EXPECT_GT (countDifferentPixels (before, after, after.getBounds(), 8), 20) << "the ring moved visibly";
+            before = after;
+        }
+    }
+}

@@ -53,6 +53,26 @@ const juce::Colour bodyMid (16, 20, 29);
 const juce::Colour capBottom (9, 12, 18);
 const juce::Colour positiveRing (92, 42, 62);
 const juce::Colour negativeRing (230, 234, 244);
+
+struct KnobGeometry
+{
+    float d = 0.0f;
+    juce::Point<float> centre;
+    float radius = 0.0f;
+    juce::Rectangle<float> body, cap;
+};
+
+KnobGeometry knobGeometry (juce::Rectangle<float> area) noexcept
+{
+    KnobGeometry k;
+    k.d = juce::jmax (area.getWidth() - 8.0f, 0.0f);
+    const auto e = juce::jmax (area.getHeight() - 8.0f, 0.0f);
+    k.centre = { area.getX() + 4.0f + k.d * 0.5f, area.getY() + 4.0f + e * 0.5f };
+    k.radius = 0.37f * k.d;
+    k.body = circleBounds (k.centre, 0.92f * k.d);
+    k.cap = circleBounds (k.centre, 0.5f * k.d);
+    return k;
+}
 } // namespace
 
 PageKnob::PageKnob (const juce::String& titleToUse, juce::Colour accentToUse, ValueStyle style)
@@ -105,8 +125,12 @@ void PageKnob::setCompactLayout (bool shouldBeCompact)
 
 void PageKnob::setModulationAmount (float amount)
 {
+    // Only around the track (the ring's widest stroke is 8.8): the labels keep their text.
     if (updateModulationAmount (modulationAmount, amount))
-        repaint();
+    {
+        const auto k = knobGeometry (slider.getBounds().toFloat());
+        repaint (circleBounds (k.centre, 2.0f * (k.radius + 6.0f)).getSmallestIntegerContainer());
+    }
 }
 
 void PageKnob::setValueChangedCallback (std::function<void()> callback) { valueChangedCallback = std::move (callback); }
@@ -149,25 +173,6 @@ void PageKnob::resized()
 
 namespace
 {
-struct KnobGeometry
-{
-    float d = 0.0f;
-    juce::Point<float> centre;
-    float radius = 0.0f;
-    juce::Rectangle<float> body, cap;
-};
-
-KnobGeometry knobGeometry (juce::Rectangle<float> area) noexcept
-{
-    KnobGeometry k;
-    k.d = juce::jmax (area.getWidth() - 8.0f, 0.0f);
-    const auto e = juce::jmax (area.getHeight() - 8.0f, 0.0f);
-    k.centre = { area.getX() + 4.0f + k.d * 0.5f, area.getY() + 4.0f + e * 0.5f };
-    k.radius = 0.37f * k.d;
-    k.body = circleBounds (k.centre, 0.92f * k.d);
-    k.cap = circleBounds (k.centre, 0.5f * k.d);
-    return k;
-}
 
 // Reaches 12 units past the track (dots and their rings) and the body's shadow 2 below it.
 juce::Rectangle<float> bodyArea (const KnobGeometry& k) noexcept

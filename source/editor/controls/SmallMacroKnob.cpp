@@ -65,6 +65,26 @@ void strokeSegment (juce::Graphics& g, juce::Point<float> from, juce::Point<floa
     path.lineTo (to);
     strokeRounded (g, path, colour, thickness);
 }
+
+struct DialGeometry
+{
+    float d = 0.0f;
+    juce::Point<float> centre;
+    float radius = 0.0f;
+    juce::Rectangle<float> body, cap;
+};
+
+DialGeometry dialGeometry (juce::Rectangle<float> area) noexcept
+{
+    DialGeometry k;
+    k.d = juce::jmax (area.getWidth() - 8.0f, 0.0f);
+    const auto e = juce::jmax (area.getHeight() - 8.0f, 0.0f);
+    k.centre = { area.getX() + 4.0f + k.d * 0.5f, area.getY() + 4.0f + e * 0.5f };
+    k.radius = 0.45f * k.d;
+    k.body = circleBounds (k.centre, 1.12f * k.d);
+    k.cap = circleBounds (k.centre, 0.6f * k.d);
+    return k;
+}
 } // namespace
 
 SmallMacroKnob::SmallMacroKnob (const juce::String& titleToUse, juce::Colour accentToUse) : title (titleToUse), accent (accentToUse)
@@ -95,8 +115,12 @@ SmallMacroKnob::~SmallMacroKnob() = default;
 
 void SmallMacroKnob::setModulationAmount (float amount)
 {
+    // Only around the track (the ring's widest stroke is 10.4): the title keeps its text.
     if (updateModulationAmount (modulationAmount, amount))
-        repaint();
+    {
+        const auto k = dialGeometry (slider.getBounds().toFloat());
+        repaint (circleBounds (k.centre, 2.0f * (k.radius + 7.0f)).getSmallestIntegerContainer());
+    }
 }
 
 void SmallMacroKnob::mouseDown (const juce::MouseEvent& e)
@@ -137,25 +161,6 @@ void SmallMacroKnob::resized()
 
 namespace
 {
-struct DialGeometry
-{
-    float d = 0.0f;
-    juce::Point<float> centre;
-    float radius = 0.0f;
-    juce::Rectangle<float> body, cap;
-};
-
-DialGeometry dialGeometry (juce::Rectangle<float> area) noexcept
-{
-    DialGeometry k;
-    k.d = juce::jmax (area.getWidth() - 8.0f, 0.0f);
-    const auto e = juce::jmax (area.getHeight() - 8.0f, 0.0f);
-    k.centre = { area.getX() + 4.0f + k.d * 0.5f, area.getY() + 4.0f + e * 0.5f };
-    k.radius = 0.45f * k.d;
-    k.body = circleBounds (k.centre, 1.12f * k.d);
-    k.cap = circleBounds (k.centre, 0.6f * k.d);
-    return k;
-}
 
 // Shadow, body, rim and track: the same on every small knob of a size, kept once for all of them.
 void paintDialBase (juce::Graphics& g, const DialGeometry& k)
