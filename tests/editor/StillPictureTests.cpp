@@ -5,6 +5,7 @@
 
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
+#include "editor/look/Fonts.h"
 #include "editor/look/StillLayer.h"
 #include "editor/support/StillPictures.h"
 
@@ -29,7 +30,7 @@ void paintStill (juce::Graphics& g)
     g.setColour (juce::Colour (255, 120, 200).withAlpha (0.7f));
     g.drawEllipse (30.5f, 20.25f, 40.0f, 40.0f, 1.3f);
     g.setColour (juce::Colours::white.withAlpha (0.85f));
-    g.setFont (12.0f);
+    g.setFont (halvane::editor::makeFont (12.0f));
     g.drawText ("STILL", juce::Rectangle<float> (20.0f, 50.0f, 60.0f, 14.0f), juce::Justification::centred);
 }
 

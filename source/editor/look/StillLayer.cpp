@@ -183,10 +183,18 @@ std::unique_ptr<juce::Graphics> StillLayer::beginRemake()
     const auto width = wanted.deviceArea.getWidth();
     const auto height = wanted.deviceArea.getHeight();
 
+    // An opaque picture covers every pixel itself: no need to clear it first.
+    const auto clear = opacity == Opacity::transparent;
+
     if (image.isValid() && image.getWidth() == width && image.getHeight() == height && image.getFormat() == format)
-        image.clear (image.getBounds());
+    {
+        if (clear)
+            image.clear (image.getBounds());
+    }
     else
-        image = juce::Image (format, width, height, true, juce::SoftwareImageType());
+    {
+        image = juce::Image (format, width, height, clear, juce::SoftwareImageType());
+    }
 
     auto context = std::make_unique<juce::Graphics> (image);
     context->addTransform ({ wanted.scaleX, wanted.shearX, wanted.offsetX, wanted.shearY, wanted.scaleY, wanted.offsetY });

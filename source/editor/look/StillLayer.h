@@ -49,8 +49,8 @@ public:
     {
         // Drawn over what lies below: the usual case.
         transparent,
-        // Covers its whole area with opaque paint (a window background): kept without an alpha channel,
-        // which makes it cheaper to copy.
+        // Covers every pixel of its area with opaque paint (a window background): kept without an alpha
+        // channel and not cleared before it is made again, which makes it cheaper.
         opaque
     };
 

@@ -96,8 +96,11 @@ struct LinearGradientRows
         if (! horizontal)
             rowStart = juce::roundToInt ((y - yTerm) * grad);
 
-        for (int x = 0; x < width; ++x, pixel = juce::addBytesToPointer (pixel, pixelStride))
-            pixel->set (table[juce::jlimit (0, numEntries, (x * scale - rowStart) >> numScaleBits)]);
+        // index = clamp ((x * scale - rowStart) >> 12): the position steps by `scale` a pixel.
+        auto position = -rowStart;
+
+        for (int x = 0; x < width; ++x, position += scale, pixel = juce::addBytesToPointer (pixel, pixelStride))
+            pixel->set (table[juce::jlimit (0, numEntries, position >> numScaleBits)]);
     }
 
     static constexpr int numScaleBits = 12;
