@@ -3,6 +3,7 @@
 //   pagePaint/<page>/<scale>/0  the whole window, its kept pictures already made (a page switch back,
 //                               a repaint of everything)
 //   pagePaint/<page>/<scale>/1  the whole window with no picture kept (opening, a resize, a first visit)
+//   pagePaint/<page>/<scale>/2  the whole window drawn directly, every kept picture bypassed
 //   pageTick/<page>/<scale>/<sound>  one tick: every running timer of the window fired once (the editor's,
 //                               the visual's, the page's) and what they asked to repaint painted, after
 //                               three blocks of audio; sound 1 a chord, 0 silence (no note ever played)
@@ -187,8 +188,12 @@ std::string pageLabel (Editor::HalvanePage page, const char* what) { return (Edi
 void pagePaint (benchmark::State& state)
 {
     const auto page = pages[state.range (0)];
-    const auto cold = state.range (2) != 0;
+    const auto cold = state.range (2) == 1;
+    const auto direct = state.range (2) == 2;
     OpenPage open (page, (int) state.range (1));
+#if HALVANE_HAS_STILL_LAYER
+    const halvane::editor::StillLayer::ScopedBypass bypass (direct);
+#endif
     open.paint (nullptr);
 
     for (auto _ : state)
@@ -204,7 +209,7 @@ void pagePaint (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel (pageLabel (page, cold ? "whole window, nothing kept" : "whole window"));
+    state.SetLabel (pageLabel (page, direct ? "whole window, drawn directly" : cold ? "whole window, nothing kept" : "whole window"));
 }
 
 void pageTick (benchmark::State& state)
@@ -312,7 +317,7 @@ constexpr int numPages = (int) std::size (pages);
 } // namespace
 
 BENCHMARK (pagePaint)
-    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1 } })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1, 2 } })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (pageTick)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 1, 0 } })

@@ -4,11 +4,19 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace halvane::editor::backdrop
 {
 namespace
 {
+// JUCE 7 sizes each shape's table by the whole clip, whatever the shape: every part of the backdrop is
+// clipped to where it draws first (2 units around it). The pixels are the same.
+void clipToArea (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.reduceClipRegion (area.expanded (2.0f).getSmallestIntegerContainer());
+}
+
 juce::Point<float> onCircle (float cx, float cy, float degrees) noexcept
 {
     const auto radians = juce::degreesToRadians (degrees);
@@ -77,9 +85,9 @@ struct LinearGradientRows
         }
     }
 
-    // The table index of every pixel of row y.
+    // The table index of every pixel of row y; the table holds the pixels ready to store.
     template <typename Pixel>
-    void writeRow (Pixel* pixel, int pixelStride, int y, int width, const juce::PixelARGB* table) const noexcept
+    void writeRow (Pixel* pixel, int pixelStride, int y, int width, const Pixel* table) const noexcept
     {
         auto rowStart = start;
 
@@ -88,7 +96,7 @@ struct LinearGradientRows
             const auto colour = table[juce::jlimit (0, numEntries, (y * scale - start) >> numScaleBits)];
 
             for (int x = 0; x < width; ++x, pixel = juce::addBytesToPointer (pixel, pixelStride))
-                pixel->set (colour);
+                *pixel = colour;
 
             return;
         }
@@ -100,7 +108,7 @@ struct LinearGradientRows
         auto position = -rowStart;
 
         for (int x = 0; x < width; ++x, position += scale, pixel = juce::addBytesToPointer (pixel, pixelStride))
-            pixel->set (table[juce::jlimit (0, numEntries, position >> numScaleBits)]);
+            *pixel = table[juce::jlimit (0, numEntries, position >> numScaleBits)];
     }
 
     static constexpr int numScaleBits = 12;
@@ -110,10 +118,16 @@ struct LinearGradientRows
 };
 
 template <typename Pixel>
-void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradientRows& rows, const juce::PixelARGB* table)
+void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradientRows& rows, const juce::PixelARGB* table, int entries)
 {
+    // An opaque colour stored is the colour blended over anything.
+    std::vector<Pixel> stored ((size_t) entries);
+
+    for (int i = 0; i < entries; ++i)
+        stored[(size_t) i].set (table[i]);
+
     for (int y = 0; y < pixels.height; ++y)
-        rows.writeRow (reinterpret_cast<Pixel*> (pixels.getLinePointer (y)), pixels.pixelStride, y, pixels.width, table);
+        rows.writeRow (reinterpret_cast<Pixel*> (pixels.getLinePointer (y)), pixels.pixelStride, y, pixels.width, stored.data());
 }
 } // namespace
 
@@ -162,9 +176,9 @@ bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toP
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
     if (pixels.pixelFormat == juce::Image::RGB)
-        writeGradientRows<juce::PixelRGB> (pixels, rows, table);
+        writeGradientRows<juce::PixelRGB> (pixels, rows, table, entries);
     else if (pixels.pixelFormat == juce::Image::ARGB)
-        writeGradientRows<juce::PixelARGB> (pixels, rows, table);
+        writeGradientRows<juce::PixelARGB> (pixels, rows, table, entries);
     else
         return false;
 
@@ -174,6 +188,8 @@ bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toP
 void paintHeader (juce::Graphics& g)
 {
     const juce::Rectangle<float> body (24.0f, 8.0f, 1132.0f, 44.0f);
+    const juce::Graphics::ScopedSaveState state (g);
+    clipToArea (g, body.withTrimmedBottom (-2.0f));
 
     g.setColour (juce::Colours::black.withAlpha (0.3f));
     g.fillRoundedRectangle (body.translated (0.0f, 2.0f), 12.0f);
@@ -230,6 +246,8 @@ void paintLobes (juce::Graphics& g)
 void paintPresetBarPanel (juce::Graphics& g, float top)
 {
     const juce::Rectangle<float> panel (177.0f, top, 570.0f, 46.0f);
+    const juce::Graphics::ScopedSaveState state (g);
+    clipToArea (g, panel);
 
     juce::ColourGradient fill (juce::Colours::white.withAlpha (0.055f), 177.0f, top, juce::Colours::black.withAlpha (0.58f), 747.0f,
                                top + 46.0f, false);
@@ -287,6 +305,7 @@ struct Dial
     juce::Point<float> centre;
     float radius;
     juce::Rectangle<float> disc, meter;
+    juce::Rectangle<float> area; // the disc with its shadow, the meter and the texts above it
 };
 
 Dial dialFor (juce::Rectangle<int> sliderBounds) noexcept
@@ -294,7 +313,10 @@ Dial dialFor (juce::Rectangle<int> sliderBounds) noexcept
     const auto bounds = sliderBounds.toFloat();
     const auto r = 0.42f * bounds.getWidth();
     const auto centre = bounds.getCentre();
-    return { centre, r, { centre.x - r, centre.y - r, 2.0f * r, 2.0f * r }, meterBounds (sliderBounds) };
+    const juce::Rectangle<float> disc (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
+    const auto meter = meterBounds (sliderBounds);
+    const auto texts = juce::Rectangle<float> (meter.getX(), meter.getY() - 18.0f, 88.0f, 14.0f).toNearestInt().toFloat();
+    return { centre, r, disc, meter, disc.withTrimmedBottom (-3.0f).getUnion (meter).getUnion (texts) };
 }
 
 bool hasDial (juce::Rectangle<int> sliderBounds) noexcept { return sliderBounds.getWidth() > 0 && sliderBounds.getHeight() > 0; }
@@ -310,6 +332,8 @@ void paintOutputDialStill (juce::Graphics& g, juce::Rectangle<int> sliderBounds)
 
     const auto dial = dialFor (sliderBounds);
     const auto& disc = dial.disc;
+    const juce::Graphics::ScopedSaveState state (g);
+    clipToArea (g, dial.area);
 
     g.setColour (juce::Colours::black.withAlpha (0.35f));
     g.fillEllipse (disc.translated (0.0f, 3.0f));
@@ -343,6 +367,8 @@ void paintOutputDialMoving (juce::Graphics& g, juce::Rectangle<int> sliderBounds
         return;
 
     const auto dial = dialFor (sliderBounds);
+    const juce::Graphics::ScopedSaveState state (g);
+    clipToArea (g, dial.area);
     const auto theta = juce::degreesToRadians (outputPointerAngle (value));
     const juce::Point<float> direction (std::cos (theta), std::sin (theta));
     g.setColour (juce::Colours::white.withAlpha (0.88f));
