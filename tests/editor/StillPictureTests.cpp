@@ -5,6 +5,8 @@
 
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
+#include "editor/controls/StrokeStamps.h"
+#include "editor/controls/ControlPaint.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/StillLayer.h"
 #include "editor/support/StillPictures.h"
@@ -362,4 +364,66 @@ TEST (StillPictures, RingRepaintsCoverEveryPixelTheRingChanges)
             before = after;
         }
     }
+}
+
+//==============================================================================
+// Stamped strokes are the strokes: the same pixels as stroking directly, at any scale and sub-pixel
+// position, whether the stamp is made there or reused from a stroke a whole number of pixels away.
+TEST (StrokeStamps, GiveThePixelsOfStrokingDirectly)
+{
+    namespace stamps = halvane::editor::stamps;
+
+    struct Case
+    {
+        const char* what;
+        juce::AffineTransform toPixels;
+    };
+
+    const Case cases[] = {
+        { "1x", {} },
+        { "2x", juce::AffineTransform::scale (2.0f) },
+        { "1.5x off the grid", juce::AffineTransform::scale (1.5f).translated (0.3f, 0.7f) },
+    };
+
+    juce::Path segment;
+    segment.startNewSubPath (20.3f, 30.1f);
+    segment.lineTo (24.9f, 41.6f);
+    const auto piece = halvane::editor::makeArcPath ({ 50.0f, 50.0f }, 26.5f, 100.0f, 103.75f, 4);
+
+    stamps::forgetMasks();
+
+    for (const auto& c : cases)
+    {
+        for (const auto* path : std::array<const juce::Path*, 2> { &segment, &piece })
+        {
+            for (const auto thickness : { 2.8f, 9.2f })
+            {
+                SCOPED_TRACE (juce::String (c.what) + ", thickness " + juce::String (thickness));
+
+                // Stroked at two places a whole device pixel apart: the second stroke reuses the stamp.
+                const auto moved = juce::AffineTransform::translation (c.toPixels.mat00 > 1.9f ? 3.5f : 3.0f, 2.0f);
+
+                for (const auto& where : { juce::AffineTransform(), moved })
+                {
+                    const auto toPixels = where.followedBy (c.toPixels);
+                    juce::Image direct (juce::Image::ARGB, 160, 160, true), stamped (juce::Image::ARGB, 160, 160, true);
+
+                    for (auto* image : { &direct, &stamped })
+                        juce::Graphics (*image).fillAll (base);
+
+                    {
+                        juce::Graphics g (direct);
+                        g.addTransform (toPixels);
+                        g.setColour (juce::Colour (255, 120, 90).withAlpha (0.6f));
+                        g.strokePath (*path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                    }
+
+                    stamps::strokeInto (stamped, toPixels, *path, thickness, juce::Colour (255, 120, 90).withAlpha (0.6f));
+                    EXPECT_TRUE (imagesIdentical (direct, stamped));
+                }
+            }
+        }
+    }
+
+    EXPECT_LT (stamps::keptMasks(), 3 * 2 * 2 * 2) << "strokes a whole pixel apart share their stamp";
 }

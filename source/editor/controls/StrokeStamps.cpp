@@ -9,11 +9,12 @@ namespace halvane::editor::stamps
 {
 namespace
 {
-// A stroke's coverage: level 0..255 per pixel, as JUCE's edge table gives it. Its pixel (0, 0) lies at
-// `offset` from the whole device pixel the stroke's first point falls in.
+// A stroke's coverage as JUCE's renderer would fill it: its edge table in device pixels, whose origin
+// lies at `offset` from the whole pixel the stroke's first point falls in. (Made with an origin of its
+// own, as a table with negative coordinates iterates its left edges a pixel off.)
 struct Mask
 {
-    juce::Image coverage;
+    juce::EdgeTable table;
     juce::Point<int> offset;
 };
 
@@ -57,45 +58,85 @@ std::uint64_t keyFor (const juce::Path& path, const juce::AffineTransform& toPix
 Mask makeMask (const juce::Path& path, const juce::AffineTransform& toPixels, float thickness, juce::Point<int> anchor)
 {
     // As Graphics::strokePath does: the outline in the path's own units, its curves as fine as the
-    // device scale asks, then filled through the transform.
+    // device scale asks, then rasterised through the transform.
     juce::Path outline;
     juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
         .createStrokedPath (outline, path, {}, std::sqrt (std::abs (toPixels.getDeterminant())));
 
-    const auto pixels = outline.getBoundsTransformed (toPixels).getSmallestIntegerContainer().expanded (1);
-    Mask mask { juce::Image (juce::Image::SingleChannel, juce::jmax (1, pixels.getWidth()), juce::jmax (1, pixels.getHeight()), true,
-                             juce::SoftwareImageType()),
-                pixels.getPosition() - anchor };
-
-    juce::Graphics g (mask.coverage);
-    g.setColour (juce::Colours::white);
-    g.fillPath (outline, toPixels.translated ((float) -pixels.getX(), (float) -pixels.getY()));
-    return mask;
+    const auto relative = toPixels.translated ((float) -anchor.x, (float) -anchor.y);
+    const auto bounds = outline.getBoundsTransformed (relative).getSmallestIntegerContainer().expanded (1);
+    const auto local = relative.translated ((float) -bounds.getX(), (float) -bounds.getY());
+    return { juce::EdgeTable (bounds.withZeroOrigin(), outline, local), bounds.getPosition() };
 }
 
+// JUCE's solid-colour edge-table filler (RenderingHelpers::EdgeTableFillers::SolidColour), step for
+// step, for a table moved by `offset` and cut to the picture: the same pixels as filling it there.
 template <typename Pixel>
-void blendMask (const juce::Image::BitmapData& target, const juce::Image::BitmapData& coverage, juce::Rectangle<int> area,
-                juce::Point<int> maskOrigin, juce::PixelARGB colour)
+class Filler
 {
-    for (int y = area.getY(); y < area.getBottom(); ++y)
+public:
+    Filler (const juce::Image::BitmapData& target, juce::PixelARGB colourToUse, juce::Point<int> offsetToUse)
+        : data (target), colour (colourToUse), offset (offsetToUse)
+    {}
+
+    void setEdgeTableYPos (int y) noexcept
     {
-        auto* pixel = reinterpret_cast<Pixel*> (target.getPixelPointer (area.getX(), y));
-        const auto* level = coverage.getPixelPointer (area.getX() - maskOrigin.x, y - maskOrigin.y);
+        y += offset.y;
+        line = y >= 0 && y < data.height ? reinterpret_cast<Pixel*> (data.getLinePointer (y)) : nullptr;
+    }
 
-        for (int x = area.getX(); x < area.getRight(); ++x)
+    void handleEdgeTablePixel (int x, int level) const noexcept
+    {
+        if (auto* p = pixel (x))
+            p->blend (colour, (juce::uint32) level);
+    }
+
+    void handleEdgeTablePixelFull (int x) const noexcept
+    {
+        if (auto* p = pixel (x))
+            p->blend (colour);
+    }
+
+    void handleEdgeTableLine (int x, int width, int level) const noexcept
+    {
+        auto c = colour;
+        c.multiplyAlpha (level);
+        run (x, width, c);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept { run (x, width, colour); }
+
+private:
+    Pixel* pixel (int x) const noexcept
+    {
+        x += offset.x;
+        return line != nullptr && x >= 0 && x < data.width ? juce::addBytesToPointer (line, x * data.pixelStride) : nullptr;
+    }
+
+    void run (int x, int width, juce::PixelARGB c) const noexcept
+    {
+        if (line == nullptr)
+            return;
+
+        x += offset.x;
+        const auto end = juce::jmin (x + width, data.width);
+        x = juce::jmax (x, 0);
+
+        for (auto* p = juce::addBytesToPointer (line, x * data.pixelStride); x < end;
+             ++x, p = juce::addBytesToPointer (p, data.pixelStride))
         {
-            // JUCE's solid-colour fill of an edge table: whole coverage blends the colour, part of it
-            // blends the colour scaled by the level.
-            if (const auto l = (juce::uint32) *level; l == 255)
-                pixel->blend (colour);
-            else if (l > 0)
-                pixel->blend (colour, l);
-
-            pixel = juce::addBytesToPointer (pixel, target.pixelStride);
-            level += coverage.pixelStride;
+            if (c.getAlpha() >= 0xff)
+                p->set (c);
+            else
+                p->blend (c);
         }
     }
-}
+
+    const juce::Image::BitmapData& data;
+    juce::PixelARGB colour;
+    juce::Point<int> offset;
+    Pixel* line = nullptr;
+};
 } // namespace
 
 void strokeInto (juce::Image& picture, const juce::AffineTransform& toPixels, const juce::Path& path, float thickness, juce::Colour colour)
@@ -121,20 +162,20 @@ void strokeInto (juce::Image& picture, const juce::AffineTransform& toPixels, co
         found = kept.emplace (key, makeMask (path, toPixels, thickness, anchor)).first;
     }
 
+    const juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
     const auto& mask = found->second;
     const auto origin = anchor + mask.offset;
-    const auto area = picture.getBounds().getIntersection (mask.coverage.getBounds() + origin);
-
-    if (area.isEmpty())
-        return;
-
-    const juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData coverage (mask.coverage, juce::Image::BitmapData::readOnly);
 
     if (target.pixelFormat == juce::Image::ARGB)
-        blendMask<juce::PixelARGB> (target, coverage, area, origin, colour.getPixelARGB());
+    {
+        Filler<juce::PixelARGB> filler (target, colour.getPixelARGB(), origin);
+        mask.table.iterate (filler);
+    }
     else if (target.pixelFormat == juce::Image::RGB)
-        blendMask<juce::PixelRGB> (target, coverage, area, origin, colour.getPixelARGB());
+    {
+        Filler<juce::PixelRGB> filler (target, colour.getPixelARGB(), origin);
+        mask.table.iterate (filler);
+    }
 }
 
 int keptMasks() { return (int) masks().size(); }
