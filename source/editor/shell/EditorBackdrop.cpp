@@ -3,6 +3,7 @@
 #include "editor/look/Fonts.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -85,30 +86,26 @@ struct LinearGradientRows
         }
     }
 
-    // The table index of every pixel of row y; the table holds the pixels ready to store.
-    template <typename Pixel>
-    void writeRow (Pixel* pixel, int pixelStride, int y, int width, const Pixel* table) const noexcept
+    // The table index of every pixel of row y: clamp ((x * scale - rowStart) >> 12), the position
+    // stepping by `scale` a pixel.
+    template <typename Store>
+    void writeRow (int y, int width, Store&& store) const noexcept
     {
-        auto rowStart = start;
-
         if (vertical)
         {
-            const auto colour = table[juce::jlimit (0, numEntries, (y * scale - start) >> numScaleBits)];
+            const auto index = juce::jlimit (0, numEntries, (y * scale - start) >> numScaleBits);
 
-            for (int x = 0; x < width; ++x, pixel = juce::addBytesToPointer (pixel, pixelStride))
-                *pixel = colour;
+            for (int x = 0; x < width; ++x)
+                store (x, index);
 
             return;
         }
 
-        if (! horizontal)
-            rowStart = juce::roundToInt ((y - yTerm) * grad);
-
-        // index = clamp ((x * scale - rowStart) >> 12): the position steps by `scale` a pixel.
+        const auto rowStart = horizontal ? start : juce::roundToInt ((y - yTerm) * grad);
         auto position = -rowStart;
 
-        for (int x = 0; x < width; ++x, position += scale, pixel = juce::addBytesToPointer (pixel, pixelStride))
-            *pixel = table[juce::jlimit (0, numEntries, position >> numScaleBits)];
+        for (int x = 0; x < width; ++x, position += scale)
+            store (x, juce::jlimit (0, numEntries, position >> numScaleBits));
     }
 
     static constexpr int numScaleBits = 12;
@@ -117,17 +114,30 @@ struct LinearGradientRows
     bool vertical = false, horizontal = false;
 };
 
+// An opaque colour stored is the colour blended over anything. Pixels of three bytes are stored as four
+// (the fourth overwritten by the next pixel; the last one stored as three), which is several times faster.
 template <typename Pixel>
 void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradientRows& rows, const juce::PixelARGB* table, int entries)
 {
-    // An opaque colour stored is the colour blended over anything.
-    std::vector<Pixel> stored ((size_t) entries);
+    static_assert (sizeof (Pixel) == 3 || sizeof (Pixel) == 4);
+    std::vector<juce::uint32> stored ((size_t) entries);
 
     for (int i = 0; i < entries; ++i)
-        stored[(size_t) i].set (table[i]);
+    {
+        Pixel p;
+        p.set (table[i]);
+        std::memcpy (&stored[(size_t) i], &p, sizeof (Pixel));
+    }
 
     for (int y = 0; y < pixels.height; ++y)
-        rows.writeRow (reinterpret_cast<Pixel*> (pixels.getLinePointer (y)), pixels.pixelStride, y, pixels.width, stored.data());
+    {
+        auto* line = pixels.getLinePointer (y);
+        const auto last = pixels.width - 1;
+
+        rows.writeRow (y, pixels.width,
+                       [&] (int x, int index)
+                       { std::memcpy (line + x * (int) sizeof (Pixel), &stored[(size_t) index], x < last ? 4 : sizeof (Pixel)); });
+    }
 }
 } // namespace
 
@@ -174,6 +184,9 @@ bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toP
 
     const LinearGradientRows rows (p1, p2, entries - 1);
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    if (pixels.pixelStride != (pixels.pixelFormat == juce::Image::RGB ? 3 : 4))
+        return false;
 
     if (pixels.pixelFormat == juce::Image::RGB)
         writeGradientRows<juce::PixelRGB> (pixels, rows, table, entries);
