@@ -186,6 +186,37 @@ TEST (StillLayer, RemakesItsPictureOnlyWhenWhatItDependsOnChanges)
     EXPECT_FALSE (layer.holdsImage());
 }
 
+TEST (StillLayer, SharedPicturesServeEveryPlaceAWholePixelApart)
+{
+    // Controls alike at whole device pixels from each other share one picture; another sub-pixel place
+    // keeps a picture of its own, and neither is made again when drawing returns to it.
+    const auto scale = juce::AffineTransform::scale (1.5f).translated (0.25f, 0.5f);
+    const std::uint64_t key = StillKey().add (juce::String ("shared test")).get();
+
+    struct Place
+    {
+        juce::AffineTransform transform;
+        bool made;
+    };
+
+    const Place places[] = {
+        { scale, true },
+        { scale.translated (3.0f, 7.0f), false },
+        { scale.translated (0.5f, 0.0f), true },
+        { scale.translated (-2.0f, 11.0f), false },
+        { scale.translated (4.5f, 1.0f), false },
+    };
+
+    for (const auto& p : places)
+    {
+        const auto before = StillLayer::getTotalRemakeCount();
+        const auto kept = drawnUnder (p.transform, [&] (juce::Graphics& g)
+                                      { StillLayer::shared (g, stillArea, key).draw (g, stillArea, key, paintStill); });
+        EXPECT_EQ (StillLayer::getTotalRemakeCount() - before, p.made ? 1 : 0);
+        EXPECT_LE (largestChannelDifference (drawnUnder (p.transform, paintStill), kept), 2);
+    }
+}
+
 TEST (StillLayer, BypassedItDrawsDirectlyAndKeepsNothing)
 {
     StillLayer layer;

@@ -91,9 +91,12 @@ void StillLayer::release() noexcept
 
 bool StillLayer::Placement::sameSubPixelPicture (const Placement& other) const noexcept
 {
-    // Whole-pixel moves keep the picture; only the position it is copied to changes.
-    return scaleX == other.scaleX && shearX == other.shearX && offsetX == other.offsetX && shearY == other.shearY && scaleY == other.scaleY
-           && offsetY == other.offsetY && deviceArea.getWidth() == other.deviceArea.getWidth()
+    // Whole-pixel moves keep the picture; only the position it is copied to changes. A thousandth of a
+    // pixel is no change (the same place reached by other sums, as controls alike sharing a picture do).
+    const auto near = [] (float a, float b) { return std::abs (a - b) < 0.001f; };
+
+    return near (scaleX, other.scaleX) && shearX == other.shearX && near (offsetX, other.offsetX) && shearY == other.shearY
+           && near (scaleY, other.scaleY) && near (offsetY, other.offsetY) && deviceArea.getWidth() == other.deviceArea.getWidth()
            && deviceArea.getHeight() == other.deviceArea.getHeight() && key == other.key && generation == other.generation;
 }
 
