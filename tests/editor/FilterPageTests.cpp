@@ -277,10 +277,11 @@ TEST (FilterPage, TimerRepaintsOnlyTheDisplaysAndIdlesWhileHidden)
     EXPECT_EQ (repaints.repaintedAreas(), expected);
     EXPECT_EQ (page.getEnvelopeGraph().getLiveMarkers().count, 3);
 
-    // Nothing rendered since: the envelope graph is still and keeps its picture; the displays animate.
+    // Nothing rendered since: the envelope graph and the response displays would draw the same pixels
+    // and keep them; only the character display moves on with the motion phase.
     repaints.reset();
     fireTimer (page);
-    EXPECT_EQ (repaints.repaintedAreas(), std::vector<juce::Rectangle<int>> (expected.begin() + 1, expected.end()));
+    EXPECT_EQ (repaints.repaintedAreas(), std::vector<juce::Rectangle<int>> { grown (page.getCharacterDisplayArea()) });
 
     // A choice repaints the whole page; the switches only their modules (the envelope's also both displays).
     page.stopTimer();

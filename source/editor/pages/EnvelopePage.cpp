@@ -4,6 +4,7 @@
 #include "editor/pages/EnvelopeModuleLayout.h"
 #include "editor/pages/KnobTable.h"
 #include "editor/pages/LiveTelemetry.h"
+#include "editor/pages/ModulePanel.h"
 #include "processor/PluginProcessor.h"
 
 #include <utility>
@@ -172,10 +173,34 @@ void EnvelopePage::refreshFromProcessor()
     // change.
 }
 
+void EnvelopePage::visibilityChanged()
+{
+    // A hidden page keeps no pictures (a page's panels at 2x take megabytes).
+    if (isVisible())
+        return;
+
+    for (auto& picture : modulePictures)
+        picture.release();
+
+    for (auto* graph : graphs)
+        graph->releasePictures();
+}
+
 void EnvelopePage::paint (juce::Graphics& g)
 {
+    // The panels change only with their size: each is kept as a picture.
     for (size_t m = 0; m < moduleAreas.size(); ++m)
-        drawModule (g, moduleAreas[m], modules[m].title, modules[m].subtitle, modules[m].accent());
+    {
+        const auto area = moduleAreas[m];
+        const auto reach = modulepanel::paintedArea (area);
+
+        if (! g.clipRegionIntersects (reach.getSmallestIntegerContainer()))
+            continue;
+
+        const auto& info = modules[m];
+        modulePictures[m].draw (g, reach, StillKey().add (area).get(),
+                                [&] (juce::Graphics& still) { drawModule (still, area, info.title, info.subtitle, info.accent()); });
+    }
 }
 
 void EnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,

@@ -8,7 +8,9 @@
 
 #include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
+#include "editor/look/StillLayer.h"
 #include "editor/pages/EnvelopeGraph.h"
+#include "editor/pages/FilterCharacterDisplay.h"
 #include "editor/pages/FilterResponseDisplay.h"
 #include "editor/pages/LiveTelemetry.h"
 
@@ -18,6 +20,7 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class HalvaneStrellAudioProcessor;
@@ -36,6 +39,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
     void timerCallback() override;
 
     // One tick's work, whether shown or not: rings, telemetry and repaints.
@@ -94,6 +98,11 @@ private:
     void layoutKnobRow (juce::Rectangle<int> rest, int firstKnob);
     void placeSwitch (juce::TextButton& button, juce::Rectangle<int> module, const juce::String& title);
     void advanceMotionPhase();
+    void repaintDisplaysThatChanged();
+    void paintStill (juce::Graphics& g) const;
+    std::uint64_t stillKey() const;
+    bool isResponseActive (int filterIndex) const;
+    filtercharacter::Inputs characterInputs() const;
     void endResponseDrag();
     int responsePlotAt (juce::Point<float> position) const;
 
@@ -118,6 +127,15 @@ private:
 
     // The live read-outs of the last tick, derived outside the processor's lock.
     std::array<filterresponse::LiveValues, 2> liveValues {};
+
+    // What each display was last asked to show, so a tick repaints only displays that change.
+    std::array<std::optional<filterresponse::DisplayModel>, 2> requestedResponse;
+    std::optional<std::pair<filtercharacter::Inputs, float>> requestedCharacter;
+
+    // The page's backdrop, panels, display frames and captions, and the displays' curves and texts.
+    mutable StillLayer pagePicture;
+    mutable std::array<filterresponse::Pictures, 2> responsePictures;
+    mutable filtercharacter::Pictures characterPictures;
 
     DragGestureGuard gestureGuard;
 

@@ -5,6 +5,7 @@
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/EnvelopeModuleLayout.h"
 #include "editor/pages/LiveTelemetry.h"
+#include "editor/pages/ModulePanel.h"
 #include "processor/PluginProcessor.h"
 
 #include <utility>
@@ -187,10 +188,34 @@ void MotionEnvelopePage::refreshFromProcessor()
     // change.
 }
 
+void MotionEnvelopePage::visibilityChanged()
+{
+    // A hidden page keeps no pictures (a page's panels at 2x take megabytes).
+    if (isVisible())
+        return;
+
+    for (auto& picture : modulePictures)
+        picture.release();
+
+    for (auto& graph : motionEnvelopeGraphs)
+        graph->releasePictures();
+}
+
 void MotionEnvelopePage::paint (juce::Graphics& g)
 {
+    // The panels change only with their size: each is kept as a picture.
     for (size_t n = 0; n < moduleAreas.size(); ++n)
-        drawModule (g, moduleAreas[n], modules[n].title, modules[n].subtitle, modules[n].accent);
+    {
+        const auto area = moduleAreas[n];
+        const auto reach = modulepanel::paintedArea (area);
+
+        if (! g.clipRegionIntersects (reach.getSmallestIntegerContainer()))
+            continue;
+
+        const auto& info = modules[n];
+        modulePictures[n].draw (g, reach, StillKey().add (area).get(),
+                                [&] (juce::Graphics& still) { drawModule (still, area, info.title, info.subtitle, info.accent); });
+    }
 }
 
 void MotionEnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,

@@ -7,6 +7,7 @@
 
 #include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
+#include "editor/look/StillLayer.h"
 #include "editor/pages/EnvelopeGraph.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,6 +33,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
     void timerCallback() override;
 
     // One tick's work, whether shown or not: rings, telemetry and repaints.
@@ -61,6 +63,7 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::array<juce::Rectangle<int>, numModules> moduleAreas;
+    std::array<StillLayer, numModules> modulePictures;
     DragGestureGuard gestureGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MotionEnvelopePage)
