@@ -117,14 +117,16 @@ const TickCase cases[] = {
       [] (juce::Component& c) { return Areas { dynamic_cast<MotionEnvelopePage&> (c).getGraph (0).getBounds() }; },
       30 },
     { "Filter in silence", pageOf<FilterPage> (filtersMoving), Sound::silence, {}, nothing, nothing },
-    { "Filter with a chord: filter 1's plot and the character display",
+    { "Filter with a chord: the plots and the character display",
       pageOf<FilterPage> (filtersMoving),
       Sound::chord,
       {},
       [] (juce::Component& c)
       {
           auto& page = filterPage (c);
-          return Areas { filterresponse::movingReach (page.getFilterOneResponseArea()), grown (page.getCharacterDisplayArea()),
+          // Filter 2 is off, but its envelope band still follows the envelope.
+          return Areas { filterresponse::movingReach (page.getFilterOneResponseArea()),
+                         filterresponse::movingReach (page.getFilterTwoResponseArea()), grown (page.getCharacterDisplayArea()),
                          page.getEnvelopeGraph().getBounds() };
       },
       [] (juce::Component& c)
