@@ -186,9 +186,29 @@ void EnvelopePage::visibilityChanged()
         graph->releasePictures();
 }
 
+std::uint64_t EnvelopePage::getWindowStillKey() const
+{
+    StillKey key;
+
+    for (const auto& area : moduleAreas)
+        key.add (area);
+
+    return key.get();
+}
+
+void EnvelopePage::paintWindowStill (juce::Graphics& g) const
+{
+    for (size_t m = 0; m < moduleAreas.size(); ++m)
+        drawModule (g, moduleAreas[m], modules[m].title, modules[m].subtitle, modules[m].accent());
+}
+
 void EnvelopePage::paint (juce::Graphics& g)
 {
-    // The panels change only with their size: each is kept as a picture.
+    // In the editor the window keeps the panels in its own picture.
+    if (isKeptByWindow())
+        return;
+
+    // Elsewhere the panels, which change only with their size, are each kept as a picture.
     for (size_t m = 0; m < moduleAreas.size(); ++m)
     {
         const auto area = moduleAreas[m];

@@ -8,6 +8,7 @@
 #include "editor/controls/PageKnob.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/EnvelopeGraph.h"
+#include "editor/pages/WindowStillPart.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +21,7 @@ class HalvaneStrellAudioProcessor;
 
 namespace halvane::editor
 {
-class EnvelopePage : public juce::Component, public juce::Timer
+class EnvelopePage : public juce::Component, public juce::Timer, public WindowStillPart
 {
 public:
     static constexpr int numModules = 4;
@@ -33,6 +34,10 @@ public:
     void resized() override;
     void visibilityChanged() override;
     void timerCallback() override;
+
+    // The four panels, kept in the window's picture when the page is shown in the editor.
+    std::uint64_t getWindowStillKey() const override;
+    void paintWindowStill (juce::Graphics& g) const override;
 
     // One tick's work, whether shown or not: rings, telemetry and repaints.
     void refreshFromProcessor();

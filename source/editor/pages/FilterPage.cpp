@@ -414,8 +414,10 @@ void FilterPage::paintStill (juce::Graphics& g) const
 void FilterPage::paint (juce::Graphics& g)
 {
     // Backdrop, panels, display frames and captions follow only the layout and the filters' switches:
-    // one picture of the page. The displays' foregrounds are drawn over it.
-    pagePicture.draw (g, getLocalBounds().toFloat(), stillKey(), [this] (juce::Graphics& still) { paintStill (still); });
+    // in the editor the window keeps them in its picture, elsewhere the page keeps one of its own. The
+    // displays' foregrounds are drawn over them.
+    if (! isKeptByWindow())
+        pagePicture.draw (g, getLocalBounds().toFloat(), stillKey(), [this] (juce::Graphics& still) { paintStill (still); });
 
     if (g.clipRegionIntersects (filterOneResponseArea))
         filterresponse::drawForeground (g, filterOneResponseArea, getFilterResponseModel (0), &responsePictures[0]);

@@ -13,6 +13,7 @@
 #include "editor/pages/FilterCharacterDisplay.h"
 #include "editor/pages/FilterResponseDisplay.h"
 #include "editor/pages/LiveTelemetry.h"
+#include "editor/pages/WindowStillPart.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,7 +28,7 @@ class HalvaneStrellAudioProcessor;
 
 namespace halvane::editor
 {
-class FilterPage : public juce::Component, public juce::Timer
+class FilterPage : public juce::Component, public juce::Timer, public WindowStillPart
 {
 public:
     static constexpr int numKnobs = 24;
@@ -41,6 +42,11 @@ public:
     void resized() override;
     void visibilityChanged() override;
     void timerCallback() override;
+
+    // Backdrop, panels, display frames and captions, kept in the window's picture when the page is
+    // shown in the editor.
+    std::uint64_t getWindowStillKey() const override { return stillKey(); }
+    void paintWindowStill (juce::Graphics& g) const override { paintStill (g); }
 
     // One tick's work, whether shown or not: rings, telemetry and repaints.
     void refreshFromProcessor();

@@ -201,9 +201,29 @@ void MotionEnvelopePage::visibilityChanged()
         graph->releasePictures();
 }
 
+std::uint64_t MotionEnvelopePage::getWindowStillKey() const
+{
+    StillKey key;
+
+    for (const auto& area : moduleAreas)
+        key.add (area);
+
+    return key.get();
+}
+
+void MotionEnvelopePage::paintWindowStill (juce::Graphics& g) const
+{
+    for (size_t n = 0; n < moduleAreas.size(); ++n)
+        drawModule (g, moduleAreas[n], modules[n].title, modules[n].subtitle, modules[n].accent);
+}
+
 void MotionEnvelopePage::paint (juce::Graphics& g)
 {
-    // The panels change only with their size: each is kept as a picture.
+    // In the editor the window keeps the panels in its own picture.
+    if (isKeptByWindow())
+        return;
+
+    // Elsewhere the panels, which change only with their size, are each kept as a picture.
     for (size_t n = 0; n < moduleAreas.size(); ++n)
     {
         const auto area = moduleAreas[n];
