@@ -1,5 +1,8 @@
+#include "editor/pages/WindowStillPart.h"
 #include "editor/shell/EditorBackdrop.h"
 #include "editor/support/EditorFixture.h"
+
+#include <map>
 
 using namespace halvane::test::editor;
 using Editor = HalvaneStrellAudioProcessorEditor;
@@ -169,19 +172,40 @@ TEST (EditorPaint, OtherPagesGetTheBackgroundAndHeaderOnly)
     OpenEditor open;
     auto& e = open.editor();
 
-    const auto expected = renderWith (1180, 772, black, 1.0f,
-                                      [&e] (juce::Graphics& g)
-                                      {
-                                          backdrop::paintBackground (g, e.getLocalBounds());
-                                          const juce::Graphics::ScopedSaveState state (g);
-                                          g.addTransform (e.getGuiTransform());
-                                          backdrop::paintHeader (g);
-                                      });
+    const auto backgroundAndHeader = [&e] (juce::Graphics& g)
+    {
+        backdrop::paintBackground (g, e.getLocalBounds());
+        const juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (e.getGuiTransform());
+        backdrop::paintHeader (g);
+    };
+
+    const auto expected = renderWith (1180, 772, black, 1.0f, backgroundAndHeader);
+
+    // A page that hands its still part to the window has it painted by the window, under the page.
+    const auto withStillPartOf = [&] (juce::Component& page)
+    {
+        return renderWith (1180, 772, black, 1.0f,
+                           [&] (juce::Graphics& g)
+                           {
+                               backgroundAndHeader (g);
+                               g.addTransform (
+                                   juce::AffineTransform::translation (page.getPosition().toFloat()).followedBy (page.getTransform()));
+                               g.reduceClipRegion (page.getLocalBounds());
+                               dynamic_cast<halvane::editor::WindowStillPart&> (page).paintWindowStill (g);
+                           });
+    };
+
+    const std::map<int, juce::Component*> pagesWithStillParts { { Editor::pageEnv, &e.envelopePage },
+                                                                { Editor::pageFilter, &e.filterPage },
+                                                                { Editor::pageMotionEnv, &e.motionEnvelopePage } };
 
     for (int page = Editor::pageEnv; page < Editor::numPages; ++page)
     {
         e.switchToPage ((Editor::HalvanePage) page);
-        EXPECT_TRUE (imagesIdentical (paintOnly (e), expected)) << Editor::getPageName ((Editor::HalvanePage) page);
+        const auto withPart = pagesWithStillParts.find (page);
+        const auto want = withPart != pagesWithStillParts.end() ? withStillPartOf (*withPart->second) : expected;
+        EXPECT_TRUE (imagesIdentical (paintOnly (e), want)) << Editor::getPageName ((Editor::HalvanePage) page);
     }
 
     // The generic pages draw their frame over the main area; the header stays.

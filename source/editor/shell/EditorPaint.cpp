@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/pages/WindowStillPart.h"
 #include "editor/shell/EditorBackdrop.h"
 
 #include <cmath>
@@ -16,15 +17,27 @@ int backdropKind (HalvaneStrellAudioProcessorEditor::HalvanePage page) noexcept
 {
     return page == HalvaneStrellAudioProcessorEditor::pageMain ? 1 : 0;
 }
+
+// The shown page whose still part the window keeps in its picture, if it has one.
+std::pair<juce::Component*, halvane::editor::WindowStillPart*> shownStillPart (const juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* part = dynamic_cast<halvane::editor::WindowStillPart*> (child); part != nullptr && child->isVisible())
+            return { child, part };
+
+    return {};
+}
 } // namespace
 
 std::uint64_t HalvaneStrellAudioProcessorEditor::stillWindowKey() const
 {
-    return halvane::editor::StillKey()
-        .add (backdropKind (currentPage))
-        .add (subtitleLabel.getBottom())
-        .add (outputSlider.getBounds())
-        .get();
+    halvane::editor::StillKey key;
+    key.add (backdropKind (currentPage)).add (subtitleLabel.getBottom()).add (outputSlider.getBounds());
+
+    if (const auto [page, part] = shownStillPart (*this); part != nullptr)
+        key.add ((int) currentPage).add (page->getBounds()).add (part->getWindowStillKey());
+
+    return key.get();
 }
 
 void HalvaneStrellAudioProcessorEditor::paintStillWindow (juce::Graphics& g)
@@ -50,6 +63,17 @@ void HalvaneStrellAudioProcessorEditor::paintStillWindow (juce::Graphics& g)
         backdrop::paintLobes (g);
         backdrop::paintPresetBarPanel (g, (float) subtitleLabel.getBottom() + 11.0f);
         backdrop::paintOutputDialStill (g, outputSlider.getBounds());
+    }
+
+    // Nothing lies between the window's own painting and a page, so the page's still part can be
+    // painted here, under the page.
+    if (const auto [page, part] = shownStillPart (*this); part != nullptr)
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::translation (page->getPosition().toFloat()).followedBy (page->getTransform()));
+        g.reduceClipRegion (page->getLocalBounds());
+        part->paintWindowStill (g);
+        part->setKeptByWindow (true);
     }
 }
 
