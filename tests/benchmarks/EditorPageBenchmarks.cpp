@@ -6,7 +6,9 @@
 //   pagePaint/<page>/<scale>/2  the whole window drawn directly, every kept picture bypassed
 //   pageTick/<page>/<scale>/<sound>  one tick: every running timer of the window fired once (the editor's,
 //                               the visual's, the page's) and what they asked to repaint painted, after
-//                               three blocks of audio; sound 1 a chord, 0 silence (no note ever played)
+//                               three blocks of audio; sound 1 a chord, 0 silence (no note ever played);
+//                               the pages' own timers run only under xvfb-run, where the window is on
+//                               the desktop
 //   pageOpen/<page>/<sound>     the share of one core an open window on the page costs the message
 //                               thread, in real time under Xvfb; sound 1 a chord plays, 0 the host runs
 //                               blocks with no note (silence)
@@ -144,6 +146,11 @@ struct OpenPage
         editor.reset (dynamic_cast<Editor*> (sound.processor.createEditorIfNeeded()));
         editor->setSize (1180 * scale, 772 * scale);
         editor->setVisible (true);
+
+        // Pages run their timers only while they show, as in a host's window: on the desktop under Xvfb.
+        if (const auto* display = std::getenv ("DISPLAY"); display != nullptr && *display != 0)
+            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+
         editor->switchToPage (page);
         image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
 

@@ -89,6 +89,22 @@ void StillLayer::release() noexcept
     made = {};
 }
 
+std::optional<juce::AffineTransform> StillLayer::deviceTransformOf (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+
+    if (renderer == nullptr)
+        return {};
+
+    const auto t = SoftwareRendererTransform::of (*renderer);
+
+    // Only scales and moves keep image pixels on device pixels.
+    if (t.mat01 != 0.0f || t.mat10 != 0.0f || ! (t.mat00 > 0.0f) || ! (t.mat11 > 0.0f))
+        return {};
+
+    return t;
+}
+
 bool StillLayer::Placement::sameSubPixelPicture (const Placement& other) const noexcept
 {
     // Whole-pixel moves keep the picture; only the position it is copied to changes. A thousandth of a
@@ -106,17 +122,12 @@ bool StillLayer::locate (juce::Graphics& g, juce::Rectangle<float> area, std::ui
     if (bypassed)
         return false;
 
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    const auto transform = deviceTransformOf (g);
 
-    if (renderer == nullptr)
+    if (! transform)
         return false;
 
-    const auto t = SoftwareRendererTransform::of (*renderer);
-
-    // Only scales and moves keep image pixels on device pixels.
-    if (t.mat01 != 0.0f || t.mat10 != 0.0f || ! (t.mat00 > 0.0f) || ! (t.mat11 > 0.0f))
-        return false;
-
+    const auto t = *transform;
     const auto device = area.transformedBy (t);
     const auto left = (int) std::floor (device.getX());
     const auto top = (int) std::floor (device.getY());

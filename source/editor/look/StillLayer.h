@@ -19,6 +19,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace halvane::editor
 {
@@ -102,6 +103,10 @@ public:
     // Tests only: with the bypass on, every layer draws directly, as without kept pictures.
     static void setBypassed (bool shouldBypass) noexcept;
     static bool isBypassed() noexcept;
+
+    // From g's coordinates to the pixels of the image it draws into, when that is JUCE's software renderer
+    // and the transform only scales and moves; otherwise nothing.
+    static std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g);
 
     struct ScopedBypass
     {
