@@ -1,10 +1,11 @@
 # The plug-in's own sources (JUCE's modules are added by juce_add_plugin).
 set(_halvane_processor ${CMAKE_CURRENT_LIST_DIR}/../source/processor)
 
-# The processor (subsystems 1 to 4), by folder.
+# The processor, by folder.
 set(HALVANE_PROCESSOR_SOURCES
     ${_halvane_processor}/PluginProcessor.cpp
     ${_halvane_processor}/plugin/HostState.cpp
+    ${_halvane_processor}/plugin/MessageThreadHold.cpp
     ${_halvane_processor}/plugin/OutputStage.cpp
     ${_halvane_processor}/plugin/ParameterLayout.cpp
     ${_halvane_processor}/plugin/ProcessorPresets.cpp
@@ -33,7 +34,7 @@ set(HALVANE_PROCESSOR_SOURCES
     ${_halvane_processor}/library/PresetGenerators.cpp
     ${_halvane_processor}/library/PresetLibrary.cpp)
 
-# The editor (subsystems 5 to 7): HALVANE_EDITOR_SOURCES.
+# The editor: HALVANE_EDITOR_SOURCES.
 include(${CMAKE_CURRENT_LIST_DIR}/HalvaneEditorSources.cmake)
 
 set(HALVANE_SOURCES ${HALVANE_PROCESSOR_SOURCES} ${HALVANE_EDITOR_SOURCES})

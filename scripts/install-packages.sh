@@ -25,7 +25,8 @@ set_windows=(
     mingw-w64-x86-64-dev mingw-w64-tools libz-mingw-w64-dev
     # `apt-get source` for the static libpng/libjpeg.
     dpkg-dev xz-utils debian-archive-keyring
-    wine64
+    # The smoke test shows the editor on a virtual display of its own.
+    wine64 xvfb
 )
 
 usage() { echo "usage: $0 [--list] build|tests|windows..." >&2; exit 2; }

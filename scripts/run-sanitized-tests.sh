@@ -37,8 +37,9 @@ if [ "${1:-}" = "--all" ]; then
     cd ../..
 
     # The whole bundle built with the sanitizers, its window opened, resized and closed ten times by the
-    # VST3 host test while audio runs; leaks are checked at exit. Reports go to files: the host test
-    # captures stderr while it runs.
+    # VST3 host test while audio runs, and created, shown and closed as DAWs do around a sound set from
+    # the host side; leaks are checked at exit. Reports go to files: the host test captures stderr while
+    # it runs.
     if command -v xvfb-run >/dev/null; then
         cmake --build build-sanitize --target halvane_host_tests -j"$jobs"
         reports="$PWD/build-sanitize/editor-host-reports"
@@ -50,7 +51,7 @@ if [ "${1:-}" = "--all" ]; then
              UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/host/sanitizer-suppressions.txt:log_path=$reports/ubsan" \
              xvfb-run -a -s "-screen 0 1920x1080x24" \
                  build-sanitize/tests/halvane_host_tests_artefacts/Debug/halvane_host_tests \
-                 --gtest_filter='EditorHostTest.*' >"$reports/output.txt" 2>&1; then
+                 --gtest_filter='EditorHostTest.*:HostViews/EditorKeepsTheSound.*' >"$reports/output.txt" 2>&1; then
             cat "$reports"/*
             exit 1
         fi

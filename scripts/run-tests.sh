@@ -159,6 +159,13 @@ windows_smoke_test() {
 
     counts=$(sed -nE 's/^smoke: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$log" | tail -n1)
     [[ -n "$counts" ]] && read -r passed failed <<<"$counts"
+
+    # "SKIP <what>: <reason>" from the loader (its lines end in CR LF under Wine).
+    local line
+    while IFS= read -r line; do
+        skipped=$((skipped + 1))
+        notes+=("skipped ${line#SKIP }")
+    done < <(tr -d '\r' <"$log" | grep '^SKIP ')
     return "$status"
 }
 

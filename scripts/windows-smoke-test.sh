@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Smoke test of the Windows build under headless Wine.
+# Smoke test of the Windows build under Wine.
 #
 #   scripts/windows-smoke-test.sh [BUILD_DIR]     (default: build-win; run build-windows.sh first)
 #
 # Checks the DLL's exports, imports and version resource, then runs tests/windows' loader, which
-# drives the plug-in as a VST3 host does. Installs the Windows package set if anything in it is
-# missing (scripts/install-packages.sh). Wine's prefix and home folder live in BUILD_DIR
-# (wine-prefix, wine-home): nothing is written to the user's home. Exits non-zero on any failure.
-# HALVANE_SMOKE_ALLOW_SILENCE=1 makes "silent after a note-on" a warning instead of a failure.
+# drives the plug-in as a VST3 host does and shows its editor in a window. Wine gets a virtual X
+# display of its own (Xvfb) for the editor; when Xvfb is not installed the editor part is skipped,
+# on a "SKIP" line, and everything else runs without a display. Installs the Windows package set if
+# anything in it is missing (scripts/install-packages.sh). Wine's prefix and home folder live in
+# BUILD_DIR (wine-prefix, wine-home): nothing is written to the user's home. Exits non-zero on any
+# failure. HALVANE_SMOKE_ALLOW_SILENCE=1 makes "silent after a note-on" a warning instead of a failure.
 set -euo pipefail
 
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -83,7 +85,35 @@ export HOME="$wine_home" XDG_CONFIG_HOME="$wine_home/.config" XDG_DATA_HOME="$wi
        XDG_CACHE_HOME="$wine_home/.cache"
 unset DISPLAY WAYLAND_DISPLAY
 
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+xvfb_pid=""
+trap '"$wineserver" -k 2>/dev/null || true; [[ -z "$xvfb_pid" ]] || kill "$xvfb_pid" 2>/dev/null || true' EXIT
+
+# The editor needs a display, and never the user's: a virtual one, started before anything of Wine
+# so that its server and desktop process see it too. -displayfd lets Xvfb take a free display
+# number itself, so runs in parallel (and xvfb-run -a elsewhere) cannot pick the same one.
+if command -v Xvfb >/dev/null; then
+    display_file="$build_dir/xvfb-display"
+    rm -f "$display_file"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >"$build_dir/xvfb.log" 2>&1 </dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+        grep -qE '^[0-9]+$' "$display_file" 2>/dev/null && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if grep -qE '^[0-9]+$' "$display_file" 2>/dev/null; then
+        export DISPLAY=":$(head -n1 "$display_file")"
+        echo "PASS virtual X display $DISPLAY for the editor"
+        passed=$((passed + 1))
+    else
+        echo "FAIL Xvfb did not start a virtual X display:"
+        cat "$build_dir/xvfb.log"
+        failed=$((failed + 1))
+        export HALVANE_SMOKE_NO_EDITOR="Xvfb did not start"
+    fi
+else
+    export HALVANE_SMOKE_NO_EDITOR="no virtual X display: Xvfb is not installed (Debian package xvfb)"
+fi
 
 wine_log="$build_dir/wine-boot.log"
 if timeout 300 "$wine" wineboot --init >"$wine_log" 2>&1; then
@@ -99,7 +129,8 @@ fi
 win_dll="Z:${dll//\//\\}"
 loader_log="$build_dir/windows-smoke-loader.log"
 set +e
-timeout 300 "$wine" "$loader" "$win_dll" 2>&1 | tee "$loader_log"
+# Well inside the stage's two minutes, so that a hang (an editor waiting on its messages) fails.
+timeout 90 "$wine" "$loader" "$win_dll" 2>&1 | tee "$loader_log"
 loader_rc=${PIPESTATUS[0]}
 set -e
 
@@ -114,6 +145,9 @@ if [[ -z "$summary" || $loader_rc -ne 0 && ${loader_failed:-0} -eq 0 ]]; then
     echo "FAIL the loader did not finish (exit code $loader_rc)"
     failed=$((failed + 1))
 fi
+
+skipped=$(tr -d '\r' <"$loader_log" | grep -c '^SKIP ' || true)
+(( skipped == 0 )) || echo "     $skipped skipped (the SKIP lines above)"
 
 echo "smoke: $passed passed, $failed failed"
 (( failed == 0 ))

@@ -32,8 +32,10 @@ int readPerformanceMode (const juce::AudioProcessorValueTreeState& tree);
 // The parameter's current raw value, or nothing when the tree lacks the id or the value is not finite.
 std::optional<float> readRawValue (const juce::AudioProcessorValueTreeState& tree, juce::StringRef parameterId);
 
-// The attachment for the id, complete when it returns (the control has the parameter's range and
-// value), or an empty pointer when the id is missing. Sliders then get the double-click rule.
+// The attachment for the id, or an empty pointer when the id is missing. Sliders then get the double-click
+// rule. The control takes the parameter's range at once and its value at once on the message thread, or
+// with the next message when built on another thread (as JUCE's Linux VST3 wrapper may build the editor):
+// so no control may notify a value of its own before that, or the attachment writes it into the parameter.
 template <typename AttachmentType, typename ComponentType>
 std::unique_ptr<AttachmentType> makeAttachmentIfParameterExists (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
                                                                  ComponentType& component, bool enableDoubleClickReset)

@@ -245,7 +245,8 @@ void HalvaneStrellAudioProcessorEditor::setUpOutputSlider()
     outputSlider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     outputSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     outputSlider.setRange (0.0, 1.0, 0.001);
-    outputSlider.setValue (11.0 / 13.0, juce::sendNotificationAsync);
+    // Never notified: the attachment would write it into the parameter (see PageKnob).
+    outputSlider.setValue (11.0 / 13.0, juce::dontSendNotification);
     outputSlider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
     outputSlider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);
     outputSlider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);

@@ -23,6 +23,7 @@ HalvaneStrellAudioProcessor::HalvaneStrellAudioProcessor()
       liveParameterSources (halvane::resolveLiveParameterSources (parameters)),
       outputParameterValue (parameters.getRawParameterValue ("output"))
 {
+    treeConstructionHold.release();
     loadPresetFavouritesFromDisk();
     reloadUserPresetsFromDisk();
     loadFactoryPreset (0);

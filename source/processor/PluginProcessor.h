@@ -8,6 +8,7 @@
 #include "processor/engine/SynthEngine.h"
 #include "processor/engine/Telemetry.h"
 #include "processor/library/PresetLibrary.h"
+#include "processor/plugin/MessageThreadHold.h"
 #include "processor/plugin/OutputStage.h"
 #include "processor/plugin/ParameterLayout.h"
 #include "processor/preset/PresetData.h"
@@ -184,6 +185,8 @@ private:
     void makeUserPresetCurrent (const PresetData& preset, int userIndex);
 
     //==============================================================================
+    // Declared before the tree, released once it is built.
+    halvane::MessageThreadHold treeConstructionHold;
     juce::AudioProcessorValueTreeState parameters;
     PresetLibrary library;
     double sampleRate = 44100.0;

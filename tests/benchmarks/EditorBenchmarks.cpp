@@ -8,7 +8,7 @@
 #include "editor/controls/SmallMacroKnob.h"
 #include "editor/controls/StrokeStamps.h"
 #include "editor/look/StillLayer.h"
-#include "editor/support/MessagePumpStep.h"
+#include "support/MessagePumpStep.h"
 #include "editor/visuals/VisionPainter.h"
 
 #include <benchmark/benchmark.h>
@@ -183,7 +183,7 @@ void runMessageLoop (double seconds)
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
 
     while (juce::Time::getMillisecondCounterHiRes() < end)
-        halvane::test::editor::dispatchNextSystemMessage (false);
+        halvane::test::dispatchNextSystemMessage (false);
 }
 
 double threadCpuSeconds()

@@ -16,7 +16,7 @@
 // Scale 1 is the design size, 2 the largest window (2360 x 1544).
 
 #include "editor/PluginEditor.h"
-#include "editor/support/MessagePumpStep.h"
+#include "support/MessagePumpStep.h"
 
 #if __has_include("editor/look/StillLayer.h")
  #include "editor/controls/StrokeStamps.h"
@@ -255,7 +255,7 @@ void runMessageLoop (double seconds)
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
 
     while (juce::Time::getMillisecondCounterHiRes() < end)
-        halvane::test::editor::dispatchNextSystemMessage (false);
+        halvane::test::dispatchNextSystemMessage (false);
 }
 
 double threadCpuSeconds()

@@ -89,10 +89,11 @@ TEST_F (EditorHostTest, OpensResizesAndClosesTenTimesWhileAudioRuns)
 
     auto instance = createInstance (48000.0, 256);
     ASSERT_NE (instance, nullptr);
-    ASSERT_TRUE (instance->hasEditor());
 
+    // Before anything creates a view: JUCE's hasEditor() creates one and releases it.
     const auto stateBefore = pluginStateOf (*instance);
     ASSERT_NE (stateBefore, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
 
     {
         AudioThread audio (*instance);

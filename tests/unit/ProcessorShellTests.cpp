@@ -1,14 +1,26 @@
+#include "support/MessagePumpStep.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestSupport.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using Access = HalvaneProcessorTestAccess;
 using namespace halvane::test;
 
 namespace
 {
+// Runs messages as JUCE's message thread does, until `done` says so.
+template <typename Predicate>
+void runMessagesUntil (Predicate&& done)
+{
+    for (int waited = 0; ! done() && waited < 10000; ++waited)
+        if (! dispatchNextSystemMessage (true))
+            juce::Thread::sleep (1);
+}
+
 juce::MidiBuffer busyMidi (int blockSize)
 {
     juce::MidiBuffer midi;
@@ -186,4 +198,50 @@ TEST (ProcessorShell, HostileParameterValuesKeepTheOutputFinite)
         processLocked (*p, buffer, midi);
         ASSERT_TRUE (allFinite (buffer));
     }
+}
+
+// A host may build the plug-in on a thread that is not JUCE's message thread while that thread runs
+// messages (JUCE's Linux VST3 wrapper runs them on a thread of its own until the host attaches a run
+// loop). The parameter tree's flush timer must not tick into a tree that is still being built.
+TEST (ProcessorShell, MessagesWaitWhileTheTreeIsBuiltOnAnotherThread)
+{
+    std::atomic<int> ran { 0 };
+    std::atomic<bool> ranWhileHeld { false }, released { false };
+
+    std::thread builder (
+        [&]
+        {
+            halvane::MessageThreadHold hold;
+            juce::MessageManager::callAsync ([&] { ++ran; });
+            juce::Thread::sleep (100);
+            ranWhileHeld = ran.load() > 0;
+            hold.release();
+            released = true;
+        });
+
+    runMessagesUntil ([&] { return released && ran.load() > 0; });
+
+    builder.join();
+    EXPECT_FALSE (ranWhileHeld.load());
+    EXPECT_EQ (ran.load(), 1);
+
+    // On the message thread it holds nothing, so it cannot wait for itself.
+    halvane::MessageThreadHold onTheMessageThread;
+
+    // A whole instance built that way, with messages running beside it.
+    std::unique_ptr<HalvaneStrellAudioProcessor> built;
+    std::atomic<bool> done { false };
+    std::thread host (
+        [&]
+        {
+            built = std::make_unique<HalvaneStrellAudioProcessor>();
+            done = true;
+        });
+
+    runMessagesUntil ([&] { return done.load(); });
+
+    host.join();
+    ASSERT_NE (built, nullptr);
+    EXPECT_EQ (built->getParameterTree().state.getNumChildren(), HalvaneStrellAudioProcessor::numParameters);
+    EXPECT_EQ (built->getCurrentPresetName(), "Amber Memory");
 }

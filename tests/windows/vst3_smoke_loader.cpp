@@ -1,35 +1,34 @@
-// Loads the Windows build of the plug-in the way a VST3 host does and checks what it publishes
-// and what it plays. Built with MinGW, run under Wine by scripts/windows-smoke-test.sh.
+// Loads the Windows build of the plug-in the way a VST3 host does and checks what it publishes,
+// what it plays and its editor in a window. Built with MinGW, run under Wine by
+// scripts/windows-smoke-test.sh.
 //
 //   halvane_vst3_smoke_loader.exe "<bundle>\Contents\x86_64-win\Halvane Strell X.vst3"
 //
-// HALVANE_SMOKE_ALLOW_SILENCE=1 turns the "audible after a note-on" check into a warning, for as
-// long as the voice engine renders silence.
+// HALVANE_SMOKE_ALLOW_SILENCE=1 turns the "audible after a note-on" checks into warnings, for as
+// long as the voice engine renders silence. HALVANE_SMOKE_NO_EDITOR=<reason> skips the editor
+// (Wine has no X display to show it on).
 
 #include <windows.h>
 
-#include "pluginterfaces/base/ibstream.h"
+#include "editor_smoke.h"
+#include "smoke_support.h"
+
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmessage.h"
-#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
-#include <vector>
 
 using namespace Steinberg;
+using namespace smoke;
 
 namespace
 {
@@ -40,58 +39,8 @@ constexpr const char* expectedSubCategories = "Instrument|Synth";
 constexpr int32 ownParameterCount = 282;
 // JUCE's wrapper adds "Bypass" and, with MIDI controllers emulated as parameters, 16 x 130 CCs.
 constexpr int32 expectedParameterCount = ownParameterCount + 1 + 16 * 130;
-constexpr double sampleRate = 48000.0;
-constexpr int32 blockSize = 512;
 constexpr int blocksAfterNoteOn = 100; // about a second: long enough for a slow pad attack
 constexpr int noteOffBlock = 80;
-constexpr float audibleThreshold = 1.0e-4f;
-
-int passed = 0;
-int failed = 0;
-
-bool check (bool ok, const std::string& what, const std::string& detail = {})
-{
-    std::printf ("%s %s%s%s\n", ok ? "PASS" : "FAIL", what.c_str(), detail.empty() ? "" : ": ", detail.c_str());
-    std::fflush (stdout);
-    ++(ok ? passed : failed);
-    return ok;
-}
-
-void info (const std::string& text)
-{
-    std::printf ("     %s\n", text.c_str());
-    std::fflush (stdout);
-}
-
-std::string quoted (const std::string& s) { return "\"" + s + "\""; }
-
-std::string toUtf8 (const Vst::TChar* text)
-{
-    std::string out;
-
-    for (; text != nullptr && *text != 0; ++text)
-    {
-        const auto c = (unsigned) (std::uint16_t) *text;
-
-        if (c < 0x80)
-        {
-            out += (char) c;
-        }
-        else if (c < 0x800)
-        {
-            out += (char) (0xc0 | (c >> 6));
-            out += (char) (0x80 | (c & 0x3f));
-        }
-        else // the names checked here are plain text: surrogate pairs are not joined
-        {
-            out += (char) (0xe0 | (c >> 12));
-            out += (char) (0x80 | ((c >> 6) & 0x3f));
-            out += (char) (0x80 | (c & 0x3f));
-        }
-    }
-
-    return out;
-}
 
 std::string cidToString (const TUID cid)
 {
@@ -106,18 +55,6 @@ std::string cidToString (const TUID cid)
 
     return out;
 }
-
-std::string resultToString (tresult r) { return "result " + std::to_string ((long) r); }
-
-//==============================================================================
-// Host-side objects. They live in main() for longer than the plug-in, so reference counting
-// is not needed.
-template <typename Interface>
-struct StaticObject : public Interface
-{
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
 
 struct HostApplication final : public StaticObject<Vst::IHostApplication>
 {
@@ -147,142 +84,6 @@ struct HostApplication final : public StaticObject<Vst::IHostApplication>
         return kNoInterface;
     }
 };
-
-struct EventList final : public StaticObject<Vst::IEventList>
-{
-    std::vector<Vst::Event> events;
-
-    int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
-
-    tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
-    {
-        if (index < 0 || index >= (int32) events.size())
-            return kInvalidArgument;
-
-        e = events[(size_t) index];
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API addEvent (Vst::Event& e) override
-    {
-        events.push_back (e);
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE (iid, obj, FUnknown::iid, Vst::IEventList)
-        QUERY_INTERFACE (iid, obj, Vst::IEventList::iid, Vst::IEventList)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-};
-
-struct MemoryStream final : public StaticObject<IBStream>
-{
-    std::vector<char> data;
-    int64 position = 0;
-
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        const auto available = (int64) data.size() - position;
-        const auto n = (int32) std::max<int64> (0, std::min<int64> (numBytes, available));
-
-        if (n > 0)
-            std::memcpy (buffer, data.data() + position, (size_t) n);
-
-        position += n;
-
-        if (numBytesRead != nullptr)
-            *numBytesRead = n;
-
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        if (numBytes < 0)
-            return kInvalidArgument;
-
-        if ((size_t) (position + numBytes) > data.size())
-            data.resize ((size_t) (position + numBytes));
-
-        std::memcpy (data.data() + position, buffer, (size_t) numBytes);
-        position += numBytes;
-
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
-
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : (int64) data.size();
-        const auto target = base + pos;
-
-        if (target < 0)
-            return kInvalidArgument;
-
-        position = target;
-
-        if (result != nullptr)
-            *result = position;
-
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        if (pos == nullptr)
-            return kInvalidArgument;
-
-        *pos = position;
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE (iid, obj, FUnknown::iid, IBStream)
-        QUERY_INTERFACE (iid, obj, IBStream::iid, IBStream)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-};
-
-// Releases a plug-in interface at scope exit.
-template <typename T>
-struct Ptr
-{
-    T* p = nullptr;
-
-    Ptr() = default;
-    Ptr (const Ptr&) = delete;
-    Ptr& operator= (const Ptr&) = delete;
-    ~Ptr() { reset(); }
-
-    void reset()
-    {
-        if (p != nullptr)
-            p->release();
-
-        p = nullptr;
-    }
-
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-    void** out()
-    {
-        reset();
-        return reinterpret_cast<void**> (&p);
-    }
-};
-
-template <typename T, typename From>
-tresult queryInto (From* from, Ptr<T>& to)
-{
-    return from->queryInterface (T::iid, to.out());
-}
 
 //==============================================================================
 struct FoundClasses
@@ -484,12 +285,6 @@ void checkStateTransfer (Vst::IComponent& component, Vst::IEditController& contr
 
 void checkProcessing (Vst::IComponent& component, Vst::IAudioProcessor& processor)
 {
-    const bool allowSilence = []
-    {
-        const char* v = std::getenv ("HALVANE_SMOKE_ALLOW_SILENCE");
-        return v != nullptr && std::strcmp (v, "1") == 0;
-    }();
-
     check (processor.canProcessSampleSize (Vst::kSample32) == kResultTrue, "processes 32-bit samples");
 
     Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
@@ -504,103 +299,30 @@ void checkProcessing (Vst::IComponent& component, Vst::IAudioProcessor& processo
 
     processor.setProcessing (true); // optional for the plug-in: kNotImplemented is fine
 
-    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
-    float* channels[2] = { left.data(), right.data() };
-
-    Vst::AudioBusBuffers output {};
-    output.numChannels = 2;
-    output.channelBuffers32 = channels;
-
-    EventList events;
-    Vst::ProcessContext context {};
-    context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid | Vst::ProcessContext::kTimeSigValid;
-    context.sampleRate = sampleRate;
-    context.tempo = 120.0;
-    context.timeSigNumerator = 4;
-    context.timeSigDenominator = 4;
-
-    Vst::ProcessData data;
-    data.processMode = Vst::kRealtime;
-    data.symbolicSampleSize = Vst::kSample32;
-    data.numSamples = blockSize;
-    data.numOutputs = 1;
-    data.outputs = &output;
-    data.inputEvents = &events;
-    data.processContext = &context;
-
-    bool allOk = true, allFinite = true;
-    float peak = 0.0f;
-    int firstAudibleBlock = -1;
+    AudioBlocks blocks (processor);
+    OutputStats stats;
 
     for (int block = 0; block < blocksAfterNoteOn; ++block)
     {
-        events.events.clear();
+        if (block == 0)
+            blocks.noteOn (60);
+        else if (block == noteOffBlock)
+            blocks.noteOff (60);
 
-        if (block == 0 || block == noteOffBlock)
-        {
-            Vst::Event e {};
-            e.busIndex = 0;
-            e.sampleOffset = 64;
-            e.flags = Vst::Event::kIsLive;
-
-            if (block == 0)
-            {
-                e.type = Vst::Event::kNoteOnEvent;
-                e.noteOn = { 0, 60, 0.0f, 0.8f, 0, -1 };
-            }
-            else
-            {
-                e.type = Vst::Event::kNoteOffEvent;
-                e.noteOff = { 0, 60, 0.0f, -1, 0.0f };
-            }
-
-            events.events.push_back (e);
-        }
-
-        // A host does not clear output buffers: every sample must be written by the plug-in.
-        std::fill (left.begin(), left.end(), std::numeric_limits<float>::quiet_NaN());
-        std::fill (right.begin(), right.end(), std::numeric_limits<float>::quiet_NaN());
-        output.silenceFlags = 0;
-
-        if (processor.process (data) != kResultOk)
-            allOk = false;
-
-        context.projectTimeSamples += blockSize;
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            for (int s = 0; s < blockSize; ++s)
-            {
-                const auto x = channels[ch][s];
-
-                if (! std::isfinite (x))
-                {
-                    allFinite = false;
-                    continue;
-                }
-
-                peak = std::max (peak, std::abs (x));
-            }
-        }
-
-        if (firstAudibleBlock < 0 && peak > audibleThreshold)
-            firstAudibleBlock = block;
+        blocks.process (stats);
     }
 
-    char peakText[96];
-    std::snprintf (peakText, sizeof (peakText), "peak %.6g (%.1f dBFS), first audible block %d", (double) peak,
-                   peak > 0.0f ? 20.0 * std::log10 ((double) peak) : -999.0, firstAudibleBlock);
-    info (std::to_string (blocksAfterNoteOn) + " blocks of " + std::to_string (blockSize) + " after a note-on: " + peakText);
+    info ("after a note-on: " + stats.describe());
 
-    check (allOk, "every process() call succeeds");
-    check (allFinite, "output is finite and fully written");
+    check (stats.allProcessed, "every process() call succeeds");
+    check (stats.allFinite, "output is finite and fully written");
 
-    if (peak > audibleThreshold)
-        check (true, "output is audible after a note-on", peakText);
-    else if (allowSilence)
+    if (stats.peak > audibleThreshold)
+        check (true, "output is audible after a note-on", stats.describe());
+    else if (silenceAllowed())
         info ("WARNING: output is silent after a note-on (allowed by HALVANE_SMOKE_ALLOW_SILENCE=1)");
     else
-        check (false, "output is audible after a note-on", peakText);
+        check (false, "output is audible after a note-on", stats.describe());
 
     processor.setProcessing (false);
     check (component.setActive (false) == kResultOk, "setActive(false)");
@@ -682,6 +404,10 @@ int run (const wchar_t* dllPath)
                 if (haveProcessor)
                     checkProcessing (*component.p, *processor.p);
 
+                // The editor shares the processor's parameters through the connection.
+                if (haveProcessor && connected)
+                    checkEditor (*component.p, *processor.p, *controller.p);
+
                 if (connected)
                     check (componentPoint->disconnect (controllerPoint.p) == kResultOk
                                && controllerPoint->disconnect (componentPoint.p) == kResultOk,
@@ -729,6 +455,6 @@ int wmain (int argc, wchar_t** argv)
     if (SUCCEEDED (com))
         CoUninitialize();
 
-    std::printf ("loader: %d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    std::printf ("loader: %d passed, %d failed\n", passedCount(), failedCount());
+    return failedCount() == 0 ? 0 : 1;
 }

@@ -115,7 +115,8 @@ MacroOrb::MacroOrb (const juce::String& titleToUse, juce::Colour accentToUse) : 
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setRange (0.0, 1.0, 0.001);
-    slider.setValue (0.0, juce::sendNotificationAsync);
+    // Never notified: the attachment would write it into the parameter (see PageKnob).
+    slider.setValue (0.0, juce::dontSendNotification);
     slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);

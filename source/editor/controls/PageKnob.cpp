@@ -94,7 +94,9 @@ PageKnob::PageKnob (const juce::String& titleToUse, juce::Colour accentToUse, Va
     slider.setRotaryParameters (2.3038347f, 7.1209435f, true);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setRange (0.0, 1.0, 0.001);
-    slider.setValue (0.5, juce::sendNotificationAsync);
+    // The attachment brings the parameter's value. A notified starting value would reach the attachment's
+    // listener and be written into the parameter when the editor is built off the message thread.
+    slider.setValue (0.5, juce::dontSendNotification);
     slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);

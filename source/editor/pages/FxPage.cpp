@@ -193,6 +193,9 @@ FxPage::FxPage (HalvaneStrellAudioProcessor& processor) : processorRef (processo
 FxPage::~FxPage()
 {
     stopTimer();
+
+    // A knob dragged while the window closes still ends its host gesture.
+    gestureGuard.endOpenGesturesAndDetach();
     buttonAttachments.clear();
     sliderAttachments.clear();
 
@@ -215,8 +218,11 @@ void FxPage::bindParameters()
     auto& tree = processorRef.getParameterTree();
 
     for (size_t k = 0; k < knobs.size(); ++k)
+    {
         addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (
             sliderAttachments, tree, knobTable[k].parameterId, knobs[k].getSlider());
+        gestureGuard.watch (knobs[k].getSlider(), tree.getParameter (knobTable[k].parameterId));
+    }
 
     for (size_t m = 0; m < toggles.size(); ++m)
         addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ButtonAttachment> (buttonAttachments, tree, modules[m].toggleId,

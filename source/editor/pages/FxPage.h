@@ -4,6 +4,7 @@
 // each a panel with its switch and knobs. The thinner performance modes grey out and disable the
 // effects the engine drops; a 30 Hz timer re-applies that and moves the knobs' modulation rings.
 
+#include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -82,6 +83,8 @@ private:
 
     fxpage::Layout layout;
     int appliedPerformanceMode = -1;
+
+    DragGestureGuard gestureGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxPage)
 };

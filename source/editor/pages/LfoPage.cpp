@@ -257,6 +257,9 @@ LfoPage::LfoPage (HalvaneStrellAudioProcessor& processor) : processorRef (proces
 LfoPage::~LfoPage()
 {
     stopTimer();
+
+    // A knob dragged while the window closes still ends its host gesture.
+    gestureGuard.endOpenGesturesAndDetach();
     buttonAttachments.clear();
     comboAttachments.clear();
     sliderAttachments.clear();
@@ -289,8 +292,11 @@ void LfoPage::bindParameters()
     auto& tree = processorRef.getParameterTree();
 
     for (size_t k = 0; k < knobs.size(); ++k)
+    {
         addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (
             sliderAttachments, tree, knobTable[k].parameterId, knobs[k].getSlider());
+        gestureGuard.watch (knobs[k].getSlider(), tree.getParameter (knobTable[k].parameterId));
+    }
 
     for (size_t k = 0; k < shapeBoxes.size(); ++k)
         addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (comboAttachments, tree, shapeIds[k],

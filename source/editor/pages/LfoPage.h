@@ -7,6 +7,7 @@
 // repaints what moved in the displays: a marker or a dot alone when only it moved, a whole display when
 // its curve, trace or caption changed, nothing when the engine stands still.
 
+#include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/LfoDisplays.h"
@@ -142,6 +143,8 @@ private:
     const std::array<juce::ComboBox*, 3> shapeBoxes { &lfo1ShapeBox, &lfo2ShapeBox, &lfo3ShapeBox };
     const std::array<juce::TextButton*, lfopage::numSources> toggles { &lfo1Toggle, &lfo2Toggle, &lfo3Toggle, &random1Toggle,
                                                                        &random2Toggle };
+
+    DragGestureGuard gestureGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPage)
 };

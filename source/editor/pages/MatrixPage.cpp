@@ -165,6 +165,9 @@ MatrixPage::MatrixPage (HalvaneStrellAudioProcessor& processor)
 MatrixPage::~MatrixPage()
 {
     stopTimer();
+
+    // An amount knob dragged while the window closes still ends its host gesture.
+    gestureGuard.endOpenGesturesAndDetach();
     buttonAttachments.clear();
     targetAttachments.clear();
     comboAttachments.clear();
@@ -208,8 +211,9 @@ void MatrixPage::bindRoute (int route)
     if (auto* target = tree.getParameter (matrixpage::parameterId (route, "Target")))
         targetAttachments.push_back (std::make_unique<matrixtargets::TargetBoxAttachment> (*target, row.targetBox));
 
-    addAttachmentIfParameterExists<Tree::SliderAttachment> (sliderAttachments, tree, matrixpage::parameterId (route, "Amount"),
-                                                            row.amountKnob.getSlider());
+    const auto amountId = matrixpage::parameterId (route, "Amount");
+    addAttachmentIfParameterExists<Tree::SliderAttachment> (sliderAttachments, tree, amountId, row.amountKnob.getSlider());
+    gestureGuard.watch (row.amountKnob.getSlider(), tree.getParameter (amountId));
 }
 
 void MatrixPage::resized()

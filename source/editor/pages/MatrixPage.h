@@ -4,6 +4,7 @@
 // switch, source selector, target selector and amount knob; a route that is off draws a grey card and
 // dims its controls. The 30 Hz timer repaints the cards whose switch changed, by a click or by the host.
 
+#include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/pages/MatrixTargetBinding.h"
 
@@ -94,6 +95,8 @@ private:
     juce::StringArray targetNames;
     matrixpage::Layout layout;
     std::array<bool, matrixpage::numRoutes> cardsOn {}; // the switch states the timer last saw
+
+    DragGestureGuard gestureGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatrixPage)
 };

@@ -1,6 +1,6 @@
 #include "editor/support/EditorHarness.h"
 
-#include "editor/support/MessagePumpStep.h"
+#include "support/MessagePumpStep.h"
 
 #include <cmath>
 #include <cstdlib>

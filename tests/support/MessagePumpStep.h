@@ -1,7 +1,7 @@
 #pragma once
 
 // One step of JUCE's own Linux message pump (juce_linux_Messaging.cpp), which no public header declares:
-// the editor tests and benchmarks drive the message loop by hand with it.
+// the tests and benchmarks drive the message loop by hand with it.
 
 #include <juce_events/juce_events.h>
 
@@ -17,7 +17,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 #endif
 
-namespace halvane::test::editor
+namespace halvane::test
 {
 // Dispatches one pending message, or waits for one unless told to return; true when one was handled.
 inline bool dispatchNextSystemMessage (bool returnIfNoPendingMessages)
@@ -28,4 +28,4 @@ inline bool dispatchNextSystemMessage (bool returnIfNoPendingMessages)
     return juce::dispatchNextMessageOnSystemQueue (returnIfNoPendingMessages);
 #endif
 }
-} // namespace halvane::test::editor
+} // namespace halvane::test
