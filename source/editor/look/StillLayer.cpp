@@ -122,12 +122,12 @@ bool StillLayer::locate (juce::Graphics& g, juce::Rectangle<float> area, std::ui
     if (bypassed)
         return false;
 
-    const auto transform = deviceTransformOf (g);
+    const auto toDevice = deviceTransformOf (g);
 
-    if (! transform)
+    if (! toDevice)
         return false;
 
-    const auto t = *transform;
+    const auto t = *toDevice;
     const auto device = area.transformedBy (t);
     const auto left = (int) std::floor (device.getX());
     const auto top = (int) std::floor (device.getY());
