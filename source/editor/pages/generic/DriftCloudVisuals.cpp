@@ -216,7 +216,7 @@ UnisonCloudState computeUnisonCloud (const PaintInputs& in)
 
     s.energy =
         juce::jlimit (0.0f, 1.0f, 0.42f * s.variation + 0.24f * s.spread + 0.12f * s.phase + 0.12f * s.glide + 0.1f * s.voiceFraction);
-    s.cloudPhase = s.energy * in.phase;
+    s.cloudPhase = s.energy * in.clock();
     s.live = in.clampedActivity() * s.energy;
     s.brightness = juce::jlimit (0.0f, 1.0f, 0.18f + 0.82f * s.live + 0.16f * s.variation);
     s.particles = (int) std::lround (26.0f * s.voiceFraction) + 46;
@@ -244,7 +244,7 @@ TerrainState computeTerrain (const PaintInputs& in)
     }
 
     s.live = in.clampedActivity() * s.energy;
-    s.terrainPhase = in.phase * s.motion * (0.18f + 0.82f * s.motion);
+    s.terrainPhase = in.clock() * s.motion * (0.18f + 0.82f * s.motion);
     return s;
 }
 
@@ -259,9 +259,10 @@ float terrainHeight (const TerrainState& s, float u, float t) noexcept
     return juce::jlimit (0.08f, 0.92f, y);
 }
 
-void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour)
+void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour,
+                            VisualStills* stills)
 {
-    const auto well = drawXVisualScreen (g, in, module, colour);
+    const auto well = drawXVisualScreen (g, in, module, colour, stills);
 
     if (well.isEmpty())
         return;
@@ -278,12 +279,13 @@ void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rect
     drawCloudStrands (g, s, j);
     drawCloudParticles (g, s, j);
     drawGlideBar (g, s, j);
-    drawDriftFooter (g, well, colour, s.live, "UNISON PHASE CLOUD", 0.46f);
+    drawDriftFooter (g, well, colour, s.live, "UNISON PHASE CLOUD", 0.46f, stills);
 }
 
-void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour)
+void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour,
+                                VisualStills* stills)
 {
-    const auto well = drawXVisualScreen (g, in, module, colour);
+    const auto well = drawXVisualScreen (g, in, module, colour, stills);
 
     if (well.isEmpty())
         return;
@@ -302,6 +304,6 @@ void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::
     drawHarmonicBars (g, s, inner);
     drawSparkField (g, in, inner,
                     { 18, s.tracking, 0.2f + 0.55f * s.motion, s.motion, colour.interpolatedWith (sky, 0.4f), 0.0288f, 0.7688f }, s.live);
-    drawDriftFooter (g, well, colour, s.live, "SPECTRAL DRIFT TERRAIN");
+    drawDriftFooter (g, well, colour, s.live, "SPECTRAL DRIFT TERRAIN", 0.44f, stills);
 }
 } // namespace halvane::editor::xpage

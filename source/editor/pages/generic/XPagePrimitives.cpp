@@ -124,7 +124,8 @@ juce::Rectangle<float> visualScreenBounds (juce::Rectangle<int> module) noexcept
     return { (float) (module.getX() + 16), (float) (module.getY() + header + 14), (float) width, (float) height };
 }
 
-juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour c)
+juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour c,
+                                          VisualStills* stills)
 {
     const auto s = visualScreenBounds (module);
 
@@ -133,34 +134,44 @@ juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& 
 
     const auto a = in.clampedActivity();
 
-    juce::ColourGradient body (juce::Colour (2, 2, 9), s.getTopLeft(), c.darker (1.15f).withAlpha (0.62f), s.getBottomRight(), false);
-    body.addColour (0.2, juce::Colour (5, 6, 17));
-    body.addColour (0.55, c.darker (0.95f).withAlpha (0.18f + 0.08f * a));
-    body.addColour (0.88, juce::Colour (18, 5, 36).withAlpha (0.32f + 0.08f * a));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (s, 11.0f);
+    // Only the alphas follow the activity, and colours hold them as bytes: the colours are the picture's key.
+    const auto bottomRight = c.darker (1.15f).withAlpha (0.62f);
+    const auto middle = c.darker (0.95f).withAlpha (0.18f + 0.08f * a);
+    const auto low = juce::Colour (18, 5, 36).withAlpha (0.32f + 0.08f * a);
+    const auto outline = c.withAlpha (0.14f + 0.07f * a);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, s.getCentre(), juce::Colours::black.withAlpha (0.62f),
-                                             s.getTopLeft(), true));
-    g.fillRoundedRectangle (s, 11.0f);
+    drawBelow (g, stills, s.expanded (2.0f), StillKey().add (bottomRight).add (middle).add (low).add (outline),
+               [&] (juce::Graphics& w)
+               {
+                   juce::ColourGradient body (juce::Colour (2, 2, 9), s.getTopLeft(), bottomRight, s.getBottomRight(), false);
+                   body.addColour (0.2, juce::Colour (5, 6, 17));
+                   body.addColour (0.55, middle);
+                   body.addColour (0.88, low);
+                   w.setGradientFill (body);
+                   w.fillRoundedRectangle (s, 11.0f);
 
-    g.setColour (c.withAlpha (0.14f + 0.07f * a));
-    g.drawRoundedRectangle (s, 11.0f, 1.1f);
+                   w.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, s.getCentre(),
+                                                            juce::Colours::black.withAlpha (0.62f), s.getTopLeft(), true));
+                   w.fillRoundedRectangle (s, 11.0f);
 
-    const auto gx = s.getX() + 13.0f;
-    const auto gy = s.getY() + 11.0f;
-    const auto gw = juce::jmax (s.getWidth() - 26.0f, 0.0f);
-    const auto gh = juce::jmax (s.getHeight() - 22.0f, 0.0f);
+                   w.setColour (outline);
+                   w.drawRoundedRectangle (s, 11.0f, 1.1f);
 
-    g.setColour (juce::Colours::white.withAlpha (0.022f));
+                   const auto gx = s.getX() + 13.0f;
+                   const auto gy = s.getY() + 11.0f;
+                   const auto gw = juce::jmax (s.getWidth() - 26.0f, 0.0f);
+                   const auto gh = juce::jmax (s.getHeight() - 22.0f, 0.0f);
 
-    for (int j = 1; j <= 4; ++j)
-        g.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (gx + (float) j * gw / 5.0f), gy, 1.0f, gh));
+                   w.setColour (juce::Colours::white.withAlpha (0.022f));
 
-    g.setColour (juce::Colours::white.withAlpha (0.018f));
+                   for (int j = 1; j <= 4; ++j)
+                       w.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (gx + (float) j * gw / 5.0f), gy, 1.0f, gh));
 
-    for (int j = 1; j <= 3; ++j)
-        g.fillRect (juce::Rectangle<float> (gx, (float) juce::roundToInt (gy + (float) j * gh / 4.0f), gw, 1.0f));
+                   w.setColour (juce::Colours::white.withAlpha (0.018f));
+
+                   for (int j = 1; j <= 3; ++j)
+                       w.fillRect (juce::Rectangle<float> (gx, (float) juce::roundToInt (gy + (float) j * gh / 4.0f), gw, 1.0f));
+               });
 
     return s;
 }
@@ -196,7 +207,7 @@ float ribbonY (const RibbonSet& set, juce::Rectangle<float> area, float motion, 
 void drawXPhaseRibbons (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> area, const RibbonSet& set)
 {
     const auto count = juce::jmax (set.count, 2);
-    const auto motion = ribbonMotion (set, in.phase);
+    const auto motion = ribbonMotion (set, in.clock());
     const auto glowWidth = 7.0f + 4.0f * set.intensity;
     const auto coreWidth = 0.85f + 1.2f * set.intensity;
     const auto coreAlpha = 0.12f + 0.2f * set.intensity + 0.19f * set.swing;
@@ -231,11 +242,71 @@ void drawXPhaseRibbons (juce::Graphics& g, const PaintInputs& in, juce::Rectangl
 
 void fillDot (juce::Graphics& g, float cx, float cy, float radius)
 {
-    g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+    const juce::Rectangle<float> dot (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+    withinBounds (g, dot, [&] { g.fillEllipse (dot); });
 }
 
 void strokeRound (juce::Graphics& g, const juce::Path& path, float width)
 {
-    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    withinBounds (g, path.getBounds().expanded (0.5f * width + 1.0f),
+                  [&] { g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)); });
+}
+
+void VisualStills::release() noexcept
+{
+    below.release();
+
+    for (auto& text : texts)
+        text.release();
+}
+
+void drawBelow (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key,
+                const std::function<void (juce::Graphics&)>& paintStill)
+{
+    if (stills == nullptr)
+    {
+        paintStill (g);
+        return;
+    }
+
+    stills->below.draw (g, area, key.add (area).get(),
+                        [&] (juce::Graphics& s)
+                        {
+                            if (stills->paintFrame != nullptr)
+                            {
+                                // Drawn directly (StillLayer bypassed), the frame must not cover the page.
+                                const juce::Graphics::ScopedSaveState state (s);
+                                s.reduceClipRegion (area.getSmallestIntegerContainer());
+                                stills->paintFrame (s);
+                            }
+
+                            paintStill (s);
+                        });
+}
+
+void drawCaption (juce::Graphics& g, VisualStills* stills, size_t slot, const juce::String& text, juce::Rectangle<int> box,
+                  juce::Justification justification, float fontHeight, juce::Colour colour)
+{
+    const auto paint = [&] (juce::Graphics& s)
+    {
+        s.setFont (makeFont (fontHeight));
+        s.setColour (colour);
+        s.drawFittedText (text, box, justification, 1);
+    };
+
+    if (stills == nullptr || slot >= stills->texts.size())
+    {
+        paint (g);
+        return;
+    }
+
+    // Glyphs stay inside the box but for their antialiased edges.
+    const auto area = box.expanded (2).toFloat();
+
+    if (! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+        return;
+
+    const auto key = StillKey().add (text).add (box).add (justification.getFlags()).add (fontHeight).add (colour).get();
+    stills->texts[slot].draw (g, area, key, paint);
 }
 } // namespace halvane::editor::xpage
