@@ -158,11 +158,11 @@ void StillLayer::finishRemake() noexcept
     ++totalRemakes;
 }
 
-void StillLayer::copyTo (juce::Graphics& g) const
+void StillLayer::copyTo (juce::Graphics& g, float opacityToDraw) const
 {
     // Back through the device transform to whole device pixels: JUCE then copies the pixels one to one.
     const juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (1.0f);
+    g.setOpacity (juce::jlimit (0.0f, 1.0f, opacityToDraw));
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (image, juce::AffineTransform::translation ((float) wanted.deviceArea.getX(), (float) wanted.deviceArea.getY())
                                        .followedBy (deviceTransform.inverted()));

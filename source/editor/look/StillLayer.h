@@ -57,13 +57,24 @@ public:
     explicit StillLayer (Opacity opacityToUse = Opacity::transparent) noexcept : opacity (opacityToUse) {}
 
     // Draws paintStill's picture of `area` (in g's current coordinates) through the kept image, making it
-    // first when the key, the area or the device scale or sub-pixel offset changed.
+    // first when the key, the area or the device scale or sub-pixel offset changed. Below an opacity of 1
+    // the picture is laid over what is already there at that opacity (two pictures faded into each other).
     template <typename PaintFunction>
-    void draw (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key, PaintFunction&& paintStill)
+    void draw (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key, PaintFunction&& paintStill, float opacityToDraw = 1.0f)
     {
         if (! place (g, area, key))
         {
-            paintStill (g);
+            if (opacityToDraw < 1.0f)
+            {
+                g.beginTransparencyLayer (opacityToDraw);
+                paintStill (g);
+                g.endTransparencyLayer();
+            }
+            else
+            {
+                paintStill (g);
+            }
+
             return;
         }
 
@@ -74,7 +85,7 @@ public:
             finishRemake();
         }
 
-        copyTo (g);
+        copyTo (g, opacityToDraw);
     }
 
     // Drops the image, for a component that is hidden for a while; the next draw makes it again.
@@ -121,7 +132,7 @@ private:
     bool isCurrent() const noexcept;
     std::unique_ptr<juce::Graphics> beginRemake();
     void finishRemake() noexcept;
-    void copyTo (juce::Graphics& g) const;
+    void copyTo (juce::Graphics& g, float opacityToDraw) const;
 
     Opacity opacity;
     juce::Image image;

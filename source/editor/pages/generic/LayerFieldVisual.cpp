@@ -28,6 +28,8 @@ struct Field
     float t = 0.0f; // the module's phase
     int titleHash = 0;
     VisualStills* stills = nullptr;
+    float activity = 0.0f; // the output activity, 0..1; a = activity x energy
+    float energy = 0.0f;
 };
 
 struct Ribbons
@@ -60,32 +62,33 @@ struct Sparks
 
 void drawXLayerBackdrop (const Field& f, float level, float tintAmount, juce::Colour tint)
 {
-    // Only alphas and colours follow the sound, and colours hold alphas as bytes: they are the picture's key.
-    const auto bottomRight = f.cm.darker (1.25f).interpolatedWith (tint, 0.2f + 0.34f * tintAmount).withAlpha (0.56f);
-    const auto middle = f.cm.darker (0.95f).withAlpha (0.16f + 0.16f * level + 0.06f * f.a);
-    const auto low = tint.darker (0.62f).withAlpha (0.1f + 0.2f * level + 0.08f * f.a);
-    const auto outline = f.cm.withAlpha (0.14f + 0.13f * level + 0.08f * f.a);
     const auto well = f.v;
+    const auto energy = f.energy;
 
-    drawBelow (f.g, f.stills, well, StillKey().add (bottomRight).add (middle).add (low).add (outline),
-               [&] (juce::Graphics& g)
-               {
-                   g.reduceClipRegion (well.toNearestInt());
+    // The activity reaches the well only through alphas: kept at activity 0 and 1 and faded (drawBelowFading).
+    drawBelowFading (f.g, f.stills, well, StillKey().add (f.cm).add (tint).add (level).add (tintAmount).add (energy), f.activity,
+                     [&] (juce::Graphics& g, float activity)
+                     {
+                         const auto a = activity * energy;
+                         g.reduceClipRegion (well.toNearestInt());
 
-                   juce::ColourGradient body (juce::Colour (2, 3, 8), well.getTopLeft(), bottomRight, well.getBottomRight(), false);
-                   body.addColour (0.18, juce::Colour (5, 8, 16));
-                   body.addColour (0.55, middle);
-                   body.addColour (0.86, low);
-                   g.setGradientFill (body);
-                   g.fillRoundedRectangle (well, 11.0f);
+                         juce::ColourGradient body (
+                             juce::Colour (2, 3, 8), well.getTopLeft(),
+                             f.cm.darker (1.25f).interpolatedWith (tint, 0.2f + 0.34f * tintAmount).withAlpha (0.56f),
+                             well.getBottomRight(), false);
+                         body.addColour (0.18, juce::Colour (5, 8, 16));
+                         body.addColour (0.55, f.cm.darker (0.95f).withAlpha (0.16f + 0.16f * level + 0.06f * a));
+                         body.addColour (0.86, tint.darker (0.62f).withAlpha (0.1f + 0.2f * level + 0.08f * a));
+                         g.setGradientFill (body);
+                         g.fillRoundedRectangle (well, 11.0f);
 
-                   g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, well.getCentre(),
-                                                            juce::Colours::black.withAlpha (0.58f), well.getTopLeft(), true));
-                   g.fillRoundedRectangle (well, 11.0f);
+                         g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, well.getCentre(),
+                                                                  juce::Colours::black.withAlpha (0.58f), well.getTopLeft(), true));
+                         g.fillRoundedRectangle (well, 11.0f);
 
-                   g.setColour (outline);
-                   g.drawRoundedRectangle (well, 11.0f, 1.1f);
-               });
+                         g.setColour (f.cm.withAlpha (0.14f + 0.13f * level + 0.08f * a));
+                         g.drawRoundedRectangle (well, 11.0f, 1.1f);
+                     });
 }
 
 void drawXGrainLines (const Field& f, float amount, juce::Colour colour)
@@ -431,9 +434,9 @@ void drawXLayerField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<
         return;
 
     const auto energy = layerEnergy (in, title);
-    const Field f {
-        g, geometry.visual, geometry.inner, panelColour, in.clampedActivity() * energy, energy * in.clock(), title.hashCode(), stills
-    };
+    const auto activity = in.clampedActivity();
+    const Field f { g,      geometry.visual, geometry.inner, panelColour, activity * energy, energy * in.clock(), title.hashCode(),
+                    stills, activity,        energy };
 
     const juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (geometry.visual.toNearestInt());

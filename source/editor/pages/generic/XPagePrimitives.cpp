@@ -132,46 +132,39 @@ juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& 
     if (s.isEmpty())
         return {};
 
-    const auto a = in.clampedActivity();
+    drawBelowFading (g, stills, s.expanded (2.0f), StillKey().add (c), in.clampedActivity(),
+                     [&] (juce::Graphics& w, float a)
+                     {
+                         juce::ColourGradient body (juce::Colour (2, 2, 9), s.getTopLeft(), c.darker (1.15f).withAlpha (0.62f),
+                                                    s.getBottomRight(), false);
+                         body.addColour (0.2, juce::Colour (5, 6, 17));
+                         body.addColour (0.55, c.darker (0.95f).withAlpha (0.18f + 0.08f * a));
+                         body.addColour (0.88, juce::Colour (18, 5, 36).withAlpha (0.32f + 0.08f * a));
+                         w.setGradientFill (body);
+                         w.fillRoundedRectangle (s, 11.0f);
 
-    // Only the alphas follow the activity, and colours hold them as bytes: the colours are the picture's key.
-    const auto bottomRight = c.darker (1.15f).withAlpha (0.62f);
-    const auto middle = c.darker (0.95f).withAlpha (0.18f + 0.08f * a);
-    const auto low = juce::Colour (18, 5, 36).withAlpha (0.32f + 0.08f * a);
-    const auto outline = c.withAlpha (0.14f + 0.07f * a);
+                         w.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, s.getCentre(),
+                                                                  juce::Colours::black.withAlpha (0.62f), s.getTopLeft(), true));
+                         w.fillRoundedRectangle (s, 11.0f);
 
-    drawBelow (g, stills, s.expanded (2.0f), StillKey().add (bottomRight).add (middle).add (low).add (outline),
-               [&] (juce::Graphics& w)
-               {
-                   juce::ColourGradient body (juce::Colour (2, 2, 9), s.getTopLeft(), bottomRight, s.getBottomRight(), false);
-                   body.addColour (0.2, juce::Colour (5, 6, 17));
-                   body.addColour (0.55, middle);
-                   body.addColour (0.88, low);
-                   w.setGradientFill (body);
-                   w.fillRoundedRectangle (s, 11.0f);
+                         w.setColour (c.withAlpha (0.14f + 0.07f * a));
+                         w.drawRoundedRectangle (s, 11.0f, 1.1f);
 
-                   w.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, s.getCentre(),
-                                                            juce::Colours::black.withAlpha (0.62f), s.getTopLeft(), true));
-                   w.fillRoundedRectangle (s, 11.0f);
+                         const auto gx = s.getX() + 13.0f;
+                         const auto gy = s.getY() + 11.0f;
+                         const auto gw = juce::jmax (s.getWidth() - 26.0f, 0.0f);
+                         const auto gh = juce::jmax (s.getHeight() - 22.0f, 0.0f);
 
-                   w.setColour (outline);
-                   w.drawRoundedRectangle (s, 11.0f, 1.1f);
+                         w.setColour (juce::Colours::white.withAlpha (0.022f));
 
-                   const auto gx = s.getX() + 13.0f;
-                   const auto gy = s.getY() + 11.0f;
-                   const auto gw = juce::jmax (s.getWidth() - 26.0f, 0.0f);
-                   const auto gh = juce::jmax (s.getHeight() - 22.0f, 0.0f);
+                         for (int j = 1; j <= 4; ++j)
+                             w.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (gx + (float) j * gw / 5.0f), gy, 1.0f, gh));
 
-                   w.setColour (juce::Colours::white.withAlpha (0.022f));
+                         w.setColour (juce::Colours::white.withAlpha (0.018f));
 
-                   for (int j = 1; j <= 4; ++j)
-                       w.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (gx + (float) j * gw / 5.0f), gy, 1.0f, gh));
-
-                   w.setColour (juce::Colours::white.withAlpha (0.018f));
-
-                   for (int j = 1; j <= 3; ++j)
-                       w.fillRect (juce::Rectangle<float> (gx, (float) juce::roundToInt (gy + (float) j * gh / 4.0f), gw, 1.0f));
-               });
+                         for (int j = 1; j <= 3; ++j)
+                             w.fillRect (juce::Rectangle<float> (gx, (float) juce::roundToInt (gy + (float) j * gh / 4.0f), gw, 1.0f));
+                     });
 
     return s;
 }
@@ -255,6 +248,7 @@ void strokeRound (juce::Graphics& g, const juce::Path& path, float width)
 void VisualStills::release() noexcept
 {
     below.release();
+    belowLit.release();
 
     for (auto& text : texts)
         text.release();
@@ -282,6 +276,41 @@ void drawBelow (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> 
 
                             paintStill (s);
                         });
+}
+
+void drawBelowFading (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key, float activity,
+                      const std::function<void (juce::Graphics&, float)>& paintStill)
+{
+    if (stills == nullptr || StillLayer::isBypassed())
+    {
+        paintStill (g, activity);
+        return;
+    }
+
+    const auto a = juce::jlimit (0.0f, 1.0f, activity);
+    const auto paintAt = [&] (StillLayer& layer, float at, float opacity)
+    {
+        layer.draw (
+            g, area, StillKey (key).add (area).add (at).get(),
+            [&] (juce::Graphics& s)
+            {
+                if (stills->paintFrame != nullptr)
+                {
+                    const juce::Graphics::ScopedSaveState state (s);
+                    s.reduceClipRegion (area.getSmallestIntegerContainer());
+                    stills->paintFrame (s);
+                }
+
+                paintStill (s, at);
+            },
+            opacity);
+    };
+
+    if (a < 1.0f)
+        paintAt (stills->below, 0.0f, 1.0f);
+
+    if (a > 0.0f)
+        paintAt (stills->belowLit, 1.0f, a);
 }
 
 void drawCaption (juce::Graphics& g, VisualStills* stills, size_t slot, const juce::String& text, juce::Rectangle<int> box,

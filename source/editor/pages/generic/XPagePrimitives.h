@@ -94,6 +94,7 @@ struct VisualStills
     std::function<void (juce::Graphics&)> paintFrame;
 
     StillLayer below { StillLayer::Opacity::opaque };
+    StillLayer belowLit { StillLayer::Opacity::opaque };
     std::array<StillLayer, 3> texts;
 
     void release() noexcept;
@@ -103,6 +104,13 @@ struct VisualStills
 // key extended by the area; directly otherwise.
 void drawBelow (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key,
                 const std::function<void (juce::Graphics&)>& paintStill);
+
+// As drawBelow, for a picture that follows the output activity a (0..1) only through colours whose
+// premultiplied values are affine in it (alphas a + b a): kept as its pictures at activity 0 and 1, the
+// second laid over the first at opacity a, which gives the same pixels to a level or two. Drawn directly
+// (no stills, or StillLayer bypassed) it is painted at a itself.
+void drawBelowFading (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key, float activity,
+                      const std::function<void (juce::Graphics&, float activity)>& paintStill);
 
 // drawFittedText on one line in the default font, through the kept picture `slot` of stills when given.
 void drawCaption (juce::Graphics& g, VisualStills* stills, size_t slot, const juce::String& text, juce::Rectangle<int> box,
