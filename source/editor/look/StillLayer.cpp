@@ -12,6 +12,9 @@ std::atomic<bool> bypassed { false };
 std::atomic<int> currentGeneration { 1 };
 std::atomic<int> totalRemakes { 0 };
 
+// Pictures are made on the message thread only; a picture made inside another's painting stacks.
+const StillLayer::Canvas* currentCanvas = nullptr;
+
 // Larger areas are drawn directly rather than kept (64 MB of pixels).
 constexpr int maximumPixels = 4096 * 4096;
 
@@ -76,6 +79,8 @@ StillKey& StillKey::add (juce::Rectangle<float> area) noexcept
 void StillLayer::forgetAll() noexcept { ++currentGeneration; }
 
 int StillLayer::getTotalRemakeCount() noexcept { return totalRemakes; }
+
+const StillLayer::Canvas* StillLayer::canvasBeingMade() noexcept { return currentCanvas; }
 
 void StillLayer::setBypassed (bool shouldBypass) noexcept { bypassed = shouldBypass; }
 
@@ -146,13 +151,21 @@ std::unique_ptr<juce::Graphics> StillLayer::beginRemake()
     else
         image = juce::Image (format, width, height, true, juce::SoftwareImageType());
 
+    const juce::AffineTransform transform { wanted.scaleX, wanted.shearX, wanted.offsetX, wanted.shearY, wanted.scaleY, wanted.offsetY };
     auto context = std::make_unique<juce::Graphics> (image);
-    context->addTransform ({ wanted.scaleX, wanted.shearX, wanted.offsetX, wanted.shearY, wanted.scaleY, wanted.offsetY });
+    context->addTransform (transform);
+
+    canvas = { image, transform, context.get() };
+    outerCanvas = currentCanvas;
+    currentCanvas = &canvas;
     return context;
 }
 
 void StillLayer::finishRemake() noexcept
 {
+    currentCanvas = outerCanvas;
+    canvas = {};
+
     made = wanted;
     ++remakes;
     ++totalRemakes;

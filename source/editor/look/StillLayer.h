@@ -88,6 +88,18 @@ public:
         copyTo (g, opacityToDraw);
     }
 
+    // The picture being made while its painting function runs: the image, the transform from the painting's
+    // coordinates to its pixels and the context the function was given, for painting that writes pixels
+    // itself. Null while nothing is made (drawing directly, or copying a kept picture).
+    struct Canvas
+    {
+        juce::Image image;
+        juce::AffineTransform transform;
+        const juce::Graphics* context = nullptr;
+    };
+
+    static const Canvas* canvasBeingMade() noexcept;
+
     // Drops the image, for a component that is hidden for a while; the next draw makes it again.
     void release() noexcept;
 
@@ -136,6 +148,8 @@ private:
 
     Opacity opacity;
     juce::Image image;
+    Canvas canvas;
+    const Canvas* outerCanvas = nullptr;
     Placement made, wanted;
     juce::AffineTransform deviceTransform;
     int remakes = 0;

@@ -2,6 +2,7 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/pages/generic/XPagePrimitives.h"
+#include "editor/pages/generic/XPageRaster.h"
 
 #include <cmath>
 
@@ -71,10 +72,8 @@ void drawSparkField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<f
         const auto cy = area.getY() + at.y * area.getHeight();
         const auto r = 0.55f + 1.55f * glow + 0.08f * (float) (k % 5);
 
-        g.setColour (halo);
-        fillDot (g, cx, cy, 3.3f * r);
-        g.setColour (core);
-        fillDot (g, cx, cy, r);
+        fillDot (g, cx, cy, 3.3f * r, halo);
+        fillDot (g, cx, cy, r, core);
     }
 }
 
@@ -144,8 +143,7 @@ void drawXAuroraDriftField (juce::Graphics& g, const PaintInputs& in, juce::Rect
 
     const auto s = computeAurora (in);
     const auto inner = driftInnerArea (well);
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (well.toNearestInt());
+    const raster::ScopedClip clip (g, well.toNearestInt());
 
     drawXPhaseRibbons (g, in, inner,
                        { s.motion, 0.25f + 0.75f * s.slow, 0.44f, 10, violet(), cyan(), 0.05f + 0.2f * s.slow, s.live, false });
@@ -175,8 +173,7 @@ void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, ju
 
     const auto s = computeDualPhase (in);
     const auto inner = driftInnerArea (well);
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (well.toNearestInt());
+    const raster::ScopedClip clip (g, well.toNearestInt());
 
     g.setColour (juce::Colours::white.withAlpha (0.055f));
     g.drawLine (inner.getX(), inner.getCentreY(), inner.getRight(), inner.getCentreY(), 1.0f);

@@ -2,6 +2,7 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/pages/generic/XPagePrimitives.h"
+#include "editor/pages/generic/XPageRaster.h"
 
 #include <cmath>
 
@@ -28,8 +29,6 @@ struct Field
     float t = 0.0f; // the module's phase
     int titleHash = 0;
     VisualStills* stills = nullptr;
-    float activity = 0.0f; // the output activity, 0..1; a = activity x energy
-    float energy = 0.0f;
 };
 
 struct Ribbons
@@ -63,13 +62,12 @@ struct Sparks
 void drawXLayerBackdrop (const Field& f, float level, float tintAmount, juce::Colour tint)
 {
     const auto well = f.v;
-    const auto energy = f.energy;
 
     // The activity reaches the well only through alphas: kept at activity 0 and 1 and faded (drawBelowFading).
-    drawBelowFading (f.g, f.stills, well, StillKey().add (f.cm).add (tint).add (level).add (tintAmount).add (energy), f.activity,
-                     [&] (juce::Graphics& g, float activity)
+    drawBelowFading (f.g, f.stills, well, StillKey().add (f.cm).add (tint).add (level).add (tintAmount), f.a,
+                     [&] (juce::Graphics& g, float a)
                      {
-                         const auto a = activity * energy;
+                         const juce::Graphics::ScopedSaveState state (g);
                          g.reduceClipRegion (well.toNearestInt());
 
                          juce::ColourGradient body (
@@ -130,17 +128,14 @@ void drawXSparkCloud (const Field& f, const Sparks& s)
         const auto cx = i.getX() + px * i.getWidth();
         const auto cy = i.getY() + py * i.getHeight();
 
-        f.g.setColour (halo);
-        fillDot (f.g, cx, cy, 3.4f * radius);
-        f.g.setColour (core);
-        fillDot (f.g, cx, cy, radius);
+        fillDot (f.g, cx, cy, 3.4f * radius, halo);
+        fillDot (f.g, cx, cy, radius, core);
     }
 }
 
 void drawRibbons (const Field& f, const Ribbons& r)
 {
-    juce::Path path;
-    path.preallocateSpace (129 * 3 + 8);
+    std::vector<juce::Point<float>> points (129);
 
     const auto amp = r.height * (0.035f + 0.135f * r.energy + (0.025f + 0.085f * r.energy) * f.a);
     const auto speed = 0.018f + 0.105f * r.motion;
@@ -152,7 +147,6 @@ void drawRibbons (const Field& f, const Ribbons& r)
         const auto ph = r.phase + 0.125f * q;
         const auto f2 = 2.15f + 1.9f * q + 2.1f * r.motion;
         const auto f3 = 5.1f + 3.6f * q;
-        path.clear();
 
         for (int k = 0; k <= 128; ++k)
         {
@@ -172,18 +166,13 @@ void drawRibbons (const Field& f, const Ribbons& r)
 
             const auto x = r.left + s * juce::jmax (r.width, 0.0f);
             const auto y = r.baseline + amp * (0.72f + 0.42f * q) * (w1 + 0.45f * w2 + 0.21f * w3) - spike;
-
-            if (k == 0)
-                path.startNewSubPath (x, y);
-            else
-                path.lineTo (x, y);
+            points[(size_t) k] = { x, y };
         }
 
         const auto colour = r.from.interpolatedWith (r.to, 0.18f + 0.68f * q);
-        f.g.setColour (colour.withAlpha ((0.034f + 0.025f * r.energy + 0.024f * f.a) * (1.0f - 0.22f * q)));
-        strokeRound (f.g, path, 7.0f + 5.0f * r.energy);
-        f.g.setColour (colour.withAlpha (0.13f + 0.22f * r.energy + 0.2f * f.a));
-        strokeRound (f.g, path, 0.9f + 1.15f * r.energy);
+        strokeAcross (f.g, points, 7.0f + 5.0f * r.energy,
+                      colour.withAlpha ((0.034f + 0.025f * r.energy + 0.024f * f.a) * (1.0f - 0.22f * q)));
+        strokeAcross (f.g, points, 0.9f + 1.15f * r.energy, colour.withAlpha (0.13f + 0.22f * r.energy + 0.2f * f.a));
     }
 }
 
@@ -197,9 +186,12 @@ void drawLattice (const Field& f, const Lattice& l)
         const auto q = (float) j / (float) (l.rows - 1);
         const auto weight = 1.0f - 1.35f * std::abs (q - 0.5f);
         const auto radius = 0.55f + 1.25f * level * weight;
+        const auto colour = l.colour.withAlpha ((0.018f + 0.075f * level) * weight);
 
-        // The dots of a row share colour and size and never touch: one path per row.
+        // The dots of a row share colour and size and never touch: one path per row, unless each goes
+        // straight into the picture being made.
         row.clear();
+        auto intoPicture = true;
 
         for (int k = 0; k < l.columns; ++k)
         {
@@ -208,11 +200,18 @@ void drawLattice (const Field& f, const Lattice& l)
             const auto w2 = std::sin ((4.0f * s - 0.035f * f.t + 0.65f * q) * twoPi);
             const auto x = l.xO + s * juce::jmax (l.xS, 0.0f);
             const auto y = l.yO + juce::jmax (l.yS, 0.0f) * juce::jlimit (0.03f, 0.97f, q + (0.04f * w1 + 0.016f * w2) * l.gain);
-            row.addEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
+
+            intoPicture = intoPicture && raster::fillDisc (f.g, x, y, radius, colour);
+
+            if (! intoPicture)
+                row.addEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
         }
 
-        f.g.setColour (l.colour.withAlpha ((0.018f + 0.075f * level) * weight));
-        withinBounds (f.g, row.getBounds(), [&] { f.g.fillPath (row); });
+        if (! intoPicture)
+        {
+            f.g.setColour (colour);
+            withinBounds (f.g, row.getBounds(), [&] { f.g.fillPath (row); });
+        }
     }
 }
 
@@ -434,12 +433,19 @@ void drawXLayerField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<
         return;
 
     const auto energy = layerEnergy (in, title);
-    const auto activity = in.clampedActivity();
-    const Field f { g,      geometry.visual, geometry.inner, panelColour, activity * energy, energy * in.clock(), title.hashCode(),
-                    stills, activity,        energy };
+    // A layer with no energy neither brightens nor moves: it does not read the activity or the clock, so
+    // its picture stands still whatever they do.
+    const auto live = energy > 0.0f;
+    const Field f { g,
+                    geometry.visual,
+                    geometry.inner,
+                    panelColour,
+                    live ? in.clampedActivity() * energy : 0.0f,
+                    live ? energy * in.clock() : 0.0f,
+                    title.hashCode(),
+                    stills };
 
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (geometry.visual.toNearestInt());
+    const raster::ScopedClip clip (g, geometry.visual.toNearestInt());
 
     // Each field reads only its own layer's values, so a tick can tell which fields a change touches.
     const auto k = modeFactors (in);

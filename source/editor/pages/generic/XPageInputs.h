@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
 
     // Whether every read gives the same value from these inputs, so the picture would not change.
     bool sameFor (const PaintInputs& now) const;
+
+    // Every value the same reads give from these inputs, folded into one number: a picture drawn from
+    // them is the same while it is.
+    std::uint64_t keyFor (const PaintInputs& now) const;
 
     bool operator== (const InputTrace& other) const;
     bool operator!= (const InputTrace& other) const { return ! operator== (other); }

@@ -122,6 +122,16 @@ std::vector<juce::Rectangle<float>> liveAreas (int page)
 {
     // A little room around each area for edge antialiasing.
     constexpr float margin = 2.0f;
+    auto areas = paintedAreas (page);
+
+    for (auto& area : areas)
+        area = area.expanded (margin);
+
+    return areas;
+}
+
+std::vector<juce::Rectangle<float>> paintedAreas (int page)
+{
     std::vector<juce::Rectangle<float>> areas;
 
     for (const auto& module : modulesForPage (page))
@@ -134,13 +144,13 @@ std::vector<juce::Rectangle<float>> liveAreas (int page)
             for (const auto& chip : layout::pwmChips (module.bounds()).chips)
                 areas.push_back (chip);
         else if (page == pageLayers)
-            areas.push_back (layerFieldGeometry (module.bounds()).visual);
+            areas.push_back (layerFieldGeometry (module.bounds()).visual.expanded (-2.0f)); // drawn clipped to the well
         else if (page == pageDrift)
             areas.push_back (visualScreenBounds (module.bounds()));
     }
 
     for (auto& area : areas)
-        area = area.expanded (margin);
+        area = area.expanded (2.0f);
 
     return areas;
 }

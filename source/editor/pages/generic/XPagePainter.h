@@ -21,6 +21,9 @@ void paintGenericPage (juce::Graphics& g, int page, const PaintInputs& in);
 // The Aura page has none. One area per live visual, in the order they are drawn.
 std::vector<juce::Rectangle<float>> liveAreas (int page);
 
+// Every pixel each live visual paints, in the same order: liveAreas less the room for antialiasing.
+std::vector<juce::Rectangle<float>> paintedAreas (int page);
+
 // The same, split so the parts can be timed and checked on their own.
 void paintBackground (juce::Graphics& g);
 void paintPanels (juce::Graphics& g, int page);

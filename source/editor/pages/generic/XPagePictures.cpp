@@ -55,6 +55,27 @@ bool InputTrace::sameFor (const PaintInputs& now) const
     return true;
 }
 
+std::uint64_t InputTrace::keyFor (const PaintInputs& now) const
+{
+    StillKey key;
+    key.add (readActivity).add (readClock).add (readLfo);
+
+    if (readActivity)
+        key.add (now.activity);
+
+    if (readClock)
+        key.add (now.phase);
+
+    if (readLfo)
+        for (int i = 0; i < 2; ++i)
+            key.add (now.lfo.output[i]).add (now.lfo.effectiveDepth[i]).add (now.lfo.active[i]);
+
+    for (const auto& read : parameters)
+        key.add (now.parameter != nullptr ? now.parameter (read.id, read.fallback) : read.fallback);
+
+    return key.get();
+}
+
 bool InputTrace::operator== (const InputTrace& other) const
 {
     if (readActivity != other.readActivity || readClock != other.readClock || readLfo != other.readLfo
@@ -89,6 +110,7 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
         in.lfo = lfo;
 
     const auto areas = liveAreas (page);
+    const auto painted = paintedAreas (page);
     InputTrace trace;
 
     for (size_t i = 0; i < areas.size() && i < visuals.size(); ++i)
@@ -102,9 +124,36 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
         if (visual.stills.paintFrame == nullptr)
             visual.stills.paintFrame = [page] (juce::Graphics& s) { paintStillFrame (s, page); };
 
+        // The whole visual is one picture, made again when what it reads gives other values. What it
+        // reads is known once it has drawn: the first time, it draws into nothing to find out.
+        if (! visual.hasTrace)
+        {
+            juce::Image nothing (juce::Image::ARGB, 1, 1, false);
+            juce::Graphics dry (nothing);
+            dry.reduceClipRegion (juce::Rectangle<int>());
+            in.trace = &visual.lastTrace;
+            paintLiveVisual (dry, page, i, in, &visual.stills);
+            visual.hasTrace = true;
+        }
+
+        in.trace = nullptr;
+        const auto key = visual.lastTrace.keyFor (in);
+        auto drew = false;
         trace.clear();
         in.trace = &trace;
-        paintLiveVisual (g, page, i, in, &visual.stills);
+
+        const auto drawVisual = [&] (juce::Graphics& s)
+        {
+            drew = true;
+            paintLiveVisual (s, page, i, in, &visual.stills);
+        };
+
+        visual.live.draw (g, painted[i], key, drawVisual);
+
+        if (! drew)
+            trace = visual.lastTrace;
+
+        visual.lastTrace = trace;
 
         // A paint asked for by changedAreas covers the whole area. Any other may cover part of it only
         // (its clip may be a list of rectangles): then the area is known only while it drew the same.
@@ -153,6 +202,9 @@ void PagePictures::forget() noexcept
     {
         visual.stills.release();
         visual.stills.paintFrame = nullptr;
+        visual.live.release();
+        visual.lastTrace.clear();
+        visual.hasTrace = false;
         visual.known = false;
         visual.requested = true;
     }

@@ -44,6 +44,11 @@ public:
 private:
     struct Visual
     {
+        // The whole visual, made for what it reads; its parts that stand still are kept in stills.
+        StillLayer live { StillLayer::Opacity::opaque };
+        InputTrace lastTrace; // what the last paint read
+        bool hasTrace = false;
+
         VisualStills stills;
         InputTrace drawn;   // what the whole area shows
         bool known = false; // false: drawn from inputs no trace holds, or not drawn yet

@@ -1,6 +1,7 @@
 #include "editor/pages/generic/XPagePrimitives.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/pages/generic/XPageRaster.h"
 
 #include <cmath>
 
@@ -205,37 +206,31 @@ void drawXPhaseRibbons (juce::Graphics& g, const PaintInputs& in, juce::Rectangl
     const auto coreWidth = 0.85f + 1.2f * set.intensity;
     const auto coreAlpha = 0.12f + 0.2f * set.intensity + 0.19f * set.swing;
 
-    juce::Path path;
-    path.preallocateSpace (145 * 3 + 8);
+    std::vector<juce::Point<float>> points (145);
 
     for (int i = 0; i < count; ++i)
     {
         const auto u = (float) i / (float) (count - 1);
-        path.clear();
 
         for (int k = 0; k <= 144; ++k)
         {
             const auto s = (float) k / 144.0f;
-            const auto x = area.getX() + s * area.getWidth();
-            const auto y = ribbonY (set, area, motion, u, s);
-
-            if (k == 0)
-                path.startNewSubPath (x, y);
-            else
-                path.lineTo (x, y);
+            points[(size_t) k] = { area.getX() + s * area.getWidth(), ribbonY (set, area, motion, u, s) };
         }
 
         const auto colour = set.colourFrom.interpolatedWith (set.colourTo, 0.2f + 0.65f * u);
-        g.setColour (colour.withAlpha ((0.038f + 0.024f * set.intensity + 0.026f * set.swing) * (1.0f - 0.2f * u)));
-        strokeRound (g, path, glowWidth);
-        g.setColour (colour.withAlpha (coreAlpha));
-        strokeRound (g, path, coreWidth);
+        strokeAcross (g, points, glowWidth, colour.withAlpha ((0.038f + 0.024f * set.intensity + 0.026f * set.swing) * (1.0f - 0.2f * u)));
+        strokeAcross (g, points, coreWidth, colour.withAlpha (coreAlpha));
     }
 }
 
-void fillDot (juce::Graphics& g, float cx, float cy, float radius)
+void fillDot (juce::Graphics& g, float cx, float cy, float radius, juce::Colour colour)
 {
+    if (raster::fillDisc (g, cx, cy, radius, colour))
+        return;
+
     const juce::Rectangle<float> dot (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+    g.setColour (colour);
     withinBounds (g, dot, [&] { g.fillEllipse (dot); });
 }
 
@@ -243,6 +238,26 @@ void strokeRound (juce::Graphics& g, const juce::Path& path, float width)
 {
     withinBounds (g, path.getBounds().expanded (0.5f * width + 1.0f),
                   [&] { g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)); });
+}
+
+void strokeAcross (juce::Graphics& g, const std::vector<juce::Point<float>>& points, float width, juce::Colour colour)
+{
+    if (raster::strokeAcross (g, points.data(), (int) points.size(), width, colour))
+        return;
+
+    juce::Path path;
+    path.preallocateSpace ((int) points.size() * 3 + 8);
+
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        if (i == 0)
+            path.startNewSubPath (points[i]);
+        else
+            path.lineTo (points[i]);
+    }
+
+    g.setColour (colour);
+    strokeRound (g, path, width);
 }
 
 void VisualStills::release() noexcept
@@ -262,6 +277,9 @@ void drawBelow (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> 
         paintStill (g);
         return;
     }
+
+    if (g.isClipEmpty())
+        return;
 
     stills->below.draw (g, area, key.add (area).get(),
                         [&] (juce::Graphics& s)
@@ -286,6 +304,9 @@ void drawBelowFading (juce::Graphics& g, VisualStills* stills, juce::Rectangle<f
         paintStill (g, activity);
         return;
     }
+
+    if (g.isClipEmpty())
+        return;
 
     const auto a = juce::jlimit (0.0f, 1.0f, activity);
     const auto paintAt = [&] (StillLayer& layer, float at, float opacity)

@@ -10,6 +10,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <vector>
 
 namespace halvane::editor::xpage
 {
@@ -63,11 +64,14 @@ float ribbonMotion (const RibbonSet& set, float activityPhase) noexcept;
 // `count` glowing ribbons across the area, each a 145-point polyline stroked as a wide glow and a core.
 void drawXPhaseRibbons (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> area, const RibbonSet& set);
 
-// A filled circle of the given radius.
-void fillDot (juce::Graphics& g, float cx, float cy, float radius);
+// A filled circle of the given radius in the colour.
+void fillDot (juce::Graphics& g, float cx, float cy, float radius, juce::Colour colour);
 
 // Strokes a path with curved joints and rounded ends, as glows and lines are drawn throughout.
 void strokeRound (juce::Graphics& g, const juce::Path& path, float width);
+
+// Strokes the open polyline through the points (x increasing) as strokeRound would, in the colour.
+void strokeAcross (juce::Graphics& g, const std::vector<juce::Point<float>>& points, float width, juce::Colour colour);
 
 // Runs draw under the clip reduced to `bounds` (everything it paints must lie inside), or not at all when
 // the clip leaves nothing of them. JUCE's renderer builds each shape's edge table as tall as the clip, so
