@@ -12,10 +12,6 @@ namespace
 // Innermost first; message thread only, as painting is.
 const ScopedClip* currentClip = nullptr;
 
-// Horizontal samples per pixel column of a stroke: enough that an edge crossing a column lands within
-// an eighth of a pixel's coverage.
-constexpr int strokeSamples = 4;
-
 // A pixel's coverage in JUCE's 0..255 levels.
 juce::uint32 levelOf (float coverage) noexcept { return (juce::uint32) juce::jlimit (0, 255, (int) (coverage * 255.0f + 0.5f)); }
 
@@ -28,13 +24,15 @@ void blendPixel (Pixel* pixel, const juce::PixelARGB& colour, juce::uint32 level
         pixel->blend (colour, level);
 }
 
-// One segment of a stroke in device pixels: the line y = a + m x from x0 to x1, and the offsets of the
-// lower and upper edges of its band (the capsule without its end discs).
+// One segment of a stroke in device pixels: the line y = a + m x between two points, and where along x the
+// lower and upper edges of its band (the capsule without its end discs) lie: the band's edges are the line
+// moved by k up and down, and shifted by w along x. Each edge is stretched to meet the next segment's
+// where they would leave a sliver between them at a shallow joint; sharp joints and the two ends take a
+// disc instead.
 struct Segment
 {
-    float x0, x1, a, m;
-    float k; // r sqrt (1 + m^2): the band's half height
-    float w; // m r / sqrt (1 + m^2): how far the band's edges are shifted along x
+    float a, m, k;
+    float loFrom, loTo, hiFrom, hiTo;
 };
 
 struct Span
@@ -42,80 +40,154 @@ struct Span
     float lo, hi;
 };
 
-// The covered span of column x: the union of every segment's band and every vertex's disc that reaches it.
-Span spanAt (float x, float r, const std::vector<juce::Point<float>>& p, const std::vector<Segment>& segments, size_t first, size_t last)
+// Where the stroke covers sample column x, from the segments and discs that can reach it.
+Span spanAt (float x, float r, const std::vector<Segment>& segments, size_t first, size_t last, const juce::Point<float>* discs,
+             const juce::Point<float>* discsEnd)
 {
     Span s { std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest() };
-    const auto r2 = r * r;
 
-    for (auto i = first; i <= last && i < segments.size(); ++i)
+    for (auto i = first; i <= last; ++i)
     {
         const auto& seg = segments[i];
         const auto y = seg.a + seg.m * x;
 
-        if (x >= seg.x0 + seg.w && x <= seg.x1 + seg.w)
+        if (x >= seg.loFrom && x <= seg.loTo)
             s.lo = juce::jmin (s.lo, y - seg.k);
 
-        if (x >= seg.x0 - seg.w && x <= seg.x1 - seg.w)
+        if (x >= seg.hiFrom && x <= seg.hiTo)
             s.hi = juce::jmax (s.hi, y + seg.k);
     }
 
-    for (auto i = first; i <= last + 1 && i < p.size(); ++i)
+    const auto r2 = r * r;
+
+    for (auto* centre = discs; centre != discsEnd && centre->x - r <= x; ++centre)
     {
-        const auto dx = x - p[i].x;
+        const auto dx = x - centre->x;
 
         if (dx * dx < r2)
         {
             const auto h = std::sqrt (r2 - dx * dx);
-            s.lo = juce::jmin (s.lo, p[i].y - h);
-            s.hi = juce::jmax (s.hi, p[i].y + h);
+            s.lo = juce::jmin (s.lo, centre->y - h);
+            s.hi = juce::jmax (s.hi, centre->y + h);
         }
     }
 
     return s;
 }
 
-template <typename Pixel>
-void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, const std::vector<juce::Point<float>>& p, float r,
-                 const juce::PixelARGB& colour)
-{
-    static std::vector<Segment> segments;
-    static std::vector<float> coverage;
+// Joints turning less than this keep no disc: the stretched edges stray from the true round joint by
+// r (1 / cos (angle / 2) - 1), at most a few hundredths of a pixel for the widest glows.
+constexpr float shallowJoint = 0.12f;
 
+void buildSegments (const std::vector<juce::Point<float>>& p, float r, std::vector<Segment>& segments,
+                    std::vector<juce::Point<float>>& discs)
+{
     segments.clear();
+    discs.clear();
+    discs.push_back (p.front());
 
     for (size_t i = 0; i + 1 < p.size(); ++i)
     {
         const auto m = (p[i + 1].y - p[i].y) / (p[i + 1].x - p[i].x);
         const auto root = std::sqrt (1.0f + m * m);
-        segments.push_back ({ p[i].x, p[i + 1].x, p[i].y - m * p[i].x, m, r * root, m * r / root });
+        const auto w = m * r / root;
+        segments.push_back ({ p[i].y - m * p[i].x, m, r * root, p[i].x + w, p[i + 1].x + w, p[i].x - w, p[i + 1].x - w });
     }
+
+    // tan of the turn between slopes m1 and m2 is (m2 - m1) / (1 + m1 m2); past a right angle it is sharp.
+    const auto turnLimit = std::tan (shallowJoint);
+
+    for (size_t i = 0; i + 1 < segments.size(); ++i)
+    {
+        auto& here = segments[i];
+        auto& next = segments[i + 1];
+
+        const auto along = 1.0f + here.m * next.m;
+
+        if (along <= 0.0f || std::abs (next.m - here.m) > turnLimit * along)
+        {
+            discs.push_back (p[i + 1]);
+            continue;
+        }
+
+        // Close the sliver between the two edges at the joint, on whichever side it opens.
+        const auto loGap = next.loFrom - here.loTo;
+        const auto hiGap = next.hiFrom - here.hiTo;
+
+        if (loGap > 0.0f)
+            here.loTo = next.loFrom;
+
+        if (hiGap > 0.0f)
+            here.hiTo = next.hiFrom;
+    }
+
+    discs.push_back (p.back());
+}
+
+// Samples across a pixel column for edges of this steepness (device pixels down per pixel across). One
+// sample at the column's middle is exact for an edge staying within a row and off by at most slope / 8 of a
+// pixel's coverage where it crosses into the next; n samples divide that by n squared. Steep flanks (ribbon
+// peaks) and the sides of the discs take four, as they looked stepped with fewer.
+int samplesForSlope (float slope) noexcept { return slope <= 0.5f ? 1 : (slope <= 2.0f ? 2 : 4); }
+
+template <typename Pixel>
+void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, const std::vector<juce::Point<float>>& p, float r,
+                 const juce::PixelARGB& colour)
+{
+    static std::vector<Segment> segments;
+    static std::vector<juce::Point<float>> discs;
+    static std::vector<float> partial, runs;
+
+    buildSegments (p, r, segments, discs);
 
     const auto left = juce::jmax (clip.getX(), (int) std::floor (p.front().x - r));
     const auto right = juce::jmin (clip.getRight(), (int) std::ceil (p.back().x + r));
     const auto top = (float) clip.getY();
     const auto bottom = (float) clip.getBottom();
 
-    coverage.assign ((size_t) clip.getHeight() + 1, 0.0f);
-    size_t first = 0;
+    // Per row of the column: coverage of rows a sample's span crosses in part, and (as differences) the
+    // number of samples covering rows whole.
+    partial.assign ((size_t) clip.getHeight() + 2, 0.0f);
+    runs.assign ((size_t) clip.getHeight() + 2, 0.0f);
+    auto* edge = partial.data() - clip.getY();
+    auto* run = runs.data() - clip.getY();
+
+    // Segments whose bands reach the column: from `first` to `last`; discs from `firstDisc`.
+    const auto reach = r + 1.0f;
+    size_t first = 0, last = 0, firstDisc = 0;
 
     for (int column = left; column < right; ++column)
     {
+        const auto columnLeft = (float) column;
+        const auto columnRight = columnLeft + 1.0f;
+
+        while (first + 1 < segments.size() && p[first + 1].x + reach < columnLeft)
+            ++first;
+
+        last = juce::jmax (last, first);
+
+        while (last + 1 < segments.size() && p[last + 1].x - reach <= columnRight)
+            ++last;
+
+        while (firstDisc < discs.size() && discs[firstDisc].x + r < columnLeft)
+            ++firstDisc;
+
+        auto steepest = 0.0f;
+
+        for (auto i = first; i <= last; ++i)
+            steepest = juce::jmax (steepest, std::abs (segments[i].m));
+
+        if (firstDisc < discs.size() && discs[firstDisc].x - r <= columnRight)
+            steepest = std::numeric_limits<float>::max();
+
+        const auto samples = samplesForSlope (steepest);
+        const auto scale = 1.0f / (float) samples;
         auto rowMin = clip.getBottom(), rowMax = clip.getY() - 1;
 
-        for (int j = 0; j < strokeSamples; ++j)
+        for (int j = 0; j < samples; ++j)
         {
-            const auto x = (float) column + ((float) j + 0.5f) / (float) strokeSamples;
-
-            while (first + 1 < segments.size() && segments[first].x1 + r < x)
-                ++first;
-
-            auto last = first;
-
-            while (last + 1 < segments.size() && segments[last + 1].x0 - r <= x)
-                ++last;
-
-            auto [lo, hi] = spanAt (x, r, p, segments, first, last);
+            const auto x = columnLeft + ((float) j + 0.5f) * scale;
+            auto [lo, hi] = spanAt (x, r, segments, first, last, discs.data() + firstDisc, discs.data() + discs.size());
             lo = juce::jmax (lo, top);
             hi = juce::jmin (hi, bottom);
 
@@ -124,32 +196,35 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
 
             const auto y0 = (int) std::floor (lo);
             const auto y1 = juce::jmin ((int) std::floor (hi), clip.getBottom() - 1);
-            auto* c = coverage.data() - clip.getY();
 
             if (y0 >= y1)
             {
-                c[y0] += hi - lo;
+                edge[y0] += hi - lo;
             }
             else
             {
-                c[y0] += (float) (y0 + 1) - lo;
-
-                for (int y = y0 + 1; y < y1; ++y)
-                    c[y] += 1.0f;
-
-                c[y1] += hi - (float) y1;
+                edge[y0] += (float) (y0 + 1) - lo;
+                edge[y1] += hi - (float) y1;
+                run[y0 + 1] += 1.0f;
+                run[y1] -= 1.0f;
             }
 
             rowMin = juce::jmin (rowMin, y0);
             rowMax = juce::jmax (rowMax, y1);
         }
 
+        auto whole = 0.0f;
+
         for (int y = rowMin; y <= rowMax; ++y)
         {
-            auto& c = coverage[(size_t) (y - clip.getY())];
-            blendPixel (reinterpret_cast<Pixel*> (data.getPixelPointer (column, y)), colour, levelOf (c / (float) strokeSamples));
-            c = 0.0f;
+            whole += run[y];
+            const auto coverage = (whole + edge[y]) * scale;
+            run[y] = 0.0f;
+            edge[y] = 0.0f;
+            blendPixel (reinterpret_cast<Pixel*> (data.getPixelPointer (column, y)), colour, levelOf (coverage));
         }
+
+        run[rowMax + 1] = 0.0f;
     }
 }
 

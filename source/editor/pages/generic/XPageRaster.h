@@ -4,8 +4,8 @@
 // draw by the hundred on every tick: polylines running left to right (ribbons, strands, terrain lines)
 // stroked with round joints and ends, and filled dots. JUCE's renderer builds an edge table for each of
 // them, which costs several times the pixels it fills; these compute each pixel column's covered span
-// directly. They give JUCE's pixels to a few levels (antialiased edges are sampled 4 to 8 times across a
-// pixel) and are used only while a kept picture is made: drawn directly (StillLayer bypassed, as the
+// directly. They give JUCE's pixels to a few levels (a stroke's edges are sampled 1 to 4 times across a
+// pixel column, more where they are steep; small dots 4 to 8 times each way) and are used only while a kept picture is made: drawn directly (StillLayer bypassed, as the
 // pictures are compared against), JUCE draws as before.
 
 #include <juce_graphics/juce_graphics.h>
