@@ -13,6 +13,7 @@
 #include "editor/pages/MatrixPage.h"
 #include "editor/pages/MotionEnvelopePage.h"
 #include "editor/pages/PresetsPage.h"
+#include "editor/pages/generic/XPagePictures.h"
 #include "editor/shell/AboutOverlay.h"
 #include "editor/shell/MatrixRouteControls.h"
 #include "editor/shell/UserDialogs.h"
@@ -230,6 +231,9 @@ public:
 
     // The window's still picture behind the children: background, header and the page's backdrop.
     halvane::editor::StillLayer windowPicture { halvane::editor::StillLayer::Opacity::opaque };
+
+    // The generic pages' kept pictures, and what their live visuals last showed.
+    halvane::editor::xpage::PagePictures xPagePictures;
 
     // The preset index of each item of presetBox (item id k is entry k - 1), so that presets sharing a
     // name are listed, selected and loaded as themselves.

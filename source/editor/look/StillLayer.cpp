@@ -14,6 +14,9 @@ std::atomic<bool> bypassed { false };
 std::atomic<int> currentGeneration { 1 };
 std::atomic<int> totalRemakes { 0 };
 
+// Pictures are made on the message thread only; a picture made inside another's painting stacks.
+const StillLayer::Canvas* currentCanvas = nullptr;
+
 // Larger areas are drawn directly rather than kept (64 MB of pixels).
 constexpr int maximumPixels = 4096 * 4096;
 
@@ -78,6 +81,8 @@ StillKey& StillKey::add (juce::Rectangle<float> area) noexcept
 void StillLayer::forgetAll() noexcept { ++currentGeneration; }
 
 int StillLayer::getTotalRemakeCount() noexcept { return totalRemakes; }
+
+const StillLayer::Canvas* StillLayer::canvasBeingMade() noexcept { return currentCanvas; }
 
 void StillLayer::setBypassed (bool shouldBypass) noexcept { bypassed = shouldBypass; }
 
@@ -210,9 +215,14 @@ std::unique_ptr<juce::Graphics> StillLayer::beginRemake()
         image = juce::Image (format, width, height, clear, juce::SoftwareImageType());
     }
 
+    const juce::AffineTransform transform { wanted.scaleX, wanted.shearX, wanted.offsetX, wanted.shearY, wanted.scaleY, wanted.offsetY };
     auto context = std::make_unique<juce::Graphics> (image);
-    context->addTransform ({ wanted.scaleX, wanted.shearX, wanted.offsetX, wanted.shearY, wanted.scaleY, wanted.offsetY });
     making = true;
+    context->addTransform (transform);
+
+    canvas = { image, transform, context.get() };
+    outerCanvas = currentCanvas;
+    currentCanvas = &canvas;
     return context;
 }
 
@@ -228,16 +238,19 @@ juce::Image* StillLayer::imageBeingMade (juce::AffineTransform& toPixels) noexce
 void StillLayer::finishRemake() noexcept
 {
     making = false;
+    currentCanvas = outerCanvas;
+    canvas = {};
+
     made = wanted;
     ++remakes;
     ++totalRemakes;
 }
 
-void StillLayer::copyTo (juce::Graphics& g) const
+void StillLayer::copyTo (juce::Graphics& g, float opacityToDraw) const
 {
     // Back through the device transform to whole device pixels: JUCE then copies the pixels one to one.
     const juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (1.0f);
+    g.setOpacity (juce::jlimit (0.0f, 1.0f, opacityToDraw));
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (image, juce::AffineTransform::translation ((float) wanted.deviceArea.getX(), (float) wanted.deviceArea.getY())
                                        .followedBy (deviceTransform.inverted()));

@@ -58,13 +58,24 @@ public:
     explicit StillLayer (Opacity opacityToUse = Opacity::transparent) noexcept : opacity (opacityToUse) {}
 
     // Draws paintStill's picture of `area` (in g's current coordinates) through the kept image, making it
-    // first when the key, the area or the device scale or sub-pixel offset changed.
+    // first when the key, the area or the device scale or sub-pixel offset changed. Below an opacity of 1
+    // the picture is laid over what is already there at that opacity (two pictures faded into each other).
     template <typename PaintFunction>
-    void draw (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key, PaintFunction&& paintStill)
+    void draw (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key, PaintFunction&& paintStill, float opacityToDraw = 1.0f)
     {
         if (! place (g, area, key))
         {
-            paintStill (g);
+            if (opacityToDraw < 1.0f)
+            {
+                g.beginTransparencyLayer (opacityToDraw);
+                paintStill (g);
+                g.endTransparencyLayer();
+            }
+            else
+            {
+                paintStill (g);
+            }
+
             return;
         }
 
@@ -75,7 +86,7 @@ public:
             finishRemake();
         }
 
-        copyTo (g);
+        copyTo (g, opacityToDraw);
     }
 
     // A layer shared by every control whose still part is one and the same picture wherever it sits (a
@@ -86,6 +97,18 @@ public:
     // While draw() is making the picture: its image and the transform from the painter's coordinates to
     // the image's pixels, for a painter that writes pixels itself; null at any other time.
     juce::Image* imageBeingMade (juce::AffineTransform& toPixels) noexcept;
+
+    // The picture being made while its painting function runs: the image, the transform from the painting's
+    // coordinates to its pixels and the context the function was given, for painting that writes pixels
+    // itself. Null while nothing is made (drawing directly, or copying a kept picture).
+    struct Canvas
+    {
+        juce::Image image;
+        juce::AffineTransform transform;
+        const juce::Graphics* context = nullptr;
+    };
+
+    static const Canvas* canvasBeingMade() noexcept;
 
     // Drops the image, for a component that is hidden for a while; the next draw makes it again.
     void release() noexcept;
@@ -137,10 +160,12 @@ private:
     bool isCurrent() const noexcept;
     std::unique_ptr<juce::Graphics> beginRemake();
     void finishRemake() noexcept;
-    void copyTo (juce::Graphics& g) const;
+    void copyTo (juce::Graphics& g, float opacityToDraw) const;
 
     Opacity opacity;
     juce::Image image;
+    Canvas canvas;
+    const Canvas* outerCanvas = nullptr;
     Placement made, wanted;
     juce::AffineTransform deviceTransform;
     int remakes = 0;

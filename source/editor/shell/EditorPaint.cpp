@@ -1,22 +1,26 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/pages/WindowStillPart.h"
+#include "editor/pages/generic/XPagePainter.h"
 #include "editor/shell/EditorBackdrop.h"
 
 #include <cmath>
 
 // Everything behind the children: background and header on every page; the main page's backdrop, preset
-// bar panel and output dial on page 0; the generic pages' frames on pages 1-4. Pages 5-11 paint themselves.
-// What stands still is kept as one picture of the window (see StillLayer); only the dial's pointer, the
-// meter's bar and the dB text, and the generic pages' frames, are drawn on each paint.
+// bar panel and output dial on page 0; the generic pages' frames on pages 1-4; the still part of a page
+// that hands one over (WindowStillPart). Other pages paint themselves.
+// What stands still is kept as one picture of the window (see StillLayer), the generic pages' background
+// and panels included; only the dial's pointer, the meter's bar and the dB text, and the generic pages'
+// live visuals, are drawn on each paint.
 
 namespace
 {
-// The still picture is the same on every page of a kind.
-int backdropKind (HalvaneStrellAudioProcessorEditor::HalvanePage page) noexcept
-{
-    return page == HalvaneStrellAudioProcessorEditor::pageMain ? 1 : 0;
-}
+using Editor = HalvaneStrellAudioProcessorEditor;
+
+bool isGenericPage (Editor::HalvanePage page) noexcept { return page >= Editor::pageEngine && page <= Editor::pageDrift; }
+
+// The still picture is the same on every page of a kind: Main, each generic page, the rest.
+int backdropKind (Editor::HalvanePage page) noexcept { return page == Editor::pageMain || isGenericPage (page) ? 1 + (int) page : 0; }
 
 // The shown page whose still part the window keeps in its picture, if it has one.
 std::pair<juce::Component*, halvane::editor::WindowStillPart*> shownStillPart (const juce::Component& editor)
@@ -64,6 +68,12 @@ void HalvaneStrellAudioProcessorEditor::paintStillWindow (juce::Graphics& g)
         backdrop::paintPresetBarPanel (g, (float) subtitleLabel.getBottom() + 11.0f);
         backdrop::paintOutputDialStill (g, outputSlider.getBounds());
     }
+    else if (isGenericPage (currentPage))
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (getMainGuiTransform());
+        halvane::editor::xpage::paintStillFrame (g, (int) currentPage);
+    }
 
     // Nothing lies between the window's own painting and a page, so the page's still part can be
     // painted here, under the page.
@@ -91,7 +101,7 @@ void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
         meterLevelShown = audioProcessor.getGuiOutputActivity();
         backdrop::paintOutputDialMoving (g, outputSlider.getBounds(), outputSlider.getValue(), meterLevelShown);
     }
-    else if (currentPage >= pageEngine && currentPage <= pageDrift)
+    else if (isGenericPage (currentPage))
     {
         paintXPagePlaceholder (g, { 24.0f, 24.0f, 1132.0f, 672.0f });
     }
