@@ -8,6 +8,8 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPagePrimitives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPagePainter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPagePictures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageRaster.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/EngineVisuals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/DriftVisuals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/DriftCloudVisuals.cpp
@@ -32,8 +34,10 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/ButtonLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/ComboLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/SharedLookAndFeels.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/StillLayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/ValueStyles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/ControlPaint.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/StrokeStamps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/DragGestureGuard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/PageKnob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/MacroOrb.cpp

@@ -4,6 +4,7 @@
 #include "editor/controls/MacroOrb.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
+#include "editor/look/StillLayer.h"
 #include "editor/pages/EnvelopeGraph.h"
 #include "editor/pages/EnvelopePage.h"
 #include "editor/pages/FilterPage.h"
@@ -12,6 +13,7 @@
 #include "editor/pages/MatrixPage.h"
 #include "editor/pages/MotionEnvelopePage.h"
 #include "editor/pages/PresetsPage.h"
+#include "editor/pages/generic/XPagePictures.h"
 #include "editor/shell/AboutOverlay.h"
 #include "editor/shell/MatrixRouteControls.h"
 #include "editor/shell/UserDialogs.h"
@@ -181,7 +183,7 @@ public:
 
     juce::Label titleLabel;
     juce::Label subtitleLabel;
-    juce::Slider outputSlider;
+    halvane::editor::SilentSlider outputSlider;
     juce::TextButton aboutButton;
     juce::TextButton previousPresetButton;
     juce::TextButton nextPresetButton;
@@ -227,6 +229,12 @@ public:
     // The output level the meter last showed; the timer repaints the meter when it moves.
     float meterLevelShown = 0.0f;
 
+    // The window's still picture behind the children: background, header and the page's backdrop.
+    halvane::editor::StillLayer windowPicture { halvane::editor::StillLayer::Opacity::opaque };
+
+    // The generic pages' kept pictures, and what their live visuals last showed.
+    halvane::editor::xpage::PagePictures xPagePictures;
+
     // The preset index of each item of presetBox (item id k is entry k - 1), so that presets sharing a
     // name are listed, selected and loaded as themselves.
     std::vector<int> presetBoxIndices;
@@ -256,6 +264,8 @@ private:
 
     void applyTransforms();
     void repaintMeterIfMoved();
+    std::uint64_t stillWindowKey() const;
+    void paintStillWindow (juce::Graphics& g);
 
     juce::String getShownCategory() const;
     void syncPresetsPage();

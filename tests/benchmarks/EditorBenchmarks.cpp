@@ -6,6 +6,8 @@
 #include "editor/controls/MacroOrb.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
+#include "editor/controls/StrokeStamps.h"
+#include "editor/look/StillLayer.h"
 #include "support/MessagePumpStep.h"
 #include "editor/visuals/VisionPainter.h"
 
@@ -20,14 +22,22 @@ namespace
 {
 const juce::Colour backdrop (12, 15, 22);
 
+// Arg 0: the scale; arg 1: 1 to keep no picture between paints (a first paint), 0 to keep them.
 void paintRepeatedly (benchmark::State& state, juce::Component& component)
 {
     const auto scale = (float) state.range (0);
+    const auto nothingKept = state.range (1) != 0;
     juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) component.getWidth() * scale),
                        juce::roundToInt ((float) component.getHeight() * scale), true);
 
     for (auto _ : state)
     {
+        if (nothingKept)
+        {
+            halvane::editor::StillLayer::forgetAll();
+            halvane::editor::stamps::forgetMasks();
+        }
+
         juce::Graphics g (image);
         g.fillAll (backdrop);
         g.addTransform (juce::AffineTransform::scale (scale));
@@ -35,9 +45,9 @@ void paintRepeatedly (benchmark::State& state, juce::Component& component)
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel (
-        (juce::String (component.getWidth()) + "x" + juce::String (component.getHeight()) + " at " + juce::String ((int) scale) + "x")
-            .toStdString());
+    state.SetLabel ((juce::String (component.getWidth()) + "x" + juce::String (component.getHeight()) + " at " + juce::String ((int) scale)
+                     + "x" + (nothingKept ? ", nothing kept" : ""))
+                        .toStdString());
 }
 
 void pageKnob (benchmark::State& state)
@@ -99,10 +109,10 @@ void visionCore (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (pageKnob)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (pageKnobWithDots)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (macroOrb)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (smallMacroKnob)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (pageKnob)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (pageKnobWithDots)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (macroOrb)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (smallMacroKnob)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (visionCore)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
 //==============================================================================

@@ -1,8 +1,9 @@
 // Paint time of the Env, Motion Env and Filter pages with a chord sounding, at 1x and 2x scale, into a
 // software image as the Linux and Windows (GDI) builds render; and the cost of one timer tick: the tick's
-// own work plus painting the most it can ask to repaint (every graph moving). The share of one core a
-// shown page costs is at most the tick cost times its rate (24 Hz for Env and Motion Env, 30 Hz for
-// Filter); still graphs are not repainted.
+// own work plus painting the most it can ask to repaint (every graph and display whole), and, in the
+// *TickAsAsked rows, plus painting what it did ask for while the chord plays on (three blocks rendered
+// between ticks, untimed). The share of one core a shown page costs is about the tick cost times its
+// rate (24 Hz for Env and Motion Env, 30 Hz for Filter).
 
 #include "editor/pages/EnvelopePage.h"
 #include "editor/pages/FilterPage.h"
@@ -147,12 +148,75 @@ void timerTick (benchmark::State& state)
     setLabel (state, "tick and its repaint");
 }
 
+// Installed on the page only to hear what its timer and children ask to repaint.
+class RepaintRecorder final : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        all = true;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& r) override
+    {
+        area.add (r);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> area;
+    bool all = false;
+};
+
+template <typename Page>
+void tickAsAsked (benchmark::State& state)
+{
+    PageFixture<Page> f;
+    const auto scale = (float) state.range (0);
+    auto image = makeImage (scale);
+    paintInto (image, f.page, scale, nullptr);
+
+    auto* recorder = new RepaintRecorder();
+    f.page.setCachedComponentImage (recorder);
+    double repaintedPixels = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        f.sound.render (3);
+        recorder->area.clear();
+        recorder->all = false;
+        state.ResumeTiming();
+
+        f.page.refreshFromProcessor();
+
+        if (recorder->all)
+            recorder->area = f.page.getLocalBounds();
+
+        if (! recorder->area.isEmpty())
+            paintInto (image, f.page, scale, &recorder->area);
+
+        for (const auto& r : recorder->area)
+            repaintedPixels += (double) r.getWidth() * r.getHeight();
+
+        benchmark::ClobberMemory();
+    }
+
+    f.page.setCachedComponentImage (nullptr);
+    state.counters["repainted_px_per_tick"] = repaintedPixels / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    setLabel (state, "tick and what it asked to repaint");
+}
+
 void envPagePaint (benchmark::State& s) { fullPaint<halvane::editor::EnvelopePage> (s); }
 void motionEnvPagePaint (benchmark::State& s) { fullPaint<halvane::editor::MotionEnvelopePage> (s); }
 void filterPagePaint (benchmark::State& s) { fullPaint<halvane::editor::FilterPage> (s); }
 void envPageTick (benchmark::State& s) { timerTick<halvane::editor::EnvelopePage> (s); }
 void motionEnvPageTick (benchmark::State& s) { timerTick<halvane::editor::MotionEnvelopePage> (s); }
 void filterPageTick (benchmark::State& s) { timerTick<halvane::editor::FilterPage> (s); }
+void envPageTickAsAsked (benchmark::State& s) { tickAsAsked<halvane::editor::EnvelopePage> (s); }
+void motionEnvPageTickAsAsked (benchmark::State& s) { tickAsAsked<halvane::editor::MotionEnvelopePage> (s); }
+void filterPageTickAsAsked (benchmark::State& s) { tickAsAsked<halvane::editor::FilterPage> (s); }
 } // namespace
 
 BENCHMARK (envPagePaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
@@ -161,3 +225,6 @@ BENCHMARK (filterPagePaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (envPageTick)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (motionEnvPageTick)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (filterPageTick)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (envPageTickAsAsked)->Arg (1)->Arg (2)->Iterations (300)->Unit (benchmark::kMillisecond);
+BENCHMARK (motionEnvPageTickAsAsked)->Arg (1)->Arg (2)->Iterations (300)->Unit (benchmark::kMillisecond);
+BENCHMARK (filterPageTickAsAsked)->Arg (1)->Arg (2)->Iterations (300)->Unit (benchmark::kMillisecond);

@@ -114,7 +114,7 @@ void motionPage (benchmark::State& state)
                [] (HalvaneStrellAudioProcessorEditor& e) -> juce::Component& { return e.lfoPage; });
 }
 
-// What one tick of the Motion page repaints: its five displays, the page drawn under their clip.
+// The most one tick of the Motion page repaints: its five displays, the page drawn under their clip.
 void motionPageTick (benchmark::State& state)
 {
     Session s;
@@ -123,7 +123,10 @@ void motionPageTick (benchmark::State& state)
     s.renderBlock();
 
     const auto scale = (float) state.range (0);
-    const auto areas = page.getTickRepaintAreas();
+    juce::RectangleList<int> areas;
+    for (const auto& area : page.getDisplayAreas())
+        areas.add (area);
+
     juce::Image image (juce::Image::ARGB, juce::roundToInt (1180.0f * scale), juce::roundToInt (720.0f * scale), true);
 
     for (auto _ : state)

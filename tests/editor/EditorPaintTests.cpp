@@ -1,5 +1,8 @@
+#include "editor/pages/WindowStillPart.h"
 #include "editor/shell/EditorBackdrop.h"
 #include "editor/support/EditorFixture.h"
+
+#include <map>
 
 using namespace halvane::test::editor;
 using Editor = HalvaneStrellAudioProcessorEditor;
@@ -112,6 +115,44 @@ TEST (EditorPaint, MainPageBackdropRegions)
     EXPECT_GT (bar.getRed(), 80);
 }
 
+TEST (EditorPaint, BackgroundWrittenAsPixelsMatchesTheGradientFill)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> window;
+        float scale;
+        bool written;
+    };
+
+    // The window's sizes at its limits and in between, at the scales of displays and of the 2x window.
+    const Case cases[] = {
+        { "design size", { 0, 0, 1180, 772 }, 1.0f, true }, { "smallest", { 0, 0, 885, 579 }, 1.0f, true },
+        { "largest", { 0, 0, 2360, 1544 }, 1.0f, true },    { "design size on a 2x display", { 0, 0, 1180, 772 }, 2.0f, true },
+        { "1.5x display", { 0, 0, 900, 600 }, 1.5f, true }, { "1.25x display, edges between pixels", { 0, 0, 901, 601 }, 1.25f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto toPixels = juce::AffineTransform::scale (c.scale);
+        const auto pixels = c.window.toFloat().transformedBy (toPixels).getSmallestIntegerContainer();
+
+        juce::Image painted (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), true);
+        {
+            juce::Graphics g (painted);
+            g.addTransform (toPixels);
+            backdrop::paintBackground (g, c.window);
+        }
+
+        juce::Image written (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), true);
+        ASSERT_EQ (backdrop::writeBackgroundPixels (written, toPixels, c.window), c.written);
+
+        if (c.written)
+            EXPECT_TRUE (imagesIdentical (painted, written));
+    }
+}
+
 TEST (EditorPaint, DialMeterAndTextsNeedTheOutputSlidersSize)
 {
     OpenEditor open;
@@ -131,19 +172,40 @@ TEST (EditorPaint, OtherPagesGetTheBackgroundAndHeaderOnly)
     OpenEditor open;
     auto& e = open.editor();
 
-    const auto expected = renderWith (1180, 772, black, 1.0f,
-                                      [&e] (juce::Graphics& g)
-                                      {
-                                          backdrop::paintBackground (g, e.getLocalBounds());
-                                          const juce::Graphics::ScopedSaveState state (g);
-                                          g.addTransform (e.getGuiTransform());
-                                          backdrop::paintHeader (g);
-                                      });
+    const auto backgroundAndHeader = [&e] (juce::Graphics& g)
+    {
+        backdrop::paintBackground (g, e.getLocalBounds());
+        const juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (e.getGuiTransform());
+        backdrop::paintHeader (g);
+    };
+
+    const auto expected = renderWith (1180, 772, black, 1.0f, backgroundAndHeader);
+
+    // A page that hands its still part to the window has it painted by the window, under the page.
+    const auto withStillPartOf = [&] (juce::Component& page)
+    {
+        return renderWith (1180, 772, black, 1.0f,
+                           [&] (juce::Graphics& g)
+                           {
+                               backgroundAndHeader (g);
+                               g.addTransform (
+                                   juce::AffineTransform::translation (page.getPosition().toFloat()).followedBy (page.getTransform()));
+                               g.reduceClipRegion (page.getLocalBounds());
+                               dynamic_cast<halvane::editor::WindowStillPart&> (page).paintWindowStill (g);
+                           });
+    };
+
+    const std::map<int, juce::Component*> pagesWithStillParts { { Editor::pageEnv, &e.envelopePage },
+                                                                { Editor::pageFilter, &e.filterPage },
+                                                                { Editor::pageMotionEnv, &e.motionEnvelopePage } };
 
     for (int page = Editor::pageEnv; page < Editor::numPages; ++page)
     {
         e.switchToPage ((Editor::HalvanePage) page);
-        EXPECT_TRUE (imagesIdentical (paintOnly (e), expected)) << Editor::getPageName ((Editor::HalvanePage) page);
+        const auto withPart = pagesWithStillParts.find (page);
+        const auto want = withPart != pagesWithStillParts.end() ? withStillPartOf (*withPart->second) : expected;
+        EXPECT_TRUE (imagesIdentical (paintOnly (e), want)) << Editor::getPageName ((Editor::HalvanePage) page);
     }
 
     // The generic pages draw their frame over the main area; the header stays.

@@ -96,8 +96,10 @@ TEST (EditorTimer, RingsAndRepaintsByPage)
         EXPECT_FLOAT_EQ (e.toneKnob.getModulationAmount(), toneRing);
     }
 
-    // Pages 1-4: the whole window on every tick, for the frames' live visuals.
+    // Pages 1-4: the live visuals that move, on every tick while the sound plays (which areas, in
+    // XPagePictures.ATickRepaintsOnlyThePicturesThatChange).
     e.switchToPage (Editor::pageLayers);
+    open.live.playChord();
     {
         RepaintCounter repaints (e);
         fireTimer (e, 3);

@@ -8,6 +8,8 @@
 #include "editor/pages/MotionEnvelopePage.h"
 #include "editor/support/EditorHarness.h"
 
+#include <algorithm>
+
 using namespace halvane::test::editor;
 using halvane::editor::EnvelopePage;
 using halvane::editor::MotionEnvelopePage;
@@ -139,14 +141,18 @@ TEST (EnvPage, TimerIdlesWhileHiddenAndFeedsTheGraphsWhenShown)
                                                          page.getGraph (2).getBounds(), page.getGraph (3).getBounds() };
         EXPECT_EQ (pageRepaints.repaintedAreas(), graphs);
 
-        // While the chord sounds on, the amp graph's markers move; the still graphs are left alone.
+        // While the chord sounds on, the amp graph's markers move: only around them is repainted, the
+        // still graphs are left alone.
         pageRepaints.reset();
         live.renderBlocks (4);
         fireTimer (page);
-        EXPECT_EQ (graphRepaints.count(), 2);
+        EXPECT_GT (graphRepaints.count(), 1);
 
         for (const auto& area : pageRepaints.repaintedAreas())
-            EXPECT_TRUE (std::find (graphs.begin(), graphs.end(), area) != graphs.end()) << area.toString();
+        {
+            EXPECT_TRUE (std::any_of (graphs.begin(), graphs.end(), [&area] (auto g) { return g.contains (area); })) << area.toString();
+            EXPECT_LE (area.getWidth() * area.getHeight(), 30 * 30) << area.toString();
+        }
     }
 
     // Hidden again: the next ticks change nothing.
@@ -399,12 +405,17 @@ TEST (MotionEnvPage, TimerIdlesWhileHiddenAndShowsTheCarryingVoice)
     EXPECT_EQ (page.getGraph (1).getLiveMarkers().count, 0); // switched off: no voice carries it
     EXPECT_NEAR (page.getGraph (1).getAlpha(), MotionEnvelopePage::dimmedAlpha, 1.0f / 255.0f);
 
-    // Once the dimming has settled, a tick repaints only the graph whose marker moves.
+    // Once the dimming has settled, a tick repaints only around the marker that moves.
     RepaintCounter repaints (page);
     live.renderBlocks (4);
     fireTimer (page);
-    const std::vector<juce::Rectangle<int>> carrying { page.getGraph (0).getBounds() };
-    EXPECT_EQ (repaints.repaintedAreas(), carrying);
+    ASSERT_GT (repaints.count(), 0);
+
+    for (const auto& area : repaints.repaintedAreas())
+    {
+        EXPECT_TRUE (page.getGraph (0).getBounds().contains (area)) << area.toString();
+        EXPECT_LE (area.getWidth() * area.getHeight(), 30 * 30) << area.toString();
+    }
 }
 
 TEST (MotionEnvPage, ALongerTitleLeavesLessRoomForTheSubtitle)

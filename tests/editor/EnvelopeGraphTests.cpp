@@ -557,25 +557,35 @@ TEST (EnvelopeGraph, RepaintsOnlyWhenWhatItDrawsChanges)
     auto moved = sounding;
     moved.voices[0].level[0] = 0.58f;
 
+    // A change of what the envelope looks like repaints the graph whole; markers that come, go or move
+    // repaint only the squares around where they were and are.
+    enum class Repaint
+    {
+        nothing,
+        whole,
+        markers
+    };
+
     struct Step
     {
         const char* what;
         std::function<void()> change;
-        bool repaints;
+        Repaint repaint;
+        int areas;
     };
 
     const Step steps[] = {
-        { "first tick", [] {}, true },
-        { "nothing changed", [] {}, false },
-        { "host writes the decay", [&] { fixture.live.setParameter ("decay", 0.7f); }, true },
-        { "host writes the same decay", [&] { fixture.live.setParameter ("decay", 0.7f); }, false },
-        { "host writes the curve", [&] { fixture.live.setParameter ("envAmpCurve", 0.2f); }, true },
-        { "a voice appears", [&] { graph.setLiveTelemetry (sounding); }, true },
-        { "the same frame again", [&] { graph.setLiveTelemetry (sounding); }, false },
-        { "its level moves", [&] { graph.setLiveTelemetry (moved); }, true },
-        { "a motion frame", [&] { graph.setLiveTelemetry (MotionTelemetryFrame {}); }, false },
-        { "silence", [&] { graph.setLiveTelemetry (VoiceTelemetryFrame {}); }, true },
-        { "silence again", [&] { graph.setLiveTelemetry (VoiceTelemetryFrame {}); }, false },
+        { "first tick", [] {}, Repaint::whole, 1 },
+        { "nothing changed", [] {}, Repaint::nothing, 0 },
+        { "host writes the decay", [&] { fixture.live.setParameter ("decay", 0.7f); }, Repaint::whole, 1 },
+        { "host writes the same decay", [&] { fixture.live.setParameter ("decay", 0.7f); }, Repaint::nothing, 0 },
+        { "host writes the curve", [&] { fixture.live.setParameter ("envAmpCurve", 0.2f); }, Repaint::whole, 1 },
+        { "a voice appears", [&] { graph.setLiveTelemetry (sounding); }, Repaint::markers, 1 },
+        { "the same frame again", [&] { graph.setLiveTelemetry (sounding); }, Repaint::nothing, 0 },
+        { "its level moves", [&] { graph.setLiveTelemetry (moved); }, Repaint::markers, 2 },
+        { "a motion frame", [&] { graph.setLiveTelemetry (MotionTelemetryFrame {}); }, Repaint::nothing, 0 },
+        { "silence", [&] { graph.setLiveTelemetry (VoiceTelemetryFrame {}); }, Repaint::markers, 1 },
+        { "silence again", [&] { graph.setLiveTelemetry (VoiceTelemetryFrame {}); }, Repaint::nothing, 0 },
     };
 
     for (const auto& step : steps)
@@ -583,6 +593,32 @@ TEST (EnvelopeGraph, RepaintsOnlyWhenWhatItDrawsChanges)
         step.change();
         repaints.reset();
         graph.repaintIfChanged();
-        EXPECT_EQ (repaints.count(), step.repaints ? 1 : 0) << step.what;
+        EXPECT_EQ (repaints.count(), step.areas) << step.what;
+
+        for (const auto& area : repaints.repaintedAreas())
+        {
+            if (step.repaint == Repaint::whole)
+                EXPECT_EQ (area, graph.getLocalBounds()) << step.what;
+            else
+                EXPECT_TRUE (area.getWidth() <= 30 && area.getHeight() <= 30 && graph.getLocalBounds().contains (area))
+                    << step.what << ": " << area.toString();
+        }
+    }
+
+    // The squares cover the marker where it was and where it is.
+    graph.setLiveTelemetry (sounding);
+    graph.repaintIfChanged();
+    repaints.reset();
+    graph.setLiveTelemetry (moved);
+    graph.repaintIfChanged();
+    const auto geometry = graph.createGeometry();
+
+    for (const auto* frame : { &sounding, &moved })
+    {
+        const auto y = geometry.bottomY + (geometry.topY - geometry.bottomY) * frame->voices[0].level[0];
+        const auto x = geometry.decayX + 0.5f * (geometry.sustainEndX - geometry.decayX);
+        EXPECT_TRUE (repaints.repaintedArea().containsRectangle (
+            juce::Rectangle<float> (x - 10.0f, y - 10.0f, 20.0f, 20.0f).getSmallestIntegerContainer()))
+            << x << ", " << y;
     }
 }

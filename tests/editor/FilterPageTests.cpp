@@ -277,10 +277,11 @@ TEST (FilterPage, TimerRepaintsOnlyTheDisplaysAndIdlesWhileHidden)
     EXPECT_EQ (repaints.repaintedAreas(), expected);
     EXPECT_EQ (page.getEnvelopeGraph().getLiveMarkers().count, 3);
 
-    // Nothing rendered since: the envelope graph is still and keeps its picture; the displays animate.
+    // Nothing rendered since: the envelope graph and the response displays would draw the same pixels
+    // and keep them; only the character display moves on with the motion phase.
     repaints.reset();
     fireTimer (page);
-    EXPECT_EQ (repaints.repaintedAreas(), std::vector<juce::Rectangle<int>> (expected.begin() + 1, expected.end()));
+    EXPECT_EQ (repaints.repaintedAreas(), std::vector<juce::Rectangle<int>> { grown (page.getCharacterDisplayArea()) });
 
     // A choice repaints the whole page; the switches only their modules (the envelope's also both displays).
     page.stopTimer();
@@ -505,4 +506,48 @@ TEST (FilterPage, TheDisplayShowsANewModelWhileHeldNotesKeepTheOld)
     live.renderBlocks (2);
 
     EXPECT_EQ (page.getFilterResponseModel (0).getCaption(), "RIPPLE  /  LP  /  24 dB");
+}
+
+TEST (FilterPage, ItsPaintGivesThePixelsOfItsPartsDrawnInTurn)
+{
+    // The page draws its backdrop, panels, display frames and captions as one kept picture, then the
+    // displays' moving parts over it. Drawn directly, that must give the pixels of the parts drawn one
+    // after another: backdrop, panels, both response displays, the character display, the captions.
+    LiveProcessor live;
+    live.setParameter ("filter1Enabled", 1.0f);
+    live.setParameter ("filter2Enabled", 0.0f);
+    live.setParameter ("filterMotion", 1.0f);
+    live.setParameter ("filterAirDamping", 0.7f);
+    live.playChord ({ 48, 55, 60 }, 20);
+
+    FilterPage page (live.get());
+    page.setBounds (pageBounds);
+    page.stopTimer();
+    page.refreshFromProcessor();
+
+    const auto inTurn = [&page] (juce::Graphics& g)
+    {
+        g.fillAll (juce::Colours::black.withAlpha (0.08f));
+        page.drawModule (g, page.getFilterOneArea(), "FILTER ONE", "Primary contour and articulation", { 218, 224, 238 });
+        page.drawModule (g, page.getFilterTwoArea(), "FILTER TWO", "Secondary colour and routing balance", { 162, 184, 220 });
+        page.drawModule (g, page.getFilterEnvelopeArea(), "FILTER ENVELOPE", "Independent per-voice spectral ADSR", { 150, 72, 98 });
+        page.drawModule (g, page.getCharacterArea(), "SPECTRAL CHARACTER", "Formant, damping, focus and stereo motion", { 178, 190, 220 });
+        page.drawFilterResponse (g, page.getFilterOneResponseArea(), 0);
+        page.drawFilterResponse (g, page.getFilterTwoResponseArea(), 1);
+        page.drawCharacterDisplay (g, page.getCharacterDisplayArea());
+
+        const char* captions[] = { "MODEL", "MODE", "SLOPE", "MODEL", "MODE", "SLOPE", "ROUTING" };
+
+        for (int i = 0; i < FilterPage::numComboBoxes; ++i)
+            page.drawComboLabel (g, page.getComboBox (i), captions[i]);
+    };
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        const halvane::editor::StillLayer::ScopedBypass direct;
+        const juce::Colour backdrop (8, 13, 24);
+        const auto painted = renderWith (1180, 720, backdrop, scale, [&page] (juce::Graphics& g) { page.paint (g); });
+        const auto parts = renderWith (1180, 720, backdrop, scale, inTurn);
+        EXPECT_TRUE (imagesIdentical (painted, parts)) << scale << "x";
+    }
 }

@@ -1,7 +1,10 @@
 #include "editor/pages/LfoDisplays.h"
 #include "editor/support/EditorFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace halvane::test::editor;
 using Editor = HalvaneStrellAudioProcessorEditor;
@@ -403,22 +406,25 @@ TEST (MotionPage, TimerFeedsHistoriesRingsAndAlphasOnlyWhileShown)
     e.switchToPage (Editor::pageMotion);
     ASSERT_TRUE (page.isShowing());
 
-    // Shown: each tick repaints the five displays, which cover a small part of the page (with the engine
-    // standing still no ring or alpha moves, which would repaint its knob).
+    // Shown: a tick repaints within the five displays only, which cover a small part of the page (with the
+    // engine standing still no ring or alpha moves, which would repaint its knob).
     fireTimer (page);
     {
         RepaintCounter repaints (page);
+        open.live.renderBlocks (2);
         fireTimer (page);
-        EXPECT_EQ (repaints.count(), 5);
 
-        const auto areas = page.getTickRepaintAreas();
+        const auto displays = page.getDisplayAreas();
         const auto& l = page.getLayout();
-        EXPECT_TRUE (areas.containsRectangle (l.waveArea[2]));
-        EXPECT_TRUE (areas.containsRectangle (l.randomDisplay[1]));
+        EXPECT_TRUE (displays[2].contains (l.waveArea[2]));
+        EXPECT_TRUE (displays[4].contains (l.randomDisplay[1]));
         auto covered = 0;
-        for (const auto& r : areas)
+        for (const auto& r : displays)
             covered += r.getWidth() * r.getHeight();
         EXPECT_LT (covered, 1180 * 720 / 5);
+
+        for (const auto& r : repaints.repaintedAreas())
+            EXPECT_TRUE (std::any_of (displays.begin(), displays.end(), [r] (auto d) { return d.contains (r); })) << r.toString();
     }
 
     for (int tick = 0; tick < 8; ++tick)
@@ -462,6 +468,92 @@ TEST (MotionPage, TimerFeedsHistoriesRingsAndAlphasOnlyWhileShown)
     open.live.renderBlocks (1);
     fireTimer (page, 96);
     EXPECT_EQ (page.getHistory (0), lfodisplay::History {});
+}
+
+// What one tick repaints, by what moved: nothing while the engine stands still, a marker's old and new
+// places while only an LFO runs, a whole display when its curve or trace changes.
+TEST (MotionPage, ATickRepaintsOnlyWhatMoved)
+{
+    HALVANE_REQUIRE_DISPLAY();
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, float>> settings;
+        std::function<void (halvane::editor::LfoPage&)> between; // done between the two ticks
+        int wholeDisplays;                                       // displays repainted whole
+        int markerAreas;                                         // marker-sized areas repainted
+    };
+
+    const std::vector<std::pair<const char*, float>> allOff {
+        { "lfo1Enabled", 0.0f }, { "lfo2Enabled", 0.0f }, { "lfo3Enabled", 0.0f }, { "rnd1Enabled", 0.0f }, { "rnd2Enabled", 0.0f }
+    };
+    auto lfo1Running = allOff;
+    lfo1Running.insert (lfo1Running.end(), { { "lfo1Enabled", 1.0f }, { "lfo1Depth", 1.0f }, { "lfo1Rate", 0.8f } });
+    auto random1Running = allOff;
+    random1Running.insert (random1Running.end(), { { "rnd1Enabled", 1.0f }, { "rnd1Depth", 1.0f }, { "rnd1Rate", 0.95f } });
+
+    const Case cases[] = {
+        { "every source off, nothing moves", allOff, nullptr, 0, 0 },
+        { "LFO 1 running: its marker's old and new places", lfo1Running, nullptr, 0, 2 },
+        { "the phase knob turned: LFO 1's display", lfo1Running,
+          [] (halvane::editor::LfoPage& page) { page.getKnob (2).getSlider().setValue (0.3, juce::sendNotificationSync); }, 1, 0 },
+        { "Random 1 running: its trace", random1Running, nullptr, 1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OpenEditor open;
+        auto& e = open.editor();
+        auto& page = e.lfoPage;
+        ScopedDesktopWindow window (e, { 0, 0, 1180, 772 });
+
+        for (const auto& [id, value] : c.settings)
+            open.live.setParameter (id, value);
+
+        e.switchToPage (Editor::pageMotion);
+
+        // Long enough for switched-off sources to decay and their traces to flatten.
+        for (int tick = 0; tick < 160; ++tick)
+        {
+            open.live.renderBlocks (1);
+            fireTimer (page);
+        }
+
+        RepaintCounter repaints (page);
+        open.live.renderBlocks (2);
+
+        if (c.between != nullptr)
+            c.between (page);
+
+        repaints.reset();
+        fireTimer (page);
+
+        const auto displays = page.getDisplayAreas();
+        auto whole = 0, small = 0;
+
+        for (const auto& r : repaints.repaintedAreas())
+        {
+            const auto inDisplay = std::any_of (displays.begin(), displays.end(), [r] (auto d) { return d.contains (r); });
+            const auto onDisplay = std::any_of (displays.begin(), displays.end(), [r] (auto d) { return d.intersects (r); });
+
+            if (! onDisplay)
+                continue; // a knob whose ring or alpha moved
+
+            EXPECT_TRUE (inDisplay) << r.toString();
+
+            if (std::find (displays.begin(), displays.end(), r) != displays.end())
+                ++whole;
+            else if (r.getWidth() * r.getHeight() <= 20 * 20)
+                ++small;
+            else
+                ADD_FAILURE() << "more than a marker, less than a display: " << r.toString();
+        }
+
+        EXPECT_EQ (whole, c.wholeDisplays);
+        EXPECT_EQ (small, c.markerAreas);
+    }
 }
 
 TEST (MotionPage, ShapeChangeRepaintsAtOnce)

@@ -211,6 +211,16 @@ TEST (PresetReadouts, TimerRefreshesOnlyTheReadoutsWhileShown)
     EXPECT_TRUE (page.getSummary().rows[0].value.contains ("Tone 81%"));
     EXPECT_EQ (pageRepaints.count(), 2) << "the two read-out panels";
     EXPECT_EQ (listRepaints.count(), 0);
+
+    // Nothing changed, nothing repainted; a change that only the live summary shows repaints it alone.
+    pageRepaints.reset();
+    fireTimer (page);
+    EXPECT_EQ (pageRepaints.count(), 0);
+
+    open.live.setParameter ("chorusAmount", 0.37f);
+    fireTimer (page);
+    ASSERT_EQ (pageRepaints.count(), 1);
+    EXPECT_TRUE (page.getSummaryBounds().expanded (4).contains (pageRepaints.repaintedAreas()[0]));
 }
 
 TEST (PresetReadouts, PictureOfThePageWithAChordPlaying)

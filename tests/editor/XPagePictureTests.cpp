@@ -254,35 +254,112 @@ TEST (XPagePictures, ThePainterIgnoresTheAreaItIsGiven)
     EXPECT_TRUE (imagesIdentical (withArea ({ 24.0f, 24.0f, 1132.0f, 672.0f }), withArea ({ 0.0f, 0.0f, 10.0f, 10.0f })));
 }
 
-// A tick repaints the pictures that can move and nothing else (the knobs repaint themselves when their
-// rings move); the Aura page has no picture, so its ticks repaint nothing.
-TEST (XPagePictures, ATickRepaintsOnlyThePictures)
+// A tick repaints the live areas whose pictures would change and nothing else (the knobs repaint
+// themselves when their rings move): in silence nothing, with a chord every picture that follows the
+// sound, after a value only the pictures that read it. The Aura page has no picture.
+TEST (XPagePictures, ATickRepaintsOnlyThePicturesThatChange)
 {
-    OpenEditor open;
-    auto& e = open.editor();
-    e.setVisible (true);
+    using Change = std::function<void (OpenEditor&)>;
+    const auto chord = [] (OpenEditor& open) { open.live.playChord(); };
+    const auto value = [] (const char* id, float v) { return [id, v] (OpenEditor& open) { open.live.setParameter (id, v); }; };
+    const auto nothing = [] (OpenEditor&) {};
 
-    for (const auto page : genericPages)
+    struct Case
     {
-        e.switchToPage (page);
-        tick (open);
+        const char* what;
+        Editor::HalvanePage page;
+        Change change;
+        std::vector<size_t> repainted; // indices into xpage::liveAreas
+    };
 
-        juce::RectangleList<int> expected;
+    const Case cases[] = {
+        { "silence", Editor::pageEngine, nothing, {} },
+        { "silence", Editor::pageLayers, nothing, {} },
+        { "silence", Editor::pageAura, nothing, {} },
+        { "silence", Editor::pageDrift, nothing, {} },
+        { "chord, PWM off", Editor::pageEngine, chord, {} },
+        { "chord", Editor::pageLayers, chord, { 0, 1, 2, 3, 4 } },
+        { "chord", Editor::pageAura, chord, {} },
+        { "chord", Editor::pageDrift, chord, { 0, 1, 2, 3 } },
+        { "osc1Wave", Editor::pageEngine, value ("osc1Wave", 0.75f), { 0 } },
+        { "osc2Level", Editor::pageEngine, value ("osc2Level", 0.3f), { 1 } },
+        { "osc2PwmEnabled", Editor::pageEngine, value ("osc2PwmEnabled", 1.0f), { 3 } },
+        { "tone, a macro the previews read", Editor::pageEngine, value ("tone", 0.9f), { 0, 1 } },
+        { "windColor", Editor::pageLayers, value ("windColor", 0.9f), { 1 } },
+        { "subAmount", Editor::pageLayers, value ("subAmount", 0.7f), { 2 } },
+        { "air, a macro two layers read", Editor::pageLayers, value ("air", 0.9f), { 3, 4 } },
+        { "internalMotion2", Editor::pageDrift, value ("internalMotion2", 0.8f), { 0 } },
+        { "osc2Drift", Editor::pageDrift, value ("osc2Drift", 0.9f), { 1 } },
+        { "unisonVoices", Editor::pageDrift, value ("unisonVoices", 0.9f), { 2 } },
+        { "filter1Enabled", Editor::pageDrift, value ("filter1Enabled", 0.0f), { 3 } },
+        { "a value no picture reads", Editor::pageDrift, value ("reverbAmount", 0.9f), {} },
+    };
 
-        for (const auto& area : xpage::liveAreas ((int) page))
-            expected.add (inWindow (area));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (Editor::getPageName (c.page) + ", " + c.what);
+        OpenEditor open;
+        auto& e = open.editor();
+        e.setVisible (true);
+        e.switchToPage (c.page);
 
+        for (int i = 0; i < 2; ++i)
+        {
+            tick (open);
+            renderComponent (e);
+        }
+
+        c.change (open);
         RepaintCounter repaints (e);
         tick (open);
+
+        const auto areas = xpage::liveAreas ((int) c.page);
+        juce::RectangleList<int> expected;
+
+        for (const auto index : c.repainted)
+            expected.add (inWindow (areas[index]));
 
         auto extra = repaints.repaintedArea();
         extra.subtract (expected);
         auto missing = expected;
         missing.subtract (repaints.repaintedArea());
-        EXPECT_TRUE (extra.isEmpty()) << Editor::getPageName (page) << " " << extra.getBounds().toString();
-        EXPECT_TRUE (missing.isEmpty()) << Editor::getPageName (page) << " " << missing.getBounds().toString();
-        EXPECT_EQ (repaints.count() == 0, page == Editor::pageAura) << Editor::getPageName (page);
+        EXPECT_TRUE (extra.isEmpty()) << extra.getBounds().toString();
+        EXPECT_TRUE (missing.isEmpty()) << missing.getBounds().toString();
     }
+}
+
+// A picture painted only in part (another component's repaint cutting through it) is painted whole at the
+// next tick once what it shows has changed meanwhile; painted whole, it is left alone again.
+TEST (XPagePictures, APictureLeftHalfPaintedIsPaintedWholeNextTick)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    e.setVisible (true);
+    e.switchToPage (Editor::pageLayers);
+    tick (open);
+    renderComponent (e);
+
+    const auto sub = inWindow (xpage::liveAreas (xpage::pageLayers)[2]);
+    open.live.setParameter ("subAmount", 0.9f);
+
+    // A paint of the left half only, as a knob's repaint beside it would give.
+    juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (sub.withWidth (sub.getWidth() / 2));
+        e.paintEntireComponent (g, true);
+    }
+
+    {
+        RepaintCounter repaints (e);
+        tick (open);
+        EXPECT_TRUE (repaints.repaintedArea().containsRectangle (sub));
+    }
+
+    renderComponent (e);
+    RepaintCounter repaints (e);
+    tick (open);
+    EXPECT_EQ (repaints.count(), 0);
 }
 
 // Painting never waits for the audio thread: while another thread holds the processor's callback lock,

@@ -25,6 +25,11 @@ juce::Path makeArcPath (juce::Point<float> centre, float radius, float fromDegre
 void strokeRounded (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float thickness)
 {
     g.setColour (colour);
+
+    // JUCE 7 rasterises a path into a table as tall as the whole clip, whatever the path's size: clipped
+    // to the stroke first, the table covers only the stroke's own rows. The pixels are the same.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (path.getBounds().expanded (0.5f * thickness + 2.0f).getSmallestIntegerContainer());
     g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 

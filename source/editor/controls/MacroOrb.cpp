@@ -1,7 +1,9 @@
 #include "editor/controls/MacroOrb.h"
 
 #include "editor/controls/ControlPaint.h"
+#include "editor/controls/StrokeStamps.h"
 #include "editor/look/Fonts.h"
+#include "editor/look/StillLayer.h"
 
 #include <cmath>
 
@@ -167,25 +169,63 @@ bool MacroOrb::hitTest (int x, int y) { return orb::hitTest ({ (float) x, (float
 
 void MacroOrb::resized() { slider.setBounds (orb::sliderBounds (getLocalBounds())); }
 
-void MacroOrb::paint (juce::Graphics& g)
+namespace
+{
+// Halo rings and track: the same on both orbs (they share a size), kept once for both.
+void paintRingBase (juce::Graphics& g, const orb::Geometry& geo)
+{
+    g.setColour (juce::Colours::black.withAlpha (0.28f));
+    g.drawEllipse (circleBounds (geo.centre, 2.0f * (geo.ledMiddle + 5.0f)), 8.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.055f));
+    g.drawEllipse (circleBounds (geo.centre, 2.0f * (geo.ledMiddle + 2.0f)), 1.2f);
+    g.setColour (juce::Colours::black.withAlpha (0.34f));
+    g.drawEllipse (circleBounds (geo.centre, 2.0f * (geo.bodyRadius + 22.0f)), 3.0f);
+
+    const auto track = arcPath (geo.centre, geo.ledMiddle, 124.0f, 416.0f);
+    strokeRounded (g, track, juce::Colours::black.withAlpha (0.42f), 17.0f);
+    strokeRounded (g, track, juce::Colours::white.withAlpha (0.08f), 12.8f);
+}
+
+// The body and its inner disc, but for the accent ring: the same on both orbs.
+void paintBodyBase (juce::Graphics& g, const orb::Geometry& geo, float innerDiameter)
+{
+    const auto centre = geo.centre;
+    const auto body = circleBounds (centre, 0.74f * geo.diameter);
+    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.22f), body.getTopLeft(), juce::Colour (8, 12, 23).withAlpha (0.98f),
+                                   body.getBottomRight(), false);
+    bodyFill.addColour (0.45, juce::Colour (28, 35, 52).withAlpha (0.95f));
+    g.setGradientFill (bodyFill);
+    g.fillEllipse (body);
+    g.setColour (juce::Colours::black.withAlpha (0.48f));
+    g.drawEllipse (body, 2.5f);
+
+    const auto inner = circleBounds (centre, innerDiameter);
+    juce::ColourGradient innerFill (juce::Colours::white.withAlpha (0.18f), centre.x, inner.getY(),
+                                    juce::Colour (7, 12, 24).withAlpha (0.98f), centre.x, inner.getBottom(), false);
+    innerFill.addColour (0.55, juce::Colour (17, 27, 42).withAlpha (0.96f));
+    g.setGradientFill (innerFill);
+    g.fillEllipse (inner);
+    g.setColour (juce::Colours::white.withAlpha (0.08f));
+    g.drawEllipse (inner, 1.0f);
+}
+
+juce::Rectangle<float> ringArea (const orb::Geometry& geo) noexcept { return circleBounds (geo.centre, 2.0f * (geo.ledOuter + 6.0f)); }
+
+std::uint64_t sharedKey (const char* part, juce::Rectangle<int> slider)
+{
+    return StillKey().add (juce::String (part)).add (slider.getWidth()).add (slider.getHeight()).get();
+}
+} // namespace
+
+// Halo rings, track and LEDs: they change with the number of lit LEDs only. They reach the LEDs' glow,
+// 52.5 units from the centre.
+void MacroOrb::paintRing (juce::Graphics& g, int lit, juce::Image* picture, const juce::AffineTransform& toPixels) const
 {
     const auto geo = orb::geometry (slider.getBounds().toFloat());
     const auto centre = geo.centre;
-    const auto r = geo.bodyRadius;
-    const auto value = (float) slider.getValue();
-
-    g.setColour (juce::Colours::black.withAlpha (0.28f));
-    g.drawEllipse (circleBounds (centre, 2.0f * (geo.ledMiddle + 5.0f)), 8.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.055f));
-    g.drawEllipse (circleBounds (centre, 2.0f * (geo.ledMiddle + 2.0f)), 1.2f);
-    g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.drawEllipse (circleBounds (centre, 2.0f * (r + 22.0f)), 3.0f);
-
-    const auto track = arcPath (centre, geo.ledMiddle, 124.0f, 416.0f);
-    strokeRounded (g, track, juce::Colours::black.withAlpha (0.42f), 17.0f);
-    strokeRounded (g, track, juce::Colours::white.withAlpha (0.08f), 12.8f);
-
-    const auto lit = orb::litLeds (value);
+    const auto area = ringArea (geo);
+    const auto baseKey = sharedKey ("orb ring", slider.getBounds());
+    StillLayer::shared (g, area, baseKey).draw (g, area, baseKey, [&] (juce::Graphics& still) { paintRingBase (still, geo); });
 
     for (int j = 0; j < orb::numLeds; ++j)
     {
@@ -197,16 +237,75 @@ void MacroOrb::paint (juce::Graphics& g)
         const auto colour = orb::ledColour (title, j);
         const auto width = major ? 3.6f : 2.8f;
 
+        // Both orbs share their LEDs' geometry: stamped when a picture is being made.
+        const auto stroke = [&] (juce::Colour c, float thickness)
+        {
+            if (picture == nullptr)
+            {
+                strokeSegment (g, from, to, c, thickness);
+                return;
+            }
+
+            juce::Path segment;
+            segment.startNewSubPath (from);
+            segment.lineTo (to);
+            stamps::strokeInto (*picture, toPixels, segment, thickness, c);
+        };
+
         if (j < lit)
         {
-            strokeSegment (g, from, to, colour.withAlpha (0.18f), major ? 9.0f : 7.4f);
-            strokeSegment (g, from, to, colour.withAlpha (0.98f), width);
+            stroke (colour.withAlpha (0.18f), major ? 9.0f : 7.4f);
+            stroke (colour.withAlpha (0.98f), width);
         }
         else
         {
-            strokeSegment (g, from, to, colour.withAlpha (0.24f), width);
+            stroke (colour.withAlpha (0.24f), width);
         }
     }
+}
+
+// The body and its inner disc, under the pointer. The accent ring lies between the body's outline and
+// the inner disc, touching neither, so it is drawn after the shared part.
+void MacroOrb::paintBody (juce::Graphics& g) const
+{
+    const auto geo = orb::geometry (slider.getBounds().toFloat());
+    const auto bodyDiameter = 0.74f * geo.diameter;
+    const auto area = circleBounds (geo.centre, bodyDiameter + 4.0f);
+    const auto baseKey = sharedKey ("orb body", slider.getBounds());
+    StillLayer::shared (g, area, baseKey)
+        .draw (g, area, baseKey, [&] (juce::Graphics& still) { paintBodyBase (still, geo, innerDiameter (geo)); });
+
+    g.setColour (accent.withAlpha (0.28f));
+    g.drawEllipse (circleBounds (geo.centre, juce::jmax (bodyDiameter - 10.0f, 0.0f)), 1.8f);
+}
+
+// The highlight and the title, over the pointer.
+void MacroOrb::paintFace (juce::Graphics& g, const juce::GlyphArrangement& letters) const
+{
+    const auto geo = orb::geometry (slider.getBounds().toFloat());
+    g.setColour (juce::Colours::white.withAlpha (0.14f));
+    g.drawEllipse (circleBounds (geo.centre, juce::jmax (0.74f * geo.diameter - 28.0f, 0.0f)), 1.1f);
+
+    g.setColour (titleColour.withAlpha (0.88f));
+    letters.draw (g);
+}
+
+void MacroOrb::paint (juce::Graphics& g)
+{
+    const auto geo = orb::geometry (slider.getBounds().toFloat());
+    const auto centre = geo.centre;
+    const auto r = geo.bodyRadius;
+    const auto value = (float) slider.getValue();
+    const auto lit = orb::litLeds (value);
+    const auto sliderKey = StillKey().add (slider.getBounds());
+
+    ringPicture.draw (g, ringArea (geo), StillKey (sliderKey).add (lit).get(),
+                      [&] (juce::Graphics& still)
+                      {
+                          juce::AffineTransform toPixels;
+                          auto* picture = ringPicture.imageBeingMade (toPixels);
+                          paintRing (still, lit, picture, toPixels);
+                      });
 
     if (const auto span = modulationSpan (value, modulationAmount))
     {
@@ -218,26 +317,8 @@ void MacroOrb::paint (juce::Graphics& g)
     }
 
     const auto bodyDiameter = 0.74f * geo.diameter;
-    const auto body = circleBounds (centre, bodyDiameter);
-    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.22f), body.getTopLeft(), juce::Colour (8, 12, 23).withAlpha (0.98f),
-                                   body.getBottomRight(), false);
-    bodyFill.addColour (0.45, juce::Colour (28, 35, 52).withAlpha (0.95f));
-    g.setGradientFill (bodyFill);
-    g.fillEllipse (body);
-    g.setColour (juce::Colours::black.withAlpha (0.48f));
-    g.drawEllipse (body, 2.5f);
-    g.setColour (accent.withAlpha (0.28f));
-    g.drawEllipse (circleBounds (centre, juce::jmax (bodyDiameter - 10.0f, 0.0f)), 1.8f);
-
-    const auto innerDiameter = juce::jmax (bodyDiameter - 20.0f, 0.0f);
-    const auto inner = circleBounds (centre, innerDiameter);
-    juce::ColourGradient innerFill (juce::Colours::white.withAlpha (0.18f), centre.x, inner.getY(),
-                                    juce::Colour (7, 12, 24).withAlpha (0.98f), centre.x, inner.getBottom(), false);
-    innerFill.addColour (0.55, juce::Colour (17, 27, 42).withAlpha (0.96f));
-    g.setGradientFill (innerFill);
-    g.fillEllipse (inner);
-    g.setColour (juce::Colours::white.withAlpha (0.08f));
-    g.drawEllipse (inner, 1.0f);
+    bodyPicture.draw (g, circleBounds (centre, bodyDiameter + 4.0f), StillKey (sliderKey).add (accent).get(),
+                      [&] (juce::Graphics& still) { paintBody (still); });
 
     const auto angle = orb::angleForValue (value);
     const auto pointerFrom = pointOnCircle (centre, 0.52f * r, angle);
@@ -245,15 +326,26 @@ void MacroOrb::paint (juce::Graphics& g)
     strokeSegment (g, pointerFrom.translated (0.0f, 1.0f), pointerTo.translated (0.0f, 1.0f), juce::Colours::black.withAlpha (0.40f), 4.0f);
     strokeSegment (g, pointerFrom, pointerTo, juce::Colours::white.withAlpha (0.90f), 3.0f);
 
-    g.setColour (juce::Colours::white.withAlpha (0.14f));
-    g.drawEllipse (circleBounds (centre, juce::jmax (bodyDiameter - 28.0f, 0.0f)), 1.1f);
-
-    paintTitle (g, geo, innerDiameter);
+    const auto& letters = titleLetters (geo);
+    const auto faceArea = circleBounds (centre, bodyDiameter).getUnion (letters.getBoundingBox (0, -1, true)).expanded (2.0f);
+    facePicture.draw (g, faceArea, sliderKey.get(), [&] (juce::Graphics& still) { paintFace (still, letters); });
 }
 
-void MacroOrb::paintTitle (juce::Graphics& g, const orb::Geometry& geo, float innerDiameter)
+float MacroOrb::innerDiameter (const orb::Geometry& geo) noexcept { return juce::jmax (0.74f * geo.diameter - 20.0f, 0.0f); }
+
+// The letters are placed once per size of the orb: measuring the title is the dearest part of its text.
+const juce::GlyphArrangement& MacroOrb::titleLetters (const orb::Geometry& geo)
 {
-    const auto available = juce::jmax (innerDiameter - 16.0f, 0.0f);
+    const auto inner = innerDiameter (geo);
+
+    if (inner == lettersLaidOutFor && geo.centre == lettersCentre)
+        return titleGlyphs;
+
+    lettersLaidOutFor = inner;
+    lettersCentre = geo.centre;
+    titleGlyphs.clear();
+
+    const auto available = juce::jmax (inner - 16.0f, 0.0f);
     auto height = 31.0f;
     auto font = makeFont (height);
 
@@ -270,19 +362,16 @@ void MacroOrb::paintTitle (juce::Graphics& g, const orb::Geometry& geo, float in
         spacedWidth += textWidth (font, juce::String::charToString (title[i])) + (i > 0 ? spacing : 0.0f);
 
     const auto bodyTop = geo.centre.y - 0.37f * geo.diameter;
-    const auto baseline = bodyTop + 11.0f + innerDiameter * 0.5f + 0.34f * height;
+    const auto baseline = bodyTop + 11.0f + inner * 0.5f + 0.34f * height;
     auto x = geo.centre.x - spacedWidth * 0.5f;
-
-    juce::GlyphArrangement letters;
 
     for (int i = 0; i < title.length(); ++i)
     {
         const auto letter = juce::String::charToString (title[i]);
-        letters.addLineOfText (font, letter, x, baseline);
+        titleGlyphs.addLineOfText (font, letter, x, baseline);
         x += textWidth (font, letter) + spacing;
     }
 
-    g.setColour (titleColour.withAlpha (0.88f));
-    letters.draw (g);
+    return titleGlyphs;
 }
 } // namespace halvane::editor

@@ -4,6 +4,9 @@
 // body with a pointer and the spaced title. The value follows the pointer's angle around the centre,
 // so a click jumps straight there. Its slider only holds the value and carries the attachment.
 
+#include "editor/controls/SilentSlider.h"
+#include "editor/look/StillLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -75,14 +78,25 @@ public:
     void resized() override;
 
 private:
-    void paintTitle (juce::Graphics& g, const orb::Geometry& geo, float innerDiameter);
+    void paintRing (juce::Graphics& g, int lit, juce::Image* picture, const juce::AffineTransform& toPixels) const;
+    void paintBody (juce::Graphics& g) const;
+    void paintFace (juce::Graphics& g, const juce::GlyphArrangement& letters) const;
+    const juce::GlyphArrangement& titleLetters (const orb::Geometry& geo);
+    static float innerDiameter (const orb::Geometry& geo) noexcept;
 
     juce::String title;
     juce::Colour accent;
-    juce::Slider slider;
+    SilentSlider slider;
     float modulationAmount = 0.0f;
     // Open from mouse-down to mouse-up, so a whole drag is one host gesture.
     std::unique_ptr<juce::Slider::ScopedDragNotification> dragGesture;
+
+    // Kept pictures of what stands still between the moving parts: halo, track and LEDs under the
+    // modulation ring, the body under the pointer, the highlight and title over it.
+    StillLayer ringPicture, bodyPicture, facePicture;
+    juce::GlyphArrangement titleGlyphs;
+    float lettersLaidOutFor = -1.0f;
+    juce::Point<float> lettersCentre;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroOrb)
 };

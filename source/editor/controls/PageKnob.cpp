@@ -2,6 +2,7 @@
 
 #include "editor/controls/ControlPaint.h"
 #include "editor/look/Fonts.h"
+#include "editor/look/StillLayer.h"
 
 namespace halvane::editor
 {
@@ -52,6 +53,26 @@ const juce::Colour bodyMid (16, 20, 29);
 const juce::Colour capBottom (9, 12, 18);
 const juce::Colour positiveRing (92, 42, 62);
 const juce::Colour negativeRing (230, 234, 244);
+
+struct KnobGeometry
+{
+    float d = 0.0f;
+    juce::Point<float> centre;
+    float radius = 0.0f;
+    juce::Rectangle<float> body, cap;
+};
+
+KnobGeometry knobGeometry (juce::Rectangle<float> area) noexcept
+{
+    KnobGeometry k;
+    k.d = juce::jmax (area.getWidth() - 8.0f, 0.0f);
+    const auto e = juce::jmax (area.getHeight() - 8.0f, 0.0f);
+    k.centre = { area.getX() + 4.0f + k.d * 0.5f, area.getY() + 4.0f + e * 0.5f };
+    k.radius = 0.37f * k.d;
+    k.body = circleBounds (k.centre, 0.92f * k.d);
+    k.cap = circleBounds (k.centre, 0.5f * k.d);
+    return k;
+}
 } // namespace
 
 PageKnob::PageKnob (const juce::String& titleToUse, juce::Colour accentToUse, ValueStyle style)
@@ -106,8 +127,12 @@ void PageKnob::setCompactLayout (bool shouldBeCompact)
 
 void PageKnob::setModulationAmount (float amount)
 {
+    // Only around the track (the ring's widest stroke is 8.8): the labels keep their text.
     if (updateModulationAmount (modulationAmount, amount))
-        repaint();
+    {
+        const auto k = knobGeometry (slider.getBounds().toFloat());
+        repaint (circleBounds (k.centre, 2.0f * (k.radius + 6.0f)).getSmallestIntegerContainer());
+    }
 }
 
 void PageKnob::setValueChangedCallback (std::function<void()> callback) { valueChangedCallback = std::move (callback); }
@@ -148,33 +173,61 @@ void PageKnob::resized()
     slider.setBounds (areas.slider);
 }
 
-void PageKnob::paint (juce::Graphics& g)
+namespace
 {
-    const auto area = slider.getBounds().toFloat();
-    const auto d = juce::jmax (area.getWidth() - 8.0f, 0.0f);
-    const auto e = juce::jmax (area.getHeight() - 8.0f, 0.0f);
-    const juce::Point<float> centre (area.getX() + 4.0f + d * 0.5f, area.getY() + 4.0f + e * 0.5f);
-    const auto radius = 0.37f * d;
-    const auto body = circleBounds (centre, 0.92f * d);
-    const auto cap = circleBounds (centre, 0.5f * d);
-    const auto enabled = isEnabled();
-    const auto pos = juce::jlimit (0.0f, 1.0f, (float) slider.valueToProportionOfLength (slider.getValue()));
 
+// Reaches 12 units past the track (dots and their rings) and the body's shadow 2 below it.
+juce::Rectangle<float> bodyArea (const KnobGeometry& k) noexcept
+{
+    const auto reach = juce::jmax (0.46f * k.d, k.radius + 12.0f) + 1.0f;
+    return circleBounds (k.centre, 2.0f * reach).withTrimmedBottom (-2.0f);
+}
+
+std::uint64_t sharedKey (const char* part, juce::Rectangle<int> slider)
+{
+    return StillKey().add (juce::String (part)).add (slider.getWidth()).add (slider.getHeight()).get();
+}
+
+// Shadow, body, rim and track: the same on every knob of a size, kept once for all of them.
+void paintBase (juce::Graphics& g, const KnobGeometry& k)
+{
     g.setColour (juce::Colours::black.withAlpha (0.38f));
-    g.fillEllipse (body.translated (0.0f, 2.0f));
+    g.fillEllipse (k.body.translated (0.0f, 2.0f));
 
-    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.10f), body.getTopLeft(), juce::Colours::black.withAlpha (0.70f),
-                                   body.getBottomRight(), false);
+    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.10f), k.body.getTopLeft(), juce::Colours::black.withAlpha (0.70f),
+                                   k.body.getBottomRight(), false);
     bodyFill.addColour (0.42, bodyMid.withAlpha (0.90f));
     g.setGradientFill (bodyFill);
-    g.fillEllipse (body);
+    g.fillEllipse (k.body);
 
     g.setColour (juce::Colours::white.withAlpha (0.07f));
-    g.drawEllipse (circleBounds (centre, juce::jmax (0.92f * d - 3.0f, 0.0f)), 1.0f);
+    g.drawEllipse (circleBounds (k.centre, juce::jmax (0.92f * k.d - 3.0f, 0.0f)), 1.0f);
 
-    const auto track = makeArcPath (centre, radius, 132.0f, 408.0f, 80);
+    const auto track = makeArcPath (k.centre, k.radius, 132.0f, 408.0f, 80);
     strokeRounded (g, track, juce::Colours::black.withAlpha (0.58f), 6.8f);
     strokeRounded (g, track, juce::Colours::white.withAlpha (0.06f), 3.4f);
+}
+
+void paintCap (juce::Graphics& g, const KnobGeometry& k)
+{
+    juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.22f), k.centre.x, k.cap.getY(), capBottom.withAlpha (0.98f), k.centre.x,
+                                  k.cap.getBottom(), false);
+    capFill.addColour (0.52, bodyMid.withAlpha (0.96f));
+    g.setGradientFill (capFill);
+    g.fillEllipse (k.cap);
+    g.setColour (juce::Colours::black.withAlpha (0.48f));
+    g.drawEllipse (k.cap, 1.6f);
+}
+} // namespace
+
+// Body, track, selector dots and value arc: they change with the value, not with the modulation ring
+// that the timers move, so they are kept as one picture.
+void PageKnob::paintBody (juce::Graphics& g, float pos, bool enabled) const
+{
+    const auto k = knobGeometry (slider.getBounds().toFloat());
+    const auto area = bodyArea (k);
+    const auto baseKey = sharedKey ("page knob body", slider.getBounds());
+    StillLayer::shared (g, area, baseKey).draw (g, area, baseKey, [&] (juce::Graphics& still) { paintBase (still, k); });
 
     if (const auto dots = getSelectorDotCount (valueStyle); dots > 1)
     {
@@ -182,7 +235,7 @@ void PageKnob::paint (juce::Graphics& g)
 
         for (int i = 0; i < dots; ++i)
         {
-            const auto dot = pointOnCircle (centre, radius + 7.0f, 132.0f + 276.0f * (float) i / (float) (dots - 1));
+            const auto dot = pointOnCircle (k.centre, k.radius + 7.0f, 132.0f + 276.0f * (float) i / (float) (dots - 1));
 
             if (i == selected)
             {
@@ -201,33 +254,49 @@ void PageKnob::paint (juce::Graphics& g)
 
     if (pos > 0.0f)
     {
-        const auto arc = makeArcPath (centre, radius, 132.0f, pageknob::angleForPosition (pos), 64);
+        const auto arc = makeArcPath (k.centre, k.radius, 132.0f, pageknob::angleForPosition (pos), 64);
         strokeRounded (g, arc, accent.withAlpha (0.18f), 7.8f);
         strokeRounded (g, arc, accent.withAlpha (enabled ? 0.90f : 0.30f), 3.6f);
     }
+}
+
+void PageKnob::paint (juce::Graphics& g)
+{
+    const auto k = knobGeometry (slider.getBounds().toFloat());
+    const auto enabled = isEnabled();
+    const auto pos = juce::jlimit (0.0f, 1.0f, (float) slider.valueToProportionOfLength (slider.getValue()));
+
+    const auto dots = getSelectorDotCount (valueStyle);
+    const auto bodyKey = StillKey()
+                             .add (slider.getBounds())
+                             .add (accent)
+                             .add (enabled)
+                             .add (dots > 1 ? pageknob::selectedDot (pos, dots) : -1)
+                             .add (pos)
+                             .add ((int) valueStyle)
+                             .get();
+    bodyPicture.draw (g, bodyArea (k), bodyKey, [&] (juce::Graphics& still) { paintBody (still, pos, enabled); });
 
     if (const auto span = modulationSpan (pos, modulationAmount))
     {
         const auto colour = modulationAmount >= 0.0f ? positiveRing : negativeRing;
-        const auto ring = makeArcPath (centre, radius, pageknob::angleForPosition (span->from), pageknob::angleForPosition (span->to), 42);
+        const auto ring =
+            makeArcPath (k.centre, k.radius, pageknob::angleForPosition (span->from), pageknob::angleForPosition (span->to), 42);
         strokeRounded (g, ring, colour.withAlpha (0.18f), 8.8f);
         strokeRounded (g, ring, colour.withAlpha (0.72f), 4.0f);
         strokeRounded (g, ring, juce::Colours::white.withAlpha (0.22f), 1.2f);
     }
 
-    juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.22f), centre.x, cap.getY(), capBottom.withAlpha (0.98f), centre.x,
-                                  cap.getBottom(), false);
-    capFill.addColour (0.52, bodyMid.withAlpha (0.96f));
-    g.setGradientFill (capFill);
-    g.fillEllipse (cap);
-    g.setColour (juce::Colours::black.withAlpha (0.48f));
-    g.drawEllipse (cap, 1.6f);
+    // The cap is the same on every knob of a size: drawn from the one picture they share.
+    const auto capArea = k.cap.expanded (2.0f);
+    const auto capKey = sharedKey ("page knob cap", slider.getBounds());
+    StillLayer::shared (g, capArea, capKey).draw (g, capArea, capKey, [&] (juce::Graphics& still) { paintCap (still, k); });
 
-    const auto capRadius = 0.25f * d;
+    const auto capRadius = 0.25f * k.d;
     const auto angle = pageknob::angleForPosition (pos);
     juce::Path pointer;
-    pointer.startNewSubPath (pointOnCircle (centre, 0.18f * capRadius, angle));
-    pointer.lineTo (pointOnCircle (centre, 0.78f * capRadius, angle));
+    pointer.startNewSubPath (pointOnCircle (k.centre, 0.18f * capRadius, angle));
+    pointer.lineTo (pointOnCircle (k.centre, 0.78f * capRadius, angle));
     strokeRounded (g, pointer, juce::Colours::white.withAlpha (enabled ? 0.88f : 0.28f), 1.8f);
 }
 } // namespace halvane::editor

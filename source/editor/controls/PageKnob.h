@@ -5,6 +5,8 @@
 // the raw parameter value 0..1, takes the mouse and carries the parameter attachment; the knob draws it.
 
 #include "editor/controls/ValueStyles.h"
+#include "editor/controls/SilentSlider.h"
+#include "editor/look/StillLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -70,17 +72,22 @@ public:
 
 private:
     void handleValueChange();
+    void paintBody (juce::Graphics& g, float pos, bool enabled) const;
 
     juce::String title;
     juce::Colour accent;
     ValueStyle valueStyle;
-    juce::Slider slider;
+    SilentSlider slider;
     juce::Label nameLabel;
     juce::Label valueLabel;
     bool compactLayout = false;
     bool applyingSnap = false;
     float modulationAmount = 0.0f;
     std::function<void()> valueChangedCallback;
+
+    // The kept picture of what the modulation ring does not move and lies under it: body, track, dots
+    // and value arc. (The cap over it comes from a picture all knobs of a size share.)
+    StillLayer bodyPicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PageKnob)
 };

@@ -1,7 +1,9 @@
 #include "editor/controls/SmallMacroKnob.h"
 
 #include "editor/controls/ControlPaint.h"
+#include "editor/controls/StrokeStamps.h"
 #include "editor/look/Fonts.h"
+#include "editor/look/StillLayer.h"
 
 #include <cmath>
 #include <optional>
@@ -63,6 +65,26 @@ void strokeSegment (juce::Graphics& g, juce::Point<float> from, juce::Point<floa
     path.lineTo (to);
     strokeRounded (g, path, colour, thickness);
 }
+
+struct DialGeometry
+{
+    float d = 0.0f;
+    juce::Point<float> centre;
+    float radius = 0.0f;
+    juce::Rectangle<float> body, cap;
+};
+
+DialGeometry dialGeometry (juce::Rectangle<float> area) noexcept
+{
+    DialGeometry k;
+    k.d = juce::jmax (area.getWidth() - 8.0f, 0.0f);
+    const auto e = juce::jmax (area.getHeight() - 8.0f, 0.0f);
+    k.centre = { area.getX() + 4.0f + k.d * 0.5f, area.getY() + 4.0f + e * 0.5f };
+    k.radius = 0.45f * k.d;
+    k.body = circleBounds (k.centre, 1.12f * k.d);
+    k.cap = circleBounds (k.centre, 0.6f * k.d);
+    return k;
+}
 } // namespace
 
 SmallMacroKnob::SmallMacroKnob (const juce::String& titleToUse, juce::Colour accentToUse) : title (titleToUse), accent (accentToUse)
@@ -94,8 +116,12 @@ SmallMacroKnob::~SmallMacroKnob() = default;
 
 void SmallMacroKnob::setModulationAmount (float amount)
 {
+    // Only around the track (the ring's widest stroke is 10.4): the title keeps its text.
     if (updateModulationAmount (modulationAmount, amount))
-        repaint();
+    {
+        const auto k = dialGeometry (slider.getBounds().toFloat());
+        repaint (circleBounds (k.centre, 2.0f * (k.radius + 7.0f)).getSmallestIntegerContainer());
+    }
 }
 
 void SmallMacroKnob::mouseDown (const juce::MouseEvent& e)
@@ -134,32 +160,62 @@ void SmallMacroKnob::resized()
     slider.setBounds (smallknob::sliderBounds (getWidth(), getHeight()));
 }
 
-void SmallMacroKnob::paint (juce::Graphics& g)
+namespace
 {
-    const auto area = slider.getBounds().toFloat();
-    const auto d = juce::jmax (area.getWidth() - 8.0f, 0.0f);
-    const auto e = juce::jmax (area.getHeight() - 8.0f, 0.0f);
-    const juce::Point<float> centre (area.getX() + 4.0f + d * 0.5f, area.getY() + 4.0f + e * 0.5f);
-    const auto radius = 0.45f * d;
-    const auto body = circleBounds (centre, 1.12f * d);
-    const auto cap = circleBounds (centre, 0.6f * d);
-    const auto value = (float) slider.getValue();
 
+// Shadow, body, rim and track: the same on every small knob of a size, kept once for all of them.
+void paintDialBase (juce::Graphics& g, const DialGeometry& k)
+{
     g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.fillEllipse (body.translated (0.0f, 3.0f));
+    g.fillEllipse (k.body.translated (0.0f, 3.0f));
 
-    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.12f), body.getTopLeft(), juce::Colours::black.withAlpha (0.66f),
-                                   body.getBottomRight(), false);
+    juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.12f), k.body.getTopLeft(), juce::Colours::black.withAlpha (0.66f),
+                                   k.body.getBottomRight(), false);
     bodyFill.addColour (0.42, juce::Colour (28, 30, 42).withAlpha (0.78f));
     g.setGradientFill (bodyFill);
-    g.fillEllipse (body);
+    g.fillEllipse (k.body);
 
     g.setColour (juce::Colours::white.withAlpha (0.08f));
-    g.drawEllipse (circleBounds (centre, juce::jmax (1.12f * d - 4.0f, 0.0f)), 1.1f);
+    g.drawEllipse (circleBounds (k.centre, juce::jmax (1.12f * k.d - 4.0f, 0.0f)), 1.1f);
 
-    const auto track = makeArcPath (centre, radius, 90.0f, 450.0f, 120);
+    const auto track = makeArcPath (k.centre, k.radius, 90.0f, 450.0f, 120);
     strokeRounded (g, track, juce::Colours::black.withAlpha (0.54f), 8.0f);
     strokeRounded (g, track, juce::Colours::white.withAlpha (0.065f), 4.8f);
+}
+
+// The cap and its rings, but for the accent ring: the same on every small knob of a size.
+void paintCapBase (juce::Graphics& g, const DialGeometry& k)
+{
+    juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.24f), k.centre.x, k.cap.getY(),
+                                  juce::Colour (7, 10, 18).withAlpha (0.98f), k.centre.x, k.cap.getBottom(), false);
+    capFill.addColour (0.52, juce::Colour (29, 33, 44).withAlpha (0.95f));
+    g.setGradientFill (capFill);
+    g.fillEllipse (k.cap);
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
+    g.drawEllipse (k.cap, 2.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.drawEllipse (circleBounds (k.centre, juce::jmax (0.6f * k.d - 8.0f, 0.0f)), 1.0f);
+}
+
+// The body with its shadow 3 below, and the arc's glow 4.6 past the track.
+juce::Rectangle<float> dialArea (const DialGeometry& k) noexcept
+{
+    return circleBounds (k.centre, 2.0f * juce::jmax (0.56f * k.d, k.radius + 5.0f) + 2.0f).withTrimmedBottom (-3.0f);
+}
+
+std::uint64_t sharedKey (const char* part, juce::Rectangle<int> slider)
+{
+    return StillKey().add (juce::String (part)).add (slider.getWidth()).add (slider.getHeight()).get();
+}
+} // namespace
+
+// Body, track and value arc, under the modulation ring: they change with the value only.
+void SmallMacroKnob::paintDial (juce::Graphics& g, float value, juce::Image* picture, const juce::AffineTransform& toPixels) const
+{
+    const auto k = dialGeometry (slider.getBounds().toFloat());
+    const auto area = dialArea (k);
+    const auto baseKey = sharedKey ("small knob dial", slider.getBounds());
+    StillLayer::shared (g, area, baseKey).draw (g, area, baseKey, [&] (juce::Graphics& still) { paintDialBase (still, k); });
 
     const auto pieces = smallknob::arcPieceCount (value);
 
@@ -167,38 +223,66 @@ void SmallMacroKnob::paint (juce::Graphics& g)
     {
         const auto from = (float) i / (float) smallknob::numArcPieces;
         const auto to = juce::jmin (value, (float) (i + 1) / (float) smallknob::numArcPieces);
-        const auto piece = makeArcPath (centre, radius, smallknob::angleForValue (from), smallknob::angleForValue (to), 4);
+        const auto piece = makeArcPath (k.centre, k.radius, smallknob::angleForValue (from), smallknob::angleForValue (to), 1);
         const auto colour = smallknob::arcPieceColour (accent, i);
-        strokeRounded (g, piece, colour.withAlpha (0.18f), 9.2f);
-        strokeRounded (g, piece, colour.withAlpha (0.93f), 4.6f);
+
+        // Whole pieces are the same on every knob of a size: stamped. The last, partial one is stroked.
+        if (picture != nullptr && to == (float) (i + 1) / (float) smallknob::numArcPieces)
+        {
+            stamps::strokeInto (*picture, toPixels, piece, 9.2f, colour.withAlpha (0.18f));
+            stamps::strokeInto (*picture, toPixels, piece, 4.6f, colour.withAlpha (0.93f));
+        }
+        else
+        {
+            strokeRounded (g, piece, colour.withAlpha (0.18f), 9.2f);
+            strokeRounded (g, piece, colour.withAlpha (0.93f), 4.6f);
+        }
     }
+}
+
+// The accent ring and the cap, over the modulation ring and under the pointer. The accent ring lies
+// outside the cap, so it is drawn after the shared part.
+void SmallMacroKnob::paintCap (juce::Graphics& g) const
+{
+    const auto k = dialGeometry (slider.getBounds().toFloat());
+    const auto area = k.cap.expanded (2.0f);
+    const auto baseKey = sharedKey ("small knob cap", slider.getBounds());
+    StillLayer::shared (g, area, baseKey).draw (g, area, baseKey, [&] (juce::Graphics& still) { paintCapBase (still, k); });
+
+    g.setColour (accent.withAlpha (0.26f));
+    g.drawEllipse (circleBounds (k.centre, juce::jmax (1.12f * k.d - 16.0f, 0.0f)), 1.1f);
+}
+
+void SmallMacroKnob::paint (juce::Graphics& g)
+{
+    const auto k = dialGeometry (slider.getBounds().toFloat());
+    const auto value = (float) slider.getValue();
+    const auto sliderKey = StillKey().add (slider.getBounds()).add (accent);
+
+    dialPicture.draw (g, dialArea (k), StillKey (sliderKey).add (value).get(),
+                      [&] (juce::Graphics& still)
+                      {
+                          juce::AffineTransform toPixels;
+                          auto* picture = dialPicture.imageBeingMade (toPixels);
+                          paintDial (still, value, picture, toPixels);
+                      });
 
     if (const auto span = modulationSpan (value, modulationAmount))
     {
         const auto colour = modulationAmount >= 0.0f ? positiveRing : negativeRing;
-        const auto ring = makeArcPath (centre, radius, smallknob::angleForValue (juce::jmin (span->from, span->to)),
+        const auto ring = makeArcPath (k.centre, k.radius, smallknob::angleForValue (juce::jmin (span->from, span->to)),
                                        smallknob::angleForValue (juce::jmax (span->from, span->to)), 32);
         strokeRounded (g, ring, colour.withAlpha (0.22f), 10.4f);
         strokeRounded (g, ring, colour.withAlpha (0.92f), 3.8f);
     }
 
-    g.setColour (accent.withAlpha (0.26f));
-    g.drawEllipse (circleBounds (centre, juce::jmax (1.12f * d - 16.0f, 0.0f)), 1.1f);
-
-    juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.24f), centre.x, cap.getY(), juce::Colour (7, 10, 18).withAlpha (0.98f),
-                                  centre.x, cap.getBottom(), false);
-    capFill.addColour (0.52, juce::Colour (29, 33, 44).withAlpha (0.95f));
-    g.setGradientFill (capFill);
-    g.fillEllipse (cap);
-    g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.drawEllipse (cap, 2.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.12f));
-    g.drawEllipse (circleBounds (centre, juce::jmax (0.6f * d - 8.0f, 0.0f)), 1.0f);
+    const auto capArea = circleBounds (k.centre, juce::jmax (1.12f * k.d - 16.0f, 0.6f * k.d) + 4.0f);
+    capPicture.draw (g, capArea, sliderKey.get(), [&] (juce::Graphics& still) { paintCap (still); });
 
     const auto angle = smallknob::angleForValue (value);
-    const auto capRadius = 0.3f * d;
-    const auto pointerFrom = pointOnCircle (centre, 0.18f * capRadius, angle);
-    const auto pointerTo = pointOnCircle (centre, 0.78f * capRadius, angle);
+    const auto capRadius = 0.3f * k.d;
+    const auto pointerFrom = pointOnCircle (k.centre, 0.18f * capRadius, angle);
+    const auto pointerTo = pointOnCircle (k.centre, 0.78f * capRadius, angle);
     strokeSegment (g, pointerFrom.translated (0.0f, 1.0f), pointerTo.translated (0.0f, 1.0f), juce::Colours::black.withAlpha (0.34f), 2.9f);
     strokeSegment (g, pointerFrom, pointerTo, juce::Colours::white.withAlpha (0.90f), 2.0f);
 }

@@ -4,6 +4,9 @@
 // in a warm-to-cool blend of the accent, the title above it. Dragging is relative: up and right raise
 // the value, shift gives fine steps. Its slider only holds the value and carries the attachment.
 
+#include "editor/controls/SilentSlider.h"
+#include "editor/look/StillLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -60,15 +63,22 @@ public:
     void resized() override;
 
 private:
+    void paintDial (juce::Graphics& g, float value, juce::Image* picture, const juce::AffineTransform& toPixels) const;
+    void paintCap (juce::Graphics& g) const;
+
     juce::String title;
     juce::Colour accent;
-    juce::Slider slider;
+    SilentSlider slider;
     juce::Label nameLabel;
     juce::Point<float> dragStartPosition;
     float dragStartValue = 0.0f;
     float modulationAmount = 0.0f;
     // Open from mouse-down to mouse-up, so a whole drag is one host gesture.
     std::unique_ptr<juce::Slider::ScopedDragNotification> dragGesture;
+
+    // Kept pictures: the body, track and value arc under the modulation ring; the accent ring and cap
+    // over it, under the pointer.
+    StillLayer dialPicture, capPicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmallMacroKnob)
 };

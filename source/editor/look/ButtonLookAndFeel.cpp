@@ -1,6 +1,7 @@
 #include "editor/look/ButtonLookAndFeel.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/look/StillLayer.h"
 
 namespace halvane::editor
 {
@@ -231,15 +232,10 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> bounds, const buttonlook
     g.setColour (juce::Colours::white.withAlpha (on ? led.rimAlphaOn : led.rimAlphaOff));
     g.drawEllipse (inset (core, 0.7f), 1.0f);
 }
-} // namespace
 
-void HalvaneButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted,
-                                                     bool down)
+void drawBackground (juce::Graphics& g, juce::Rectangle<float> bounds, Style style, bool toggled, bool highlighted, bool down)
 {
-    const auto bounds = button.getLocalBounds().toFloat();
     const auto r = buttonlook::bodyArea (bounds);
-    const auto style = buttonlook::styleForComponentId (button.getComponentID());
-    const auto toggled = button.getToggleState();
 
     if (style == Style::tab)
     {
@@ -291,6 +287,22 @@ void HalvaneButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Bu
 
     if (const auto led = buttonlook::ledFor (style))
         drawLed (g, bounds, *led, toggled);
+}
+} // namespace
+
+// A background depends only on the style, the size and the state: buttons alike (the twelve tabs, the
+// effect toggles) share one kept picture of it.
+void HalvaneButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted,
+                                                     bool down)
+{
+    const auto bounds = button.getLocalBounds().toFloat();
+    const auto style = buttonlook::styleForComponentId (button.getComponentID());
+    const auto toggled = button.getToggleState();
+    const auto key =
+        StillKey().add (juce::String ("button")).add ((int) style).add (bounds).add (toggled).add (highlighted).add (down).get();
+
+    StillLayer::shared (g, bounds, key)
+        .draw (g, bounds, key, [&] (juce::Graphics& still) { drawBackground (still, bounds, style, toggled, highlighted, down); });
 }
 
 void HalvaneButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)

@@ -1,7 +1,9 @@
 #include "editor/pages/EnvelopeGraph.h"
 
 #include "editor/ParameterHelpers.h"
+#include "editor/controls/ControlPaint.h"
 #include "editor/look/Fonts.h"
+#include "editor/pages/ClippedPaint.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -66,12 +68,35 @@ void EnvelopeGraph::repaintIfChanged()
 {
     const DrawnState now { readValues(), liveMarkers, getLocalBounds() };
 
-    if (lastDrawn.has_value() && envgraph::sameValues (lastDrawn->values, now.values)
-        && envgraph::sameMarkers (lastDrawn->markers, now.markers) && lastDrawn->bounds == now.bounds)
-        return;
+    if (! lastDrawn.has_value() || ! envgraph::sameValues (lastDrawn->values, now.values) || lastDrawn->bounds != now.bounds)
+    {
+        repaint();
+    }
+    else if (! envgraph::sameMarkers (lastDrawn->markers, now.markers))
+    {
+        // Only the markers moved: what they covered and what they cover now.
+        const auto geometry = envgraph::createGeometry (now.bounds, now.values);
+        repaintMarkers (lastDrawn->markers, geometry);
+        repaintMarkers (now.markers, geometry);
+    }
 
     lastDrawn = now;
-    repaint();
+}
+
+void EnvelopeGraph::repaintMarkers (const envgraph::LiveMarkers& markers, const GraphGeometry& geometry)
+{
+    // The outer circle and its antialiased edge.
+    const auto diameter = (markers.motion ? 24.0f : 20.0f) + 4.0f;
+
+    for (int i = 0; i < markers.count; ++i)
+        if (const auto position = markerPosition (markers.markers[(size_t) i], markers.motion, geometry))
+            repaint (circleBounds (*position, diameter).getSmallestIntegerContainer());
+}
+
+void EnvelopeGraph::releasePictures() noexcept
+{
+    stillPicture.release();
+    titlePicture.release();
 }
 
 EnvelopeGraph::DragTarget EnvelopeGraph::findDragTarget (juce::Point<float> position, const GraphGeometry& geometry) const
@@ -212,11 +237,36 @@ void EnvelopeGraph::mouseUp (const juce::MouseEvent& e)
 //==============================================================================
 void EnvelopeGraph::paint (juce::Graphics& g)
 {
-    const auto geometry = createGeometry();
+    const auto values = readValues();
+    const auto geometry = envgraph::createGeometry (getLocalBounds(), values);
 
     if (geometry.isEmpty())
         return;
 
+    // What lies under the markers follows only the size, the parameters and the handle under the
+    // pointer; the markers move at the owner's tick; the title is drawn over them.
+    const auto stillKey = StillKey()
+                              .add (getLocalBounds())
+                              .add (accent)
+                              .add (values.attack)
+                              .add (values.decay)
+                              .add (values.sustain)
+                              .add (values.release)
+                              .add (values.curve)
+                              .add ((int) hoverTarget)
+                              .add ((int) dragTarget)
+                              .get();
+    stillPicture.draw (g, getLocalBounds().toFloat(), stillKey, [&] (juce::Graphics& still) { paintStill (still, geometry); });
+
+    paintLiveMarkers (g, geometry);
+
+    const auto titleReach = geometry.labelArea.toNearestInt().expanded (2).getIntersection (getLocalBounds());
+    titlePicture.draw (g, titleReach.toFloat(), StillKey().add (getLocalBounds()).add (title).get(),
+                       [&] (juce::Graphics& still) { paintTitle (still, geometry); });
+}
+
+void EnvelopeGraph::paintStill (juce::Graphics& g, const GraphGeometry& geometry) const
+{
     paintPanel (g, geometry);
     paintEnvelope (g, geometry);
 
@@ -224,9 +274,10 @@ void EnvelopeGraph::paint (juce::Graphics& g)
     paintHandle (g, geometry, geometry.sustainStart, "D", DragTarget::decayHandle);
     paintHandle (g, geometry, geometry.sustainEnd, "S", DragTarget::sustainHandle);
     paintHandle (g, geometry, geometry.releaseEnd, "R", DragTarget::releaseHandle);
+}
 
-    paintLiveMarkers (g, geometry);
-
+void EnvelopeGraph::paintTitle (juce::Graphics& g, const GraphGeometry& geometry) const
+{
     g.setColour (juce::Colours::white.withAlpha (0.42f));
     g.setFont (makeFont (10.2f));
     g.drawFittedText (title, geometry.labelArea.toNearestInt(), juce::Justification::centred, 1);
@@ -237,20 +288,20 @@ void EnvelopeGraph::paintPanel (juce::Graphics& g, const GraphGeometry& geometry
     const auto b = geometry.bounds;
 
     g.setColour (juce::Colours::black.withAlpha (0.38f));
-    g.fillRoundedRectangle (b.translated (0.0f, 2.0f), 11.0f);
+    clipped::fillRoundedRectangle (g, b.translated (0.0f, 2.0f), 11.0f);
 
     juce::ColourGradient body (accent.withAlpha (0.09f), b.getTopLeft(), juce::Colour (9, 12, 18).withAlpha (0.97f), b.getBottomRight(),
                                false);
     body.addColour (0.48, juce::Colour (12, 15, 22).withAlpha (0.95f));
     g.setGradientFill (body);
-    g.fillRoundedRectangle (b, 11.0f);
+    clipped::fillRoundedRectangle (g, b, 11.0f);
 
     g.setColour (accent.withAlpha (0.24f));
-    g.drawRoundedRectangle (
-        { b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f), std::max (b.getHeight() - 1.0f, 0.0f) }, 11.0f, 1.1f);
+    clipped::drawRoundedRectangle (
+        g, { b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f), std::max (b.getHeight() - 1.0f, 0.0f) }, 11.0f, 1.1f);
     g.setColour (juce::Colours::white.withAlpha (0.05f));
-    g.drawRoundedRectangle (
-        { b.getX() + 2.0f, b.getY() + 2.0f, std::max (b.getWidth() - 4.0f, 0.0f), std::max (b.getHeight() - 4.0f, 0.0f) }, 9.0f, 1.0f);
+    clipped::drawRoundedRectangle (
+        g, { b.getX() + 2.0f, b.getY() + 2.0f, std::max (b.getWidth() - 4.0f, 0.0f), std::max (b.getHeight() - 4.0f, 0.0f) }, 9.0f, 1.0f);
 
     const auto plot = geometry.plot;
     g.setColour (juce::Colours::white.withAlpha (0.035f));
@@ -262,12 +313,12 @@ void EnvelopeGraph::paintPanel (juce::Graphics& g, const GraphGeometry& geometry
         g.drawVerticalLine (juce::roundToInt (plot.getX() + (float) k * plot.getWidth() / 8.0f), plot.getY(), plot.getBottom());
 
     g.setColour (juce::Colours::white.withAlpha (0.10f));
-    g.drawLine (plot.getX(), geometry.bottomY, plot.getRight(), geometry.bottomY, 1.0f);
+    clipped::drawLine (g, { plot.getX(), geometry.bottomY, plot.getRight(), geometry.bottomY }, 1.0f);
 
     g.setColour (accent.withAlpha (0.10f));
 
     for (const auto x : { geometry.attackX, geometry.decayX, geometry.sustainEndX })
-        g.drawLine (x, plot.getY(), x, plot.getBottom(), 1.0f);
+        clipped::drawLine (g, { x, plot.getY(), x, plot.getBottom() }, 1.0f);
 }
 
 void EnvelopeGraph::paintEnvelope (juce::Graphics& g, const GraphGeometry& geometry) const
@@ -282,12 +333,12 @@ void EnvelopeGraph::paintEnvelope (juce::Graphics& g, const GraphGeometry& geome
 
     g.setGradientFill (juce::ColourGradient (accent.withAlpha (0.18f), plot.getCentreX(), plot.getY(), accent.withAlpha (0.01f),
                                              plot.getCentreX(), plot.getBottom(), false));
-    g.fillPath (area);
+    clipped::fillPath (g, area);
 
     g.setColour (accent.withAlpha (0.16f));
-    g.strokePath (path, juce::PathStrokeType (7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    clipped::strokePath (g, path, juce::PathStrokeType (7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (accent.withAlpha (0.92f));
-    g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    clipped::strokePath (g, path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void EnvelopeGraph::paintHandle (juce::Graphics& g, const GraphGeometry& geometry, juce::Point<float> c, const juce::String& letter,
@@ -299,13 +350,13 @@ void EnvelopeGraph::paintHandle (juce::Graphics& g, const GraphGeometry& geometr
     const auto ring = active ? 8.0f : 6.0f;
 
     g.setColour (accent.withAlpha (active ? 0.24f : 0.14f));
-    g.fillEllipse (c.x - halo * 0.5f, c.y - halo * 0.5f, halo, halo);
+    clipped::fillEllipse (g, { c.x - halo * 0.5f, c.y - halo * 0.5f, halo, halo });
     g.setColour (accent.withAlpha (active ? 1.0f : 0.92f));
-    g.fillEllipse (c.x - core * 0.5f, c.y - core * 0.5f, core, core);
+    clipped::fillEllipse (g, { c.x - core * 0.5f, c.y - core * 0.5f, core, core });
 
     const auto ringCorner = c - juce::Point<float> (core * 0.5f, core * 0.5f) + juce::Point<float> (0.5f, 0.5f);
     g.setColour (juce::Colours::white.withAlpha (active ? 0.92f : 0.70f));
-    g.drawEllipse (ringCorner.x, ringCorner.y, ring, ring, active ? 1.3f : 1.0f);
+    clipped::drawEllipse (g, { ringCorner.x, ringCorner.y, ring, ring }, active ? 1.3f : 1.0f);
 
     g.setColour (juce::Colours::white.withAlpha (active ? 0.82f : 0.52f));
     g.setFont (makeFont (active ? 10.4f : 9.8f));
@@ -315,8 +366,9 @@ void EnvelopeGraph::paintHandle (juce::Graphics& g, const GraphGeometry& geometr
 
 void EnvelopeGraph::paintLiveMarkers (juce::Graphics& g, const GraphGeometry& geometry) const
 {
-    const auto circle = [&g] (juce::Point<float> centre, float diameter)
-    { g.fillEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter); };
+    const auto circle = [&g] (juce::Point<float> centre, float diameter) {
+        clipped::fillEllipse (g, { centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter });
+    };
 
     for (int i = 0; i < liveMarkers.count; ++i)
     {
@@ -338,7 +390,7 @@ void EnvelopeGraph::paintLiveMarkers (juce::Graphics& g, const GraphGeometry& ge
             g.setColour (accent.brighter (0.42f).withAlpha (0.98f * strength));
             circle (c, 6.5f);
             g.setColour (juce::Colours::white.withAlpha (0.82f * strength));
-            g.drawEllipse (c.x - 2.85f, c.y - 2.85f, 5.7f, 5.7f, 0.9f);
+            clipped::drawEllipse (g, { c.x - 2.85f, c.y - 2.85f, 5.7f, 5.7f }, 0.9f);
         }
         else
         {
@@ -350,7 +402,7 @@ void EnvelopeGraph::paintLiveMarkers (juce::Graphics& g, const GraphGeometry& ge
             g.setColour (marker.colour.withAlpha (0.98f * strength));
             circle (c, 6.0f);
             g.setColour (juce::Colours::white.withAlpha (0.76f * strength));
-            g.drawEllipse (c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f, 0.9f);
+            clipped::drawEllipse (g, { c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f }, 0.9f);
         }
     }
 }

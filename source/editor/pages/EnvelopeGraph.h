@@ -6,6 +6,7 @@
 //
 // It has no timer: its owner takes one telemetry frame per tick, hands it over and calls repaintIfChanged.
 
+#include "editor/look/StillLayer.h"
 #include "editor/pages/EnvelopeGraphMaths.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,9 +36,13 @@ public:
     void setLiveTelemetry (const MotionTelemetryFrame& frame);
     const envgraph::LiveMarkers& getLiveMarkers() const noexcept { return liveMarkers; }
 
-    // Repaints only when what the graph draws from its parameters and markers differs from the last call,
-    // so a still envelope costs nothing per tick. Hover and drags repaint by themselves.
+    // Repaints only what differs from the last call: the whole graph when its parameters or size changed,
+    // else only where its live markers were and are, so a still envelope costs nothing per tick. Hover
+    // and drags repaint by themselves.
     void repaintIfChanged();
+
+    // Drops the kept pictures of a graph hidden for a while.
+    void releasePictures() noexcept;
 
     // The raw value of the id, or the fallback when the tree lacks it or the value is not finite.
     float getParameterValue (const juce::String& parameterId, float fallback) const;
@@ -67,11 +72,14 @@ private:
     void updateDraggedParameter (juce::Point<float> position);
     void endDrag();
 
+    void paintStill (juce::Graphics& g, const GraphGeometry& geometry) const;
     void paintPanel (juce::Graphics& g, const GraphGeometry& geometry) const;
     void paintEnvelope (juce::Graphics& g, const GraphGeometry& geometry) const;
     void paintHandle (juce::Graphics& g, const GraphGeometry& geometry, juce::Point<float> centre, const juce::String& letter,
                       DragTarget target) const;
     void paintLiveMarkers (juce::Graphics& g, const GraphGeometry& geometry) const;
+    void paintTitle (juce::Graphics& g, const GraphGeometry& geometry) const;
+    void repaintMarkers (const envgraph::LiveMarkers& markers, const GraphGeometry& geometry);
 
     HalvaneStrellAudioProcessor& processorRef;
     juce::String title;
@@ -93,6 +101,9 @@ private:
     };
 
     std::optional<DrawnState> lastDrawn;
+
+    // Under the markers: panel, grid, envelope and handles; over them: the title.
+    StillLayer stillPicture, titlePicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeGraph)
 };

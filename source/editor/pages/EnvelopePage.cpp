@@ -4,6 +4,7 @@
 #include "editor/pages/EnvelopeModuleLayout.h"
 #include "editor/pages/KnobTable.h"
 #include "editor/pages/LiveTelemetry.h"
+#include "editor/pages/ModulePanel.h"
 #include "processor/PluginProcessor.h"
 
 #include <utility>
@@ -172,10 +173,54 @@ void EnvelopePage::refreshFromProcessor()
     // change.
 }
 
-void EnvelopePage::paint (juce::Graphics& g)
+void EnvelopePage::visibilityChanged()
+{
+    // A hidden page keeps no pictures (a page's panels at 2x take megabytes).
+    if (isVisible())
+        return;
+
+    for (auto& picture : modulePictures)
+        picture.release();
+
+    for (auto* graph : graphs)
+        graph->releasePictures();
+}
+
+std::uint64_t EnvelopePage::getWindowStillKey() const
+{
+    StillKey key;
+
+    for (const auto& area : moduleAreas)
+        key.add (area);
+
+    return key.get();
+}
+
+void EnvelopePage::paintWindowStill (juce::Graphics& g) const
 {
     for (size_t m = 0; m < moduleAreas.size(); ++m)
         drawModule (g, moduleAreas[m], modules[m].title, modules[m].subtitle, modules[m].accent());
+}
+
+void EnvelopePage::paint (juce::Graphics& g)
+{
+    // In the editor the window keeps the panels in its own picture.
+    if (isKeptByWindow())
+        return;
+
+    // Elsewhere the panels, which change only with their size, are each kept as a picture.
+    for (size_t m = 0; m < moduleAreas.size(); ++m)
+    {
+        const auto area = moduleAreas[m];
+        const auto reach = modulepanel::paintedArea (area);
+
+        if (! g.clipRegionIntersects (reach.getSmallestIntegerContainer()))
+            continue;
+
+        const auto& info = modules[m];
+        modulePictures[m].draw (g, reach, StillKey().add (area).get(),
+                                [&] (juce::Graphics& still) { drawModule (still, area, info.title, info.subtitle, info.accent()); });
+    }
 }
 
 void EnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,

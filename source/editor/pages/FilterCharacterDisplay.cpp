@@ -2,6 +2,7 @@
 
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
+#include "editor/pages/ClippedPaint.h"
 
 #include <cmath>
 
@@ -70,6 +71,12 @@ Inputs readInputs (const juce::AudioProcessorValueTreeState& tree, float outputA
     return in;
 }
 
+bool drawsTheSame (const Inputs& a, const Inputs& b) noexcept
+{
+    return a.formant == b.formant && a.air == b.air && a.low == b.low && a.harmonic == b.harmonic && a.stereo == b.stereo
+           && a.motion == b.motion && a.activity == b.activity;
+}
+
 juce::Rectangle<float> plotBounds (juce::Rectangle<int> area) noexcept
 {
     const auto a = area.toFloat();
@@ -130,24 +137,29 @@ float formantMarkerX (const Inputs& in, juce::Rectangle<float> plot) noexcept
 //==============================================================================
 namespace
 {
-void drawFrame (juce::Graphics& g, juce::Rectangle<float> r, float a)
+void drawFrameBody (juce::Graphics& g, juce::Rectangle<float> r)
 {
     const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
     g.setColour (juce::Colours::black.withAlpha (0.42f));
-    g.fillRoundedRectangle (x, y + 2.0f, w, h, 9.0f);
+    clipped::fillRoundedRectangle (g, { x, y + 2.0f, w, h }, 9.0f);
 
     juce::ColourGradient body (juce::Colour (12, 8, 18).withAlpha (0.98f), x, y, juce::Colour (5, 10, 16).withAlpha (0.98f), x + w, y + h,
                                false);
     body.addColour (0.34, juce::Colour (20, 12, 28).withAlpha (0.96f));
     body.addColour (0.7, juce::Colour (8, 16, 24).withAlpha (0.97f));
     g.setGradientFill (body);
-    g.fillRoundedRectangle (r, 9.0f);
+    clipped::fillRoundedRectangle (g, r, 9.0f);
+}
+
+void drawFrameOutlines (juce::Graphics& g, juce::Rectangle<float> r, float a)
+{
+    const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
     g.setColour (c0.withAlpha (0.24f + 0.12f * a));
-    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 9.0f, 1.0f);
+    clipped::drawRoundedRectangle (g, { x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f) }, 9.0f, 1.0f);
     g.setColour (juce::Colours::white.withAlpha (0.04f));
-    g.drawRoundedRectangle (x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (h - 4.0f, 0.0f), 7.0f, 1.0f);
+    clipped::drawRoundedRectangle (g, { x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (h - 4.0f, 0.0f) }, 7.0f, 1.0f);
 }
 
 void drawGlowAndGrid (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& in)
@@ -163,7 +175,7 @@ void drawGlowAndGrid (juce::Graphics& g, juce::Rectangle<float> plot, const Inpu
 
     const auto ex = 18.0f + 12.0f * in.stereo;
     const auto ey = 10.0f + 8.0f * in.activity;
-    g.fillEllipse (pl - ex, pt - ey, pw + 2.0f * ex, std::max (ph + 2.0f * ey, 0.0f));
+    clipped::fillEllipse (g, { pl - ex, pt - ey, pw + 2.0f * ex, std::max (ph + 2.0f * ey, 0.0f) });
 
     for (int i = 1; i <= 5; ++i)
     {
@@ -193,9 +205,9 @@ void drawLayers (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& i
 
         const auto colour = layerColour (j);
         g.setColour (colour.withAlpha (0.1f + 0.06f * in.activity));
-        g.strokePath (path, roundStroke (4.0f + 2.6f * in.activity));
+        clipped::strokePath (g, path, roundStroke (4.0f + 2.6f * in.activity));
         g.setColour (colour.withAlpha (0.34f + 0.32f * in.activity));
-        g.strokePath (path, roundStroke (1.05f + 0.35f * in.stereo));
+        clipped::strokePath (g, path, roundStroke (1.05f + 0.35f * in.stereo));
     }
 }
 
@@ -209,7 +221,7 @@ void drawParticlesAndMarker (juce::Graphics& g, juce::Rectangle<float> plot, con
         const auto p = particlePosition (i, in, phase);
         const auto d = particleDiameter (i, in);
         g.setColour (particleColours[i % 3].withAlpha (particleAlpha));
-        g.fillEllipse (plot.getX() + p.x * plot.getWidth() - d * 0.5f, plot.getY() + p.y * plot.getHeight() - d * 0.5f, d, d);
+        clipped::fillEllipse (g, { plot.getX() + p.x * plot.getWidth() - d * 0.5f, plot.getY() + p.y * plot.getHeight() - d * 0.5f, d, d });
     }
 
     const auto mx = formantMarkerX (in, plot);
@@ -219,11 +231,42 @@ void drawParticlesAndMarker (juce::Graphics& g, juce::Rectangle<float> plot, con
     const auto d = 5.0f + 3.0f * in.activity;
     const auto my = plot.getY() + 0.5f * plot.getHeight() - 0.1f * in.formant * plot.getHeight();
     g.setColour (c4.withAlpha (0.44f + 0.22f * in.activity));
-    g.fillEllipse (mx - d * 0.5f, my - d * 0.5f, d, d);
+    clipped::fillEllipse (g, { mx - d * 0.5f, my - d * 0.5f, d, d });
+}
+
+juce::Rectangle<int> labelBox (juce::Rectangle<int> area)
+{
+    return { area.getX() + 10, area.getY() + 5, std::max (area.getWidth() - 20, 0), std::max (area.getHeight() - 10, 0) };
+}
+
+// The labels sit on the bottom of their box, one line of a 9.4 px font.
+juce::Rectangle<int> labelReach (juce::Rectangle<int> area)
+{
+    auto box = labelBox (area);
+    return box.removeFromBottom (16).expanded (2).getIntersection (area);
+}
+
+void drawLabels (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    g.setColour (juce::Colours::white.withAlpha (0.46f));
+    g.setFont (makeFont (9.4f));
+    const auto labels = labelBox (area);
+    g.drawFittedText ("LOW BODY", labels, juce::Justification::bottomLeft, 1);
+    g.drawFittedText ("SPECTRAL AIR", labels, juce::Justification::bottomRight, 1);
 }
 } // namespace
 
-void draw (juce::Graphics& g, juce::Rectangle<int> area, const Inputs& in, float phase)
+void drawBackground (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area);
+    drawFrameBody (g, area.toFloat());
+}
+
+void drawForeground (juce::Graphics& g, juce::Rectangle<int> area, const Inputs& in, float phase, Pictures* pictures)
 {
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
@@ -231,10 +274,10 @@ void draw (juce::Graphics& g, juce::Rectangle<int> area, const Inputs& in, float
     const auto a = area.toFloat();
     const auto plot = plotBounds (area);
 
-    juce::Graphics::ScopedSaveState saved (g);
+    const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (area);
 
-    drawFrame (g, a, in.activity);
+    drawFrameOutlines (g, a, in.activity);
     drawGlowAndGrid (g, plot, in);
     drawLayers (g, plot, in, phase);
     drawParticlesAndMarker (g, plot, in, phase);
@@ -243,14 +286,19 @@ void draw (juce::Graphics& g, juce::Rectangle<int> area, const Inputs& in, float
     {
         g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, plot.getX(), plot.getY(),
                                                  c1.withAlpha (0.04f + 0.12f * in.air), plot.getRight(), plot.getY(), false));
-        g.fillRoundedRectangle (plot, 6.0f);
+        clipped::fillRoundedRectangle (g, plot, 6.0f);
     }
 
-    g.setColour (juce::Colours::white.withAlpha (0.46f));
-    g.setFont (makeFont (9.4f));
-    const juce::Rectangle<int> labels { area.getX() + 10, area.getY() + 5, std::max (area.getWidth() - 20, 0),
-                                        std::max (area.getHeight() - 10, 0) };
-    g.drawFittedText ("LOW BODY", labels, juce::Justification::bottomLeft, 1);
-    g.drawFittedText ("SPECTRAL AIR", labels, juce::Justification::bottomRight, 1);
+    if (pictures != nullptr)
+        pictures->labels.draw (g, labelReach (area).toFloat(), StillKey().add (area).get(),
+                               [&] (juce::Graphics& still) { drawLabels (still, area); });
+    else
+        drawLabels (g, area);
+}
+
+void draw (juce::Graphics& g, juce::Rectangle<int> area, const Inputs& in, float phase)
+{
+    drawBackground (g, area);
+    drawForeground (g, area, in, phase, nullptr);
 }
 } // namespace halvane::editor::filtercharacter

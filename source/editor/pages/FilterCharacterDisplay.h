@@ -6,6 +6,8 @@
 // filter gated off (or at silence) it stands still. It keeps no state: particles come from a hash of
 // their index.
 
+#include "editor/look/StillLayer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,6 +32,9 @@ std::optional<float> motionScale (const juce::AudioProcessorValueTreeState& tree
 
 Inputs readInputs (const juce::AudioProcessorValueTreeState& tree, float outputActivity);
 
+// Whether two sets of inputs draw the same picture.
+bool drawsTheSame (const Inputs& a, const Inputs& b) noexcept;
+
 juce::Rectangle<float> plotBounds (juce::Rectangle<int> area) noexcept;
 
 // One layer curve's y at t (0..1 across the plot), j = 0 (top) .. 5 (bottom).
@@ -42,5 +47,19 @@ float particleDiameter (int index, const Inputs& in) noexcept;
 
 float formantMarkerX (const Inputs& in, juce::Rectangle<float> plot) noexcept;
 
+// The display in two layers. The background (the frame's shadow and body) follows only the area, so an
+// owner can keep it in a picture of its own; the foreground draws everything else over it, with the two
+// axis labels (over everything, following only the area) from a kept picture when given one.
+struct Pictures
+{
+    StillLayer labels;
+
+    void release() noexcept { labels.release(); }
+};
+
+void drawBackground (juce::Graphics& g, juce::Rectangle<int> area);
+void drawForeground (juce::Graphics& g, juce::Rectangle<int> area, const Inputs& in, float phase, Pictures* pictures);
+
+// Both, drawn directly.
 void draw (juce::Graphics& g, juce::Rectangle<int> area, const Inputs& in, float phase);
 } // namespace halvane::editor::filtercharacter

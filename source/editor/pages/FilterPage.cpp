@@ -3,7 +3,6 @@
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
-#include "editor/pages/FilterCharacterDisplay.h"
 #include "editor/pages/KnobTable.h"
 #include "editor/pages/ModulePanel.h"
 #include "processor/PluginProcessor.h"
@@ -323,13 +322,76 @@ void FilterPage::refreshFromProcessor()
     envelopeGraph.setLiveTelemetry (frame);
 
     envelopeGraph.repaintIfChanged();
-    repaint (grownForRepaint (filterOneResponseArea));
-    repaint (grownForRepaint (filterTwoResponseArea));
-    repaint (grownForRepaint (characterDisplayArea));
+    repaintDisplaysThatChanged();
+}
+
+void FilterPage::repaintDisplaysThatChanged()
+{
+    // A display repaints only when its inputs differ from the last tick's, so in silence, or with every
+    // filter off, nothing is repainted; when only the live read-outs moved, only the plot.
+    const juce::Rectangle<int> responseAreas[] = { filterOneResponseArea, filterTwoResponseArea };
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto model = getFilterResponseModel ((int) i);
+        auto& requested = requestedResponse[i];
+
+        if (requested.has_value() && filterresponse::drawsTheSame (*requested, model))
+            continue;
+
+        if (requested.has_value() && filterresponse::sameStillParts (*requested, model))
+            repaint (filterresponse::movingReach (responseAreas[i]));
+        else
+            repaint (grownForRepaint (responseAreas[i]));
+
+        requested = model;
+    }
+
+    const auto character = std::make_pair (characterInputs(), motionPhase);
+
+    if (! requestedCharacter.has_value() || ! filtercharacter::drawsTheSame (requestedCharacter->first, character.first)
+        || requestedCharacter->second != character.second)
+    {
+        requestedCharacter = character;
+        repaint (grownForRepaint (characterDisplayArea));
+    }
 }
 
 //==============================================================================
-void FilterPage::paint (juce::Graphics& g)
+void FilterPage::visibilityChanged()
+{
+    // A hidden page keeps no pictures (the page at 2x takes megabytes).
+    if (isVisible())
+        return;
+
+    pagePicture.release();
+
+    for (auto& pictures : responsePictures)
+        pictures.release();
+
+    characterPictures.release();
+    envelopeGraph.releasePictures();
+}
+
+bool FilterPage::isResponseActive (int filterIndex) const
+{
+    return filterresponse::resolve (filterresponse::readParameters (processorRef.getParameterTree(), filterIndex), {}, filterIndex).active;
+}
+
+std::uint64_t FilterPage::stillKey() const
+{
+    StillKey key;
+    key.add (getLocalBounds()).add (filterOneArea).add (filterTwoArea).add (filterEnvelopeArea).add (characterArea);
+    key.add (filterOneResponseArea).add (filterTwoResponseArea).add (characterDisplayArea);
+    key.add (isResponseActive (0)).add (isResponseActive (1));
+
+    for (const auto& box : comboBoxes)
+        key.add (box.getBounds());
+
+    return key.get();
+}
+
+void FilterPage::paintStill (juce::Graphics& g) const
 {
     g.fillAll (juce::Colours::black.withAlpha (0.08f));
 
@@ -338,12 +400,33 @@ void FilterPage::paint (juce::Graphics& g)
     drawModule (g, filterEnvelopeArea, moduleTable[2].title, moduleTable[2].subtitle, moduleTable[2].colour);
     drawModule (g, characterArea, moduleTable[3].title, moduleTable[3].subtitle, moduleTable[3].colour);
 
-    drawFilterResponse (g, filterOneResponseArea, 0);
-    drawFilterResponse (g, filterTwoResponseArea, 1);
-    drawCharacterDisplay (g, characterDisplayArea);
+    // The displays' frames, and the captions above the combo boxes, lie clear of each other and of
+    // everything drawn after them here, so drawing them ahead of the displays' moving parts gives the
+    // same pixels.
+    filterresponse::drawBackground (g, filterOneResponseArea, 0, isResponseActive (0));
+    filterresponse::drawBackground (g, filterTwoResponseArea, 1, isResponseActive (1));
+    filtercharacter::drawBackground (g, characterDisplayArea);
 
     for (int i = 0; i < numComboBoxes; ++i)
         drawComboLabel (g, comboBoxes[(size_t) i], comboCaptions[i]);
+}
+
+void FilterPage::paint (juce::Graphics& g)
+{
+    // Backdrop, panels, display frames and captions follow only the layout and the filters' switches:
+    // in the editor the window keeps them in its picture, elsewhere the page keeps one of its own. The
+    // displays' foregrounds are drawn over them.
+    if (! isKeptByWindow())
+        pagePicture.draw (g, getLocalBounds().toFloat(), stillKey(), [this] (juce::Graphics& still) { paintStill (still); });
+
+    if (g.clipRegionIntersects (filterOneResponseArea))
+        filterresponse::drawForeground (g, filterOneResponseArea, getFilterResponseModel (0), &responsePictures[0]);
+
+    if (g.clipRegionIntersects (filterTwoResponseArea))
+        filterresponse::drawForeground (g, filterTwoResponseArea, getFilterResponseModel (1), &responsePictures[1]);
+
+    if (g.clipRegionIntersects (characterDisplayArea))
+        filtercharacter::drawForeground (g, characterDisplayArea, characterInputs(), motionPhase, &characterPictures);
 }
 
 void FilterPage::drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, const juce::String& text) const
@@ -403,10 +486,14 @@ void FilterPage::drawFilterResponse (juce::Graphics& g, juce::Rectangle<int> are
     filterresponse::draw (g, area, getFilterResponseModel (filterIndex));
 }
 
+filtercharacter::Inputs FilterPage::characterInputs() const
+{
+    return filtercharacter::readInputs (processorRef.getParameterTree(), processorRef.getGuiOutputActivity());
+}
+
 void FilterPage::drawCharacterDisplay (juce::Graphics& g, juce::Rectangle<int> area) const
 {
-    const auto inputs = filtercharacter::readInputs (processorRef.getParameterTree(), processorRef.getGuiOutputActivity());
-    filtercharacter::draw (g, area, inputs, motionPhase);
+    filtercharacter::draw (g, area, characterInputs(), motionPhase);
 }
 
 //==============================================================================

@@ -8,9 +8,12 @@
 
 #include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
+#include "editor/look/StillLayer.h"
 #include "editor/pages/EnvelopeGraph.h"
+#include "editor/pages/FilterCharacterDisplay.h"
 #include "editor/pages/FilterResponseDisplay.h"
 #include "editor/pages/LiveTelemetry.h"
+#include "editor/pages/WindowStillPart.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,13 +21,14 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class HalvaneStrellAudioProcessor;
 
 namespace halvane::editor
 {
-class FilterPage : public juce::Component, public juce::Timer
+class FilterPage : public juce::Component, public juce::Timer, public WindowStillPart
 {
 public:
     static constexpr int numKnobs = 24;
@@ -36,7 +40,13 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
     void timerCallback() override;
+
+    // Backdrop, panels, display frames and captions, kept in the window's picture when the page is
+    // shown in the editor.
+    std::uint64_t getWindowStillKey() const override { return stillKey(); }
+    void paintWindowStill (juce::Graphics& g) const override { paintStill (g); }
 
     // One tick's work, whether shown or not: rings, telemetry and repaints.
     void refreshFromProcessor();
@@ -94,6 +104,11 @@ private:
     void layoutKnobRow (juce::Rectangle<int> rest, int firstKnob);
     void placeSwitch (juce::TextButton& button, juce::Rectangle<int> module, const juce::String& title);
     void advanceMotionPhase();
+    void repaintDisplaysThatChanged();
+    void paintStill (juce::Graphics& g) const;
+    std::uint64_t stillKey() const;
+    bool isResponseActive (int filterIndex) const;
+    filtercharacter::Inputs characterInputs() const;
     void endResponseDrag();
     int responsePlotAt (juce::Point<float> position) const;
 
@@ -118,6 +133,15 @@ private:
 
     // The live read-outs of the last tick, derived outside the processor's lock.
     std::array<filterresponse::LiveValues, 2> liveValues {};
+
+    // What each display was last asked to show, so a tick repaints only displays that change.
+    std::array<std::optional<filterresponse::DisplayModel>, 2> requestedResponse;
+    std::optional<std::pair<filtercharacter::Inputs, float>> requestedCharacter;
+
+    // The page's backdrop, panels, display frames and captions, and the displays' curves and texts.
+    mutable StillLayer pagePicture;
+    mutable std::array<filterresponse::Pictures, 2> responsePictures;
+    mutable filtercharacter::Pictures characterPictures;
 
     DragGestureGuard gestureGuard;
 

@@ -2,6 +2,7 @@
 
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
+#include "editor/pages/ClippedPaint.h"
 
 #include <cmath>
 #include <optional>
@@ -164,6 +165,16 @@ DisplayModel resolve (const ParameterInputs& in, const LiveValues& live, int fil
     return model;
 }
 
+bool drawsTheSame (const DisplayModel& a, const DisplayModel& b) noexcept
+{
+    const auto sameCurve = [] (const CurveSettings& x, const CurveSettings& y)
+    { return x.cutoff == y.cutoff && x.resonance == y.resonance && x.mode == y.mode && x.order == y.order && x.model == y.model; };
+
+    return a.filterIndex == b.filterIndex && sameCurve (a.curve, b.curve) && a.slope == b.slope && a.active == b.active && a.live == b.live
+           && a.liveCutoff == b.liveCutoff && a.liveResonance == b.liveResonance && a.envelopeBandShown == b.envelopeBandShown
+           && a.envelopeLevel == b.envelopeLevel && a.envelopeDepth == b.envelopeDepth;
+}
+
 juce::String DisplayModel::getCaption() const
 {
     static const char* const models[] = { "SILK", "LADDER", "RIPPLE" };
@@ -213,12 +224,12 @@ namespace
 void drawFrame (juce::Graphics& g, juce::Rectangle<float> a, juce::Colour c, bool active)
 {
     g.setColour (juce::Colours::black.withAlpha (0.38f));
-    g.fillRoundedRectangle (a.translated (0.0f, 2.0f), 9.0f);
+    clipped::fillRoundedRectangle (g, a.translated (0.0f, 2.0f), 9.0f);
     g.setColour (c.withAlpha (active ? 0.075f : 0.03f));
-    g.fillRoundedRectangle (a, 9.0f);
+    clipped::fillRoundedRectangle (g, a, 9.0f);
     g.setColour (c.withAlpha (active ? 0.24f : 0.12f));
-    g.drawRoundedRectangle (a.getX() + 0.5f, a.getY() + 0.5f, std::max (a.getWidth() - 1.0f, 0.0f), std::max (a.getHeight() - 1.0f, 0.0f),
-                            9.0f, 1.0f);
+    clipped::drawRoundedRectangle (
+        g, { a.getX() + 0.5f, a.getY() + 0.5f, std::max (a.getWidth() - 1.0f, 0.0f), std::max (a.getHeight() - 1.0f, 0.0f) }, 9.0f, 1.0f);
 }
 
 void drawCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<float> plot, juce::Colour c, bool active)
@@ -230,10 +241,10 @@ void drawCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<floa
 
     g.setGradientFill (juce::ColourGradient (c.withAlpha (active ? 0.18f : 0.06f), plot.getCentreX(), plot.getY(), c.withAlpha (0.0f),
                                              plot.getCentreX(), plot.getBottom(), false));
-    g.fillPath (fill);
+    clipped::fillPath (g, fill);
 
     g.setColour (c.withAlpha (active ? 0.92f : 0.34f));
-    g.strokePath (curve, roundStroke (1.8f));
+    clipped::strokePath (g, curve, roundStroke (1.8f));
 }
 
 void drawLiveOverlay (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<float> plot)
@@ -247,18 +258,18 @@ void drawLiveOverlay (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<
                         std::max (juce::roundToInt (plot.getWidth()) + 4, 0), std::max (juce::roundToInt (plot.getHeight()) + 4, 0));
 
     g.setColour (juce::Colours::black.withAlpha (0.72f));
-    g.strokePath (live, roundStroke (5.4f));
+    clipped::strokePath (g, live, roundStroke (5.4f));
     g.setColour (liveColour.withAlpha (0.98f));
-    g.strokePath (live, roundStroke (2.65f));
+    clipped::strokePath (g, live, roundStroke (2.65f));
 
     g.setColour (liveColour.withAlpha (0.34f));
     g.drawVerticalLine (juce::roundToInt (liveX), plot.getY() + 3.0f, plot.getBottom() - 3.0f);
 
     g.setColour (juce::Colours::black.withAlpha (0.66f));
-    g.drawEllipse (liveX - 7.5f, liveY - 7.5f, 15.0f, 15.0f, 2.0f);
+    clipped::drawEllipse (g, { liveX - 7.5f, liveY - 7.5f, 15.0f, 15.0f }, 2.0f);
     g.setColour (liveColour.withAlpha (0.95f));
-    g.drawEllipse (liveX - 6.5f, liveY - 6.5f, 13.0f, 13.0f, 1.45f);
-    g.fillEllipse (liveX - 2.7f, liveY - 2.7f, 5.4f, 5.4f);
+    clipped::drawEllipse (g, { liveX - 6.5f, liveY - 6.5f, 13.0f, 13.0f }, 1.45f);
+    clipped::fillEllipse (g, { liveX - 2.7f, liveY - 2.7f, 5.4f, 5.4f });
 
     g.setColour (liveColour.withAlpha (0.96f));
     g.setFont (makeFont (8.4f));
@@ -310,12 +321,12 @@ void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle
     g.drawVerticalLine (juce::roundToInt (envX), plot.getY() + 4.0f, plot.getY() + upperHeight - 4.0f);
 
     g.setColour (e.withAlpha (0.34f + 0.44f * level));
-    g.strokePath (hump, roundStroke (1.45f));
+    clipped::strokePath (g, hump, roundStroke (1.45f));
 
     const auto dot = 7.0f + 4.0f * level;
     const auto dotY = plot.getY() + upperHeight * (0.26f + 0.22f * (1.0f - level));
     g.setColour (e.withAlpha (0.48f + 0.38f * level));
-    g.fillEllipse (envX - dot * 0.5f, dotY - dot * 0.5f, dot, dot);
+    clipped::fillEllipse (g, { envX - dot * 0.5f, dotY - dot * 0.5f, dot, dot });
 
     g.setColour (e.withAlpha (0.48f + 0.28f * level));
     g.drawFittedText (envelopeLabel (m.envelopeDepth),
@@ -323,41 +334,114 @@ void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle
                         juce::roundToInt (humpWidth), juce::roundToInt (amplitude) },
                       juce::Justification::centredRight, 1);
 }
-} // namespace
 
-void draw (juce::Graphics& g, juce::Rectangle<int> area, const DisplayModel& m)
+void drawCurvePart (juce::Graphics& g, juce::Rectangle<int> area, const DisplayModel& m)
 {
-    if (area.isEmpty())
-        return;
-
-    const auto a = area.toFloat();
     const auto plot = plotBounds (area);
     const auto c = displayColour (m.filterIndex);
-
-    drawFrame (g, a, c, m.active);
-
-    g.setColour (juce::Colours::white.withAlpha (0.035f));
-
-    for (int i = 1; i <= 4; ++i)
-        g.drawHorizontalLine (juce::roundToInt (plot.getY() + (float) i * plot.getHeight() / 5.0f), plot.getX(), plot.getRight());
 
     drawCurve (g, createCurve (m.curve, plot), plot, c, m.active);
 
     const juce::Point<float> handle { plot.getX() + plot.getWidth() * m.curve.cutoff,
                                       plot.getBottom() - plot.getHeight() * m.curve.resonance };
     g.setColour (c.withAlpha (m.active ? 0.98f : 0.42f));
-    g.fillEllipse (handle.x - 4.5f, handle.y - 4.5f, 9.0f, 9.0f);
+    clipped::fillEllipse (g, { handle.x - 4.5f, handle.y - 4.5f, 9.0f, 9.0f });
     g.setColour (juce::Colours::black.withAlpha (0.65f));
-    g.drawEllipse (handle.x - 3.5f, handle.y - 3.5f, 7.0f, 7.0f, 1.0f);
+    clipped::drawEllipse (g, { handle.x - 3.5f, handle.y - 3.5f, 7.0f, 7.0f }, 1.0f);
+}
+
+juce::Rectangle<int> captionBox (juce::Rectangle<float> a)
+{
+    return intRect (a.getX() + 10.0f, a.getY() + 4.0f, a.getWidth() - 20.0f, a.getHeight() - 8.0f);
+}
+
+void drawCaption (juce::Graphics& g, juce::Rectangle<int> area, const DisplayModel& m)
+{
+    g.setColour (displayColour (m.filterIndex).withAlpha (m.active ? 0.72f : 0.34f));
+    g.setFont (makeFont (9.8f));
+    g.drawFittedText (m.getCaption(), captionBox (area.toFloat()), juce::Justification::centredTop, 1);
+}
+
+juce::Rectangle<int> curveReach (juce::Rectangle<int> area)
+{
+    // The handle (9 px across) and the stroke may sit on the plot's edges.
+    return plotBounds (area).expanded (7.0f).getSmallestIntegerContainer().getIntersection (area.expanded (1));
+}
+
+template <typename Paint>
+void drawStill (juce::Graphics& g, StillLayer* layer, juce::Rectangle<float> reach, const StillKey& key, Paint&& paint)
+{
+    if (layer != nullptr)
+        layer->draw (g, reach, key.get(), paint);
+    else
+        paint (g);
+}
+} // namespace
+
+void drawBackground (juce::Graphics& g, juce::Rectangle<int> area, int filterIndex, bool active)
+{
+    if (area.isEmpty())
+        return;
+
+    const auto plot = plotBounds (area);
+    drawFrame (g, area.toFloat(), displayColour (filterIndex), active);
+
+    g.setColour (juce::Colours::white.withAlpha (0.035f));
+
+    for (int i = 1; i <= 4; ++i)
+        g.drawHorizontalLine (juce::roundToInt (plot.getY() + (float) i * plot.getHeight() / 5.0f), plot.getX(), plot.getRight());
+}
+
+juce::Rectangle<int> movingReach (juce::Rectangle<int> area)
+{
+    // The live overlay is clipped to the plot grown by 2 px; the envelope band lies inside the plot.
+    return plotBounds (area).expanded (4.0f).getSmallestIntegerContainer();
+}
+
+void drawForeground (juce::Graphics& g, juce::Rectangle<int> area, const DisplayModel& m, Pictures* pictures)
+{
+    if (area.isEmpty())
+        return;
+
+    const auto plot = plotBounds (area);
+
+    // The curve and its handle follow the parameters only.
+    const auto curveKey = StillKey()
+                              .add (area)
+                              .add (m.filterIndex)
+                              .add (m.active)
+                              .add (m.curve.cutoff)
+                              .add (m.curve.resonance)
+                              .add (m.curve.mode)
+                              .add (m.curve.order)
+                              .add (m.curve.model);
+    drawStill (g, pictures != nullptr ? &pictures->curve : nullptr, curveReach (area).toFloat(), curveKey,
+               [&] (juce::Graphics& still) { drawCurvePart (still, area, m); });
 
     if (m.live)
         drawLiveOverlay (g, m, plot);
 
     drawEnvelopeBand (g, m, plot);
 
-    g.setColour (c.withAlpha (m.active ? 0.72f : 0.34f));
-    g.setFont (makeFont (9.8f));
-    g.drawFittedText (m.getCaption(), intRect (a.getX() + 10.0f, a.getY() + 4.0f, a.getWidth() - 20.0f, a.getHeight() - 8.0f),
-                      juce::Justification::centredTop, 1);
+    const auto captionKey = StillKey().add (area).add (m.getCaption()).add (m.filterIndex).add (m.active);
+    drawStill (g, pictures != nullptr ? &pictures->caption : nullptr, captionBox (area.toFloat()).expanded (2).toFloat(), captionKey,
+               [&] (juce::Graphics& still) { drawCaption (still, area, m); });
+}
+
+void draw (juce::Graphics& g, juce::Rectangle<int> area, const DisplayModel& model)
+{
+    drawBackground (g, area, model.filterIndex, model.active);
+    drawForeground (g, area, model, nullptr);
+}
+
+bool sameBackground (const DisplayModel& a, const DisplayModel& b) noexcept
+{
+    return a.filterIndex == b.filterIndex && a.active == b.active;
+}
+
+bool sameStillParts (const DisplayModel& a, const DisplayModel& b) noexcept
+{
+    return sameBackground (a, b) && a.curve.cutoff == b.curve.cutoff && a.curve.resonance == b.curve.resonance
+           && a.curve.mode == b.curve.mode && a.curve.order == b.curve.order && a.curve.model == b.curve.model && a.slope == b.slope;
 }
 } // namespace halvane::editor::filterresponse

@@ -6,6 +6,7 @@
 // voices' filters do, and a band that shows the filter envelope. The display follows the parameters, so
 // a new model or slope shows at once while held notes keep the one they started with.
 
+#include "editor/look/StillLayer.h"
 #include "editor/pages/LiveTelemetry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -86,6 +87,9 @@ struct DisplayModel
 
 DisplayModel resolve (const ParameterInputs& inputs, const LiveValues& live, int filterIndex) noexcept;
 
+// Whether two models draw the same picture.
+bool drawsTheSame (const DisplayModel& a, const DisplayModel& b) noexcept;
+
 juce::Colour displayColour (int filterIndex) noexcept;
 
 // The plot inside a display's area; drawing and hit tests share it.
@@ -97,5 +101,31 @@ float envelopeMarkerX (const DisplayModel& model, juce::Rectangle<float> plot) n
 // "ENV", "ENV +" or "ENV -" by the depth's sign and size.
 juce::String envelopeLabel (float envelopeDepth);
 
+// The display in two layers. The background (frame and grid) follows only the area and whether the
+// filter is active, so an owner can keep it in a picture of its own. The foreground draws the rest over
+// it; with pictures, the curve with its handle (they follow the parameters only) and the caption (drawn
+// over everything) come from kept pictures.
+struct Pictures
+{
+    StillLayer curve, caption;
+
+    void release() noexcept
+    {
+        curve.release();
+        caption.release();
+    }
+};
+
+void drawBackground (juce::Graphics& g, juce::Rectangle<int> area, int filterIndex, bool active);
+void drawForeground (juce::Graphics& g, juce::Rectangle<int> area, const DisplayModel& model, Pictures* pictures);
+
+// Both, drawn directly.
 void draw (juce::Graphics& g, juce::Rectangle<int> area, const DisplayModel& model);
+
+// Whether two models draw the same background, and the same background, curve, handle and caption.
+bool sameBackground (const DisplayModel& a, const DisplayModel& b) noexcept;
+bool sameStillParts (const DisplayModel& a, const DisplayModel& b) noexcept;
+
+// What the foreground's moving parts (live overlay and envelope band) can touch: the plot grown by 4 px.
+juce::Rectangle<int> movingReach (juce::Rectangle<int> area);
 } // namespace halvane::editor::filterresponse

@@ -6,6 +6,7 @@
 #include "editor/pages/KnobTable.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
+#include "editor/pages/PanelFill.h"
 #include "processor/PluginProcessor.h"
 
 namespace halvane::editor
@@ -278,19 +279,27 @@ void FxPage::updatePerformanceModeRestrictions()
 //==============================================================================
 void FxPage::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha (0.08f));
+    std::vector<panelfill::ShadowedPanel> bodies;
+
+    for (size_t m = 0; m < modules.size(); ++m)
+        if (! layout.modules[m].isEmpty())
+            bodies.push_back (panelfill::modulePanel (layout.modules[m], accentOf (modules[m]), panelStyle));
+
+    panelfill::paintTintAndPanels (g, juce::Colours::black.withAlpha (0.08f), bodies);
 
     for (size_t m = 0; m < modules.size(); ++m)
         drawModule (g, layout.modules[m], modules[m].title, modules[m].subtitle, accentOf (modules[m]));
 }
 
+// The panel's outline and header, over its body (painted with the others, above).
+
 void FxPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
                          juce::Colour accent) const
 {
-    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+    if (area.getWidth() <= 0 || area.getHeight() <= 0 || ! g.clipRegionIntersects (area))
         return;
 
-    modulepanel::drawBody (g, area, accent, panelStyle);
+    panelfill::strokeModulePanel (g, area, accent, panelStyle);
 
     const juce::Rectangle<int> titleRow { area.getX() + 14, area.getY() + 8, juce::jmax (0, area.getWidth() - 28),
                                           juce::jlimit (0, 20, area.getHeight() - 16) };

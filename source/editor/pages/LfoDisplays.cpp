@@ -1,6 +1,7 @@
 #include "editor/pages/LfoDisplays.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/pages/PanelFill.h"
 
 #include <cmath>
 
@@ -31,14 +32,10 @@ void paintFrame (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colo
 {
     const auto r = frameRect (area);
 
-    g.setColour (juce::Colours::black.withAlpha (0.30f));
-    g.fillRoundedRectangle (r.translated (0.0f, 2.0f), 9.0f);
-
     juce::ColourGradient body (colour.withAlpha (look.topAlpha), r.getTopLeft(), juce::Colour (9, 12, 18).withAlpha (0.96f),
                                r.getBottomRight(), false);
     body.addColour (look.stopPosition, look.stopColour);
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (r, 9.0f);
+    panelfill::paintPanel (g, { r, 9.0f, juce::Colours::black.withAlpha (0.30f), 2.0f, body });
 
     g.setColour (colour.withAlpha (0.24f));
     g.drawRoundedRectangle (r.reduced (0.5f), 9.0f, 1.0f);
@@ -66,6 +63,16 @@ void strokeTwice (juce::Graphics& g, const juce::Path& curve, const juce::Path* 
                   juce::PathStrokeType::JointStyle curveJoints, float glowAlpha, float lineAlpha)
 {
     const auto caps = juce::PathStrokeType::rounded;
+
+    // JUCE rasterises a stroke into a table as tall as the clip: clipped to the strokes first, only their
+    // own rows. Mitred joints reach out at most three widths.
+    auto reach = curve.getBounds();
+
+    if (edge != nullptr)
+        reach = reach.getUnion (edge->getBounds());
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (reach.expanded (16.0f).getSmallestIntegerContainer());
 
     g.setColour (colour.withAlpha (glowAlpha));
     g.strokePath (curve, { 5.0f, curveJoints, caps });
@@ -201,8 +208,16 @@ void pushHistory (History& history, float value) noexcept
     history.back() = std::isfinite (value) ? value : 0.0f;
 }
 
-void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in, const juce::String& name,
-                           juce::Colour colour)
+juce::Rectangle<int> markerBounds (juce::Point<float> centre) noexcept
+{
+    return juce::Rectangle<float> (17.0f, 17.0f).withCentre (centre).expanded (1.0f).getSmallestIntegerContainer();
+}
+
+juce::Point<float> randomDot (const Plot& plot, float value) noexcept { return { plot.right() - 1.0f, plot.yFor (clampUnit (value)) }; }
+
+juce::Rectangle<int> paintedBounds (juce::Rectangle<int> area) noexcept { return area.expanded (1).withTrimmedBottom (-3); }
+
+void paintWaveformStill (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in, juce::Colour colour)
 {
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
@@ -236,7 +251,15 @@ void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const W
 
     const auto joints = shapeIndex (in.shape) < 2 ? juce::PathStrokeType::curved : juce::PathStrokeType::mitered;
     strokeTwice (g, curve, edge ? &edgePath : nullptr, colour, joints, 0.16f, 0.88f);
+}
 
+void paintWaveformLive (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in, const juce::String& name,
+                        juce::Colour colour)
+{
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return;
+
+    const auto plot = waveformPlot (area);
     const auto marker = liveMarker (plot, in);
     g.setColour (colour.withAlpha (in.active ? 0.22f : 0.08f));
     fillCircle (g, marker, 17.0f);
@@ -248,8 +271,7 @@ void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const W
     drawCaption (g, plot.caption, waveformCaption (name, in.shape, in.depth));
 }
 
-void paintRandomDisplay (juce::Graphics& g, juce::Rectangle<int> area, const History& history, float value, bool active,
-                         const juce::String& name, juce::Colour colour)
+void paintRandomStill (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour)
 {
     if (area.getWidth() < 1 || area.getHeight() < 1)
         return;
@@ -260,6 +282,15 @@ void paintRandomDisplay (juce::Graphics& g, juce::Rectangle<int> area, const His
 
     g.setColour (juce::Colours::white.withAlpha (0.08f));
     g.drawHorizontalLine (juce::roundToInt (plot.mid()), plot.left, plot.right());
+}
+
+void paintRandomLive (juce::Graphics& g, juce::Rectangle<int> area, const History& history, float value, bool active,
+                      const juce::String& name, juce::Colour colour)
+{
+    if (area.getWidth() < 1 || area.getHeight() < 1)
+        return;
+
+    const auto plot = randomPlot (area);
 
     juce::Path trace;
     trace.startNewSubPath (historyPoint (plot, history, 0));
@@ -269,12 +300,26 @@ void paintRandomDisplay (juce::Graphics& g, juce::Rectangle<int> area, const His
 
     strokeTwice (g, trace, nullptr, colour, juce::PathStrokeType::curved, active ? 0.15f : 0.055f, active ? 0.90f : 0.26f);
 
-    const juce::Point<float> dot { plot.right() - 1.0f, plot.yFor (clampUnit (value)) };
+    const auto dot = randomDot (plot, value);
     g.setColour (colour.withAlpha (active ? 0.22f : 0.07f));
     fillCircle (g, dot, 17.0f);
     g.setColour (colour.brighter (0.28f).withAlpha (active ? 0.96f : 0.28f));
     fillCircle (g, dot, 7.0f);
 
     drawCaption (g, plot.caption, randomCaption (name, value, active));
+}
+
+void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in, const juce::String& name,
+                           juce::Colour colour)
+{
+    paintWaveformStill (g, area, in, colour);
+    paintWaveformLive (g, area, in, name, colour);
+}
+
+void paintRandomDisplay (juce::Graphics& g, juce::Rectangle<int> area, const History& history, float value, bool active,
+                         const juce::String& name, juce::Colour colour)
+{
+    paintRandomStill (g, area, colour);
+    paintRandomLive (g, area, history, value, active, name, colour);
 }
 } // namespace halvane::editor::lfodisplay

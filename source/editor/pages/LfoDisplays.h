@@ -3,7 +3,7 @@
 // The Motion page's read-outs: one cycle of an LFO as its knobs shape it, with a marker at the live phase
 // and value, and a scrolling trace of a random source's recent values with a dot at its live value. The
 // maths (shaped values, curve points, the saw's edge, captions) are plain functions; the painters draw
-// what they return and cache nothing.
+// what they return.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -79,6 +79,26 @@ juce::String randomCaption (const juce::String& name, float value, bool active);
 // The history point j (0 oldest at the left edge, 95 newest at the right).
 juce::Point<float> historyPoint (const Plot& plot, const History& history, int j) noexcept;
 
+// The painted bounds of the live marker and dot (their glow and its antialiased edge) around a centre.
+juce::Rectangle<int> markerBounds (juce::Point<float> centre) noexcept;
+
+// The live dot of the random display for a value.
+juce::Point<float> randomDot (const Plot& plot, float value) noexcept;
+
+// What a display paints beyond its area: the frame's shadow below, antialiased edges.
+juce::Rectangle<int> paintedBounds (juce::Rectangle<int> area) noexcept;
+
+// A display in two parts: what stands still while the knobs do (frame, grid, the curve), and what moves
+// with the engine (the marker, the caption; the random trace and dot), painted over it.
+void paintWaveformStill (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in, juce::Colour colour);
+void paintWaveformLive (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in, const juce::String& name,
+                        juce::Colour colour);
+
+void paintRandomStill (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour);
+void paintRandomLive (juce::Graphics& g, juce::Rectangle<int> area, const History& history, float value, bool active,
+                      const juce::String& name, juce::Colour colour);
+
+// Both parts.
 void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in, const juce::String& name,
                            juce::Colour colour);
 

@@ -6,6 +6,7 @@
 #include "editor/pages/KnobTable.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
+#include "editor/pages/PanelFill.h"
 #include "processor/PluginProcessor.h"
 
 namespace halvane::editor
@@ -39,6 +40,13 @@ const char* const randomLabels[] = { "RND 1", "RND 2" };
 const juce::Colour lfoColours[] = { juce::Colour (164, 82, 104), juce::Colour (144, 68, 92), juce::Colour (178, 190, 218) };
 
 juce::Colour randomColour() { return juce::Colour (204, 212, 232); }
+
+// A position to the finest step that can change a pixel (JUCE places edges to 1/256 of a device pixel,
+// up to 4x): a value decaying towards zero stops moving what is drawn long before it reaches zero.
+juce::Point<float> finest (juce::Point<float> p) noexcept
+{
+    return { (float) juce::roundToInt (p.x * 1024.0f) / 1024.0f, (float) juce::roundToInt (p.y * 1024.0f) / 1024.0f };
+}
 
 juce::Colour randomDisplayColour (int random) { return random == 0 ? randomColour() : randomColour().brighter (0.08f); }
 
@@ -318,7 +326,16 @@ void LfoPage::visibilityChanged()
 {
     // The first frame after the page appears shows the engine as it is now, not as it was when it was left.
     if (isVisible())
+    {
         takeReadout();
+        return;
+    }
+
+    for (auto& picture : wavePictures)
+        picture.release();
+
+    for (auto& picture : randomPictures)
+        picture.release();
 }
 
 void LfoPage::timerCallback()
@@ -338,24 +355,116 @@ void LfoPage::timerCallback()
     updateRings();
     updateSourceAlphas();
 
-    // Only the displays move from tick to tick; knobs repaint themselves when their rings or alphas
-    // change. Repainting the whole page instead costs about ten times as much at every tick.
-    for (const auto& area : getTickRepaintAreas())
-        repaint (area);
+    // Knobs repaint themselves when their rings or alphas change.
+    repaintWhatMoved();
 }
 
-juce::RectangleList<int> LfoPage::getTickRepaintAreas() const
+std::array<juce::Rectangle<int>, lfopage::numSources> LfoPage::getDisplayAreas() const
 {
-    // Grown a little for the displays' drop shadows.
-    juce::RectangleList<int> areas;
+    return { lfodisplay::paintedBounds (layout.waveArea[0]), lfodisplay::paintedBounds (layout.waveArea[1]),
+             lfodisplay::paintedBounds (layout.waveArea[2]), lfodisplay::paintedBounds (layout.randomDisplay[0]),
+             lfodisplay::paintedBounds (layout.randomDisplay[1]) };
+}
 
-    for (const auto& area : layout.waveArea)
-        areas.add (area.expanded (4));
+lfodisplay::WaveformInputs LfoPage::waveformInputs (int lfo) const
+{
+    const auto base = (size_t) lfopage::firstKnobOf (lfo);
+    const auto index = (size_t) lfo;
 
-    for (const auto& area : layout.randomDisplay)
-        areas.add (area.expanded (4));
+    lfodisplay::WaveformInputs in;
+    in.shape = shapeBoxes[index]->getSelectedItemIndex();
+    in.phaseOffset = (float) knobs[base + 2].getSlider().getValue();
+    in.smooth = (float) knobs[base + 3].getSlider().getValue();
+    in.bend = (float) knobs[base + 4].getSlider().getValue();
+    in.bias = (float) knobs[base + 5].getSlider().getValue();
+    in.depth = readout.depth[index];
+    in.livePhase = readout.lfoPhase[index];
+    in.liveOutput = readout.lfoOutput[index];
+    in.active = readout.active[index];
+    return in;
+}
 
-    return areas;
+LfoPage::WaveShown LfoPage::waveShown (int lfo) const
+{
+    const auto in = waveformInputs (lfo);
+    const auto area = layout.waveArea[lfo];
+
+    WaveShown shown;
+    shown.still = StillKey()
+                      .add (area)
+                      .add (lfoColours[lfo])
+                      .add (lfodisplay::shapeIndex (in.shape))
+                      .add (in.phaseOffset)
+                      .add (in.smooth)
+                      .add (in.bend)
+                      .add (in.bias)
+                      .add (in.depth)
+                      .get();
+    shown.marker = finest (lfodisplay::liveMarker (lfodisplay::waveformPlot (area), in));
+    shown.active = in.active;
+    return shown;
+}
+
+LfoPage::RandomShown LfoPage::randomShown (int random) const
+{
+    const auto source = (size_t) (3 + random);
+    const auto value = readout.randomOutput[(size_t) random] * readout.depth[source];
+
+    RandomShown shown;
+    shown.history = getHistory (random);
+    shown.dot = finest (lfodisplay::randomDot (lfodisplay::randomPlot (layout.randomDisplay[random]), value));
+    shown.active = readout.active[source];
+    shown.caption = lfodisplay::randomCaption (random == 0 ? "RANDOM 1" : "RANDOM 2", value, shown.active);
+    return shown;
+}
+
+void LfoPage::repaintWhatMoved()
+{
+    // A display whose frame picture (curve, caption) or trace changed repaints whole; otherwise only the
+    // places its marker or dot left and reached, and a caption whose text changed. An engine standing
+    // still repaints nothing.
+    for (int lfo = 0; lfo < 3; ++lfo)
+    {
+        const auto now = waveShown (lfo);
+        auto& was = wavesShown[(size_t) lfo];
+
+        if (now.still != was.still)
+        {
+            repaint (lfodisplay::paintedBounds (layout.waveArea[lfo]));
+        }
+        else if (now.marker != was.marker || now.active != was.active)
+        {
+            repaint (lfodisplay::markerBounds (was.marker));
+            repaint (lfodisplay::markerBounds (now.marker));
+        }
+
+        was = now;
+    }
+
+    for (int random = 0; random < 2; ++random)
+    {
+        auto now = randomShown (random);
+        auto& was = randomsShown[(size_t) random];
+        const auto area = layout.randomDisplay[random];
+
+        if (now.history != was.history || now.active != was.active)
+        {
+            repaint (lfodisplay::paintedBounds (area));
+        }
+        else
+        {
+            if (now.dot != was.dot)
+            {
+                repaint (lfodisplay::markerBounds (was.dot));
+                repaint (lfodisplay::markerBounds (now.dot));
+            }
+
+            if (now.caption != was.caption)
+                repaint (lfodisplay::randomPlot (area).caption.expanded (1));
+        }
+
+        was = std::move (now);
+    }
 }
 
 void LfoPage::takeReadout()
@@ -404,7 +513,17 @@ void LfoPage::updateSourceAlphas()
 //==============================================================================
 void LfoPage::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha (0.08f));
+    const std::array<std::pair<juce::Rectangle<int>, juce::Colour>, 4> modules { { { layout.lfoArea[0], lfoColours[0] },
+                                                                                   { layout.lfoArea[1], lfoColours[1] },
+                                                                                   { layout.lfoArea[2], lfoColours[2] },
+                                                                                   { layout.randomArea, randomColour() } } };
+    std::vector<panelfill::ShadowedPanel> bodies;
+
+    for (const auto& [area, accent] : modules)
+        if (area.getWidth() > 0 && area.getHeight() > 0)
+            bodies.push_back (panelfill::modulePanel (area, accent, panelStyle));
+
+    panelfill::paintTintAndPanels (g, juce::Colours::black.withAlpha (0.08f), bodies);
 
     drawModule (g, layout.lfoArea[0], lfoTitles[0], "PRIMARY MATRIX MODULATION SOURCE", lfoColours[0]);
     drawModule (g, layout.lfoArea[1], lfoTitles[1], "SECONDARY MATRIX MODULATION SOURCE", lfoColours[1]);
@@ -433,13 +552,14 @@ void LfoPage::paint (juce::Graphics& g)
     }
 }
 
+// The panel's outline, header and separator, over its body (painted with the others, above).
 void LfoPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
                           juce::Colour accent) const
 {
-    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+    if (area.getWidth() <= 0 || area.getHeight() <= 0 || ! g.clipRegionIntersects (area))
         return;
 
-    modulepanel::drawBody (g, area, accent, panelStyle);
+    panelfill::strokeModulePanel (g, area, accent, panelStyle);
 
     const auto r = geometry::halfPixelInset (area);
 
@@ -493,26 +613,22 @@ void LfoPage::drawTargetLabel (juce::Graphics& g, juce::Rectangle<int> area) con
     g.drawFittedText ("CURVE SHAPING", area.withHeight (juce::jmin (area.getHeight(), 18)), juce::Justification::centred, 1);
 }
 
-void LfoPage::drawWaveformDisplay (juce::Graphics& g, int lfo) const
+void LfoPage::drawWaveformDisplay (juce::Graphics& g, int lfo)
 {
-    const auto base = (size_t) lfopage::firstKnobOf (lfo);
-    const auto index = (size_t) lfo;
+    const auto area = layout.waveArea[lfo];
 
-    lfodisplay::WaveformInputs in;
-    in.shape = shapeBoxes[index]->getSelectedItemIndex();
-    in.phaseOffset = (float) knobs[base + 2].getSlider().getValue();
-    in.smooth = (float) knobs[base + 3].getSlider().getValue();
-    in.bend = (float) knobs[base + 4].getSlider().getValue();
-    in.bias = (float) knobs[base + 5].getSlider().getValue();
-    in.depth = readout.depth[index];
-    in.livePhase = readout.lfoPhase[index];
-    in.liveOutput = readout.lfoOutput[index];
-    in.active = readout.active[index];
+    if (! g.clipRegionIntersects (lfodisplay::paintedBounds (area)))
+        return;
 
-    lfodisplay::paintWaveformDisplay (g, layout.waveArea[lfo], in, lfoTitles[lfo], lfoColours[lfo]);
+    const auto in = waveformInputs (lfo);
+    const auto colour = lfoColours[lfo];
+
+    wavePictures[(size_t) lfo].draw (g, lfodisplay::paintedBounds (area).toFloat(), waveShown (lfo).still,
+                                     [&] (juce::Graphics& still) { lfodisplay::paintWaveformStill (still, area, in, colour); });
+    lfodisplay::paintWaveformLive (g, area, in, lfoTitles[lfo], colour);
 }
 
-void LfoPage::drawRandomSource (juce::Graphics& g, int random) const
+void LfoPage::drawRandomSource (juce::Graphics& g, int random)
 {
     const auto half = layout.randomHalf[random];
     const auto source = (size_t) (3 + random);
@@ -528,8 +644,17 @@ void LfoPage::drawRandomSource (juce::Graphics& g, int random) const
                           juce::Justification::centredRight, 1);
     }
 
+    const auto area = layout.randomDisplay[random];
+
+    if (! g.clipRegionIntersects (lfodisplay::paintedBounds (area)))
+        return;
+
+    const auto colour = randomDisplayColour (random);
     const auto value = readout.randomOutput[(size_t) random] * readout.depth[source];
-    lfodisplay::paintRandomDisplay (g, layout.randomDisplay[random], getHistory (random), value, readout.active[source],
-                                    random == 0 ? "RANDOM 1" : "RANDOM 2", randomDisplayColour (random));
+
+    randomPictures[(size_t) random].draw (g, lfodisplay::paintedBounds (area).toFloat(), StillKey().add (area).add (colour).get(),
+                                          [&] (juce::Graphics& still) { lfodisplay::paintRandomStill (still, area, colour); });
+    lfodisplay::paintRandomLive (g, area, getHistory (random), value, readout.active[source], random == 0 ? "RANDOM 1" : "RANDOM 2",
+                                 colour);
 }
 } // namespace halvane::editor

@@ -4,16 +4,19 @@
 // has a switch, a shape selector, six knobs and a one-cycle display; each random source a switch, four
 // knobs and a trace of its recent values. A 30 Hz timer reads the engine once, feeds the traces, moves
 // the knobs' modulation rings, dims the sources that are off or that the performance mode drops, and
-// repaints the displays.
+// repaints what moved in the displays: a marker or a dot alone when only it moved, a whole display when
+// its curve, trace or caption changed, nothing when the engine stands still.
 
 #include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
+#include "editor/look/StillLayer.h"
 #include "editor/pages/LfoDisplays.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -80,8 +83,24 @@ public:
     // The engine read-out the last tick took (what paint draws).
     const lfodisplay::SourceReadout& getReadout() const noexcept { return readout; }
 
-    // What a timer tick repaints: the three LFO displays and the two random displays.
-    juce::RectangleList<int> getTickRepaintAreas() const;
+    // Each display's whole painted area (LFO 1-3, Random 1-2), the most a tick repaints of it.
+    std::array<juce::Rectangle<int>, lfopage::numSources> getDisplayAreas() const;
+
+    // What a display shows of its inputs; a tick compares the last one with the one now.
+    struct WaveShown
+    {
+        std::uint64_t still = 0; // shape, knob positions, depth: the frame's picture
+        juce::Point<float> marker;
+        bool active = false;
+    };
+
+    struct RandomShown
+    {
+        lfodisplay::History history {};
+        juce::Point<float> dot;
+        bool active = false;
+        juce::String caption;
+    };
 
 private:
     void configureComboBox (juce::ComboBox& box, std::initializer_list<const char*> items);
@@ -94,8 +113,13 @@ private:
                      juce::Colour accent) const;
     void drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, const juce::String& text) const;
     void drawTargetLabel (juce::Graphics& g, juce::Rectangle<int> area) const;
-    void drawWaveformDisplay (juce::Graphics& g, int lfo) const;
-    void drawRandomSource (juce::Graphics& g, int random) const;
+    void drawWaveformDisplay (juce::Graphics& g, int lfo);
+    void drawRandomSource (juce::Graphics& g, int random);
+
+    lfodisplay::WaveformInputs waveformInputs (int lfo) const;
+    WaveShown waveShown (int lfo) const;
+    RandomShown randomShown (int random) const;
+    void repaintWhatMoved();
 
     HalvaneStrellAudioProcessor& processorRef;
 
@@ -110,6 +134,11 @@ private:
     lfopage::Layout layout;
     lfodisplay::History random1History {}, random2History {};
     lfodisplay::SourceReadout readout;
+
+    std::array<WaveShown, 3> wavesShown;
+    std::array<RandomShown, 2> randomsShown;
+    std::array<StillLayer, 3> wavePictures;
+    std::array<StillLayer, 2> randomPictures;
 
     const std::array<juce::ComboBox*, 3> shapeBoxes { &lfo1ShapeBox, &lfo2ShapeBox, &lfo3ShapeBox };
     const std::array<juce::TextButton*, lfopage::numSources> toggles { &lfo1Toggle, &lfo2Toggle, &lfo3Toggle, &random1Toggle,

@@ -5,6 +5,7 @@
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
+#include "editor/pages/PanelFill.h"
 #include "processor/PluginProcessor.h"
 
 namespace halvane::editor
@@ -265,7 +266,13 @@ void MatrixPage::updateRouteAlphas()
 //==============================================================================
 void MatrixPage::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha (0.03f));
+    std::vector<panelfill::ShadowedPanel> bodies;
+
+    for (const auto& [area, accent] : { std::pair { layout.leftArea, leftAccent }, std::pair { layout.rightArea, rightAccent } })
+        if (! area.isEmpty())
+            bodies.push_back (panelfill::modulePanel (area, accent, panelStyle));
+
+    panelfill::paintTintAndPanels (g, juce::Colours::black.withAlpha (0.03f), bodies);
 
     drawModule (g, layout.leftArea, "MATRIX ROUTES 1 - 6", "SOURCE / TARGET / DEPTH", leftAccent);
     drawModule (g, layout.rightArea, "MATRIX ROUTES 7 - 12", "SOURCE / TARGET / DEPTH", rightAccent);
@@ -282,10 +289,10 @@ void MatrixPage::paint (juce::Graphics& g)
 void MatrixPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
                              juce::Colour accent) const
 {
-    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+    if (area.getWidth() <= 0 || area.getHeight() <= 0 || ! g.clipRegionIntersects (area))
         return;
 
-    modulepanel::drawBody (g, area, accent, panelStyle);
+    panelfill::strokeModulePanel (g, area, accent, panelStyle);
 
     const auto r = geometry::halfPixelInset (area);
 
@@ -320,21 +327,17 @@ void MatrixPage::drawRouteRow (juce::Graphics& g, const MatrixRouteRow& row, int
 {
     const auto bounds = row.rowBounds;
 
-    if (bounds.getWidth() <= 0 || bounds.getHeight() <= 0)
+    if (bounds.getWidth() <= 0 || bounds.getHeight() <= 0 || ! g.clipRegionIntersects (bounds.expanded (2)))
         return;
 
     const auto on = row.routeToggle.getToggleState();
     const auto r = geometry::halfPixelInset (bounds);
 
-    g.setColour (juce::Colours::black.withAlpha (on ? 0.22f : 0.26f));
-    g.fillRoundedRectangle (r.translated (0.0f, 1.5f), 9.0f);
-
     juce::ColourGradient body (on ? row.accent.withAlpha (0.20f) : juce::Colours::white.withAlpha (0.055f), r.getTopLeft(),
                                on ? juce::Colour (18, 22, 32).withAlpha (0.90f) : juce::Colour (22, 26, 36).withAlpha (0.94f),
                                r.getBottomRight(), false);
     body.addColour (0.52, juce::Colour (23, 28, 39).withAlpha (on ? 0.92f : 0.84f));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (r, 9.0f);
+    panelfill::paintPanel (g, { r, 9.0f, juce::Colours::black.withAlpha (on ? 0.22f : 0.26f), 1.5f, body });
 
     g.setColour (on ? row.accent.withAlpha (0.42f) : juce::Colours::white.withAlpha (0.12f));
     g.drawRoundedRectangle (r.reduced (0.5f), 9.0f, 1.0f);

@@ -25,4 +25,8 @@ struct Style
 };
 
 void drawBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const Style& style);
+
+// Every pixel drawBody can touch for an area: the outline's antialiasing just outside it and the
+// shadow 3 px below it. A kept picture of a panel covers this.
+juce::Rectangle<float> paintedArea (juce::Rectangle<int> area);
 } // namespace halvane::editor::modulepanel

@@ -5,6 +5,7 @@
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/EnvelopeModuleLayout.h"
 #include "editor/pages/LiveTelemetry.h"
+#include "editor/pages/ModulePanel.h"
 #include "processor/PluginProcessor.h"
 
 #include <utility>
@@ -187,10 +188,54 @@ void MotionEnvelopePage::refreshFromProcessor()
     // change.
 }
 
-void MotionEnvelopePage::paint (juce::Graphics& g)
+void MotionEnvelopePage::visibilityChanged()
+{
+    // A hidden page keeps no pictures (a page's panels at 2x take megabytes).
+    if (isVisible())
+        return;
+
+    for (auto& picture : modulePictures)
+        picture.release();
+
+    for (auto& graph : motionEnvelopeGraphs)
+        graph->releasePictures();
+}
+
+std::uint64_t MotionEnvelopePage::getWindowStillKey() const
+{
+    StillKey key;
+
+    for (const auto& area : moduleAreas)
+        key.add (area);
+
+    return key.get();
+}
+
+void MotionEnvelopePage::paintWindowStill (juce::Graphics& g) const
 {
     for (size_t n = 0; n < moduleAreas.size(); ++n)
         drawModule (g, moduleAreas[n], modules[n].title, modules[n].subtitle, modules[n].accent);
+}
+
+void MotionEnvelopePage::paint (juce::Graphics& g)
+{
+    // In the editor the window keeps the panels in its own picture.
+    if (isKeptByWindow())
+        return;
+
+    // Elsewhere the panels, which change only with their size, are each kept as a picture.
+    for (size_t n = 0; n < moduleAreas.size(); ++n)
+    {
+        const auto area = moduleAreas[n];
+        const auto reach = modulepanel::paintedArea (area);
+
+        if (! g.clipRegionIntersects (reach.getSmallestIntegerContainer()))
+            continue;
+
+        const auto& info = modules[n];
+        modulePictures[n].draw (g, reach, StillKey().add (area).get(),
+                                [&] (juce::Graphics& still) { drawModule (still, area, info.title, info.subtitle, info.accent); });
+    }
 }
 
 void MotionEnvelopePage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,

@@ -7,7 +7,9 @@
 
 #include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
+#include "editor/look/StillLayer.h"
 #include "editor/pages/EnvelopeGraph.h"
+#include "editor/pages/WindowStillPart.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +22,7 @@ class HalvaneStrellAudioProcessor;
 
 namespace halvane::editor
 {
-class MotionEnvelopePage : public juce::Component, public juce::Timer
+class MotionEnvelopePage : public juce::Component, public juce::Timer, public WindowStillPart
 {
 public:
     static constexpr int numModules = 4;
@@ -32,7 +34,12 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
     void timerCallback() override;
+
+    // The four panels, kept in the window's picture when the page is shown in the editor.
+    std::uint64_t getWindowStillKey() const override;
+    void paintWindowStill (juce::Graphics& g) const override;
 
     // One tick's work, whether shown or not: rings, telemetry and repaints.
     void refreshFromProcessor();
@@ -61,6 +68,7 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::array<juce::Rectangle<int>, numModules> moduleAreas;
+    std::array<StillLayer, numModules> modulePictures;
     DragGestureGuard gestureGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MotionEnvelopePage)

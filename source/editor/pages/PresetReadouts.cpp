@@ -2,6 +2,7 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/pages/PageGeometry.h"
+#include "editor/pages/PanelFill.h"
 
 #include <cmath>
 #include <cstdio>
@@ -171,17 +172,16 @@ SnapshotLayout snapshotLayout (juce::Rectangle<int> panel, const Snapshot& snaps
 void paintModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,
                   juce::Colour accent)
 {
+    if (! g.clipRegionIntersects (area.expanded (1).withTrimmedBottom (-4)))
+        return;
+
     const auto r = area.toFloat();
     const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
-
-    g.setColour (juce::Colours::black.withAlpha (0.30f));
-    g.fillRoundedRectangle (r.translated (0.0f, 4.0f), 15.0f);
 
     juce::ColourGradient body (accent.withAlpha (0.11f), x, y, juce::Colour (9, 12, 18).withAlpha (0.98f), x + w, y + h, false);
     body.addColour (0.38, juce::Colour (13, 17, 24).withAlpha (0.94f));
     body.addColour (0.78, juce::Colour (10, 13, 19).withAlpha (0.98f));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (r, 15.0f);
+    panelfill::paintPanel (g, { r, 15.0f, juce::Colours::black.withAlpha (0.30f), 4.0f, body });
 
     g.setColour (accent.withAlpha (0.34f));
     g.drawRoundedRectangle (geometry::insetClamped (r, 0.7f), 15.0f, 1.2f);

@@ -79,12 +79,18 @@ juce::String auraCharacterName (int index);
 struct TextRow
 {
     juce::String label, value;
+
+    bool operator== (const TextRow& other) const noexcept { return label == other.label && value == other.value; }
+    bool operator!= (const TextRow& other) const noexcept { return ! operator== (other); }
 };
 
 struct Summary
 {
     juce::String name, status;
     std::array<TextRow, 6> rows;
+
+    bool operator== (const Summary& other) const noexcept { return name == other.name && status == other.status && rows == other.rows; }
+    bool operator!= (const Summary& other) const noexcept { return ! operator== (other); }
 };
 
 Summary makeSummary (const Record& live, const juce::String& name, const juce::String& category, bool isFactory);
@@ -94,12 +100,18 @@ struct Bar
     juce::String label;
     float value = 0.0f;
     juce::Colour colour;
+
+    bool operator== (const Bar& other) const noexcept { return label == other.label && value == other.value && colour == other.colour; }
+    bool operator!= (const Bar& other) const noexcept { return ! operator== (other); }
 };
 
 struct Snapshot
 {
     std::array<Bar, 6> bars;
     std::array<TextRow, 4> rows;
+
+    bool operator== (const Snapshot& other) const noexcept { return bars == other.bars && rows == other.rows; }
+    bool operator!= (const Snapshot& other) const noexcept { return ! operator== (other); }
 };
 
 Snapshot makeSnapshot (const Record& effective);

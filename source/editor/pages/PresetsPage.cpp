@@ -4,6 +4,7 @@
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/PageGeometry.h"
+#include "editor/pages/PanelFill.h"
 
 namespace halvane::editor
 {
@@ -365,9 +366,16 @@ void PresetsPage::timerCallback()
     if (! isShowing())
         return;
 
+    // A read-out panel repaints only when what it shows changed.
+    const auto summaryShown = summary;
+    const auto snapshotShown = snapshot;
     takeReadouts();
-    repaint (summaryBounds.expanded (4));
-    repaint (snapshotBounds.expanded (4));
+
+    if (summary != summaryShown)
+        repaint (summaryBounds.expanded (4));
+
+    if (snapshot != snapshotShown)
+        repaint (snapshotBounds.expanded (4));
 }
 
 void PresetsPage::takeReadouts()
@@ -386,8 +394,7 @@ void PresetsPage::paint (juce::Graphics& g)
     const juce::Colour base (10, 14, 20);
     juce::ColourGradient background (base, 0.0f, 0.0f, base, bounds.getRight(), bounds.getBottom(), false);
     background.addColour (0.52, juce::Colour (11, 14, 21));
-    g.setGradientFill (background);
-    g.fillRect (bounds);
+    panelfill::fillNearlyFlatRect (g, getLocalBounds(), background);
 
     presetreadouts::paintModule (g, browserBounds, "Preset browser", presetrows::browserSubtitle (factoryCount), factoryAccent);
     presetreadouts::paintModule (g, actionsBounds, "Preset actions",

@@ -16,6 +16,42 @@ namespace
 {
 using Editor = HalvaneStrellAudioProcessorEditor;
 using Style = halvane::editor::ValueStyle;
+namespace xpage = halvane::editor::xpage;
+
+// What the live visuals read now; the LFOs as the last tick read them.
+xpage::PaintInputs currentInputs (Editor& editor)
+{
+    xpage::PaintInputs inputs;
+    inputs.parameter = [&editor] (const char* id, float fallback) { return editor.getParameterNormalisedValue (id, fallback); };
+    inputs.activity = editor.audioProcessor.getGuiOutputActivity();
+    inputs.phase = editor.activityPhase;
+    return inputs;
+}
+
+// Repaints the live areas whose pictures would change, and nothing else.
+void repaintChangedXPageAreas (Editor& editor)
+{
+    const auto transform = editor.getMainGuiTransform();
+
+    for (const auto& area : editor.xPagePictures.changedAreas ((int) editor.currentPage, currentInputs (editor)))
+        editor.repaint (area.transformedBy (transform).getSmallestIntegerContainer());
+}
+
+// One copy of the LFOs, made under the processor's lock by its getter; the chips read nothing else of it.
+void readLfos (Editor& editor)
+{
+    const auto snapshot = editor.audioProcessor.getLfoPhaseSnapshot();
+    xpage::LfoReading reading;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        reading.output[i] = snapshot.lfoValue[i];
+        reading.effectiveDepth[i] = snapshot.effectiveDepth[i];
+        reading.active[i] = snapshot.active[i];
+    }
+
+    editor.xPagePictures.setLfo (reading);
+}
 
 struct KnobRow
 {
@@ -139,11 +175,12 @@ void HalvaneStrellAudioProcessorEditor::addXParameterKnob (HalvanePage page, con
 {
     auto knob = std::make_unique<PageKnob> (label, colour, style);
     knob->setCompactLayout (true);
+    // The page's pictures that read the value follow it at once; the knob repaints itself.
     knob->setValueChangedCallback (
         [this, page]
         {
             if (currentPage == page)
-                repaint();
+                repaintChangedXPageAreas (*this);
         });
 
     addAndMakeVisible (*knob);
@@ -183,7 +220,6 @@ void HalvaneStrellAudioProcessorEditor::addXParameterToggle (HalvanePage page, c
 
 namespace
 {
-namespace xpage = halvane::editor::xpage;
 namespace xlayout = halvane::editor::xpage::layout;
 
 using KnobGroups = std::map<juce::String, std::vector<HalvaneStrellAudioProcessorEditor::PageKnob*>>;
@@ -294,6 +330,9 @@ void layoutEngineModule (const xpage::Module& module, const std::vector<HalvaneS
 
 void HalvaneStrellAudioProcessorEditor::layoutXParameterKnobs()
 {
+    // A new page or size: the window is painted whole, and the old pictures are of no use.
+    xPagePictures.forget();
+
     for (const auto& slot : xParameterKnobSlots)
         slot.knob->setBounds ({});
 
@@ -339,37 +378,23 @@ void HalvaneStrellAudioProcessorEditor::layoutXParameterKnobs()
     }
 }
 
-// The timer's repaint on these pages: only where the pictures can move between ticks. The knobs repaint
-// themselves when their rings move, and a knob's value change repaints the whole window.
+// The timer's repaint on these pages: only the pictures that would look different. In silence nothing
+// moves, so nothing is repainted. The knobs repaint themselves when their rings move.
 void HalvaneStrellAudioProcessorEditor::repaintXPageLiveAreas()
 {
-    const auto transform = getMainGuiTransform();
+    if (currentPage == pageEngine)
+        readLfos (*this);
 
-    for (const auto& area : xpage::liveAreas ((int) currentPage))
-        repaint (area.transformedBy (transform).getSmallestIntegerContainer());
+    repaintChangedXPageAreas (*this);
 }
 
-// The area the editor passes is not used: the frame is fixed in page coordinates.
+// Draws the live visuals; the background and panels are in the window's still picture. The area the
+// editor passes is not used: the frame is fixed in page coordinates.
 void HalvaneStrellAudioProcessorEditor::paintXPagePlaceholder (juce::Graphics& g, juce::Rectangle<float>)
 {
-    xpage::PaintInputs inputs;
-    inputs.parameter = [this] (const char* id, float fallback) { return getParameterNormalisedValue (id, fallback); };
-    inputs.activity = audioProcessor.getGuiOutputActivity();
-    inputs.phase = activityPhase;
+    // Only the Engine page's chips read the LFOs: the copy the last tick made, or one now if none was.
+    if (currentPage == pageEngine && ! xPagePictures.holdsLfo())
+        readLfos (*this);
 
-    // Only the Engine page's chips read the LFOs: one copy per paint, made under the processor's lock by
-    // its getter; everything derived from it is worked out after the lock is released.
-    if (currentPage == pageEngine)
-    {
-        const auto snapshot = audioProcessor.getLfoPhaseSnapshot();
-
-        for (int i = 0; i < 2; ++i)
-        {
-            inputs.lfo.output[i] = snapshot.lfoValue[i];
-            inputs.lfo.effectiveDepth[i] = snapshot.effectiveDepth[i];
-            inputs.lfo.active[i] = snapshot.active[i];
-        }
-    }
-
-    xpage::paintGenericPage (g, (int) currentPage, inputs);
+    xPagePictures.paint (g, (int) currentPage, currentInputs (*this));
 }

@@ -3,12 +3,21 @@
 #include "editor/look/Fonts.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace halvane::editor::backdrop
 {
 namespace
 {
+// JUCE 7 sizes each shape's table by the whole clip, whatever the shape: every part of the backdrop is
+// clipped to where it draws first (2 units around it). The pixels are the same.
+void clipToArea (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.reduceClipRegion (area.expanded (2.0f).getSmallestIntegerContainer());
+}
+
 juce::Point<float> onCircle (float cx, float cy, float degrees) noexcept
 {
     const auto radians = juce::degreesToRadians (degrees);
@@ -38,21 +47,162 @@ juce::Path buildLobes()
 }
 } // namespace
 
-void paintBackground (juce::Graphics& g, juce::Rectangle<int> localBounds)
+namespace
 {
-    g.fillAll (juce::Colour (5, 8, 15));
-
+juce::ColourGradient backgroundGradient (juce::Rectangle<int> localBounds)
+{
     const auto bounds = localBounds.toFloat();
     juce::ColourGradient gradient (juce::Colour (8, 13, 24), 0.0f, 0.0f, juce::Colour (20, 10, 26), bounds.getRight(), bounds.getBottom(),
                                    false);
     gradient.addColour (0.5, juce::Colour (8, 10, 17));
-    g.setGradientFill (gradient);
-    g.fillRect (bounds);
+    return gradient;
+}
+
+// JUCE's linear gradient iterator, step for step (juce_RenderingHelpers.h, GradientPixelIterators::Linear),
+// so the pixels are its own: positions along the gradient in 1/4096 of a table entry.
+struct LinearGradientRows
+{
+    LinearGradientRows (juce::Point<float> p1, juce::Point<float> p2, int entries) : numEntries (entries)
+    {
+        vertical = std::abs (p1.x - p2.x) < 0.001f;
+        horizontal = std::abs (p1.y - p2.y) < 0.001f;
+
+        if (vertical)
+        {
+            scale = juce::roundToInt ((double) ((juce::int64) numEntries << numScaleBits) / (double) (p2.y - p1.y));
+            start = juce::roundToInt (p1.y * (float) scale);
+        }
+        else if (horizontal)
+        {
+            scale = juce::roundToInt ((double) ((juce::int64) numEntries << numScaleBits) / (double) (p2.x - p1.x));
+            start = juce::roundToInt (p1.x * (float) scale);
+        }
+        else
+        {
+            grad = (p2.getY() - p1.y) / (double) (p1.x - p2.x);
+            yTerm = p1.getY() - p1.x / grad;
+            scale = juce::roundToInt ((double) ((juce::int64) numEntries << numScaleBits) / (yTerm * grad - (p2.y * grad - p2.x)));
+            grad *= scale;
+        }
+    }
+
+    // The table index of every pixel of row y: clamp ((x * scale - rowStart) >> 12), the position
+    // stepping by `scale` a pixel.
+    template <typename Store>
+    void writeRow (int y, int width, Store&& store) const noexcept
+    {
+        if (vertical)
+        {
+            const auto index = juce::jlimit (0, numEntries, (y * scale - start) >> numScaleBits);
+
+            for (int x = 0; x < width; ++x)
+                store (x, index);
+
+            return;
+        }
+
+        const auto rowStart = horizontal ? start : juce::roundToInt ((y - yTerm) * grad);
+        auto position = -rowStart;
+
+        for (int x = 0; x < width; ++x, position += scale)
+            store (x, juce::jlimit (0, numEntries, position >> numScaleBits));
+    }
+
+    static constexpr int numScaleBits = 12;
+    int numEntries, start = 0, scale = 0;
+    double grad = 0.0, yTerm = 0.0;
+    bool vertical = false, horizontal = false;
+};
+
+// An opaque colour stored is the colour blended over anything. Pixels of three bytes are stored as four
+// (the fourth overwritten by the next pixel; the last one stored as three), which is several times faster.
+template <typename Pixel>
+void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradientRows& rows, const juce::PixelARGB* table, int entries)
+{
+    static_assert (sizeof (Pixel) == 3 || sizeof (Pixel) == 4);
+    std::vector<juce::uint32> stored ((size_t) entries);
+
+    for (int i = 0; i < entries; ++i)
+    {
+        Pixel p;
+        p.set (table[i]);
+        std::memcpy (&stored[(size_t) i], &p, sizeof (Pixel));
+    }
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        auto* line = pixels.getLinePointer (y);
+        const auto last = pixels.width - 1;
+
+        rows.writeRow (y, pixels.width,
+                       [&] (int x, int index)
+                       { std::memcpy (line + x * (int) sizeof (Pixel), &stored[(size_t) index], x < last ? 4 : sizeof (Pixel)); });
+    }
+}
+} // namespace
+
+void paintBackground (juce::Graphics& g, juce::Rectangle<int> localBounds)
+{
+    g.fillAll (juce::Colour (5, 8, 15));
+    g.setGradientFill (backgroundGradient (localBounds));
+    g.fillRect (localBounds.toFloat());
+}
+
+bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toPixels, juce::Rectangle<int> localBounds)
+{
+    // Only where the window covers whole pixels of the image: then no edge is blended with the ground.
+    const auto covered = localBounds.toFloat().transformedBy (toPixels);
+    const auto whole = image.getBounds().toFloat();
+
+    if (toPixels.mat01 != 0.0f || toPixels.mat10 != 0.0f || std::abs (covered.getX() - whole.getX()) > 0.001f
+        || std::abs (covered.getY() - whole.getY()) > 0.001f || std::abs (covered.getRight() - whole.getRight()) > 0.001f
+        || std::abs (covered.getBottom() - whole.getBottom()) > 0.001f)
+        return false;
+
+    // As the renderer's gradient fill: sampled at pixel centres, the end points carried through the
+    // transform (with its correction for unequal scales), one table entry fewer for the positions.
+    const auto gradient = backgroundGradient (localBounds);
+    const auto t = toPixels.translated (-0.5f, -0.5f);
+    juce::HeapBlock<juce::PixelARGB> table;
+    const auto entries = gradient.createLookupTable (t, table);
+    auto p1 = gradient.point1;
+    auto p2 = gradient.point2;
+
+    if (t.isOnlyTranslation())
+    {
+        p1.applyTransform (t);
+        p2.applyTransform (t);
+    }
+    else
+    {
+        auto p3 = juce::Line<float> (p2, p1).getPointAlongLine (0.0f, 100.0f);
+        p1.applyTransform (t);
+        p2.applyTransform (t);
+        p3.applyTransform (t);
+        p2 = juce::Line<float> (p2, p3).findNearestPointTo (p1);
+    }
+
+    const LinearGradientRows rows (p1, p2, entries - 1);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    if (pixels.pixelStride != (pixels.pixelFormat == juce::Image::RGB ? 3 : 4))
+        return false;
+
+    if (pixels.pixelFormat == juce::Image::RGB)
+        writeGradientRows<juce::PixelRGB> (pixels, rows, table, entries);
+    else if (pixels.pixelFormat == juce::Image::ARGB)
+        writeGradientRows<juce::PixelARGB> (pixels, rows, table, entries);
+    else
+        return false;
+
+    return true;
 }
 
 void paintHeader (juce::Graphics& g)
 {
     const juce::Rectangle<float> body (24.0f, 8.0f, 1132.0f, 44.0f);
+    const juce::Graphics::ScopedSaveState state (g);
+    clipToArea (g, body.withTrimmedBottom (-2.0f));
 
     g.setColour (juce::Colours::black.withAlpha (0.3f));
     g.fillRoundedRectangle (body.translated (0.0f, 2.0f), 12.0f);
@@ -80,21 +230,27 @@ void paintLobes (juce::Graphics& g)
 {
     const auto& path = lobesPath();
 
-    g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.fillPath (path, juce::AffineTransform::translation (0.0f, 7.0f));
+    {
+        // Clipped to the shape, its shadow and widest stroke: JUCE 7 sizes each fill's table by the clip.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (path.getBounds().withTrimmedBottom (-7.0f).expanded (5.0f).getSmallestIntegerContainer());
 
-    juce::ColourGradient fill (juce::Colours::white.withAlpha (0.13f), 0.0f, 50.0f, juce::Colours::black.withAlpha (0.3f), 0.0f, 400.0f,
-                               false);
-    fill.addColour (0.43, juce::Colour (42, 34, 58).withAlpha (0.52f));
-    g.setGradientFill (fill);
-    g.fillPath (path);
+        g.setColour (juce::Colours::black.withAlpha (0.34f));
+        g.fillPath (path, juce::AffineTransform::translation (0.0f, 7.0f));
 
-    g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.strokePath (path, juce::PathStrokeType (6.0f));
-    g.setColour (juce::Colours::white.withAlpha (0.18f));
-    g.strokePath (path, juce::PathStrokeType (1.3f));
-    g.setColour (juce::Colour (160, 120, 255).withAlpha (0.13f));
-    g.strokePath (path, juce::PathStrokeType (2.8f));
+        juce::ColourGradient fill (juce::Colours::white.withAlpha (0.13f), 0.0f, 50.0f, juce::Colours::black.withAlpha (0.3f), 0.0f, 400.0f,
+                                   false);
+        fill.addColour (0.43, juce::Colour (42, 34, 58).withAlpha (0.52f));
+        g.setGradientFill (fill);
+        g.fillPath (path);
+
+        g.setColour (juce::Colours::black.withAlpha (0.34f));
+        g.strokePath (path, juce::PathStrokeType (6.0f));
+        g.setColour (juce::Colours::white.withAlpha (0.18f));
+        g.strokePath (path, juce::PathStrokeType (1.3f));
+        g.setColour (juce::Colour (160, 120, 255).withAlpha (0.13f));
+        g.strokePath (path, juce::PathStrokeType (2.8f));
+    }
 
     g.setColour (juce::Colours::white.withAlpha (0.06f));
     g.drawLine (24.0f, 608.0f, 1156.0f, 608.0f, 1.0f);
@@ -103,6 +259,8 @@ void paintLobes (juce::Graphics& g)
 void paintPresetBarPanel (juce::Graphics& g, float top)
 {
     const juce::Rectangle<float> panel (177.0f, top, 570.0f, 46.0f);
+    const juce::Graphics::ScopedSaveState state (g);
+    clipToArea (g, panel);
 
     juce::ColourGradient fill (juce::Colours::white.withAlpha (0.055f), 177.0f, top, juce::Colours::black.withAlpha (0.58f), 747.0f,
                                top + 46.0f, false);
@@ -153,15 +311,42 @@ juce::Rectangle<float> meterBounds (juce::Rectangle<int> sliderBounds) noexcept
     return { (float) sliderBounds.getRight() + 10.0f, (float) sliderBounds.getY() + 11.0f, 88.0f, 22.0f };
 }
 
-void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level)
+namespace
 {
-    if (sliderBounds.getWidth() <= 0 || sliderBounds.getHeight() <= 0)
-        return;
+struct Dial
+{
+    juce::Point<float> centre;
+    float radius;
+    juce::Rectangle<float> disc, meter;
+    juce::Rectangle<float> area; // the disc with its shadow, the meter and the texts above it
+};
 
+Dial dialFor (juce::Rectangle<int> sliderBounds) noexcept
+{
     const auto bounds = sliderBounds.toFloat();
     const auto r = 0.42f * bounds.getWidth();
     const auto centre = bounds.getCentre();
     const juce::Rectangle<float> disc (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
+    const auto meter = meterBounds (sliderBounds);
+    const auto texts = juce::Rectangle<float> (meter.getX(), meter.getY() - 18.0f, 88.0f, 14.0f).toNearestInt().toFloat();
+    return { centre, r, disc, meter, disc.withTrimmedBottom (-3.0f).getUnion (meter).getUnion (texts) };
+}
+
+bool hasDial (juce::Rectangle<int> sliderBounds) noexcept { return sliderBounds.getWidth() > 0 && sliderBounds.getHeight() > 0; }
+} // namespace
+
+// The dial's still parts and its moving parts touch no common pixel (the pointer stays inside the disc,
+// the level bar 5 units inside the meter's outline), so drawing them in two passes gives the pixels of
+// the one pass in the painting order.
+void paintOutputDialStill (juce::Graphics& g, juce::Rectangle<int> sliderBounds)
+{
+    if (! hasDial (sliderBounds))
+        return;
+
+    const auto dial = dialFor (sliderBounds);
+    const auto& disc = dial.disc;
+    const juce::Graphics::ScopedSaveState state (g);
+    clipToArea (g, dial.area);
 
     g.setColour (juce::Colours::black.withAlpha (0.35f));
     g.fillEllipse (disc.translated (0.0f, 3.0f));
@@ -172,25 +357,14 @@ void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, doub
     g.setGradientFill (body);
     g.fillEllipse (disc);
 
-    const auto d = juce::jmax (2.0f * r - 6.0f, 0.0f);
+    const auto d = juce::jmax (2.0f * dial.radius - 6.0f, 0.0f);
     g.setColour (juce::Colours::white.withAlpha (0.13f));
     g.drawEllipse (disc.getX() + 3.0f, disc.getY() + 3.0f, d, d, 1.0f);
 
-    const auto theta = juce::degreesToRadians (outputPointerAngle (value));
-    const juce::Point<float> direction (std::cos (theta), std::sin (theta));
-    g.setColour (juce::Colours::white.withAlpha (0.88f));
-    g.drawLine ({ centre + direction * (0.18f * r), centre + direction * (0.78f * r) }, 2.0f);
-
-    const auto meter = meterBounds (sliderBounds);
-    const auto bx = meter.getX();
-    const auto by = meter.getY();
+    const auto bx = dial.meter.getX();
+    const auto by = dial.meter.getY();
     g.setColour (juce::Colours::black.withAlpha (0.34f));
     g.fillRoundedRectangle ({ bx, by, 88.0f, 22.0f }, 6.0f);
-
-    juce::ColourGradient bar (juce::Colour (130, 92, 255), bx + 5.0f, by + 11.0f, juce::Colour (255, 104, 168), bx + 88.0f, by + 11.0f,
-                              false);
-    g.setGradientFill (bar);
-    g.fillRoundedRectangle ({ bx + 5.0f, by + 7.0f, meterWidth (level), 8.0f }, 2.0f);
 
     g.setColour (juce::Colours::white.withAlpha (0.12f));
     g.drawRoundedRectangle ({ bx, by, 88.0f, 22.0f }, 6.0f, 1.0f);
@@ -198,8 +372,37 @@ void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, doub
     g.setFont (makeFont (11.0f));
     g.setColour (juce::Colours::white.withAlpha (0.78f));
     g.drawText ("OUTPUT", juce::Rectangle<float> (bx, by - 18.0f, 70.0f, 14.0f).toNearestInt(), juce::Justification::centredLeft, false);
+}
+
+void paintOutputDialMoving (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level)
+{
+    if (! hasDial (sliderBounds))
+        return;
+
+    const auto dial = dialFor (sliderBounds);
+    const juce::Graphics::ScopedSaveState state (g);
+    clipToArea (g, dial.area);
+    const auto theta = juce::degreesToRadians (outputPointerAngle (value));
+    const juce::Point<float> direction (std::cos (theta), std::sin (theta));
+    g.setColour (juce::Colours::white.withAlpha (0.88f));
+    g.drawLine ({ dial.centre + direction * (0.18f * dial.radius), dial.centre + direction * (0.78f * dial.radius) }, 2.0f);
+
+    const auto bx = dial.meter.getX();
+    const auto by = dial.meter.getY();
+    juce::ColourGradient bar (juce::Colour (130, 92, 255), bx + 5.0f, by + 11.0f, juce::Colour (255, 104, 168), bx + 88.0f, by + 11.0f,
+                              false);
+    g.setGradientFill (bar);
+    g.fillRoundedRectangle ({ bx + 5.0f, by + 7.0f, meterWidth (level), 8.0f }, 2.0f);
+
+    g.setFont (makeFont (11.0f));
     g.setColour (juce::Colours::white.withAlpha (0.54f));
     g.drawText (outputLevelText (value), juce::Rectangle<float> (bx + 30.0f, by - 18.0f, 58.0f, 14.0f).toNearestInt(),
                 juce::Justification::centredRight, false);
+}
+
+void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level)
+{
+    paintOutputDialStill (g, sliderBounds);
+    paintOutputDialMoving (g, sliderBounds, value, level);
 }
 } // namespace halvane::editor::backdrop

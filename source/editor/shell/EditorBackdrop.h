@@ -9,6 +9,11 @@
 namespace halvane::editor::backdrop
 {
 void paintBackground (juce::Graphics& g, juce::Rectangle<int> localBounds);
+
+// The same background written straight into an image's pixels (a kept picture being made), several
+// times faster than the renderer's gradient fill. toPixels maps the window's coordinates to the image's
+// pixels; false, with nothing written, unless the window then covers the image's whole pixels exactly.
+bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toPixels, juce::Rectangle<int> localBounds);
 void paintHeader (juce::Graphics& g);
 
 // The three-lobed shape around the orbs and the visual: four circular arcs of radius 150 joined by
@@ -31,6 +36,9 @@ float meterWidth (float level) noexcept;
 // The level meter's box beside the output dial, in the same units as the slider's bounds.
 juce::Rectangle<float> meterBounds (juce::Rectangle<int> sliderBounds) noexcept;
 
-// The output dial in the slider's bounds, its level meter and texts to the right.
+// The output dial in the slider's bounds, its level meter and texts to the right: what stands still
+// (disc, meter box, "OUTPUT"), then what moves (pointer, level bar, dB text), or both.
+void paintOutputDialStill (juce::Graphics& g, juce::Rectangle<int> sliderBounds);
+void paintOutputDialMoving (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level);
 void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level);
 } // namespace halvane::editor::backdrop

@@ -2,6 +2,7 @@
 
 #include "editor/pages/generic/DriftVisuals.h"
 #include "editor/pages/generic/XPagePrimitives.h"
+#include "editor/pages/generic/XPageRaster.h"
 
 #include <cmath>
 
@@ -29,31 +30,21 @@ void radialGlow (juce::Graphics& g, juce::Colour c, float cx, float cy, float r)
 }
 
 template <typename PointAt>
-juce::Path polyline (int points, PointAt pointAt)
+std::vector<juce::Point<float>> polyline (int points, PointAt pointAt)
 {
-    juce::Path path;
-    path.preallocateSpace (points * 3 + 8);
+    std::vector<juce::Point<float>> line ((size_t) points);
 
     for (int j = 0; j < points; ++j)
-    {
-        const auto p = pointAt ((float) j / (float) (points - 1));
+        line[(size_t) j] = pointAt ((float) j / (float) (points - 1));
 
-        if (j == 0)
-            path.startNewSubPath (p);
-        else
-            path.lineTo (p);
-    }
-
-    return path;
+    return line;
 }
 
-void glowAndLine (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float glowAlpha, float glowWidth, float lineAlpha,
-                  float lineWidth)
+void glowAndLine (juce::Graphics& g, const std::vector<juce::Point<float>>& line, juce::Colour colour, float glowAlpha, float glowWidth,
+                  float lineAlpha, float lineWidth)
 {
-    g.setColour (colour.withAlpha (glowAlpha));
-    strokeRound (g, path, glowWidth);
-    g.setColour (colour.withAlpha (lineAlpha));
-    strokeRound (g, path, lineWidth);
+    strokeAcross (g, line, glowWidth, colour.withAlpha (glowAlpha));
+    strokeAcross (g, line, lineWidth, colour.withAlpha (lineAlpha));
 }
 
 void drawCloudNebula (juce::Graphics& g, const UnisonCloudState& s, juce::Rectangle<float> j)
@@ -142,10 +133,8 @@ void drawCloudParticles (juce::Graphics& g, const UnisonCloudState& s, juce::Rec
                                 .interpolatedWith (juce::Colours::white, 0.16f * q);
         const auto alpha = juce::jlimit (0.035f, 0.62f, 0.07f + 0.14f * q + 0.26f * s.live + 0.05f * s.variation);
 
-        g.setColour (colour.withAlpha (0.18f * alpha));
-        fillDot (g, x, y, 3.6f * r);
-        g.setColour (colour.withAlpha (alpha));
-        fillDot (g, x, y, r);
+        fillDot (g, x, y, 3.6f * r, colour.withAlpha (0.18f * alpha));
+        fillDot (g, x, y, r, colour.withAlpha (alpha));
     }
 }
 
@@ -189,8 +178,7 @@ void drawHarmonicBars (juce::Graphics& g, const TerrainState& s, juce::Rectangle
 
         g.setColour (colour.withAlpha (0.08f + 0.12f * s.tracking + 0.08f * s.live));
         g.drawLine (x, y0, x, y1, 0.8f + 1.1f * s.motion);
-        g.setColour (colour.withAlpha (0.3f + 0.22f * s.tracking + 0.16f * s.live));
-        fillDot (g, x, y1, 1.7f);
+        fillDot (g, x, y1, 1.7f, colour.withAlpha (0.3f + 0.22f * s.tracking + 0.16f * s.live));
     }
 }
 } // namespace
@@ -216,7 +204,7 @@ UnisonCloudState computeUnisonCloud (const PaintInputs& in)
 
     s.energy =
         juce::jlimit (0.0f, 1.0f, 0.42f * s.variation + 0.24f * s.spread + 0.12f * s.phase + 0.12f * s.glide + 0.1f * s.voiceFraction);
-    s.cloudPhase = s.energy * in.phase;
+    s.cloudPhase = s.energy * in.clock();
     s.live = in.clampedActivity() * s.energy;
     s.brightness = juce::jlimit (0.0f, 1.0f, 0.18f + 0.82f * s.live + 0.16f * s.variation);
     s.particles = (int) std::lround (26.0f * s.voiceFraction) + 46;
@@ -244,7 +232,7 @@ TerrainState computeTerrain (const PaintInputs& in)
     }
 
     s.live = in.clampedActivity() * s.energy;
-    s.terrainPhase = in.phase * s.motion * (0.18f + 0.82f * s.motion);
+    s.terrainPhase = in.clock() * s.motion * (0.18f + 0.82f * s.motion);
     return s;
 }
 
@@ -259,9 +247,10 @@ float terrainHeight (const TerrainState& s, float u, float t) noexcept
     return juce::jlimit (0.08f, 0.92f, y);
 }
 
-void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour)
+void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour,
+                            VisualStills* stills)
 {
-    const auto well = drawXVisualScreen (g, in, module, colour);
+    const auto well = drawXVisualScreen (g, in, module, colour, stills);
 
     if (well.isEmpty())
         return;
@@ -270,20 +259,20 @@ void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rect
     const juce::Rectangle<float> j (well.getX() + 12.0f, well.getY() + 11.0f, juce::jmax (well.getWidth() - 24.0f, 0.0f),
                                     juce::jmax (well.getHeight() - 33.0f, 0.0f));
 
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (well.toNearestInt());
+    const raster::ScopedClip clip (g, well.toNearestInt());
 
     drawCloudNebula (g, s, j);
     drawCloudLobes (g, s, j);
     drawCloudStrands (g, s, j);
     drawCloudParticles (g, s, j);
     drawGlideBar (g, s, j);
-    drawDriftFooter (g, well, colour, s.live, "UNISON PHASE CLOUD", 0.46f);
+    drawDriftFooter (g, well, colour, s.live, "UNISON PHASE CLOUD", 0.46f, stills);
 }
 
-void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour)
+void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour,
+                                VisualStills* stills)
 {
-    const auto well = drawXVisualScreen (g, in, module, colour);
+    const auto well = drawXVisualScreen (g, in, module, colour, stills);
 
     if (well.isEmpty())
         return;
@@ -291,8 +280,7 @@ void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::
     const auto s = computeTerrain (in);
     const auto inner = driftInnerArea (well);
 
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (well.toNearestInt());
+    const raster::ScopedClip clip (g, well.toNearestInt());
 
     const auto zoneX = inner.getX() + inner.getWidth() * (0.48f + 0.3f * s.airDamping);
     g.setColour (sky.withAlpha (0.03f + 0.095f * s.airDamping + 0.025f * s.live));
@@ -302,6 +290,6 @@ void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::
     drawHarmonicBars (g, s, inner);
     drawSparkField (g, in, inner,
                     { 18, s.tracking, 0.2f + 0.55f * s.motion, s.motion, colour.interpolatedWith (sky, 0.4f), 0.0288f, 0.7688f }, s.live);
-    drawDriftFooter (g, well, colour, s.live, "SPECTRAL DRIFT TERRAIN");
+    drawDriftFooter (g, well, colour, s.live, "SPECTRAL DRIFT TERRAIN", 0.44f, stills);
 }
 } // namespace halvane::editor::xpage

@@ -45,6 +45,11 @@ TerrainState computeTerrain (const PaintInputs& in);
 // Height of terrain line u at position t, as a fraction of the inner area's height (0.08..0.92).
 float terrainHeight (const TerrainState& s, float u, float t) noexcept;
 
-void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour);
-void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour);
+struct VisualStills;
+
+// With stills, the well and the captions are drawn through kept pictures.
+void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour,
+                            VisualStills* stills = nullptr);
+void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour,
+                                VisualStills* stills = nullptr);
 } // namespace halvane::editor::xpage

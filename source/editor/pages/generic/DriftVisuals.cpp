@@ -2,6 +2,7 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/pages/generic/XPagePrimitives.h"
+#include "editor/pages/generic/XPageRaster.h"
 
 #include <cmath>
 
@@ -27,13 +28,12 @@ void drawAuroraStrands (juce::Graphics& g, juce::Rectangle<float> inner, float s
     }
 }
 
-void drawOscillatorLabel (juce::Graphics& g, juce::Rectangle<float> inner, float baseline, const juce::String& text)
+void drawOscillatorLabel (juce::Graphics& g, juce::Rectangle<float> inner, float baseline, const juce::String& text, VisualStills* stills,
+                          size_t slot)
 {
-    g.setFont (makeFont (8.3f));
-    g.setColour (juce::Colours::white.withAlpha (0.40f));
-    g.drawFittedText (text,
-                      { juce::roundToInt (inner.getX()), juce::roundToInt (inner.getY() + baseline * inner.getHeight() - 9.0f), 42, 12 },
-                      juce::Justification::centredLeft, 1);
+    drawCaption (g, stills, slot, text,
+                 { juce::roundToInt (inner.getX()), juce::roundToInt (inner.getY() + baseline * inner.getHeight() - 9.0f), 42, 12 },
+                 juce::Justification::centredLeft, 8.3f, juce::Colours::white.withAlpha (0.40f));
 }
 } // namespace
 
@@ -67,20 +67,18 @@ void drawSparkField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<f
 
     for (int k = 0; k < f.count; ++k)
     {
-        const auto at = sparkPosition (f, k, in.phase);
+        const auto at = sparkPosition (f, k, in.clock());
         const auto cx = area.getX() + at.x * area.getWidth();
         const auto cy = area.getY() + at.y * area.getHeight();
         const auto r = 0.55f + 1.55f * glow + 0.08f * (float) (k % 5);
 
-        g.setColour (halo);
-        fillDot (g, cx, cy, 3.3f * r);
-        g.setColour (core);
-        fillDot (g, cx, cy, r);
+        fillDot (g, cx, cy, 3.3f * r, halo);
+        fillDot (g, cx, cy, r, core);
     }
 }
 
 void drawDriftFooter (juce::Graphics& g, juce::Rectangle<float> well, juce::Colour colour, float live, const juce::String& title,
-                      float titleAlpha)
+                      float titleAlpha, VisualStills* stills)
 {
     const auto meterHeight = juce::jmax (juce::jmin (well.getHeight() - 16.0f, 3.0f), 0.0f);
     const juce::Rectangle<float> meter (well.getX() + 12.0f, well.getBottom() - 8.0f - meterHeight,
@@ -92,12 +90,10 @@ void drawDriftFooter (juce::Graphics& g, juce::Rectangle<float> well, juce::Colo
     g.fillRoundedRectangle (meter.withWidth (juce::jmax (meter.getWidth() * live, 0.0f)), 1.5f);
 
     const auto titleHeight = well.getHeight() - 14.0f > 0.0f ? juce::jmin (juce::roundToInt (well.getHeight() - 14.0f), 14) : 0;
-    g.setFont (makeFont (8.8f));
-    g.setColour (juce::Colours::white.withAlpha (titleAlpha));
-    g.drawFittedText (title,
-                      { juce::roundToInt (well.getX() + 10.0f), juce::roundToInt (well.getBottom() - 7.0f - (float) titleHeight),
-                        juce::jmax (juce::roundToInt (well.getWidth() - 20.0f), 0), titleHeight },
-                      juce::Justification::centredRight, 1);
+    drawCaption (g, stills, 2, title,
+                 { juce::roundToInt (well.getX() + 10.0f), juce::roundToInt (well.getBottom() - 7.0f - (float) titleHeight),
+                   juce::jmax (juce::roundToInt (well.getWidth() - 20.0f), 0), titleHeight },
+                 juce::Justification::centredRight, 8.8f, juce::Colours::white.withAlpha (titleAlpha));
 }
 
 float auroraModeScale (int mode) noexcept
@@ -135,19 +131,19 @@ DualPhaseState computeDualPhase (const PaintInputs& in)
     return s;
 }
 
-void drawXAuroraDriftField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour)
+void drawXAuroraDriftField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour,
+                            VisualStills* stills)
 {
     using namespace driftcolours;
 
-    const auto well = drawXVisualScreen (g, in, module, colour);
+    const auto well = drawXVisualScreen (g, in, module, colour, stills);
 
     if (well.isEmpty())
         return;
 
     const auto s = computeAurora (in);
     const auto inner = driftInnerArea (well);
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (well.toNearestInt());
+    const raster::ScopedClip clip (g, well.toNearestInt());
 
     drawXPhaseRibbons (g, in, inner,
                        { s.motion, 0.25f + 0.75f * s.slow, 0.44f, 10, violet(), cyan(), 0.05f + 0.2f * s.slow, s.live, false });
@@ -162,22 +158,22 @@ void drawXAuroraDriftField (juce::Graphics& g, const PaintInputs& in, juce::Rect
         g, in, inner,
         { 26, 0.65f, s.motion, 0.45f * s.m1 + s.slow, violet().interpolatedWith (juce::Colours::white, 0.18f), 0.0312f, 0.7712f }, s.live);
 
-    drawDriftFooter (g, well, colour, s.live, "AURORA DRIFT FIELD");
+    drawDriftFooter (g, well, colour, s.live, "AURORA DRIFT FIELD", 0.44f, stills);
 }
 
-void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour)
+void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour,
+                                    VisualStills* stills)
 {
     using namespace driftcolours;
 
-    const auto well = drawXVisualScreen (g, in, module, colour);
+    const auto well = drawXVisualScreen (g, in, module, colour, stills);
 
     if (well.isEmpty())
         return;
 
     const auto s = computeDualPhase (in);
     const auto inner = driftInnerArea (well);
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (well.toNearestInt());
+    const raster::ScopedClip clip (g, well.toNearestInt());
 
     g.setColour (juce::Colours::white.withAlpha (0.055f));
     g.drawLine (inner.getX(), inner.getCentreY(), inner.getRight(), inner.getCentreY(), 1.0f);
@@ -185,14 +181,14 @@ void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, ju
     const auto first = colour.brighter (0.1f);
     drawXPhaseRibbons (g, in, inner, { s.level1, 0.2f + 0.62f * s.d1, 0.38f, 8, first, cyan(), 0.06f, s.live, s.s1 > 0.2f });
     drawSparkField (g, in, rows (inner, 0.14f, 0.62f), { 14, s.s1 + 0.5f, 0.55f * s.level1, s.d1, first, 0.036f, 0.776f }, s.live);
-    drawOscillatorLabel (g, inner, 0.38f, "OSC 1");
+    drawOscillatorLabel (g, inner, 0.38f, "OSC 1", stills, 0);
 
     drawXPhaseRibbons (g, in, inner,
                        { s.level2, 0.2f + 0.62f * s.d2, 0.62f, 8, magenta(), colour.interpolatedWith (juce::Colours::white, 0.24f), 0.41f,
                          s.live, s.s2 > 0.2f });
     drawSparkField (g, in, rows (inner, 0.38f, 0.86f), { 14, s.s2 + 0.5f, 0.55f * s.level2, s.d2, magenta(), 0.036f, 0.776f }, s.live);
-    drawOscillatorLabel (g, inner, 0.62f, "OSC 2");
+    drawOscillatorLabel (g, inner, 0.62f, "OSC 2", stills, 1);
 
-    drawDriftFooter (g, well, colour, s.live, "DUAL OSCILLATOR PHASE FIELD");
+    drawDriftFooter (g, well, colour, s.live, "DUAL OSCILLATOR PHASE FIELD", 0.44f, stills);
 }
 } // namespace halvane::editor::xpage

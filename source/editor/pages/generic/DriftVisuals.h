@@ -31,9 +31,12 @@ juce::Point<float> sparkPosition (const SparkField& field, int k, float phase) n
 
 void drawSparkField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> area, const SparkField& field, float live);
 
-// The meter along the bottom of the well (filled by `live`) and the title right-aligned above it.
+struct VisualStills;
+
+// The meter along the bottom of the well (filled by `live`) and the title right-aligned above it (kept in
+// the last text picture of stills, when given).
 void drawDriftFooter (juce::Graphics& g, juce::Rectangle<float> well, juce::Colour colour, float live, const juce::String& title,
-                      float titleAlpha = 0.44f);
+                      float titleAlpha = 0.44f, VisualStills* stills = nullptr);
 
 // The mode's scale of the aurora's inputs: Full and Optimal 1, CPU Saver 0.42, Ultra Saver 0.12.
 float auroraModeScale (int mode) noexcept;
@@ -57,8 +60,11 @@ struct DualPhaseState
 
 DualPhaseState computeDualPhase (const PaintInputs& in);
 
-void drawXAuroraDriftField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour);
-void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour);
+// With stills, the well and the captions are drawn through kept pictures.
+void drawXAuroraDriftField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour,
+                            VisualStills* stills = nullptr);
+void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour colour,
+                                    VisualStills* stills = nullptr);
 
 // The named colours of the drift displays.
 namespace driftcolours

@@ -202,16 +202,25 @@ juce::Rectangle<float> oscillatorPreviewPanel (juce::Rectangle<int> module) noex
     return juce::Rectangle<int> (module.getX() + 20, module.getY() + header + 24, width, height).toFloat();
 }
 
-void drawXOscillatorPreview (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, const char* waveId, const char* levelId,
-                             const char* shapeId, const char* driftId, juce::Colour colour)
+namespace
 {
-    const auto panel = oscillatorPreviewPanel (module);
+StillKey keyOf (const OscillatorPreview& p)
+{
+    return StillKey()
+        .add ((int) p.wave)
+        .add (p.level)
+        .add (p.drift)
+        .add (p.amplitude)
+        .add (p.shape)
+        .add (p.pulseWidth)
+        .add (p.brightness)
+        .add (p.warmth)
+        .add (p.edge)
+        .add (p.filterActive);
+}
 
-    if (panel.isEmpty())
-        return;
-
-    const auto p = computeOscillatorPreview (in, waveId, levelId, shapeId, driftId);
-
+void drawPreview (juce::Graphics& g, const OscillatorPreview& p, juce::Rectangle<float> panel, juce::Colour colour)
+{
     const auto px = panel.getX() + 14.0f;
     const auto qw = juce::jmax (panel.getWidth() - 28.0f, 0.0f);
     const auto qt = panel.getY() + 28.0f;
@@ -274,6 +283,20 @@ void drawXOscillatorPreview (juce::Graphics& g, const PaintInputs& in, juce::Rec
                                juce::roundToInt (readoutHeight)),
                       juce::Justification::centredRight, 1);
 }
+} // namespace
+
+void drawXOscillatorPreview (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, const char* waveId, const char* levelId,
+                             const char* shapeId, const char* driftId, juce::Colour colour, VisualStills* stills)
+{
+    const auto panel = oscillatorPreviewPanel (module);
+
+    if (panel.isEmpty())
+        return;
+
+    // The preview follows its parameters only: all of it is one kept picture.
+    const auto p = computeOscillatorPreview (in, waveId, levelId, shapeId, driftId);
+    drawBelow (g, stills, panel.expanded (2.0f), keyOf (p).add (colour), [&] (juce::Graphics& w) { drawPreview (w, p, panel, colour); });
+}
 
 PwmChip computePwmChip (const PaintInputs& in, const char* pulseWidthId, const char* depthId, const char* switchId)
 {
@@ -287,11 +310,16 @@ PwmChip computePwmChip (const PaintInputs& in, const char* pulseWidthId, const c
     const auto lfo2Allowed = mode == 0 || mode == 1;
     chip.lfo = std::strcmp (pulseWidthId, "osc2PulseWidth") == 0 && lfo2Allowed && in.isOn ("lfo2Enabled") ? 1 : 0;
 
-    const auto output = in.lfo.output[chip.lfo];
-    const auto modDepth = in.lfo.effectiveDepth[chip.lfo] * 0.85f;
-    chip.live = in.lfo.active[chip.lfo] && chip.on && modDepth > 0.0005f && chip.depth > 0.0005f;
-
     chip.low = chip.high = chip.current = chip.pulseWidth;
+
+    // A chip that is off or has no depth does not look at the LFO at all, so its picture stands still.
+    if (! chip.on || chip.depth <= 0.0005f)
+        return chip;
+
+    const auto& lfo = in.lfoReading();
+    const auto output = lfo.output[chip.lfo];
+    const auto modDepth = lfo.effectiveDepth[chip.lfo] * 0.85f;
+    chip.live = lfo.active[chip.lfo] && modDepth > 0.0005f;
 
     if (chip.live)
     {
@@ -316,7 +344,7 @@ juce::String pwmChipStatus (const PwmChip& chip)
 }
 
 void drawXPwmChip (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> bounds, const char* pulseWidthId, const char* depthId,
-                   const char* switchId, const juce::String& label, juce::Colour colour)
+                   const char* switchId, const juce::String& label, juce::Colour colour, VisualStills* stills)
 {
     if (bounds.getWidth() <= 0.0f)
         return;
@@ -326,19 +354,23 @@ void drawXPwmChip (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<flo
     const auto y = bounds.getY();
     const auto w = bounds.getWidth();
 
-    g.setColour (juce::Colours::black.withAlpha (0.31f));
-    g.fillRoundedRectangle (bounds, 8.0f);
-    g.setColour (colour.withAlpha (chip.on ? 0.22f : 0.12f));
-    g.drawRoundedRectangle (bounds, 8.0f, 1.0f);
-
     const auto ax = x + 9.0f;
     const auto aw = juce::jmax (w - 18.0f, 0.0f);
     const auto my = y + 40.5f;
     const auto top = my - 13.94f;
     const auto bottom = my + 13.94f;
 
-    g.setColour (juce::Colours::white.withAlpha (0.055f));
-    g.fillRect (juce::Rectangle<float> (ax, (float) juce::roundToInt (my), aw, 1.0f));
+    drawBelow (g, stills, bounds.expanded (2.0f), StillKey().add (colour).add (chip.on),
+               [&] (juce::Graphics& s)
+               {
+                   s.setColour (juce::Colours::black.withAlpha (0.31f));
+                   s.fillRoundedRectangle (bounds, 8.0f);
+                   s.setColour (colour.withAlpha (chip.on ? 0.22f : 0.12f));
+                   s.drawRoundedRectangle (bounds, 8.0f, 1.0f);
+
+                   s.setColour (juce::Colours::white.withAlpha (0.055f));
+                   s.fillRect (juce::Rectangle<float> (ax, (float) juce::roundToInt (my), aw, 1.0f));
+               });
 
     if (chip.live)
     {
@@ -352,12 +384,10 @@ void drawXPwmChip (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<flo
     g.setColour (colour.withAlpha (chip.on ? 0.88f : 0.34f));
     strokeMitered (g, pulsePath (ax, aw, top, bottom, chip.current), 1.5f);
 
-    g.setFont (makeFont (8.8f));
-    g.setColour (juce::Colours::white.withAlpha (chip.on ? 0.66f : 0.36f));
-    g.drawFittedText (label + " PW " + juce::String (juce::roundToInt (chip.pulseWidth * 100.0f)) + "%",
-                      textBox (x + 7.0f, y + 5.0f, w - 14.0f, 14), juce::Justification::centredLeft, 1);
-
-    g.setColour (juce::Colours::white.withAlpha (chip.on ? 0.48f : 0.28f));
-    g.drawFittedText (pwmChipStatus (chip), textBox (x + 7.0f, y + 58.0f, w - 14.0f, 13), juce::Justification::centredRight, 1);
+    drawCaption (g, stills, 0, label + " PW " + juce::String (juce::roundToInt (chip.pulseWidth * 100.0f)) + "%",
+                 textBox (x + 7.0f, y + 5.0f, w - 14.0f, 14), juce::Justification::centredLeft, 8.8f,
+                 juce::Colours::white.withAlpha (chip.on ? 0.66f : 0.36f));
+    drawCaption (g, stills, 1, pwmChipStatus (chip), textBox (x + 7.0f, y + 58.0f, w - 14.0f, 13), juce::Justification::centredRight, 8.8f,
+                 juce::Colours::white.withAlpha (chip.on ? 0.48f : 0.28f));
 }
 } // namespace halvane::editor::xpage

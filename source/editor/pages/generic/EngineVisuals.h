@@ -51,8 +51,11 @@ juce::Array<float> previewEdgePhases (const OscillatorPreview& preview);
 // The preview's frame inside its module; empty when the module is too small.
 juce::Rectangle<float> oscillatorPreviewPanel (juce::Rectangle<int> module) noexcept;
 
+struct VisualStills;
+
+// With stills, the preview is one kept picture.
 void drawXOscillatorPreview (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, const char* waveId, const char* levelId,
-                             const char* shapeId, const char* driftId, juce::Colour colour);
+                             const char* shapeId, const char* driftId, juce::Colour colour, VisualStills* stills = nullptr);
 
 // The chip's state: armed when its switch is on; live when the LFO also moves it.
 struct PwmChip
@@ -70,6 +73,7 @@ PwmChip computePwmChip (const PaintInputs& in, const char* pulseWidthId, const c
 
 juce::String pwmChipStatus (const PwmChip& chip);
 
+// With stills, the chip's body and its captions are kept pictures.
 void drawXPwmChip (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> chip, const char* pulseWidthId, const char* depthId,
-                   const char* switchId, const juce::String& label, juce::Colour colour);
+                   const char* switchId, const juce::String& label, juce::Colour colour, VisualStills* stills = nullptr);
 } // namespace halvane::editor::xpage

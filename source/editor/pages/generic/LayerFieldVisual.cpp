@@ -2,6 +2,7 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/pages/generic/XPagePrimitives.h"
+#include "editor/pages/generic/XPageRaster.h"
 
 #include <cmath>
 
@@ -27,6 +28,7 @@ struct Field
     float a = 0.0f; // the module's activity
     float t = 0.0f; // the module's phase
     int titleHash = 0;
+    VisualStills* stills = nullptr;
 };
 
 struct Ribbons
@@ -59,22 +61,32 @@ struct Sparks
 
 void drawXLayerBackdrop (const Field& f, float level, float tintAmount, juce::Colour tint)
 {
-    auto& g = f.g;
-    juce::ColourGradient body (juce::Colour (2, 3, 8), f.v.getTopLeft(),
-                               f.cm.darker (1.25f).interpolatedWith (tint, 0.2f + 0.34f * tintAmount).withAlpha (0.56f),
-                               f.v.getBottomRight(), false);
-    body.addColour (0.18, juce::Colour (5, 8, 16));
-    body.addColour (0.55, f.cm.darker (0.95f).withAlpha (0.16f + 0.16f * level + 0.06f * f.a));
-    body.addColour (0.86, tint.darker (0.62f).withAlpha (0.1f + 0.2f * level + 0.08f * f.a));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (f.v, 11.0f);
+    const auto well = f.v;
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, f.v.getCentre(), juce::Colours::black.withAlpha (0.58f),
-                                             f.v.getTopLeft(), true));
-    g.fillRoundedRectangle (f.v, 11.0f);
+    // The activity reaches the well only through alphas: kept at activity 0 and 1 and faded (drawBelowFading).
+    drawBelowFading (f.g, f.stills, well, StillKey().add (f.cm).add (tint).add (level).add (tintAmount), f.a,
+                     [&] (juce::Graphics& g, float a)
+                     {
+                         const juce::Graphics::ScopedSaveState state (g);
+                         g.reduceClipRegion (well.toNearestInt());
 
-    g.setColour (f.cm.withAlpha (0.14f + 0.13f * level + 0.08f * f.a));
-    g.drawRoundedRectangle (f.v, 11.0f, 1.1f);
+                         juce::ColourGradient body (
+                             juce::Colour (2, 3, 8), well.getTopLeft(),
+                             f.cm.darker (1.25f).interpolatedWith (tint, 0.2f + 0.34f * tintAmount).withAlpha (0.56f),
+                             well.getBottomRight(), false);
+                         body.addColour (0.18, juce::Colour (5, 8, 16));
+                         body.addColour (0.55, f.cm.darker (0.95f).withAlpha (0.16f + 0.16f * level + 0.06f * a));
+                         body.addColour (0.86, tint.darker (0.62f).withAlpha (0.1f + 0.2f * level + 0.08f * a));
+                         g.setGradientFill (body);
+                         g.fillRoundedRectangle (well, 11.0f);
+
+                         g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, well.getCentre(),
+                                                                  juce::Colours::black.withAlpha (0.58f), well.getTopLeft(), true));
+                         g.fillRoundedRectangle (well, 11.0f);
+
+                         g.setColour (f.cm.withAlpha (0.14f + 0.13f * level + 0.08f * a));
+                         g.drawRoundedRectangle (well, 11.0f, 1.1f);
+                     });
 }
 
 void drawXGrainLines (const Field& f, float amount, juce::Colour colour)
@@ -116,17 +128,14 @@ void drawXSparkCloud (const Field& f, const Sparks& s)
         const auto cx = i.getX() + px * i.getWidth();
         const auto cy = i.getY() + py * i.getHeight();
 
-        f.g.setColour (halo);
-        fillDot (f.g, cx, cy, 3.4f * radius);
-        f.g.setColour (core);
-        fillDot (f.g, cx, cy, radius);
+        fillDot (f.g, cx, cy, 3.4f * radius, halo);
+        fillDot (f.g, cx, cy, radius, core);
     }
 }
 
 void drawRibbons (const Field& f, const Ribbons& r)
 {
-    juce::Path path;
-    path.preallocateSpace (129 * 3 + 8);
+    std::vector<juce::Point<float>> points (129);
 
     const auto amp = r.height * (0.035f + 0.135f * r.energy + (0.025f + 0.085f * r.energy) * f.a);
     const auto speed = 0.018f + 0.105f * r.motion;
@@ -138,7 +147,6 @@ void drawRibbons (const Field& f, const Ribbons& r)
         const auto ph = r.phase + 0.125f * q;
         const auto f2 = 2.15f + 1.9f * q + 2.1f * r.motion;
         const auto f3 = 5.1f + 3.6f * q;
-        path.clear();
 
         for (int k = 0; k <= 128; ++k)
         {
@@ -158,18 +166,13 @@ void drawRibbons (const Field& f, const Ribbons& r)
 
             const auto x = r.left + s * juce::jmax (r.width, 0.0f);
             const auto y = r.baseline + amp * (0.72f + 0.42f * q) * (w1 + 0.45f * w2 + 0.21f * w3) - spike;
-
-            if (k == 0)
-                path.startNewSubPath (x, y);
-            else
-                path.lineTo (x, y);
+            points[(size_t) k] = { x, y };
         }
 
         const auto colour = r.from.interpolatedWith (r.to, 0.18f + 0.68f * q);
-        f.g.setColour (colour.withAlpha ((0.034f + 0.025f * r.energy + 0.024f * f.a) * (1.0f - 0.22f * q)));
-        strokeRound (f.g, path, 7.0f + 5.0f * r.energy);
-        f.g.setColour (colour.withAlpha (0.13f + 0.22f * r.energy + 0.2f * f.a));
-        strokeRound (f.g, path, 0.9f + 1.15f * r.energy);
+        strokeAcross (f.g, points, 7.0f + 5.0f * r.energy,
+                      colour.withAlpha ((0.034f + 0.025f * r.energy + 0.024f * f.a) * (1.0f - 0.22f * q)));
+        strokeAcross (f.g, points, 0.9f + 1.15f * r.energy, colour.withAlpha (0.13f + 0.22f * r.energy + 0.2f * f.a));
     }
 }
 
@@ -183,9 +186,12 @@ void drawLattice (const Field& f, const Lattice& l)
         const auto q = (float) j / (float) (l.rows - 1);
         const auto weight = 1.0f - 1.35f * std::abs (q - 0.5f);
         const auto radius = 0.55f + 1.25f * level * weight;
+        const auto colour = l.colour.withAlpha ((0.018f + 0.075f * level) * weight);
 
-        // The dots of a row share colour and size and never touch: one path per row.
+        // The dots of a row share colour and size and never touch: one path per row, unless each goes
+        // straight into the picture being made.
         row.clear();
+        auto intoPicture = true;
 
         for (int k = 0; k < l.columns; ++k)
         {
@@ -194,11 +200,18 @@ void drawLattice (const Field& f, const Lattice& l)
             const auto w2 = std::sin ((4.0f * s - 0.035f * f.t + 0.65f * q) * twoPi);
             const auto x = l.xO + s * juce::jmax (l.xS, 0.0f);
             const auto y = l.yO + juce::jmax (l.yS, 0.0f) * juce::jlimit (0.03f, 0.97f, q + (0.04f * w1 + 0.016f * w2) * l.gain);
-            row.addEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
+
+            intoPicture = intoPicture && raster::fillDisc (f.g, x, y, radius, colour);
+
+            if (! intoPicture)
+                row.addEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
         }
 
-        f.g.setColour (l.colour.withAlpha ((0.018f + 0.075f * level) * weight));
-        f.g.fillPath (row);
+        if (! intoPicture)
+        {
+            f.g.setColour (colour);
+            withinBounds (f.g, row.getBounds(), [&] { f.g.fillPath (row); });
+        }
     }
 }
 
@@ -206,27 +219,33 @@ void drawActivityBar (const Field& f)
 {
     auto strip = f.v.reduced (12.0f, 8.0f);
     strip = strip.removeFromBottom (3.0f);
-    f.g.setColour (juce::Colours::white.withAlpha (0.042f));
-    f.g.fillRoundedRectangle (strip, 1.5f);
-    f.g.setColour (f.cm.interpolatedWith (cyan, 0.32f).withAlpha (0.2f + 0.48f * f.a));
-    f.g.fillRoundedRectangle (strip.withWidth ((f.v.getWidth() - 24.0f) * f.a), 1.5f);
+    withinBounds (f.g, strip,
+                  [&]
+                  {
+                      f.g.setColour (juce::Colours::white.withAlpha (0.042f));
+                      f.g.fillRoundedRectangle (strip, 1.5f);
+                      f.g.setColour (f.cm.interpolatedWith (cyan, 0.32f).withAlpha (0.2f + 0.48f * f.a));
+                      f.g.fillRoundedRectangle (strip.withWidth ((f.v.getWidth() - 24.0f) * f.a), 1.5f);
+                  });
 }
 
 //==============================================================================
-struct Totals
+// The three layers' energies; each reads only its own layer's values.
+float subTotal (const PaintInputs& in, const LayerModeFactors& k)
 {
-    float sub = 0.0f, shimmer = 0.0f, texture = 0.0f;
-};
+    return juce::jmin (1.0f, k.sub * in.unit ("subAmount", 0.0f) + 0.3f * in.unit ("depth", 0.0f) + 0.16f * in.unit ("warmth", 0.0f));
+}
 
-Totals layerTotals (const PaintInputs& in, const LayerModeFactors& k)
+float shimmerTotal (const PaintInputs& in, const LayerModeFactors& k)
 {
-    Totals t;
-    t.sub = juce::jmin (1.0f, k.sub * in.unit ("subAmount", 0.0f) + 0.3f * in.unit ("depth", 0.0f) + 0.16f * in.unit ("warmth", 0.0f));
-    t.shimmer = juce::jmin (1.0f, k.layer * in.unit ("shimmerAmount", 0.0f) + 0.24f * in.unit ("halvane", 0.0f)
-                                      + 0.2f * in.unit ("air", 0.0f) + 0.18f * in.unit ("space", 0.0f) + 0.08f * in.unit ("depth", 0.0f));
-    t.texture = juce::jmin (1.0f, k.layer * in.unit ("textureAmount", 0.0f) + 0.16f * in.unit ("air", 0.0f)
-                                      + 0.1f * in.unit ("motion", 0.0f) + 0.08f * in.unit ("halvane", 0.0f));
-    return t;
+    return juce::jmin (1.0f, k.layer * in.unit ("shimmerAmount", 0.0f) + 0.24f * in.unit ("halvane", 0.0f) + 0.2f * in.unit ("air", 0.0f)
+                                 + 0.18f * in.unit ("space", 0.0f) + 0.08f * in.unit ("depth", 0.0f));
+}
+
+float textureTotal (const PaintInputs& in, const LayerModeFactors& k)
+{
+    return juce::jmin (1.0f, k.layer * in.unit ("textureAmount", 0.0f) + 0.16f * in.unit ("air", 0.0f) + 0.1f * in.unit ("motion", 0.0f)
+                                 + 0.08f * in.unit ("halvane", 0.0f));
 }
 
 LayerModeFactors modeFactors (const PaintInputs& in)
@@ -258,10 +277,8 @@ void drawNoiseCore (const Field& f, const PaintInputs& in, const LayerModeFactor
     f.g.setColour (marker.withAlpha (0.24f + 0.2f * f.a));
     f.g.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (xc), i.getY(), 1.0f, i.getHeight()));
 
-    f.g.setFont (makeFont (8.8f));
-    f.g.setColour (juce::Colours::white.withAlpha (0.42f));
-    f.g.drawFittedText ("SPECTRAL GRAIN FIELD", f.v.reduced (10.0f, 7.0f).removeFromBottom (14.0f).toNearestInt(),
-                        juce::Justification::centredRight, 1);
+    drawCaption (f.g, f.stills, 0, "SPECTRAL GRAIN FIELD", f.v.reduced (10.0f, 7.0f).removeFromBottom (14.0f).toNearestInt(),
+                 juce::Justification::centredRight, 8.8f, juce::Colours::white.withAlpha (0.42f));
 }
 
 void drawWindNoise (const Field& f, const PaintInputs& in, const LayerModeFactors& k)
@@ -284,13 +301,12 @@ void drawWindNoise (const Field& f, const PaintInputs& in, const LayerModeFactor
     drawXSparkCloud (f, { 0.42f * windA, windM, windW, green.interpolatedWith (juce::Colours::white, 0.2f), 20, 0.18f });
 }
 
-void drawSubLayer (const Field& f, const PaintInputs& in, const Totals& totals)
+void drawSubLayer (const Field& f, const PaintInputs& in, float sub)
 {
     const auto& i = f.inner;
     const auto shape = std::abs (2.0f * in.unit ("subShape", 0.5f) - 1.0f);
     const auto focus = in.unit ("subFocus", 0.46f);
     const auto follow = in.unit ("subFollow", 0.58f);
-    const auto sub = totals.sub;
 
     drawXLayerBackdrop (f, sub, 0.2f + 0.3f * focus, deepBlue);
 
@@ -301,9 +317,9 @@ void drawSubLayer (const Field& f, const PaintInputs& in, const Totals& totals)
         const auto centre =
             i.getY() + i.getHeight() / 2.0f + (q - 0.5f) * juce::jmax (i.getHeight() - 24.0f, 0.0f) * (0.28f + 0.2f * focus);
         const auto colour = deepBlue.interpolatedWith (f.cm, 0.32f + 0.38f * q).interpolatedWith (juce::Colours::white, 0.08f * f.a);
+        const juce::Rectangle<float> bar (i.getX() + 2.0f, centre - height / 2.0f, juce::jmax (i.getWidth() - 4.0f, 0.0f), height);
         f.g.setColour (colour.withAlpha (0.05f + 0.055f * sub + 0.07f * f.a));
-        f.g.fillRoundedRectangle ({ i.getX() + 2.0f, centre - height / 2.0f, juce::jmax (i.getWidth() - 4.0f, 0.0f), height },
-                                  2.5f + 7.0f * shape);
+        withinBounds (f.g, bar, [&] { f.g.fillRoundedRectangle (bar, 2.5f + 7.0f * shape); });
     }
 
     const auto top = i.getY() + 12.0f;
@@ -314,14 +330,13 @@ void drawSubLayer (const Field& f, const PaintInputs& in, const Totals& totals)
                       0.2f + 0.325f * sub + 0.7f * f.a, 0.35f + 0.5f * sub, 2.2f + 2.4f * focus, 0.018f + 0.105f * follow });
 }
 
-void drawShimmerLayer (const Field& f, const PaintInputs& in, const LayerModeFactors& k, const Totals& totals)
+void drawShimmerLayer (const Field& f, const PaintInputs& in, const LayerModeFactors& k, float shimmer)
 {
     const auto& i = f.inner;
     const auto tune = in.unit ("shimmerTune", 0.5f);
     const auto colourK = in.unit ("shimmerColor", 0.58f);
     const auto shimM = k.motion * in.unit ("shimmerMotion", 0.34f);
     const auto b = 0.07f + 0.21f * tune;
-    const auto shimmer = totals.shimmer;
 
     drawXLayerBackdrop (f, shimmer, colourK, magenta);
     drawXGrainLines (f, 0.55f * shimmer + 0.2f * colourK, magenta);
@@ -338,13 +353,12 @@ void drawShimmerLayer (const Field& f, const PaintInputs& in, const LayerModeFac
     drawXSparkCloud (f, { 0.75f * shimmer, shimM, 0.82f, magenta.interpolatedWith (juce::Colours::white, 0.35f * colourK), 22, 0.34f });
 }
 
-void drawTextureLayer (const Field& f, const PaintInputs& in, const LayerModeFactors& k, const Totals& totals)
+void drawTextureLayer (const Field& f, const PaintInputs& in, const LayerModeFactors& k, float texture)
 {
     const auto& i = f.inner;
     const auto texC = in.unit ("textureColor", 0.5f);
     const auto texM = k.motion * in.unit ("textureMotion", 0.36f);
     const auto texS = k.stereo * in.unit ("textureStereo", 0.46f);
-    const auto texture = totals.texture;
 
     drawXLayerBackdrop (f, texture, texC, cyan.interpolatedWith (magenta, 0.35f));
     drawXGrainLines (f, texture + 0.22f * texS, f.cm.interpolatedWith (cyan, 0.45f));
@@ -391,16 +405,14 @@ float layerEnergy (const PaintInputs& in, const juce::String& title)
     if (title == "WIND NOISE")
         return k.noise * in.unit ("windAmount", 0.0f);
 
-    const auto totals = layerTotals (in, k);
-
     if (title == "SUB LAYER")
-        return totals.sub;
+        return subTotal (in, k);
 
     if (title == "SHIMMER LAYER")
-        return totals.shimmer;
+        return shimmerTotal (in, k);
 
     if (title == "TEXTURE LAYER")
-        return totals.texture;
+        return textureTotal (in, k);
 
     return 0.0f;
 }
@@ -413,7 +425,7 @@ float grainPosition (int titleHash, int j, float amount, float phase) noexcept
 }
 
 void drawXLayerField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, const juce::String& title,
-                      juce::Colour panelColour)
+                      juce::Colour panelColour, VisualStills* stills)
 {
     const auto geometry = layerFieldGeometry (module);
 
@@ -421,24 +433,33 @@ void drawXLayerField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<
         return;
 
     const auto energy = layerEnergy (in, title);
-    const Field f { g, geometry.visual, geometry.inner, panelColour, in.clampedActivity() * energy, energy * in.phase, title.hashCode() };
+    // A layer with no energy neither brightens nor moves: it does not read the activity or the clock, so
+    // its picture stands still whatever they do.
+    const auto live = energy > 0.0f;
+    const Field f { g,
+                    geometry.visual,
+                    geometry.inner,
+                    panelColour,
+                    live ? in.clampedActivity() * energy : 0.0f,
+                    live ? energy * in.clock() : 0.0f,
+                    title.hashCode(),
+                    stills };
 
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (geometry.visual.toNearestInt());
+    const raster::ScopedClip clip (g, geometry.visual.toNearestInt());
 
+    // Each field reads only its own layer's values, so a tick can tell which fields a change touches.
     const auto k = modeFactors (in);
-    const auto totals = layerTotals (in, k);
 
     if (title == "NOISE CORE")
         drawNoiseCore (f, in, k);
     else if (title == "WIND NOISE")
         drawWindNoise (f, in, k);
     else if (title == "SUB LAYER")
-        drawSubLayer (f, in, totals);
+        drawSubLayer (f, in, subTotal (in, k));
     else if (title == "SHIMMER LAYER")
-        drawShimmerLayer (f, in, k, totals);
+        drawShimmerLayer (f, in, k, shimmerTotal (in, k));
     else if (title == "TEXTURE LAYER")
-        drawTextureLayer (f, in, k, totals);
+        drawTextureLayer (f, in, k, textureTotal (in, k));
 
     drawActivityBar (f);
 }

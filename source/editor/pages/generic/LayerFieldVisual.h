@@ -37,6 +37,9 @@ float layerNoise (float x) noexcept;
 // Horizontal position 0..1 of grain line j of the module with this title hash, at phase T.
 float grainPosition (int titleHash, int j, float amount, float phase) noexcept;
 
+struct VisualStills;
+
+// With stills, the well and the caption are drawn through kept pictures.
 void drawXLayerField (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, const juce::String& title,
-                      juce::Colour panelColour);
+                      juce::Colour panelColour, VisualStills* stills = nullptr);
 } // namespace halvane::editor::xpage

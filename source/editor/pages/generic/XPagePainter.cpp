@@ -18,30 +18,44 @@ juce::Rectangle<int> boundsOf (int page, const char* title)
     return module != nullptr ? module->bounds() : juce::Rectangle<int>();
 }
 
-void paintEngineVisuals (juce::Graphics& g, const PaintInputs& in)
-{
-    const juce::Colour oscillator (92, 178, 255);
-    drawXOscillatorPreview (g, in, boundsOf (pageEngine, "OSCILLATOR 1"), "osc1Wave", "osc1Level", "osc1Shape", "osc1Drift", oscillator);
-    drawXOscillatorPreview (g, in, boundsOf (pageEngine, "OSCILLATOR 2"), "osc2Wave", "osc2Level", "osc2Shape", "osc2Drift",
-                            oscillator.brighter (0.12f));
+const juce::Colour oscillatorColour (92, 178, 255);
+const juce::Colour pwmColour (154, 202, 255);
 
-    const juce::Colour pwm (154, 202, 255);
+void paintInsetBoxes (juce::Graphics& g)
+{
     const auto mix = layout::pwmChips (boundsOf (pageEngine, "MIX & PWM"));
-    drawXPwmChip (g, in, mix.chips[0], "osc1PulseWidth", "osc1PwmDepth", "osc1PwmEnabled", "OSC1", pwm);
-    drawXPwmChip (g, in, mix.chips[1], "osc2PulseWidth", "osc2PwmDepth", "osc2PwmEnabled", "OSC2", pwm.brighter (0.1f));
-    drawXInsetBox (g, mix.boxes[0], "OSC1 PWM", pwm);
-    drawXInsetBox (g, mix.boxes[1], "OSC2 PWM", pwm.brighter (0.1f));
+    drawXInsetBox (g, mix.boxes[0], "OSC1 PWM", pwmColour);
+    drawXInsetBox (g, mix.boxes[1], "OSC2 PWM", pwmColour.brighter (0.1f));
 }
 
-void paintDriftVisuals (juce::Graphics& g, const PaintInputs& in)
+void paintEngineVisual (juce::Graphics& g, size_t index, const PaintInputs& in, VisualStills* stills)
 {
-    using Visual = void (*) (juce::Graphics&, const PaintInputs&, juce::Rectangle<int>, juce::Colour);
+    if (index < 2)
+    {
+        const auto first = index == 0;
+        drawXOscillatorPreview (g, in, boundsOf (pageEngine, first ? "OSCILLATOR 1" : "OSCILLATOR 2"), first ? "osc1Wave" : "osc2Wave",
+                                first ? "osc1Level" : "osc2Level", first ? "osc1Shape" : "osc2Shape", first ? "osc1Drift" : "osc2Drift",
+                                first ? oscillatorColour : oscillatorColour.brighter (0.12f), stills);
+        return;
+    }
+
+    const auto mix = layout::pwmChips (boundsOf (pageEngine, "MIX & PWM"));
+
+    if (index == 2)
+        drawXPwmChip (g, in, mix.chips[0], "osc1PulseWidth", "osc1PwmDepth", "osc1PwmEnabled", "OSC1", pwmColour, stills);
+    else if (index == 3)
+        drawXPwmChip (g, in, mix.chips[1], "osc2PulseWidth", "osc2PwmDepth", "osc2PwmEnabled", "OSC2", pwmColour.brighter (0.1f), stills);
+}
+
+void paintDriftVisual (juce::Graphics& g, size_t index, const PaintInputs& in, VisualStills* stills)
+{
+    using Visual = void (*) (juce::Graphics&, const PaintInputs&, juce::Rectangle<int>, juce::Colour, VisualStills*);
     const Visual visuals[] = { drawXAuroraDriftField, drawXDualOscillatorPhaseField, drawXUnisonPhaseCloud, drawXSpectralDriftTerrain };
 
     const auto modules = modulesForPage (pageDrift);
 
-    for (int i = 0; i < modules.size; ++i)
-        visuals[i](g, in, modules.first[i].bounds(), modules.first[i].panelColour());
+    if (index < (size_t) modules.size)
+        visuals[index](g, in, modules.first[index].bounds(), modules.first[index].panelColour(), stills);
 }
 } // namespace
 
@@ -61,18 +75,46 @@ void paintPanels (juce::Graphics& g, int page)
 
 void paintVisuals (juce::Graphics& g, int page, const PaintInputs& in)
 {
+    const auto count = liveAreas (page).size();
+
+    for (size_t i = 0; i < count; ++i)
+        paintLiveVisual (g, page, i, in, nullptr);
+
+    if (page == pageEngine)
+        paintInsetBoxes (g);
+}
+
+void paintStillFrame (juce::Graphics& g, int page)
+{
+    if (modulesForPage (page).isEmpty())
+        return;
+
+    paintBackground (g);
+    paintPanels (g, page);
+
+    if (page == pageEngine)
+        paintInsetBoxes (g);
+}
+
+void paintLiveVisual (juce::Graphics& g, int page, size_t index, const PaintInputs& in, VisualStills* stills)
+{
     if (page == pageEngine)
     {
-        paintEngineVisuals (g, in);
+        paintEngineVisual (g, index, in, stills);
     }
     else if (page == pageLayers)
     {
-        for (const auto& module : modulesForPage (pageLayers))
-            drawXLayerField (g, in, module.bounds(), module.title, module.panelColour());
+        const auto modules = modulesForPage (pageLayers);
+
+        if (index < (size_t) modules.size)
+        {
+            const auto& module = modules.first[index];
+            drawXLayerField (g, in, module.bounds(), module.title, module.panelColour(), stills);
+        }
     }
     else if (page == pageDrift)
     {
-        paintDriftVisuals (g, in);
+        paintDriftVisual (g, index, in, stills);
     }
 }
 
@@ -80,6 +122,16 @@ std::vector<juce::Rectangle<float>> liveAreas (int page)
 {
     // A little room around each area for edge antialiasing.
     constexpr float margin = 2.0f;
+    auto areas = paintedAreas (page);
+
+    for (auto& area : areas)
+        area = area.expanded (margin);
+
+    return areas;
+}
+
+std::vector<juce::Rectangle<float>> paintedAreas (int page)
+{
     std::vector<juce::Rectangle<float>> areas;
 
     for (const auto& module : modulesForPage (page))
@@ -92,13 +144,13 @@ std::vector<juce::Rectangle<float>> liveAreas (int page)
             for (const auto& chip : layout::pwmChips (module.bounds()).chips)
                 areas.push_back (chip);
         else if (page == pageLayers)
-            areas.push_back (layerFieldGeometry (module.bounds()).visual);
+            areas.push_back (layerFieldGeometry (module.bounds()).visual.expanded (-2.0f)); // drawn clipped to the well
         else if (page == pageDrift)
             areas.push_back (visualScreenBounds (module.bounds()));
     }
 
     for (auto& area : areas)
-        area = area.expanded (margin);
+        area = area.expanded (2.0f);
 
     return areas;
 }

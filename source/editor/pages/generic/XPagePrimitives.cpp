@@ -1,6 +1,7 @@
 #include "editor/pages/generic/XPagePrimitives.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/pages/generic/XPageRaster.h"
 
 #include <cmath>
 
@@ -124,43 +125,47 @@ juce::Rectangle<float> visualScreenBounds (juce::Rectangle<int> module) noexcept
     return { (float) (module.getX() + 16), (float) (module.getY() + header + 14), (float) width, (float) height };
 }
 
-juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour c)
+juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour c,
+                                          VisualStills* stills)
 {
     const auto s = visualScreenBounds (module);
 
     if (s.isEmpty())
         return {};
 
-    const auto a = in.clampedActivity();
+    drawBelowFading (g, stills, s.expanded (2.0f), StillKey().add (c), in.clampedActivity(),
+                     [&] (juce::Graphics& w, float a)
+                     {
+                         juce::ColourGradient body (juce::Colour (2, 2, 9), s.getTopLeft(), c.darker (1.15f).withAlpha (0.62f),
+                                                    s.getBottomRight(), false);
+                         body.addColour (0.2, juce::Colour (5, 6, 17));
+                         body.addColour (0.55, c.darker (0.95f).withAlpha (0.18f + 0.08f * a));
+                         body.addColour (0.88, juce::Colour (18, 5, 36).withAlpha (0.32f + 0.08f * a));
+                         w.setGradientFill (body);
+                         w.fillRoundedRectangle (s, 11.0f);
 
-    juce::ColourGradient body (juce::Colour (2, 2, 9), s.getTopLeft(), c.darker (1.15f).withAlpha (0.62f), s.getBottomRight(), false);
-    body.addColour (0.2, juce::Colour (5, 6, 17));
-    body.addColour (0.55, c.darker (0.95f).withAlpha (0.18f + 0.08f * a));
-    body.addColour (0.88, juce::Colour (18, 5, 36).withAlpha (0.32f + 0.08f * a));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (s, 11.0f);
+                         w.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, s.getCentre(),
+                                                                  juce::Colours::black.withAlpha (0.62f), s.getTopLeft(), true));
+                         w.fillRoundedRectangle (s, 11.0f);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, s.getCentre(), juce::Colours::black.withAlpha (0.62f),
-                                             s.getTopLeft(), true));
-    g.fillRoundedRectangle (s, 11.0f);
+                         w.setColour (c.withAlpha (0.14f + 0.07f * a));
+                         w.drawRoundedRectangle (s, 11.0f, 1.1f);
 
-    g.setColour (c.withAlpha (0.14f + 0.07f * a));
-    g.drawRoundedRectangle (s, 11.0f, 1.1f);
+                         const auto gx = s.getX() + 13.0f;
+                         const auto gy = s.getY() + 11.0f;
+                         const auto gw = juce::jmax (s.getWidth() - 26.0f, 0.0f);
+                         const auto gh = juce::jmax (s.getHeight() - 22.0f, 0.0f);
 
-    const auto gx = s.getX() + 13.0f;
-    const auto gy = s.getY() + 11.0f;
-    const auto gw = juce::jmax (s.getWidth() - 26.0f, 0.0f);
-    const auto gh = juce::jmax (s.getHeight() - 22.0f, 0.0f);
+                         w.setColour (juce::Colours::white.withAlpha (0.022f));
 
-    g.setColour (juce::Colours::white.withAlpha (0.022f));
+                         for (int j = 1; j <= 4; ++j)
+                             w.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (gx + (float) j * gw / 5.0f), gy, 1.0f, gh));
 
-    for (int j = 1; j <= 4; ++j)
-        g.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (gx + (float) j * gw / 5.0f), gy, 1.0f, gh));
+                         w.setColour (juce::Colours::white.withAlpha (0.018f));
 
-    g.setColour (juce::Colours::white.withAlpha (0.018f));
-
-    for (int j = 1; j <= 3; ++j)
-        g.fillRect (juce::Rectangle<float> (gx, (float) juce::roundToInt (gy + (float) j * gh / 4.0f), gw, 1.0f));
+                         for (int j = 1; j <= 3; ++j)
+                             w.fillRect (juce::Rectangle<float> (gx, (float) juce::roundToInt (gy + (float) j * gh / 4.0f), gw, 1.0f));
+                     });
 
     return s;
 }
@@ -196,46 +201,162 @@ float ribbonY (const RibbonSet& set, juce::Rectangle<float> area, float motion, 
 void drawXPhaseRibbons (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> area, const RibbonSet& set)
 {
     const auto count = juce::jmax (set.count, 2);
-    const auto motion = ribbonMotion (set, in.phase);
+    const auto motion = ribbonMotion (set, in.clock());
     const auto glowWidth = 7.0f + 4.0f * set.intensity;
     const auto coreWidth = 0.85f + 1.2f * set.intensity;
     const auto coreAlpha = 0.12f + 0.2f * set.intensity + 0.19f * set.swing;
 
-    juce::Path path;
-    path.preallocateSpace (145 * 3 + 8);
+    std::vector<juce::Point<float>> points (145);
 
     for (int i = 0; i < count; ++i)
     {
         const auto u = (float) i / (float) (count - 1);
-        path.clear();
 
         for (int k = 0; k <= 144; ++k)
         {
             const auto s = (float) k / 144.0f;
-            const auto x = area.getX() + s * area.getWidth();
-            const auto y = ribbonY (set, area, motion, u, s);
-
-            if (k == 0)
-                path.startNewSubPath (x, y);
-            else
-                path.lineTo (x, y);
+            points[(size_t) k] = { area.getX() + s * area.getWidth(), ribbonY (set, area, motion, u, s) };
         }
 
         const auto colour = set.colourFrom.interpolatedWith (set.colourTo, 0.2f + 0.65f * u);
-        g.setColour (colour.withAlpha ((0.038f + 0.024f * set.intensity + 0.026f * set.swing) * (1.0f - 0.2f * u)));
-        strokeRound (g, path, glowWidth);
-        g.setColour (colour.withAlpha (coreAlpha));
-        strokeRound (g, path, coreWidth);
+        strokeAcross (g, points, glowWidth, colour.withAlpha ((0.038f + 0.024f * set.intensity + 0.026f * set.swing) * (1.0f - 0.2f * u)));
+        strokeAcross (g, points, coreWidth, colour.withAlpha (coreAlpha));
     }
 }
 
-void fillDot (juce::Graphics& g, float cx, float cy, float radius)
+void fillDot (juce::Graphics& g, float cx, float cy, float radius, juce::Colour colour)
 {
-    g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+    if (raster::fillDisc (g, cx, cy, radius, colour))
+        return;
+
+    const juce::Rectangle<float> dot (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+    g.setColour (colour);
+    withinBounds (g, dot, [&] { g.fillEllipse (dot); });
 }
 
 void strokeRound (juce::Graphics& g, const juce::Path& path, float width)
 {
-    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    withinBounds (g, path.getBounds().expanded (0.5f * width + 1.0f),
+                  [&] { g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)); });
+}
+
+void strokeAcross (juce::Graphics& g, const std::vector<juce::Point<float>>& points, float width, juce::Colour colour)
+{
+    if (raster::strokeAcross (g, points.data(), (int) points.size(), width, colour))
+        return;
+
+    juce::Path path;
+    path.preallocateSpace ((int) points.size() * 3 + 8);
+
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        if (i == 0)
+            path.startNewSubPath (points[i]);
+        else
+            path.lineTo (points[i]);
+    }
+
+    g.setColour (colour);
+    strokeRound (g, path, width);
+}
+
+void VisualStills::release() noexcept
+{
+    below.release();
+    belowLit.release();
+
+    for (auto& text : texts)
+        text.release();
+}
+
+void drawBelow (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key,
+                const std::function<void (juce::Graphics&)>& paintStill)
+{
+    if (stills == nullptr)
+    {
+        paintStill (g);
+        return;
+    }
+
+    if (g.isClipEmpty())
+        return;
+
+    stills->below.draw (g, area, key.add (area).get(),
+                        [&] (juce::Graphics& s)
+                        {
+                            if (stills->paintFrame != nullptr)
+                            {
+                                // Drawn directly (StillLayer bypassed), the frame must not cover the page.
+                                const juce::Graphics::ScopedSaveState state (s);
+                                s.reduceClipRegion (area.getSmallestIntegerContainer());
+                                stills->paintFrame (s);
+                            }
+
+                            paintStill (s);
+                        });
+}
+
+void drawBelowFading (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key, float activity,
+                      const std::function<void (juce::Graphics&, float)>& paintStill)
+{
+    if (stills == nullptr || StillLayer::isBypassed())
+    {
+        paintStill (g, activity);
+        return;
+    }
+
+    if (g.isClipEmpty())
+        return;
+
+    const auto a = juce::jlimit (0.0f, 1.0f, activity);
+    const auto paintAt = [&] (StillLayer& layer, float at, float opacity)
+    {
+        layer.draw (
+            g, area, StillKey (key).add (area).add (at).get(),
+            [&] (juce::Graphics& s)
+            {
+                if (stills->paintFrame != nullptr)
+                {
+                    const juce::Graphics::ScopedSaveState state (s);
+                    s.reduceClipRegion (area.getSmallestIntegerContainer());
+                    stills->paintFrame (s);
+                }
+
+                paintStill (s, at);
+            },
+            opacity);
+    };
+
+    if (a < 1.0f)
+        paintAt (stills->below, 0.0f, 1.0f);
+
+    if (a > 0.0f)
+        paintAt (stills->belowLit, 1.0f, a);
+}
+
+void drawCaption (juce::Graphics& g, VisualStills* stills, size_t slot, const juce::String& text, juce::Rectangle<int> box,
+                  juce::Justification justification, float fontHeight, juce::Colour colour)
+{
+    const auto paint = [&] (juce::Graphics& s)
+    {
+        s.setFont (makeFont (fontHeight));
+        s.setColour (colour);
+        s.drawFittedText (text, box, justification, 1);
+    };
+
+    if (stills == nullptr || slot >= stills->texts.size())
+    {
+        paint (g);
+        return;
+    }
+
+    // Glyphs stay inside the box but for their antialiased edges.
+    const auto area = box.expanded (2).toFloat();
+
+    if (! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+        return;
+
+    const auto key = StillKey().add (text).add (box).add (justification.getFlags()).add (fontHeight).add (colour).get();
+    stills->texts[slot].draw (g, area, key, paint);
 }
 } // namespace halvane::editor::xpage

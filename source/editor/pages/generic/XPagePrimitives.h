@@ -4,9 +4,13 @@
 // with its header, the header taglines, inset boxes, the dark display well and the glowing phase
 // ribbons; plus the small hash the animated patterns are seeded from.
 
+#include "editor/look/StillLayer.h"
 #include "editor/pages/generic/XPageInputs.h"
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <vector>
 
 namespace halvane::editor::xpage
 {
@@ -31,7 +35,10 @@ juce::Rectangle<float> visualScreenBounds (juce::Rectangle<int> module) noexcept
 
 // Draws the dark display well (brighter with the output activity) and returns its rectangle, or an empty
 // one when it drew nothing.
-juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour c);
+struct VisualStills;
+
+juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour c,
+                                          VisualStills* stills = nullptr);
 
 // Settings of one set of ribbons: intensity and density 0..1, baseline as a fraction of the height,
 // phaseOffset in cycles, swing 0..1 (the live level).
@@ -57,9 +64,59 @@ float ribbonMotion (const RibbonSet& set, float activityPhase) noexcept;
 // `count` glowing ribbons across the area, each a 145-point polyline stroked as a wide glow and a core.
 void drawXPhaseRibbons (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> area, const RibbonSet& set);
 
-// A filled circle of the given radius; the pages draw many, so it skips the general path machinery.
-void fillDot (juce::Graphics& g, float cx, float cy, float radius);
+// A filled circle of the given radius in the colour.
+void fillDot (juce::Graphics& g, float cx, float cy, float radius, juce::Colour colour);
 
 // Strokes a path with curved joints and rounded ends, as glows and lines are drawn throughout.
 void strokeRound (juce::Graphics& g, const juce::Path& path, float width);
+
+// Strokes the open polyline through the points (x increasing) as strokeRound would, in the colour.
+void strokeAcross (juce::Graphics& g, const std::vector<juce::Point<float>>& points, float width, juce::Colour colour);
+
+// Runs draw under the clip reduced to `bounds` (everything it paints must lie inside), or not at all when
+// the clip leaves nothing of them. JUCE's renderer builds each shape's edge table as tall as the clip, so
+// a small shape under a large clip pays for the whole clip; the pixels are the same.
+template <typename Draw>
+void withinBounds (juce::Graphics& g, juce::Rectangle<float> bounds, Draw&& draw)
+{
+    const auto area = bounds.getSmallestIntegerContainer().expanded (1);
+
+    if (! g.clipRegionIntersects (area))
+        return;
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area);
+    draw();
+}
+
+// The kept pictures of one live visual (see StillLayer). `below` holds the page's frame under the visual
+// and what the visual draws first and does not move (its well); `texts` hold captions that it draws over
+// its moving parts. A visual given none draws everything directly.
+struct VisualStills
+{
+    // Paints the page's frame (background and panels), for the opaque picture below the visual.
+    std::function<void (juce::Graphics&)> paintFrame;
+
+    StillLayer below { StillLayer::Opacity::opaque };
+    StillLayer belowLit { StillLayer::Opacity::opaque };
+    std::array<StillLayer, 3> texts;
+
+    void release() noexcept;
+};
+
+// Draws `paintStill` through stills->below when there are stills, with the page's frame under it and the
+// key extended by the area; directly otherwise.
+void drawBelow (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key,
+                const std::function<void (juce::Graphics&)>& paintStill);
+
+// As drawBelow, for a picture that follows the output activity a (0..1) only through colours whose
+// premultiplied values are affine in it (alphas a + b a): kept as its pictures at activity 0 and 1, the
+// second laid over the first at opacity a, which gives the same pixels to a level or two. Drawn directly
+// (no stills, or StillLayer bypassed) it is painted at a itself.
+void drawBelowFading (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key, float activity,
+                      const std::function<void (juce::Graphics&, float activity)>& paintStill);
+
+// drawFittedText on one line in the default font, through the kept picture `slot` of stills when given.
+void drawCaption (juce::Graphics& g, VisualStills* stills, size_t slot, const juce::String& text, juce::Rectangle<int> box,
+                  juce::Justification justification, float fontHeight, juce::Colour colour);
 } // namespace halvane::editor::xpage

@@ -1,0 +1,184 @@
+#include "editor/controls/StrokeStamps.h"
+
+#include "editor/look/StillLayer.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace halvane::editor::stamps
+{
+namespace
+{
+// A stroke's coverage as JUCE's renderer would fill it: its edge table in device pixels, whose origin
+// lies at `offset` from the whole pixel the stroke's first point falls in. (Made with an origin of its
+// own, as a table with negative coordinates iterates its left edges a pixel off.)
+struct Mask
+{
+    juce::EdgeTable table;
+    juce::Point<int> offset;
+};
+
+// Bounded: a few hundred masks serve every knob and orb of a window at one scale.
+constexpr size_t maximumMasks = 4096;
+
+std::unordered_map<std::uint64_t, Mask>& masks()
+{
+    static std::unordered_map<std::uint64_t, Mask> kept;
+    return kept;
+}
+
+// The geometry in device pixels relative to `anchor`, to 1/1024 of a pixel: strokes that differ by whole
+// pixels share a key.
+std::uint64_t keyFor (const juce::Path& path, const juce::AffineTransform& toPixels, float thickness, juce::Point<int> anchor)
+{
+    StillKey key;
+    key.add (toPixels.mat00).add (toPixels.mat11).add (thickness);
+
+    const auto addPoint = [&] (float x, float y)
+    {
+        toPixels.transformPoint (x, y);
+        key.add ((int) std::lround ((x - (float) anchor.x) * 1024.0f)).add ((int) std::lround ((y - (float) anchor.y) * 1024.0f));
+    };
+
+    for (juce::Path::Iterator it (path); it.next();)
+    {
+        key.add ((int) it.elementType);
+
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            addPoint (it.x1, it.y1);
+        else if (it.elementType == juce::Path::Iterator::quadraticTo)
+            addPoint (it.x1, it.y1), addPoint (it.x2, it.y2);
+        else if (it.elementType == juce::Path::Iterator::cubicTo)
+            addPoint (it.x1, it.y1), addPoint (it.x2, it.y2), addPoint (it.x3, it.y3);
+    }
+
+    return key.get();
+}
+
+Mask makeMask (const juce::Path& path, const juce::AffineTransform& toPixels, float thickness, juce::Point<int> anchor)
+{
+    // As Graphics::strokePath does: the outline in the path's own units, its curves as fine as the
+    // device scale asks, then rasterised through the transform.
+    juce::Path outline;
+    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath (outline, path, {}, std::sqrt (std::abs (toPixels.getDeterminant())));
+
+    const auto relative = toPixels.translated ((float) -anchor.x, (float) -anchor.y);
+    const auto bounds = outline.getBoundsTransformed (relative).getSmallestIntegerContainer().expanded (1);
+    const auto local = relative.translated ((float) -bounds.getX(), (float) -bounds.getY());
+    return { juce::EdgeTable (bounds.withZeroOrigin(), outline, local), bounds.getPosition() };
+}
+
+// JUCE's solid-colour edge-table filler (RenderingHelpers::EdgeTableFillers::SolidColour), step for
+// step, for a table moved by `offset` and cut to the picture: the same pixels as filling it there.
+template <typename Pixel>
+class Filler
+{
+public:
+    Filler (const juce::Image::BitmapData& target, juce::PixelARGB colourToUse, juce::Point<int> offsetToUse)
+        : data (target), colour (colourToUse), offset (offsetToUse)
+    {}
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        y += offset.y;
+        line = y >= 0 && y < data.height ? reinterpret_cast<Pixel*> (data.getLinePointer (y)) : nullptr;
+    }
+
+    void handleEdgeTablePixel (int x, int level) const noexcept
+    {
+        if (auto* p = pixel (x))
+            p->blend (colour, (juce::uint32) level);
+    }
+
+    void handleEdgeTablePixelFull (int x) const noexcept
+    {
+        if (auto* p = pixel (x))
+            p->blend (colour);
+    }
+
+    void handleEdgeTableLine (int x, int width, int level) const noexcept
+    {
+        auto c = colour;
+        c.multiplyAlpha (level);
+        run (x, width, c);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept { run (x, width, colour); }
+
+private:
+    Pixel* pixel (int x) const noexcept
+    {
+        x += offset.x;
+        return line != nullptr && x >= 0 && x < data.width ? juce::addBytesToPointer (line, x * data.pixelStride) : nullptr;
+    }
+
+    void run (int x, int width, juce::PixelARGB c) const noexcept
+    {
+        if (line == nullptr)
+            return;
+
+        x += offset.x;
+        const auto end = juce::jmin (x + width, data.width);
+        x = juce::jmax (x, 0);
+
+        for (auto* p = juce::addBytesToPointer (line, x * data.pixelStride); x < end;
+             ++x, p = juce::addBytesToPointer (p, data.pixelStride))
+        {
+            if (c.getAlpha() >= 0xff)
+                p->set (c);
+            else
+                p->blend (c);
+        }
+    }
+
+    const juce::Image::BitmapData& data;
+    juce::PixelARGB colour;
+    juce::Point<int> offset;
+    Pixel* line = nullptr;
+};
+} // namespace
+
+void strokeInto (juce::Image& picture, const juce::AffineTransform& toPixels, const juce::Path& path, float thickness, juce::Colour colour)
+{
+    if (path.isEmpty())
+        return;
+
+    juce::Path::Iterator first (path);
+    first.next();
+    auto startX = first.x1, startY = first.y1;
+    toPixels.transformPoint (startX, startY);
+    const juce::Point<int> anchor ((int) std::floor (startX), (int) std::floor (startY));
+    const auto key = keyFor (path, toPixels, thickness, anchor);
+
+    auto& kept = masks();
+    auto found = kept.find (key);
+
+    if (found == kept.end())
+    {
+        if (kept.size() >= maximumMasks)
+            kept.clear();
+
+        found = kept.emplace (key, makeMask (path, toPixels, thickness, anchor)).first;
+    }
+
+    const juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
+    const auto& mask = found->second;
+    const auto origin = anchor + mask.offset;
+
+    if (target.pixelFormat == juce::Image::ARGB)
+    {
+        Filler<juce::PixelARGB> filler (target, colour.getPixelARGB(), origin);
+        mask.table.iterate (filler);
+    }
+    else if (target.pixelFormat == juce::Image::RGB)
+    {
+        Filler<juce::PixelRGB> filler (target, colour.getPixelARGB(), origin);
+        mask.table.iterate (filler);
+    }
+}
+
+int keptMasks() { return (int) masks().size(); }
+
+void forgetMasks() { masks().clear(); }
+} // namespace halvane::editor::stamps

@@ -1,0 +1,258 @@
+#include "editor/look/StillLayer.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+namespace halvane::editor
+{
+namespace
+{
+std::atomic<bool> bypassed { false };
+std::atomic<int> currentGeneration { 1 };
+std::atomic<int> totalRemakes { 0 };
+
+// Pictures are made on the message thread only; a picture made inside another's painting stacks.
+const StillLayer::Canvas* currentCanvas = nullptr;
+
+// Larger areas are drawn directly rather than kept (64 MB of pixels).
+constexpr int maximumPixels = 4096 * 4096;
+
+// JUCE has no getter for a context's transform. Its software renderer keeps the transform in a protected
+// member; a pointer to that member, formed through a derived class, reads it from any renderer.
+struct SoftwareRendererTransform : juce::LowLevelGraphicsSoftwareRenderer
+{
+    static juce::AffineTransform of (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+    {
+        auto& states = renderer.*(&SoftwareRendererTransform::stack);
+        return states->transform.getTransform();
+    }
+};
+
+template <typename Value>
+std::uint64_t bitsOf (Value value) noexcept
+{
+    static_assert (sizeof (Value) <= sizeof (std::uint64_t));
+    std::uint64_t bits = 0;
+    std::memcpy (&bits, &value, sizeof (Value));
+    return bits;
+}
+} // namespace
+
+//==============================================================================
+StillKey& StillKey::add (std::uint64_t value) noexcept
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        hash ^= (value >> (8 * i)) & 0xffu;
+        hash *= 1099511628211ull;
+    }
+
+    return *this;
+}
+
+StillKey& StillKey::add (float value) noexcept { return add (bitsOf (value)); }
+
+StillKey& StillKey::add (double value) noexcept { return add (bitsOf (value)); }
+
+StillKey& StillKey::add (const juce::String& text) noexcept
+{
+    add ((std::uint64_t) text.length());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        add ((std::uint64_t) p.getAndAdvance());
+
+    return *this;
+}
+
+StillKey& StillKey::add (juce::Rectangle<int> area) noexcept
+{
+    return add (area.getX()).add (area.getY()).add (area.getWidth()).add (area.getHeight());
+}
+
+StillKey& StillKey::add (juce::Rectangle<float> area) noexcept
+{
+    return add (area.getX()).add (area.getY()).add (area.getWidth()).add (area.getHeight());
+}
+
+//==============================================================================
+void StillLayer::forgetAll() noexcept { ++currentGeneration; }
+
+int StillLayer::getTotalRemakeCount() noexcept { return totalRemakes; }
+
+const StillLayer::Canvas* StillLayer::canvasBeingMade() noexcept { return currentCanvas; }
+
+void StillLayer::setBypassed (bool shouldBypass) noexcept { bypassed = shouldBypass; }
+
+bool StillLayer::isBypassed() noexcept { return bypassed; }
+
+void StillLayer::release() noexcept
+{
+    image = {};
+    made = {};
+}
+
+std::optional<juce::AffineTransform> StillLayer::deviceTransformOf (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+
+    if (renderer == nullptr)
+        return {};
+
+    const auto t = SoftwareRendererTransform::of (*renderer);
+
+    // Only scales and moves keep image pixels on device pixels.
+    if (t.mat01 != 0.0f || t.mat10 != 0.0f || ! (t.mat00 > 0.0f) || ! (t.mat11 > 0.0f))
+        return {};
+
+    return t;
+}
+
+bool StillLayer::Placement::sameSubPixelPicture (const Placement& other) const noexcept
+{
+    // Whole-pixel moves keep the picture; only the position it is copied to changes. A thousandth of a
+    // pixel is no change (the same place reached by other sums, as controls alike sharing a picture do).
+    const auto near = [] (float a, float b) { return std::abs (a - b) < 0.001f; };
+
+    return near (scaleX, other.scaleX) && shearX == other.shearX && near (offsetX, other.offsetX) && shearY == other.shearY
+           && near (scaleY, other.scaleY) && near (offsetY, other.offsetY) && deviceArea.getWidth() == other.deviceArea.getWidth()
+           && deviceArea.getHeight() == other.deviceArea.getHeight() && key == other.key && generation == other.generation;
+}
+
+bool StillLayer::locate (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key, Placement& placement,
+                         juce::AffineTransform& transform)
+{
+    if (bypassed)
+        return false;
+
+    const auto toDevice = deviceTransformOf (g);
+
+    if (! toDevice)
+        return false;
+
+    const auto t = *toDevice;
+    const auto device = area.transformedBy (t);
+    const auto left = (int) std::floor (device.getX());
+    const auto top = (int) std::floor (device.getY());
+    const auto width = (int) std::ceil (device.getRight()) - left;
+    const auto height = (int) std::ceil (device.getBottom()) - top;
+
+    if (width <= 0 || height <= 0 || (juce::int64) width * height > maximumPixels)
+        return false;
+
+    placement.scaleX = t.mat00;
+    placement.shearX = t.mat01;
+    placement.offsetX = t.mat02 - (float) left;
+    placement.shearY = t.mat10;
+    placement.scaleY = t.mat11;
+    placement.offsetY = t.mat12 - (float) top;
+    placement.deviceArea = { left, top, width, height };
+    placement.key = key;
+    placement.generation = currentGeneration;
+    transform = t;
+    return true;
+}
+
+bool StillLayer::place (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key)
+{
+    return locate (g, area, key, wanted, deviceTransform);
+}
+
+StillLayer& StillLayer::shared (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key)
+{
+    static std::unordered_map<std::uint64_t, std::unique_ptr<StillLayer>> layers;
+    static StillLayer unplaced;
+
+    Placement placement;
+    juce::AffineTransform transform;
+
+    if (! locate (g, area, key, placement, transform))
+        return unplaced;
+
+    // A few dozen serve a window; many more mean sizes long gone.
+    if (layers.size() > 256)
+        layers.clear();
+
+    const auto subPixel = [] (float v) { return (int) std::lround (v * 1024.0f); };
+    const auto slot = StillKey()
+                          .add (key)
+                          .add (subPixel (placement.scaleX))
+                          .add (subPixel (placement.scaleY))
+                          .add (subPixel (placement.offsetX))
+                          .add (subPixel (placement.offsetY))
+                          .add (placement.deviceArea.getWidth())
+                          .add (placement.deviceArea.getHeight())
+                          .get();
+
+    auto& layer = layers[slot];
+
+    if (layer == nullptr)
+        layer = std::make_unique<StillLayer>();
+
+    return *layer;
+}
+
+bool StillLayer::isCurrent() const noexcept { return image.isValid() && made.sameSubPixelPicture (wanted); }
+
+std::unique_ptr<juce::Graphics> StillLayer::beginRemake()
+{
+    const auto format = opacity == Opacity::opaque ? juce::Image::RGB : juce::Image::ARGB;
+    const auto width = wanted.deviceArea.getWidth();
+    const auto height = wanted.deviceArea.getHeight();
+
+    // An opaque picture covers every pixel itself: no need to clear it first.
+    const auto clear = opacity == Opacity::transparent;
+
+    if (image.isValid() && image.getWidth() == width && image.getHeight() == height && image.getFormat() == format)
+    {
+        if (clear)
+            image.clear (image.getBounds());
+    }
+    else
+    {
+        image = juce::Image (format, width, height, clear, juce::SoftwareImageType());
+    }
+
+    const juce::AffineTransform transform { wanted.scaleX, wanted.shearX, wanted.offsetX, wanted.shearY, wanted.scaleY, wanted.offsetY };
+    auto context = std::make_unique<juce::Graphics> (image);
+    making = true;
+    context->addTransform (transform);
+
+    canvas = { image, transform, context.get() };
+    outerCanvas = currentCanvas;
+    currentCanvas = &canvas;
+    return context;
+}
+
+juce::Image* StillLayer::imageBeingMade (juce::AffineTransform& toPixels) noexcept
+{
+    if (! making)
+        return nullptr;
+
+    toPixels = { wanted.scaleX, wanted.shearX, wanted.offsetX, wanted.shearY, wanted.scaleY, wanted.offsetY };
+    return &image;
+}
+
+void StillLayer::finishRemake() noexcept
+{
+    making = false;
+    currentCanvas = outerCanvas;
+    canvas = {};
+
+    made = wanted;
+    ++remakes;
+    ++totalRemakes;
+}
+
+void StillLayer::copyTo (juce::Graphics& g, float opacityToDraw) const
+{
+    // Back through the device transform to whole device pixels: JUCE then copies the pixels one to one.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (juce::jlimit (0.0f, 1.0f, opacityToDraw));
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) wanted.deviceArea.getX(), (float) wanted.deviceArea.getY())
+                                       .followedBy (deviceTransform.inverted()));
+}
+} // namespace halvane::editor

@@ -1,0 +1,19 @@
+#pragma once
+
+// Fills and strokes clipped to the shape's own reach first. JUCE 7's software renderer rasterises every
+// path into an edge table as tall as the whole clip, so a small shape painted under a page-sized clip
+// pays for every row of the page; clipped first, the table covers only the shape's rows. Nothing is
+// drawn outside the reach, so the pixels are the same.
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace halvane::editor::clipped
+{
+void fillPath (juce::Graphics& g, const juce::Path& path);
+void strokePath (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke);
+void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize);
+void drawRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, float thickness);
+void fillEllipse (juce::Graphics& g, juce::Rectangle<float> area);
+void drawEllipse (juce::Graphics& g, juce::Rectangle<float> area, float thickness);
+void drawLine (juce::Graphics& g, juce::Line<float> line, float thickness);
+} // namespace halvane::editor::clipped

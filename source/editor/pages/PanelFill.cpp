@@ -1,0 +1,346 @@
+#include "editor/pages/PanelFill.h"
+
+#include "editor/look/StillLayer.h"
+#include "editor/pages/PageGeometry.h"
+
+#include <cmath>
+#include <optional>
+
+namespace halvane::editor::panelfill
+{
+namespace
+{
+// JUCE's linear gradient as its software renderer fills it (RenderingHelpers' GradientPixelIterators::
+// Linear): the same lookup table, and the same table index for each device pixel.
+class LinearGradientPixels
+{
+public:
+    LinearGradientPixels (const juce::ColourGradient& gradient, const juce::AffineTransform& device)
+    {
+        auto g2 = gradient;
+        auto t = device.translated (-0.5f, -0.5f);
+
+        if (t.isOnlyTranslation())
+        {
+            g2.point1.applyTransform (t);
+            g2.point2.applyTransform (t);
+            t = {};
+        }
+
+        juce::HeapBlock<juce::PixelARGB> lookup;
+        numEntries = g2.createLookupTable (t, lookup);
+        table.assign (lookup.get(), lookup.get() + numEntries);
+
+        // JUCE limits the index to numEntries itself, one past its table's end.
+        table.push_back (table.back());
+
+        auto p1 = g2.point1;
+        auto p2 = g2.point2;
+
+        if (! t.isIdentity())
+        {
+            auto p3 = juce::Line<float> (p2, p1).getPointAlongLine (0.0f, 100.0f);
+            p1.applyTransform (t);
+            p2.applyTransform (t);
+            p3.applyTransform (t);
+            p2 = juce::Line<float> (p2, p3).findNearestPointTo (p1);
+        }
+
+        vertical = std::abs (p1.x - p2.x) < 0.001f;
+        horizontal = std::abs (p1.y - p2.y) < 0.001f;
+
+        if (vertical)
+        {
+            scale = juce::roundToInt ((double) ((juce::int64) numEntries << scaleBits) / (double) (p2.y - p1.y));
+            start = juce::roundToInt (p1.y * (float) scale);
+        }
+        else if (horizontal)
+        {
+            scale = juce::roundToInt ((double) ((juce::int64) numEntries << scaleBits) / (double) (p2.x - p1.x));
+            start = juce::roundToInt (p1.x * (float) scale);
+        }
+        else
+        {
+            grad = (p2.getY() - p1.y) / (double) (p1.x - p2.x);
+            yTerm = p1.getY() - p1.x / grad;
+            scale = juce::roundToInt ((double) ((juce::int64) numEntries << scaleBits) / (yTerm * grad - (p2.y * grad - p2.x)));
+            grad *= scale;
+        }
+    }
+
+    void setY (int y) noexcept
+    {
+        if (vertical)
+            rowIndex = limit ((y * scale - start) >> scaleBits);
+        else if (! horizontal)
+            start = juce::roundToInt ((y - yTerm) * grad);
+    }
+
+    int indexAt (int x) const noexcept { return vertical ? rowIndex : limit ((x * scale - start) >> scaleBits); }
+
+    std::vector<juce::PixelARGB> table;
+
+private:
+    int limit (int index) const noexcept { return juce::jlimit (0, numEntries, index); }
+
+    static constexpr int scaleBits = 12;
+    int numEntries = 0, start = 0, scale = 0, rowIndex = 0;
+    double grad = 0.0, yTerm = 0.0;
+    bool vertical = false, horizontal = false;
+};
+
+juce::Rectangle<int> largestIntegerWithin (juce::Rectangle<float> r) noexcept
+{
+    const auto x1 = (int) std::ceil (r.getX());
+    const auto y1 = (int) std::ceil (r.getY());
+    return { x1, y1, (int) std::floor (r.getRight()) - x1, (int) std::floor (r.getBottom()) - y1 };
+}
+
+// The device pixels of a rectangle that JUCE leaves out of the clip for excludeClipRegion (rect).
+juce::Rectangle<int> devicePixelsOf (juce::Rectangle<int> r, const juce::AffineTransform& device) noexcept
+{
+    return largestIntegerWithin (r.toFloat().transformedBy (device));
+}
+
+// The device transform to compose pixels for, or nothing when everything is drawn plainly.
+std::optional<juce::AffineTransform> composing (juce::Graphics& g)
+{
+    if (StillLayer::isBypassed())
+        return {};
+
+    return StillLayer::deviceTransformOf (g);
+}
+
+// Everything the shadow and the body can touch.
+juce::Rectangle<int> reachOf (const ShadowedPanel& panel)
+{
+    return panel.shape.getUnion (panel.shape.translated (0.0f, panel.drop)).getSmallestIntegerContainer().expanded (1);
+}
+
+void paintPlain (juce::Graphics& g, const ShadowedPanel& panel)
+{
+    g.setColour (panel.shadow);
+    g.fillRoundedRectangle (panel.shape.translated (0.0f, panel.drop), panel.corner);
+    g.setGradientFill (panel.body);
+    g.fillRoundedRectangle (panel.shape, panel.corner);
+}
+
+// Copies the composed gradient into the device pixels of `area` that the clip leaves.
+void blitComposed (juce::Graphics& g, const juce::AffineTransform& device, juce::Rectangle<int> area, LinearGradientPixels& gradient,
+                   const std::vector<juce::PixelARGB>& composed)
+{
+    const auto clip = g.getClipBounds().toFloat().transformedBy (device).getSmallestIntegerContainer();
+    area = area.getIntersection (clip);
+
+    if (area.isEmpty())
+        return;
+
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+        for (int row = 0; row < area.getHeight(); ++row)
+        {
+            gradient.setY (area.getY() + row);
+            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (row));
+            const auto x0 = area.getX();
+
+            for (int col = 0; col < area.getWidth(); ++col)
+                line[col] = composed[(size_t) gradient.indexAt (x0 + col)];
+        }
+    }
+
+    // Back through the device transform onto whole device pixels: JUCE then copies one to one.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image,
+                            juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).followedBy (device.inverted()));
+}
+
+void paintComposed (juce::Graphics& g, const juce::AffineTransform& device, const ShadowedPanel& panel, juce::Colour tint)
+{
+    const auto covered = fullyCovered (panel);
+
+    {
+        // JUCE draws the edges and corners; the covered middle is composed below.
+        const juce::Graphics::ScopedSaveState state (g);
+
+        for (const auto& r : covered)
+            g.excludeClipRegion (r);
+
+        paintPlain (g, panel);
+    }
+
+    juce::PixelARGB under (0, 0, 0, 0);
+    under.blend (tint.getPixelARGB());
+    under.blend (panel.shadow.getPixelARGB());
+
+    LinearGradientPixels gradient (panel.body, device);
+    std::vector<juce::PixelARGB> composed (gradient.table.size(), under);
+
+    for (size_t i = 0; i < composed.size(); ++i)
+        composed[i].blend (gradient.table[i]);
+
+    for (const auto& r : covered)
+        blitComposed (g, device, devicePixelsOf (r, device), gradient, composed);
+}
+} // namespace
+
+juce::RectangleList<int> fullyCovered (const ShadowedPanel& panel)
+{
+    const auto s = panel.shape;
+    const auto c = juce::jmin (panel.corner, s.getWidth() * 0.5f, s.getHeight() * 0.5f);
+    const auto top = s.getY() + juce::jmax (0.0f, panel.drop);
+
+    const auto left = (int) std::ceil (s.getX()), right = (int) std::floor (s.getRight());
+    const auto innerLeft = (int) std::ceil (s.getX() + c), innerRight = (int) std::floor (s.getRight() - c);
+    const auto firstRow = (int) std::ceil (top), lastRow = (int) std::floor (s.getBottom());
+    const auto bandTop = (int) std::ceil (top + c), bandBottom = (int) std::floor (s.getBottom() - c);
+
+    juce::RectangleList<int> covered;
+    const auto add = [&covered] (int x1, int y1, int x2, int y2)
+    {
+        if (x2 > x1 && y2 > y1)
+            covered.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (x1, y1, x2, y2));
+    };
+
+    // Full width between the corners; above and below, the bands between them.
+    add (left, bandTop, right, bandBottom);
+    add (innerLeft, firstRow, innerRight, juce::jmin (bandTop, lastRow));
+    add (innerLeft, juce::jmax (bandBottom, firstRow), innerRight, lastRow);
+    return covered;
+}
+
+ShadowedPanel modulePanel (juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style)
+{
+    const auto r = geometry::insetClamped (area.toFloat(), style.edgeInset);
+
+    juce::ColourGradient body (accent.withAlpha (style.tintAlpha), r.getTopLeft(), style.bodyEnd, r.getBottomRight(), false);
+    body.addColour (style.midStop, style.midColour);
+    body.addColour (style.lateStop, style.lateColour);
+    return { r, style.cornerSize, juce::Colours::black.withAlpha (style.shadowAlpha), 3.0f, body };
+}
+
+void strokeModulePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style)
+{
+    if (! g.clipRegionIntersects (area))
+        return;
+
+    const auto r = geometry::insetClamped (area.toFloat(), style.edgeInset);
+
+    g.setColour (accent.withAlpha (style.outlineAlpha));
+    g.drawRoundedRectangle (geometry::insetClamped (r, 0.5f), style.cornerSize, style.outlineThickness);
+
+    g.setColour (juce::Colours::white.withAlpha (style.innerLineAlpha));
+    g.drawRoundedRectangle (geometry::insetClamped (r, 2.0f), style.innerCornerSize, 1.0f);
+}
+
+void paintTintAndPanels (juce::Graphics& g, juce::Colour tint, const std::vector<ShadowedPanel>& panels)
+{
+    const auto device = composing (g);
+
+    if (! device)
+    {
+        g.fillAll (tint);
+
+        for (const auto& panel : panels)
+            paintPlain (g, panel);
+
+        return;
+    }
+
+    // A repaint of a small part (a tick's) leaves alone the panels it does not reach.
+    std::vector<const ShadowedPanel*> reached;
+
+    for (const auto& panel : panels)
+        if (g.clipRegionIntersects (reachOf (panel)))
+            reached.push_back (&panel);
+
+    {
+        // The tint goes into the panels' composed middles.
+        const juce::Graphics::ScopedSaveState state (g);
+
+        for (const auto* panel : reached)
+            for (const auto& r : fullyCovered (*panel))
+                g.excludeClipRegion (r);
+
+        g.fillAll (tint);
+    }
+
+    for (const auto* panel : reached)
+        paintComposed (g, *device, *panel, tint);
+}
+
+void paintPanel (juce::Graphics& g, const ShadowedPanel& panel)
+{
+    if (! g.clipRegionIntersects (reachOf (panel)))
+        return;
+
+    if (const auto device = composing (g))
+        paintComposed (g, *device, panel, juce::Colours::transparentBlack);
+    else
+        paintPlain (g, panel);
+}
+
+void fillNearlyFlatRect (juce::Graphics& g, juce::Rectangle<int> area, const juce::ColourGradient& gradient)
+{
+    const auto plain = [&]
+    {
+        g.setGradientFill (gradient);
+        g.fillRect (area.toFloat());
+    };
+
+    const auto device = composing (g);
+    const auto first = gradient.getColour (0);
+
+    if (! device || ! gradient.isOpaque() || gradient.isRadial)
+        return plain();
+
+    // The table entries of another colour than the first lie in one stretch along the gradient...
+    const LinearGradientPixels pixels (gradient, *device);
+    const auto base = first.getPixelARGB();
+    auto lowest = (int) pixels.table.size(), highest = -1;
+
+    for (int i = 0; i < (int) pixels.table.size(); ++i)
+        if (pixels.table[(size_t) i].getNativeARGB() != base.getNativeARGB())
+        {
+            lowest = juce::jmin (lowest, i);
+            highest = i;
+        }
+
+    g.setColour (first);
+    g.fillRect (area);
+
+    if (highest < 0)
+        return;
+
+    const auto entries = (float) (pixels.table.size() - 1);
+    const auto p1 = gradient.point1;
+    const auto d = gradient.point2 - p1;
+    const auto length = d.getDistanceFromOrigin();
+
+    if (length <= 0.0f || (float) (highest + 1 - lowest) > 0.25f * entries)
+        return plain();
+
+    // ...so JUCE fills the gradient again only over a strip across that stretch, a few pixels wider on
+    // each side, where it draws the first colour along the strip's edges.
+    const auto deviceLength = length * std::sqrt (std::abs (device->getDeterminant()));
+    const auto margin = 4.0f / juce::jmin (length, deviceLength) + 1.0f / entries;
+    const auto from = (float) lowest / entries - margin;
+    const auto to = (float) (highest + 1) / entries + margin;
+    const auto across = juce::Point<float> (-d.y, d.x) * (2.0f * (float) area.getWidth() + 2.0f * (float) area.getHeight()) / length;
+
+    juce::Path strip;
+    strip.startNewSubPath (p1 + d * from - across);
+    strip.lineTo (p1 + d * from + across);
+    strip.lineTo (p1 + d * to + across);
+    strip.lineTo (p1 + d * to - across);
+    strip.closeSubPath();
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (strip);
+    plain();
+}
+} // namespace halvane::editor::panelfill

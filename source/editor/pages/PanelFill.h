@@ -1,0 +1,48 @@
+#pragma once
+
+// The large gradient fills of the pages, made cheaper. A module panel, a route card or a display frame is
+// a rounded rectangle filled with a diagonal gradient over its own drop shadow, often over a tint laid over
+// the whole page first. JUCE blends each of those layers pixel by pixel, the gradient at several times the
+// cost of a plain colour. Here the pixels that every layer covers completely are composed once, from
+// JUCE's own gradient table and blend arithmetic, and copied in one pass; JUCE draws the rounded edges as
+// before. The result is the direct drawing's, up to the rounding of one blend.
+//
+// While StillLayer's test bypass is on, or when g is not a software renderer that only scales and moves,
+// everything is drawn plainly, exactly as before.
+
+#include "editor/pages/ModulePanel.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace halvane::editor::panelfill
+{
+struct ShadowedPanel
+{
+    juce::Rectangle<float> shape;
+    float corner = 0.0f;
+    juce::Colour shadow; // the shape moved down by `drop`, filled first
+    float drop = 0.0f;
+    juce::ColourGradient body; // then the shape itself
+};
+
+// The whole units of g's coordinates that the shape and its shadow both cover completely, clear of their
+// rounded corners.
+juce::RectangleList<int> fullyCovered (const ShadowedPanel& panel);
+
+// g.fillAll (tint), then each panel's shadow and body in order. The panels must not overlap one another.
+void paintTintAndPanels (juce::Graphics& g, juce::Colour tint, const std::vector<ShadowedPanel>& panels);
+
+// One panel's shadow and body over what is already drawn.
+void paintPanel (juce::Graphics& g, const ShadowedPanel& panel);
+
+// The shadow and body of modulepanel::drawBody, and its outline and inner line drawn over them.
+ShadowedPanel modulePanel (juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style);
+void strokeModulePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style);
+
+// g.setGradientFill (gradient); g.fillRect (area), for an opaque gradient whose colours are mostly its first
+// one (a near-flat page background): that colour is filled plainly and only the pixels of other colours are
+// drawn on it.
+void fillNearlyFlatRect (juce::Graphics& g, juce::Rectangle<int> area, const juce::ColourGradient& gradient);
+} // namespace halvane::editor::panelfill

@@ -1,0 +1,215 @@
+#include "editor/pages/generic/XPagePictures.h"
+
+#include "editor/pages/generic/XPagePainter.h"
+
+#include <cstring>
+
+namespace halvane::editor::xpage
+{
+void InputTrace::clear() noexcept
+{
+    parameters.clear();
+    readActivity = readClock = readLfo = false;
+}
+
+void InputTrace::noteParameter (const char* parameterId, float fallback, float value)
+{
+    for (const auto& read : parameters)
+        if (read.fallback == fallback && (read.id == parameterId || std::strcmp (read.id, parameterId) == 0))
+            return;
+
+    parameters.push_back ({ parameterId, fallback, value });
+}
+
+void InputTrace::noteActivity (float value) noexcept
+{
+    readActivity = true;
+    activity = value;
+}
+
+void InputTrace::noteClock (float value) noexcept
+{
+    readClock = true;
+    clock = value;
+}
+
+void InputTrace::noteLfo (const LfoReading& value) noexcept
+{
+    readLfo = true;
+    lfo = value;
+}
+
+bool InputTrace::sameFor (const PaintInputs& now) const
+{
+    if ((readActivity && now.activity != activity) || (readClock && now.phase != clock) || (readLfo && ! (now.lfo == lfo)))
+        return false;
+
+    for (const auto& read : parameters)
+    {
+        const auto value = now.parameter != nullptr ? now.parameter (read.id, read.fallback) : read.fallback;
+
+        if (value != read.value)
+            return false;
+    }
+
+    return true;
+}
+
+std::uint64_t InputTrace::keyFor (const PaintInputs& now) const
+{
+    StillKey key;
+    key.add (readActivity).add (readClock).add (readLfo);
+
+    if (readActivity)
+        key.add (now.activity);
+
+    if (readClock)
+        key.add (now.phase);
+
+    if (readLfo)
+        for (int i = 0; i < 2; ++i)
+            key.add (now.lfo.output[i]).add (now.lfo.effectiveDepth[i]).add (now.lfo.active[i]);
+
+    for (const auto& read : parameters)
+        key.add (now.parameter != nullptr ? now.parameter (read.id, read.fallback) : read.fallback);
+
+    return key.get();
+}
+
+bool InputTrace::operator== (const InputTrace& other) const
+{
+    if (readActivity != other.readActivity || readClock != other.readClock || readLfo != other.readLfo
+        || parameters.size() != other.parameters.size())
+        return false;
+
+    if ((readActivity && activity != other.activity) || (readClock && clock != other.clock) || (readLfo && ! (lfo == other.lfo)))
+        return false;
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto& a = parameters[i];
+        const auto& b = other.parameters[i];
+
+        if (a.value != b.value || a.fallback != b.fallback || std::strcmp (a.id, b.id) != 0)
+            return false;
+    }
+
+    return true;
+}
+
+//==============================================================================
+void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
+{
+    if (page != pageShown)
+    {
+        forget();
+        pageShown = page;
+    }
+
+    if (hasLfo)
+        in.lfo = lfo;
+
+    const auto areas = liveAreas (page);
+    const auto painted = paintedAreas (page);
+    InputTrace trace;
+
+    for (size_t i = 0; i < areas.size() && i < visuals.size(); ++i)
+    {
+        auto& visual = visuals[i];
+        const auto pixels = areas[i].getSmallestIntegerContainer();
+
+        if (! g.clipRegionIntersects (pixels))
+            continue;
+
+        if (visual.stills.paintFrame == nullptr)
+            visual.stills.paintFrame = [page] (juce::Graphics& s) { paintStillFrame (s, page); };
+
+        // The whole visual is one picture, made again when what it reads gives other values. What it
+        // reads is known once it has drawn: the first time, it draws into nothing to find out.
+        if (! visual.hasTrace)
+        {
+            juce::Image nothing (juce::Image::ARGB, 1, 1, false);
+            juce::Graphics dry (nothing);
+            dry.reduceClipRegion (juce::Rectangle<int>());
+            in.trace = &visual.lastTrace;
+            paintLiveVisual (dry, page, i, in, &visual.stills);
+            visual.hasTrace = true;
+        }
+
+        in.trace = nullptr;
+        const auto key = visual.lastTrace.keyFor (in);
+        auto drew = false;
+        trace.clear();
+        in.trace = &trace;
+
+        const auto drawVisual = [&] (juce::Graphics& s)
+        {
+            drew = true;
+            paintLiveVisual (s, page, i, in, &visual.stills);
+        };
+
+        visual.live.draw (g, painted[i], key, drawVisual);
+
+        if (! drew)
+            trace = visual.lastTrace;
+
+        visual.lastTrace = trace;
+
+        // A paint asked for by changedAreas covers the whole area. Any other may cover part of it only
+        // (its clip may be a list of rectangles): then the area is known only while it drew the same.
+        if (visual.requested && g.getClipBounds().contains (pixels))
+        {
+            visual.drawn = trace;
+            visual.known = true;
+            visual.requested = false;
+        }
+        else if (visual.known && trace != visual.drawn)
+        {
+            visual.known = false;
+        }
+    }
+}
+
+std::vector<juce::Rectangle<float>> PagePictures::changedAreas (int page, const PaintInputs& now)
+{
+    auto areas = liveAreas (page);
+
+    if (page != pageShown)
+    {
+        forget();
+        pageShown = page;
+    }
+
+    std::vector<juce::Rectangle<float>> changed;
+
+    for (size_t i = 0; i < areas.size() && i < visuals.size(); ++i)
+    {
+        auto& visual = visuals[i];
+
+        if (visual.known && visual.drawn.sameFor (now))
+            continue;
+
+        visual.requested = true;
+        changed.push_back (areas[i]);
+    }
+
+    return changed;
+}
+
+void PagePictures::forget() noexcept
+{
+    for (auto& visual : visuals)
+    {
+        visual.stills.release();
+        visual.stills.paintFrame = nullptr;
+        visual.live.release();
+        visual.lastTrace.clear();
+        visual.hasTrace = false;
+        visual.known = false;
+        visual.requested = true;
+    }
+
+    pageShown = -1;
+    hasLfo = false;
+}
+} // namespace halvane::editor::xpage

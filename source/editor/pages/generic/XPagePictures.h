@@ -1,0 +1,63 @@
+#pragma once
+
+// The generic pages' kept pictures, and what each live visual was last drawn from. The page's frame stands
+// still (the editor keeps it in the window's picture); each live visual keeps its well and captions as
+// pictures and draws only its moving parts. A tick asks which visuals would look different with the inputs
+// of now and repaints only those: in silence, nothing.
+
+#include "editor/pages/generic/XPageInputs.h"
+#include "editor/pages/generic/XPagePrimitives.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <vector>
+
+namespace halvane::editor::xpage
+{
+class PagePictures
+{
+public:
+    // Draws the page's live visuals (not its frame) into g, in page coordinates. Visuals outside the clip
+    // are skipped.
+    void paint (juce::Graphics& g, int page, PaintInputs in);
+
+    // The live areas of the page (as liveAreas gives them) whose visual would draw other pixels from
+    // these inputs than it last drew, or whose last drawing was only partly painted. Each area returned
+    // is taken to be repainted whole next.
+    std::vector<juce::Rectangle<float>> changedAreas (int page, const PaintInputs& now);
+
+    // A new page, or a window about to be painted whole: every area counts as changed until painted whole.
+    // Frees the pictures.
+    void forget() noexcept;
+
+    // The LFO reading the PWM chips show: one copy per tick, shared by the tick's check and the paints.
+    void setLfo (const LfoReading& reading) noexcept
+    {
+        lfo = reading;
+        hasLfo = true;
+    }
+    bool holdsLfo() const noexcept { return hasLfo; }
+
+    static constexpr size_t maxVisuals = 5;
+
+private:
+    struct Visual
+    {
+        // The whole visual, made for what it reads; its parts that stand still are kept in stills.
+        StillLayer live { StillLayer::Opacity::opaque };
+        InputTrace lastTrace; // what the last paint read
+        bool hasTrace = false;
+
+        VisualStills stills;
+        InputTrace drawn;   // what the whole area shows
+        bool known = false; // false: drawn from inputs no trace holds, or not drawn yet
+        bool requested = false;
+    };
+
+    std::array<Visual, maxVisuals> visuals;
+    int pageShown = -1;
+    LfoReading lfo;
+    bool hasLfo = false;
+};
+} // namespace halvane::editor::xpage

@@ -1,0 +1,384 @@
+#include "editor/pages/generic/XPageRaster.h"
+
+#include "editor/look/StillLayer.h"
+
+#include <cmath>
+#include <vector>
+
+namespace halvane::editor::xpage::raster
+{
+namespace
+{
+// Innermost first; message thread only, as painting is.
+const ScopedClip* currentClip = nullptr;
+
+// A pixel's coverage in JUCE's 0..255 levels.
+juce::uint32 levelOf (float coverage) noexcept { return (juce::uint32) juce::jlimit (0, 255, (int) (coverage * 255.0f + 0.5f)); }
+
+template <typename Pixel>
+void blendPixel (Pixel* pixel, const juce::PixelARGB& colour, juce::uint32 level) noexcept
+{
+    if (level >= 255)
+        pixel->blend (colour);
+    else if (level > 0)
+        pixel->blend (colour, level);
+}
+
+// One segment of a stroke in device pixels: the line y = a + m x between two points, and where along x the
+// lower and upper edges of its band (the capsule without its end discs) lie: the band's edges are the line
+// moved by k up and down, and shifted by w along x. Each edge is stretched to meet the next segment's
+// where they would leave a sliver between them at a shallow joint; sharp joints and the two ends take a
+// disc instead.
+struct Segment
+{
+    float a, m, k;
+    float loFrom, loTo, hiFrom, hiTo;
+};
+
+struct Span
+{
+    float lo, hi;
+};
+
+// Where the stroke covers sample column x, from the segments and discs that can reach it.
+Span spanAt (float x, float r, const std::vector<Segment>& segments, size_t first, size_t last, const juce::Point<float>* discs,
+             const juce::Point<float>* discsEnd)
+{
+    Span s { std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest() };
+
+    for (auto i = first; i <= last; ++i)
+    {
+        const auto& seg = segments[i];
+        const auto y = seg.a + seg.m * x;
+
+        if (x >= seg.loFrom && x <= seg.loTo)
+            s.lo = juce::jmin (s.lo, y - seg.k);
+
+        if (x >= seg.hiFrom && x <= seg.hiTo)
+            s.hi = juce::jmax (s.hi, y + seg.k);
+    }
+
+    const auto r2 = r * r;
+
+    for (auto* centre = discs; centre != discsEnd && centre->x - r <= x; ++centre)
+    {
+        const auto dx = x - centre->x;
+
+        if (dx * dx < r2)
+        {
+            const auto h = std::sqrt (r2 - dx * dx);
+            s.lo = juce::jmin (s.lo, centre->y - h);
+            s.hi = juce::jmax (s.hi, centre->y + h);
+        }
+    }
+
+    return s;
+}
+
+// Joints turning less than this keep no disc: the stretched edges stray from the true round joint by
+// r (1 / cos (angle / 2) - 1), at most a few hundredths of a pixel for the widest glows.
+constexpr float shallowJoint = 0.12f;
+
+void buildSegments (const std::vector<juce::Point<float>>& p, float r, std::vector<Segment>& segments,
+                    std::vector<juce::Point<float>>& discs)
+{
+    segments.clear();
+    discs.clear();
+    discs.push_back (p.front());
+
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+    {
+        const auto m = (p[i + 1].y - p[i].y) / (p[i + 1].x - p[i].x);
+        const auto root = std::sqrt (1.0f + m * m);
+        const auto w = m * r / root;
+        segments.push_back ({ p[i].y - m * p[i].x, m, r * root, p[i].x + w, p[i + 1].x + w, p[i].x - w, p[i + 1].x - w });
+    }
+
+    // tan of the turn between slopes m1 and m2 is (m2 - m1) / (1 + m1 m2); past a right angle it is sharp.
+    const auto turnLimit = std::tan (shallowJoint);
+
+    for (size_t i = 0; i + 1 < segments.size(); ++i)
+    {
+        auto& here = segments[i];
+        auto& next = segments[i + 1];
+
+        const auto along = 1.0f + here.m * next.m;
+
+        if (along <= 0.0f || std::abs (next.m - here.m) > turnLimit * along)
+        {
+            discs.push_back (p[i + 1]);
+            continue;
+        }
+
+        // Close the sliver between the two edges at the joint, on whichever side it opens.
+        const auto loGap = next.loFrom - here.loTo;
+        const auto hiGap = next.hiFrom - here.hiTo;
+
+        if (loGap > 0.0f)
+            here.loTo = next.loFrom;
+
+        if (hiGap > 0.0f)
+            here.hiTo = next.hiFrom;
+    }
+
+    discs.push_back (p.back());
+}
+
+// Samples across a pixel column for edges of this steepness (device pixels down per pixel across). One
+// sample at the column's middle is exact for an edge staying within a row and off by at most slope / 8 of a
+// pixel's coverage where it crosses into the next; n samples divide that by n squared. Steep flanks (ribbon
+// peaks) and the sides of the discs take four, as they looked stepped with fewer.
+int samplesForSlope (float slope) noexcept { return slope <= 0.5f ? 1 : (slope <= 2.0f ? 2 : 4); }
+
+template <typename Pixel>
+void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, const std::vector<juce::Point<float>>& p, float r,
+                 const juce::PixelARGB& colour)
+{
+    static std::vector<Segment> segments;
+    static std::vector<juce::Point<float>> discs;
+    static std::vector<float> partial, runs;
+
+    buildSegments (p, r, segments, discs);
+
+    const auto left = juce::jmax (clip.getX(), (int) std::floor (p.front().x - r));
+    const auto right = juce::jmin (clip.getRight(), (int) std::ceil (p.back().x + r));
+    const auto top = (float) clip.getY();
+    const auto bottom = (float) clip.getBottom();
+
+    // Per row of the column: coverage of rows a sample's span crosses in part, and (as differences) the
+    // number of samples covering rows whole.
+    partial.assign ((size_t) clip.getHeight() + 2, 0.0f);
+    runs.assign ((size_t) clip.getHeight() + 2, 0.0f);
+    auto* edge = partial.data() - clip.getY();
+    auto* run = runs.data() - clip.getY();
+
+    // Segments whose bands reach the column: from `first` to `last`; discs from `firstDisc`.
+    const auto reach = r + 1.0f;
+    size_t first = 0, last = 0, firstDisc = 0;
+
+    for (int column = left; column < right; ++column)
+    {
+        const auto columnLeft = (float) column;
+        const auto columnRight = columnLeft + 1.0f;
+
+        while (first + 1 < segments.size() && p[first + 1].x + reach < columnLeft)
+            ++first;
+
+        last = juce::jmax (last, first);
+
+        while (last + 1 < segments.size() && p[last + 1].x - reach <= columnRight)
+            ++last;
+
+        while (firstDisc < discs.size() && discs[firstDisc].x + r < columnLeft)
+            ++firstDisc;
+
+        auto steepest = 0.0f;
+
+        for (auto i = first; i <= last; ++i)
+            steepest = juce::jmax (steepest, std::abs (segments[i].m));
+
+        if (firstDisc < discs.size() && discs[firstDisc].x - r <= columnRight)
+            steepest = std::numeric_limits<float>::max();
+
+        const auto samples = samplesForSlope (steepest);
+        const auto scale = 1.0f / (float) samples;
+        auto rowMin = clip.getBottom(), rowMax = clip.getY() - 1;
+
+        for (int j = 0; j < samples; ++j)
+        {
+            const auto x = columnLeft + ((float) j + 0.5f) * scale;
+            auto [lo, hi] = spanAt (x, r, segments, first, last, discs.data() + firstDisc, discs.data() + discs.size());
+            lo = juce::jmax (lo, top);
+            hi = juce::jmin (hi, bottom);
+
+            if (! (lo < hi))
+                continue;
+
+            const auto y0 = (int) std::floor (lo);
+            const auto y1 = juce::jmin ((int) std::floor (hi), clip.getBottom() - 1);
+
+            if (y0 >= y1)
+            {
+                edge[y0] += hi - lo;
+            }
+            else
+            {
+                edge[y0] += (float) (y0 + 1) - lo;
+                edge[y1] += hi - (float) y1;
+                run[y0 + 1] += 1.0f;
+                run[y1] -= 1.0f;
+            }
+
+            rowMin = juce::jmin (rowMin, y0);
+            rowMax = juce::jmax (rowMax, y1);
+        }
+
+        auto whole = 0.0f;
+
+        for (int y = rowMin; y <= rowMax; ++y)
+        {
+            whole += run[y];
+            const auto coverage = (whole + edge[y]) * scale;
+            run[y] = 0.0f;
+            edge[y] = 0.0f;
+            blendPixel (reinterpret_cast<Pixel*> (data.getPixelPointer (column, y)), colour, levelOf (coverage));
+        }
+
+        run[rowMax + 1] = 0.0f;
+    }
+}
+
+template <typename Pixel>
+void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, float cx, float cy, float r, const juce::PixelARGB& colour,
+               float alpha)
+{
+    const auto area = clip.getIntersection (juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r).getSmallestIntegerContainer());
+
+    // Large discs: the distance to the rim decides the coverage. Small ones are sampled, more finely when
+    // bright, where an error in coverage shows most.
+    const auto samples = r >= 2.0f ? 0 : (alpha >= 0.25f ? 8 : 4);
+    const auto r2 = r * r;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* row = reinterpret_cast<Pixel*> (data.getLinePointer (y));
+
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            float covered = 0.0f;
+
+            if (samples == 0)
+            {
+                const auto dx = (float) x + 0.5f - cx;
+                const auto dy = (float) y + 0.5f - cy;
+                covered = juce::jlimit (0.0f, 1.0f, r + 0.5f - std::sqrt (dx * dx + dy * dy));
+            }
+            else
+            {
+                int inside = 0;
+
+                for (int sy = 0; sy < samples; ++sy)
+                {
+                    const auto dy = (float) y + ((float) sy + 0.5f) / (float) samples - cy;
+
+                    for (int sx = 0; sx < samples; ++sx)
+                    {
+                        const auto dx = (float) x + ((float) sx + 0.5f) / (float) samples - cx;
+                        inside += dx * dx + dy * dy <= r2 ? 1 : 0;
+                    }
+                }
+
+                covered = (float) inside / (float) (samples * samples);
+            }
+
+            blendPixel (reinterpret_cast<Pixel*> (reinterpret_cast<juce::uint8*> (row) + x * data.pixelStride), colour, levelOf (covered));
+        }
+    }
+}
+} // namespace
+
+struct Target
+{
+    // The picture being made for g under the innermost ScopedClip, if any.
+    static const StillLayer::Canvas* find (const juce::Graphics& g, juce::Rectangle<int>& deviceClip)
+    {
+        if (currentClip == nullptr || ! currentClip->active || &currentClip->context != &g)
+            return nullptr;
+
+        const auto* canvas = StillLayer::canvasBeingMade();
+
+        if (canvas == nullptr || canvas->context != &g)
+            return nullptr;
+
+        deviceClip = currentClip->deviceClip;
+        return canvas;
+    }
+};
+
+ScopedClip::ScopedClip (juce::Graphics& g, juce::Rectangle<int> clip) : context (g), state (g), outer (currentClip)
+{
+    g.reduceClipRegion (clip);
+
+    if (const auto* canvas = StillLayer::canvasBeingMade(); canvas != nullptr && canvas->context == &g)
+    {
+        // The same rounding as the renderer's own clip to a rectangle under a scale.
+        deviceClip = clip.transformedBy (canvas->transform).getIntersection (canvas->image.getBounds());
+
+        if (outer != nullptr && outer->active && &outer->context == &g)
+            deviceClip = deviceClip.getIntersection (outer->deviceClip);
+
+        active = true;
+    }
+
+    currentClip = this;
+}
+
+ScopedClip::~ScopedClip() { currentClip = outer; }
+
+bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, float width, juce::Colour colour)
+{
+    juce::Rectangle<int> clip;
+    const auto* canvas = Target::find (g, clip);
+
+    if (canvas == nullptr || count < 2)
+        return false;
+
+    static std::vector<juce::Point<float>> device;
+    device.clear();
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto p = points[i];
+        canvas->transform.transformPoint (p.x, p.y);
+
+        if (! std::isfinite (p.x) || ! std::isfinite (p.y) || (! device.empty() && ! (p.x > device.back().x)))
+            return false;
+
+        device.push_back (p);
+    }
+
+    const auto r = 0.5f * width * std::sqrt (std::abs (canvas->transform.getDeterminant()));
+
+    if (clip.isEmpty() || ! (r > 0.0f))
+        return true;
+
+    const juce::Image::BitmapData data (canvas->image, juce::Image::BitmapData::readWrite);
+    const auto argb = colour.getPixelARGB();
+
+    if (canvas->image.getFormat() == juce::Image::RGB)
+        strokeInto<juce::PixelRGB> (data, clip, device, r, argb);
+    else if (canvas->image.getFormat() == juce::Image::ARGB)
+        strokeInto<juce::PixelARGB> (data, clip, device, r, argb);
+    else
+        return false;
+
+    return true;
+}
+
+bool fillDisc (juce::Graphics& g, float cx, float cy, float radius, juce::Colour colour)
+{
+    juce::Rectangle<int> clip;
+    const auto* canvas = Target::find (g, clip);
+
+    if (canvas == nullptr)
+        return false;
+
+    canvas->transform.transformPoint (cx, cy);
+    const auto r = radius * std::sqrt (std::abs (canvas->transform.getDeterminant()));
+
+    if (clip.isEmpty() || ! (r > 0.0f) || ! std::isfinite (cx) || ! std::isfinite (cy))
+        return true;
+
+    const juce::Image::BitmapData data (canvas->image, juce::Image::BitmapData::readWrite);
+    const auto argb = colour.getPixelARGB();
+
+    if (canvas->image.getFormat() == juce::Image::RGB)
+        discInto<juce::PixelRGB> (data, clip, cx, cy, r, argb, colour.getFloatAlpha());
+    else if (canvas->image.getFormat() == juce::Image::ARGB)
+        discInto<juce::PixelARGB> (data, clip, cx, cy, r, argb, colour.getFloatAlpha());
+    else
+        return false;
+
+    return true;
+}
+} // namespace halvane::editor::xpage::raster

@@ -1,0 +1,43 @@
+#pragma once
+
+// Drawing straight into a picture being made (StillLayer::canvasBeingMade) for the shapes the generic pages
+// draw by the hundred on every tick: polylines running left to right (ribbons, strands, terrain lines)
+// stroked with round joints and ends, and filled dots. JUCE's renderer builds an edge table for each of
+// them, which costs several times the pixels it fills; these compute each pixel column's covered span
+// directly. They give JUCE's pixels to a few levels (a stroke's edges are sampled 1 to 4 times across a
+// pixel column, more where they are steep; small dots 4 to 8 times each way) and are used only while a kept picture is made: drawn directly (StillLayer bypassed, as the
+// pictures are compared against), JUCE draws as before.
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace halvane::editor::xpage::raster
+{
+// While alive, the raster functions called with g draw into the picture being made for g, clipped to
+// `clip` (in g's coordinates, as Graphics::reduceClipRegion takes it), which is also applied to g.
+class ScopedClip
+{
+public:
+    ScopedClip (juce::Graphics& g, juce::Rectangle<int> clip);
+    ~ScopedClip();
+
+    ScopedClip (const ScopedClip&) = delete;
+    ScopedClip& operator= (const ScopedClip&) = delete;
+
+private:
+    juce::Graphics& context;
+    juce::Graphics::ScopedSaveState state;
+    const ScopedClip* outer;
+    juce::Rectangle<int> deviceClip;
+    bool active = false;
+
+    friend struct Target;
+};
+
+// Strokes the polyline with round joints and ends in the current colour of g; its x must increase from
+// point to point. Returns false, having drawn nothing, when g has no picture being made under a
+// ScopedClip: the caller then draws with JUCE.
+bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, float width, juce::Colour colour);
+
+// Fills a circle; false as for strokeAcross.
+bool fillDisc (juce::Graphics& g, float cx, float cy, float radius, juce::Colour colour);
+} // namespace halvane::editor::xpage::raster

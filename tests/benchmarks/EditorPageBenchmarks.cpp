@@ -1,0 +1,335 @@
+// What each page of the editor costs, page by page, with the same measures everywhere, into a software
+// image as the Linux and Windows (GDI) builds render:
+//   pagePaint/<page>/<scale>/0  the whole window, its kept pictures already made (a page switch back,
+//                               a repaint of everything)
+//   pagePaint/<page>/<scale>/1  the whole window with no picture kept (opening, a resize, a first visit)
+//   pagePaint/<page>/<scale>/2  the whole window drawn directly, every kept picture bypassed
+//   pageTick/<page>/<scale>/<sound>  one tick: every running timer of the window fired once (the editor's,
+//                               the visual's, the page's) and what they asked to repaint painted, after
+//                               three blocks of audio; sound 1 a chord, 0 silence (no note ever played);
+//                               the pages' own timers run only under xvfb-run, where the window is on
+//                               the desktop
+//   pageOpen/<page>/<sound>     the share of one core an open window on the page costs the message
+//                               thread, in real time under Xvfb; sound 1 a chord plays, 0 the host runs
+//                               blocks with no note (silence)
+// The chord plays a sound with something to show on every page; silence keeps the default sound.
+// Scale 1 is the design size, 2 the largest window (2360 x 1544).
+
+#include "editor/PluginEditor.h"
+#include "support/MessagePumpStep.h"
+
+#if __has_include("editor/look/StillLayer.h")
+ #include "editor/controls/StrokeStamps.h"
+ #include "editor/look/StillLayer.h"
+ #define HALVANE_HAS_STILL_LAYER 1
+#endif
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <time.h>
+
+namespace
+{
+using Editor = HalvaneStrellAudioProcessorEditor;
+
+// Every page, in tab order.
+const Editor::HalvanePage pages[] = { Editor::pageMain,      Editor::pageEngine, Editor::pageLayers, Editor::pageAura,
+                                      Editor::pageDrift,     Editor::pageEnv,    Editor::pageFilter, Editor::pageMotion,
+                                      Editor::pageMotionEnv, Editor::pageFx,     Editor::pageMatrix, Editor::pagePresets };
+
+// A sound with something to show on every page: every layer on, LFO 1 sweeping both PWM chips, the
+// filter and its envelopes moving.
+void prepareLivelySound (HalvaneStrellAudioProcessor& processor)
+{
+    for (const auto& [id, value] : { std::pair { "osc1PwmEnabled", 1.0f },
+                                     { "osc2PwmEnabled", 1.0f },
+                                     { "osc1PwmDepth", 0.8f },
+                                     { "lfo1Enabled", 1.0f },
+                                     { "lfo1Depth", 1.0f },
+                                     { "whiteNoiseMix", 0.1f },
+                                     { "windAmount", 0.5f },
+                                     { "subAmount", 0.5f },
+                                     { "shimmerAmount", 0.4f },
+                                     { "textureAmount", 0.4f },
+                                     { "filterMotion", 0.6f },
+                                     { "filter1Enabled", 1.0f },
+                                     { "modEnv1Enabled", 1.0f },
+                                     { "modEnv2Enabled", 1.0f },
+                                     { "unisonVoices", 1.0f },
+                                     { "performanceMode", 0.0f } })
+        if (auto* parameter = processor.getParameterTree().getParameter (id))
+            parameter->setValueNotifyingHost (value);
+}
+
+struct Sound
+{
+    Sound()
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+    }
+
+    ~Sound() { processor.releaseResources(); }
+
+    void render (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (buffer, midi);
+            midi.clear();
+        }
+    }
+
+    void startChord()
+    {
+        prepareLivelySound (processor);
+
+        for (const auto note : { 48, 55, 60, 64 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+
+        render (40);
+    }
+
+    HalvaneStrellAudioProcessor processor;
+    juce::AudioBuffer<float> buffer { 2, 512 };
+    juce::MidiBuffer midi;
+};
+
+void collectRunningTimers (juce::Component& component, std::vector<juce::Timer*>& timers)
+{
+    if (auto* timer = dynamic_cast<juce::Timer*> (&component); timer != nullptr && timer->isTimerRunning())
+        timers.push_back (timer);
+
+    for (auto* child : component.getChildren())
+        collectRunningTimers (*child, timers);
+}
+
+// Installed on the window only to hear what its children and timers ask to repaint.
+class RepaintRecorder final : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder (juce::Component& c) : owner (c) {}
+
+    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+    bool invalidateAll() override
+    {
+        area.add (owner.getLocalBounds());
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& r) override
+    {
+        area.add (r);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> area;
+
+private:
+    juce::Component& owner;
+};
+
+// An editor open on a page of a sounding chord, at 1x or 2x, its pictures at rest.
+struct OpenPage
+{
+    OpenPage (Editor::HalvanePage page, int scale, bool withChord = true)
+    {
+        if (withChord)
+            sound.startChord();
+        else
+            sound.render (40);
+
+        editor.reset (dynamic_cast<Editor*> (sound.processor.createEditorIfNeeded()));
+        editor->setSize (1180 * scale, 772 * scale);
+        editor->setVisible (true);
+
+        // Pages run their timers only while they show, as in a host's window: on the desktop under Xvfb.
+        if (const auto* display = std::getenv ("DISPLAY"); display != nullptr && *display != 0)
+            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+
+        editor->switchToPage (page);
+        image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+
+        for (int i = 0; i < 3; ++i)
+            tick();
+    }
+
+    ~OpenPage()
+    {
+        editor->setCachedComponentImage (nullptr);
+        sound.processor.editorBeingDeleted (editor.get());
+    }
+
+    // The timers running once the page shows; the page's switch decides which do.
+    void tick()
+    {
+        if (timers.empty())
+            collectRunningTimers (*editor, timers);
+
+        for (auto* timer : timers)
+            timer->timerCallback();
+    }
+
+    void paint (const juce::RectangleList<int>* clip)
+    {
+        juce::Graphics g (image);
+
+        if (clip != nullptr && ! g.reduceClipRegion (*clip))
+            return;
+
+        editor->paintEntireComponent (g, true);
+    }
+
+    Sound sound;
+    std::unique_ptr<Editor> editor;
+    juce::Image image;
+    std::vector<juce::Timer*> timers;
+};
+
+std::string pageLabel (Editor::HalvanePage page, const char* what) { return (Editor::getPageName (page) + ", " + what).toStdString(); }
+
+void pagePaint (benchmark::State& state)
+{
+    const auto page = pages[state.range (0)];
+    const auto cold = state.range (2) == 1;
+    const auto direct = state.range (2) == 2;
+    OpenPage open (page, (int) state.range (1));
+#if HALVANE_HAS_STILL_LAYER
+    const halvane::editor::StillLayer::ScopedBypass bypass (direct);
+#endif
+    open.paint (nullptr);
+
+    for (auto _ : state)
+    {
+#if HALVANE_HAS_STILL_LAYER
+        if (cold)
+        {
+            halvane::editor::StillLayer::forgetAll();
+            halvane::editor::stamps::forgetMasks();
+        }
+#endif
+        open.paint (nullptr);
+        benchmark::ClobberMemory();
+    }
+
+    state.SetLabel (pageLabel (page, direct ? "whole window, drawn directly" : cold ? "whole window, nothing kept" : "whole window"));
+}
+
+void pageTick (benchmark::State& state)
+{
+    const auto page = pages[state.range (0)];
+    const auto withChord = state.range (2) != 0;
+    OpenPage open (page, (int) state.range (1), withChord);
+    open.paint (nullptr);
+
+    auto* recorder = new RepaintRecorder (*open.editor);
+    open.editor->setCachedComponentImage (recorder);
+    double repainted = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        open.sound.render (3);
+        recorder->area.clear();
+        state.ResumeTiming();
+
+        open.tick();
+        open.paint (&recorder->area);
+        repainted += recorder->area.getBounds().getWidth() > 0 ? 1.0 : 0.0;
+        benchmark::ClobberMemory();
+    }
+
+    state.counters["ticks_repainting_percent"] =
+        100.0 * repainted / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.SetLabel (pageLabel (page, withChord ? "one tick, chord" : "one tick, silence"));
+}
+
+//==============================================================================
+// Runs the message loop as a host's does, waiting for events, for about this long.
+void runMessageLoop (double seconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        halvane::test::dispatchNextSystemMessage (false);
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+void pageOpen (benchmark::State& state)
+{
+    const auto* display = std::getenv ("DISPLAY");
+
+    if (display == nullptr || *display == 0)
+    {
+        state.SkipWithError ("needs an X display: run under xvfb-run");
+        return;
+    }
+
+    const auto page = pages[state.range (0)];
+    const auto withChord = state.range (1) != 0;
+    Sound sound;
+    std::atomic<bool> stop { false };
+
+    // The host's audio thread, in real time; its own work is not counted.
+    std::thread audio (
+        [&]
+        {
+            if (withChord)
+                sound.startChord();
+
+            while (! stop)
+            {
+                sound.render (1);
+                std::this_thread::sleep_for (std::chrono::microseconds (10667)); // 512 samples at 48 kHz
+            }
+        });
+
+    std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (sound.processor.createEditorIfNeeded()));
+    editor->switchToPage (page);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    runMessageLoop (1.0);
+
+    double cpu = 0.0, wall = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto cpu0 = threadCpuSeconds();
+        const auto wall0 = juce::Time::getMillisecondCounterHiRes();
+        runMessageLoop (5.0);
+        cpu += threadCpuSeconds() - cpu0;
+        wall += (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
+    }
+
+    stop = true;
+    audio.join();
+
+    state.counters["core_share_percent"] = 100.0 * cpu / wall;
+    state.SetLabel (pageLabel (page, withChord ? "open, chord playing" : "open, silence"));
+    sound.processor.editorBeingDeleted (editor.get());
+    editor.reset();
+}
+
+constexpr int numPages = (int) std::size (pages);
+} // namespace
+
+BENCHMARK (pagePaint)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1, 2 } })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (pageTick)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 1, 0 } })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (pageOpen)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 0, 1 } })
+    ->Iterations (1)
+    ->Unit (benchmark::kSecond);

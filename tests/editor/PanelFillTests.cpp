@@ -1,0 +1,152 @@
+// Panels filled through composed middles give the pixels of filling each layer in turn, under the scales
+// and offsets the editor and hosts use, clipped or not.
+
+#include "editor/look/StillLayer.h"
+#include "editor/pages/PanelFill.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace panelfill = halvane::editor::panelfill;
+using halvane::editor::StillLayer;
+
+namespace
+{
+const juce::Colour ground (12, 15, 22);
+
+// A module panel with a tinted page under it, and a card and a display frame over its body.
+void paintScene (juce::Graphics& g)
+{
+    juce::ColourGradient body (juce::Colour (164, 82, 104).withAlpha (0.10f), 18.5f, 18.5f, juce::Colour (10, 13, 19).withAlpha (0.94f),
+                               584.5f, 354.5f, false);
+    body.addColour (0.42, juce::Colour (14, 17, 25).withAlpha (0.90f));
+    body.addColour (0.78, juce::Colour (11, 14, 21).withAlpha (0.94f));
+    panelfill::paintTintAndPanels (g, juce::Colours::black.withAlpha (0.08f),
+                                   { { { 18.5f, 18.5f, 566.0f, 336.0f }, 12.0f, juce::Colours::black.withAlpha (0.30f), 3.0f, body } });
+
+    juce::ColourGradient card (juce::Colour (215, 146, 78).withAlpha (0.20f), 40.5f, 82.5f, juce::Colour (18, 22, 32).withAlpha (0.90f),
+                               578.5f, 177.5f, false);
+    card.addColour (0.52, juce::Colour (23, 28, 39).withAlpha (0.92f));
+    panelfill::paintPanel (g, { { 40.5f, 82.5f, 538.0f, 95.0f }, 9.0f, juce::Colours::black.withAlpha (0.22f), 1.5f, card });
+
+    // Rounded to whole units, as the preset page's panels are.
+    juce::ColourGradient frame (juce::Colour (204, 212, 232).withAlpha (0.11f), 60.0f, 200.0f, juce::Colour (9, 12, 18).withAlpha (0.98f),
+                                380.0f, 330.0f, false);
+    frame.addColour (0.38, juce::Colour (13, 17, 24).withAlpha (0.94f));
+    panelfill::paintPanel (g, { { 60.0f, 200.0f, 320.0f, 130.0f }, 15.0f, juce::Colours::black.withAlpha (0.30f), 4.0f, frame });
+}
+
+juce::Image drawnUnder (const juce::AffineTransform& transform, juce::Rectangle<int> clip, bool plainly,
+                        const std::function<void (juce::Graphics&)>& paint)
+{
+    const StillLayer::ScopedBypass bypass (plainly);
+    juce::Image image (juce::Image::ARGB, 1300, 800, true);
+    juce::Graphics g (image);
+    g.fillAll (ground);
+    g.reduceClipRegion (clip);
+    g.addTransform (transform);
+    paint (g);
+    return image;
+}
+
+int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = { 0, 0, 1 << 20, 1 << 20 })
+{
+    int largest = 0;
+    area = area.getIntersection (a.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            largest = juce::jmax (largest, std::abs ((int) p.getRed() - (int) q.getRed()),
+                                  std::abs ((int) p.getGreen() - (int) q.getGreen()), std::abs ((int) p.getBlue() - (int) q.getBlue()));
+        }
+
+    return largest;
+}
+
+struct Placement
+{
+    const char* what;
+    juce::AffineTransform transform;
+};
+
+const Placement placements[] = {
+    { "1x", {} },
+    { "1x moved by whole pixels", juce::AffineTransform::translation (17.0f, 52.0f) },
+    { "2x", juce::AffineTransform::scale (2.0f) },
+    { "1.5x off the grid", juce::AffineTransform::scale (1.5f).translated (0.4f, 7.7f) },
+    { "0.75x off the grid", juce::AffineTransform::scale (0.75f).translated (3.3f, 1.6f) },
+};
+} // namespace
+
+TEST (PanelFill, ComposedMiddlesGiveThePixelsOfFillingEachLayer)
+{
+    const juce::Rectangle<int> everything (0, 0, 1300, 800);
+
+    for (const auto& p : placements)
+    {
+        SCOPED_TRACE (p.what);
+        const auto plain = drawnUnder (p.transform, everything, true, paintScene);
+        const auto composed = drawnUnder (p.transform, everything, false, paintScene);
+
+        // One blend rounded instead of three: a level or two.
+        EXPECT_LE (largestChannelDifference (plain, composed), 2);
+
+        // The same under a clip that cuts through the panels, as a tick's repaint does.
+        // The same under a clip that cuts through the panels, as a tick's repaint does. (Compared with the
+        // unclipped picture: JUCE itself fills the last column of such a clip a level darker.)
+        const juce::Rectangle<int> clip (70, 90, 37, 260);
+        EXPECT_LE (largestChannelDifference (plain, drawnUnder (p.transform, clip, false, paintScene), clip), 2);
+    }
+}
+
+TEST (PanelFill, CoveredMiddlesStayInsideTheShapeAndItsShadow)
+{
+    const panelfill::ShadowedPanel panel { { 18.5f, 18.5f, 566.0f, 336.0f }, 12.0f, juce::Colours::black, 3.0f, {} };
+    const auto covered = panelfill::fullyCovered (panel);
+    ASSERT_FALSE (covered.isEmpty());
+
+    juce::Path shape, shadow;
+    shape.addRoundedRectangle (panel.shape, panel.corner);
+    shadow.addRoundedRectangle (panel.shape.translated (0.0f, panel.drop), panel.corner);
+
+    for (const auto& r : covered)
+        for (const auto corner : { r.getTopLeft(), r.getTopRight(), r.getBottomLeft(), r.getBottomRight() })
+        {
+            EXPECT_TRUE (shape.contains (corner.toFloat())) << r.toString();
+            EXPECT_TRUE (shadow.contains (corner.toFloat())) << r.toString();
+        }
+
+    // Nearly all of the panel: only its rim and corners are left to JUCE.
+    auto area = 0;
+    for (const auto& r : covered)
+        area += r.getWidth() * r.getHeight();
+    EXPECT_GT (area, 0.9f * panel.shape.getWidth() * panel.shape.getHeight());
+}
+
+TEST (PanelFill, ANearlyFlatBackgroundKeepsItsOtherColours)
+{
+    const juce::Colour base (10, 14, 20);
+    juce::ColourGradient background (base, 0.0f, 0.0f, base, 1180.0f, 720.0f, false);
+    background.addColour (0.52, juce::Colour (11, 14, 21));
+    const auto paint = [&] (juce::Graphics& g) { panelfill::fillNearlyFlatRect (g, { 0, 0, 1180, 720 }, background); };
+
+    for (const auto& p : placements)
+    {
+        SCOPED_TRACE (p.what);
+        const auto plain = drawnUnder (p.transform, { 0, 0, 1300, 800 }, true, paint);
+        const auto fast = drawnUnder (p.transform, { 0, 0, 1300, 800 }, false, paint);
+
+        EXPECT_LE (largestChannelDifference (plain, fast), 1);
+
+        // The brighter diagonal is there at all.
+        auto brighter = 0;
+        for (int y = 0; y < fast.getHeight(); y += 4)
+            for (int x = 0; x < fast.getWidth(); ++x)
+                brighter += fast.getPixelAt (x, y).getBlue() == 21 ? 1 : 0;
+        EXPECT_GT (brighter, 0);
+    }
+}

@@ -1,0 +1,460 @@
+// Kept still pictures give the pixels of drawing directly. The layer alone, under scales and sub-pixel
+// offsets like the editor's, and when it keeps or remakes its picture; then every page of the table
+// (tests/editor/StillPageRows*.cpp) at 1x and 2x, with a chord and in silence: drawn directly and
+// through its pictures, first made and then kept, and again after a change the pictures depend on.
+
+#include "editor/controls/PageKnob.h"
+#include "editor/controls/SmallMacroKnob.h"
+#include "editor/controls/StrokeStamps.h"
+#include "editor/controls/ControlPaint.h"
+#include "editor/look/Fonts.h"
+#include "editor/look/StillLayer.h"
+#include "editor/support/StillPictures.h"
+
+using namespace halvane::test::editor;
+using halvane::editor::StillKey;
+using halvane::editor::StillLayer;
+using Editor = HalvaneStrellAudioProcessorEditor;
+
+namespace
+{
+const juce::Colour base (12, 15, 22);
+const juce::Rectangle<float> stillArea (4.0f, 6.0f, 92.0f, 70.0f);
+
+// Antialiased edges, a gradient, thin strokes and text: what shifts visibly when a picture lands off
+// the device pixel grid.
+void paintStill (juce::Graphics& g)
+{
+    juce::ColourGradient fill (juce::Colours::white.withAlpha (0.3f), 10.0f, 10.0f, juce::Colour (20, 40, 90).withAlpha (0.9f), 80.0f,
+                               70.0f, false);
+    g.setGradientFill (fill);
+    g.fillEllipse (10.3f, 12.7f, 60.0f, 50.0f);
+    g.setColour (juce::Colour (255, 120, 200).withAlpha (0.7f));
+    g.drawEllipse (30.5f, 20.25f, 40.0f, 40.0f, 1.3f);
+    g.setColour (juce::Colours::white.withAlpha (0.85f));
+    g.setFont (halvane::editor::makeFont (12.0f));
+    g.drawText ("STILL", juce::Rectangle<float> (20.0f, 50.0f, 60.0f, 14.0f), juce::Justification::centred);
+}
+
+juce::Image drawnUnder (const juce::AffineTransform& transform, const std::function<void (juce::Graphics&)>& paint,
+                        juce::Image::PixelFormat format = juce::Image::ARGB)
+{
+    juce::Image image (format, 240, 200, true);
+    juce::Graphics g (image);
+    g.fillAll (base);
+    g.addTransform (transform);
+    paint (g);
+    return image;
+}
+
+int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = { 0, 0, 1 << 20, 1 << 20 })
+{
+    int largest = 0;
+    area = area.getIntersection (a.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            largest = juce::jmax (largest, std::abs ((int) p.getRed() - (int) q.getRed()),
+                                  std::abs ((int) p.getGreen() - (int) q.getGreen()), std::abs ((int) p.getBlue() - (int) q.getBlue()));
+        }
+
+    return largest;
+}
+} // namespace
+
+TEST (StillLayer, GivesThePixelsOfDrawingDirectlyUnderEveryScaleAndOffset)
+{
+    struct Case
+    {
+        const char* what;
+        juce::AffineTransform transform;
+    };
+
+    // The editor scales its design uniformly and centres it; hosts and displays add their own scale.
+    const Case cases[] = {
+        { "1x", {} },
+        { "1x moved by whole pixels", juce::AffineTransform::translation (17.0f, 3.0f) },
+        { "1x half a pixel off", juce::AffineTransform::translation (0.5f, 0.25f) },
+        { "2x", juce::AffineTransform::scale (2.0f) },
+        { "0.75x off the grid", juce::AffineTransform::scale (0.75f).translated (3.3f, 1.6f) },
+        { "1.5x off the grid", juce::AffineTransform::scale (1.5f).translated (0.4f, 7.7f) },
+        { "1.25 x 1.6 chained", juce::AffineTransform::scale (1.6f).translated (2.2f, 0.9f).scaled (1.25f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto opacity : { StillLayer::Opacity::transparent, StillLayer::Opacity::opaque })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (opacity == StillLayer::Opacity::opaque ? ", opaque" : ", transparent"));
+            StillLayer layer (opacity);
+
+            // An opaque layer paints every pixel of its area, as the window's background does: it is
+            // compared there only, since drawn directly its ground would cover the whole clip.
+            const auto paint = [opacity] (juce::Graphics& g)
+            {
+                if (opacity == StillLayer::Opacity::opaque)
+                    g.fillAll (base.brighter (0.1f));
+
+                paintStill (g);
+            };
+
+            const auto direct = drawnUnder (c.transform, paint);
+            const auto made = drawnUnder (c.transform, [&] (juce::Graphics& g) { layer.draw (g, stillArea, 1, paint); });
+            const auto kept = drawnUnder (c.transform, [&] (juce::Graphics& g) { layer.draw (g, stillArea, 1, paint); });
+
+            EXPECT_EQ (layer.getRemakeCount(), 1);
+
+            // Moved by whole device pixels, edges land a rounding step apart at most (a level); a picture
+            // drawn over what lies below rounds by a level or two more. One off the grid by a pixel
+            // differs by far more along every edge.
+            const auto opaque = opacity == StillLayer::Opacity::opaque;
+            const auto compared = opaque ? stillArea.transformedBy (c.transform).getSmallestIntegerContainer() : direct.getBounds();
+            EXPECT_LE (largestChannelDifference (direct, made, compared), opaque ? 1 : 2);
+            EXPECT_LE (largestChannelDifference (direct, kept, compared), opaque ? 1 : 2);
+        }
+    }
+}
+
+TEST (StillLayer, OnlyTheClippedPartIsCopiedButTheWholeAreaIsMade)
+{
+    StillLayer layer;
+    const auto clipped = [&] (juce::Rectangle<int> clip)
+    {
+        return drawnUnder (juce::AffineTransform::scale (1.5f).translated (0.5f, 0.0f),
+                           [&] (juce::Graphics& g)
+                           {
+                               g.reduceClipRegion (clip);
+                               layer.draw (g, stillArea, 7, paintStill);
+                           });
+    };
+
+    const auto left = clipped ({ 0, 0, 40, 100 });
+    const auto right = clipped ({ 40, 0, 100, 100 });
+    EXPECT_EQ (layer.getRemakeCount(), 1) << "a picture made under one clip serves another";
+
+    const auto direct = drawnUnder (juce::AffineTransform::scale (1.5f).translated (0.5f, 0.0f), paintStill);
+    const juce::Rectangle<int> leftPixels (0, 0, 60, 150), rightPixels (60, 0, 150, 150);
+    EXPECT_EQ (countDifferentPixels (direct, left, leftPixels, 2), 0);
+    EXPECT_EQ (countDifferentPixels (direct, right, rightPixels, 2), 0);
+    EXPECT_EQ (countDifferentPixels (juce::Image (drawnUnder ({}, [] (juce::Graphics&) {})), left, rightPixels.withTrimmedLeft (2), 0), 0)
+        << "nothing copied outside the clip";
+}
+
+TEST (StillLayer, RemakesItsPictureOnlyWhenWhatItDependsOnChanges)
+{
+    struct Case
+    {
+        const char* what;
+        juce::AffineTransform transform;
+        std::uint64_t key;
+        bool remade;
+    };
+
+    const auto start = juce::AffineTransform::scale (1.5f).translated (10.25f, 4.0f);
+
+    // Each case draws after the one before it.
+    const Case cases[] = {
+        { "the same again", start, 1, false },
+        { "moved by whole device pixels", start.translated (3.0f, -2.0f), 1, false },
+        { "moved by a part of a pixel", start.translated (3.5f, -2.0f), 1, true },
+        { "another value in the key", start.translated (3.5f, -2.0f), 2, true },
+        { "another scale", juce::AffineTransform::scale (2.0f), 2, true },
+        { "back to an earlier placement", start, 1, true },
+    };
+
+    StillLayer layer;
+    drawnUnder (start, [&] (juce::Graphics& g) { layer.draw (g, stillArea, 1, paintStill); });
+    ASSERT_EQ (layer.getRemakeCount(), 1);
+
+    for (const auto& c : cases)
+    {
+        const auto before = layer.getRemakeCount();
+        const auto kept = drawnUnder (c.transform, [&] (juce::Graphics& g) { layer.draw (g, stillArea, c.key, paintStill); });
+        EXPECT_EQ (layer.getRemakeCount() - before, c.remade ? 1 : 0) << c.what;
+        EXPECT_LE (largestChannelDifference (drawnUnder (c.transform, paintStill), kept), 2) << c.what;
+    }
+
+    StillLayer::forgetAll();
+    const auto before = layer.getRemakeCount();
+    drawnUnder (start, [&] (juce::Graphics& g) { layer.draw (g, stillArea, 1, paintStill); });
+    EXPECT_EQ (layer.getRemakeCount() - before, 1) << "forgetAll, as a window opened afresh";
+
+    layer.release();
+    EXPECT_FALSE (layer.holdsImage());
+}
+
+TEST (StillLayer, SharedPicturesServeEveryPlaceAWholePixelApart)
+{
+    // Controls alike at whole device pixels from each other share one picture; another sub-pixel place
+    // keeps a picture of its own, and neither is made again when drawing returns to it.
+    const auto scale = juce::AffineTransform::scale (1.5f).translated (0.25f, 0.5f);
+    const std::uint64_t key = StillKey().add (juce::String ("shared test")).get();
+
+    struct Place
+    {
+        juce::AffineTransform transform;
+        bool made;
+    };
+
+    const Place places[] = {
+        { scale, true },
+        { scale.translated (3.0f, 7.0f), false },
+        { scale.translated (0.5f, 0.0f), true },
+        { scale.translated (-2.0f, 11.0f), false },
+        { scale.translated (4.5f, 1.0f), false },
+    };
+
+    for (const auto& p : places)
+    {
+        const auto before = StillLayer::getTotalRemakeCount();
+        const auto kept = drawnUnder (p.transform, [&] (juce::Graphics& g)
+                                      { StillLayer::shared (g, stillArea, key).draw (g, stillArea, key, paintStill); });
+        EXPECT_EQ (StillLayer::getTotalRemakeCount() - before, p.made ? 1 : 0);
+        EXPECT_LE (largestChannelDifference (drawnUnder (p.transform, paintStill), kept), 2);
+    }
+}
+
+TEST (StillLayer, BypassedItDrawsDirectlyAndKeepsNothing)
+{
+    StillLayer layer;
+    int paints = 0;
+    const auto counting = [&] (juce::Graphics& g)
+    {
+        ++paints;
+        paintStill (g);
+    };
+
+    {
+        const StillLayer::ScopedBypass bypass;
+
+        for (int i = 0; i < 3; ++i)
+            drawnUnder ({}, [&] (juce::Graphics& g) { layer.draw (g, stillArea, 1, counting); });
+    }
+
+    EXPECT_EQ (paints, 3);
+    EXPECT_FALSE (layer.holdsImage());
+
+    for (int i = 0; i < 3; ++i)
+        drawnUnder ({}, [&] (juce::Graphics& g) { layer.draw (g, stillArea, 1, counting); });
+
+    EXPECT_EQ (paints, 4) << "made once, then copied";
+    EXPECT_FALSE (StillLayer::isBypassed());
+}
+
+TEST (StillLayer, KeysTellApartWhatTheyFoldIn)
+{
+    EXPECT_EQ (StillKey().add (1.5f).add (juce::Colour (1, 2, 3)).get(), StillKey().add (1.5f).add (juce::Colour (1, 2, 3)).get());
+    EXPECT_NE (StillKey().add (1.5f).get(), StillKey().add (1.5000001f).get());
+    EXPECT_NE (StillKey().add (juce::String ("AB")).add (juce::String ("C")).get(),
+               StillKey().add (juce::String ("A")).add (juce::String ("BC")).get());
+    EXPECT_NE (StillKey().add (1).add (2).get(), StillKey().add (2).add (1).get());
+    EXPECT_NE (StillKey().add (true).get(), StillKey().add (false).get());
+}
+
+//==============================================================================
+namespace
+{
+using PageCase = std::tuple<size_t, int, StillSound>;
+
+std::vector<size_t> rowIndices()
+{
+    std::vector<size_t> indices;
+
+    for (size_t i = 0; i < stillPageRows().size(); ++i)
+        indices.push_back (i);
+
+    return indices;
+}
+
+std::string caseName (const PageCase& c)
+{
+    const auto& [row, scale, sound] = c;
+    return (stillPageRows()[row].name.removeCharacters (" ") + "_" + juce::String (scale) + "x_"
+            + (sound == StillSound::chord ? "chord" : "silence"))
+        .toStdString();
+}
+
+class StillPages : public ::testing::TestWithParam<PageCase>
+{};
+} // namespace
+
+TEST_P (StillPages, MatchDrawingDirectly)
+{
+    const auto& [rowIndex, scale, sound] = GetParam();
+    const auto& row = stillPageRows()[rowIndex];
+
+    OpenEditor open;
+    auto& e = open.editor();
+    e.setSize (1180 * scale, 772 * scale);
+    e.switchToPage (row.page);
+
+    if (row.prepare != nullptr)
+        row.prepare (open);
+
+    settleOn (open, sound);
+    const auto texts = textAreasInWindow (e, row);
+
+    const auto expectSame = [&] (const juce::Image& direct, const juce::Image& kept, const char* when)
+    {
+        const auto c = compareStill (direct, kept, texts);
+        EXPECT_LE (c.differing * 100, c.total) << when << ": " << c.differing << " of " << c.total << " pixels differ";
+        EXPECT_EQ (c.differingInText, 0) << when << ": text differs in " << c.firstTextArea.toString();
+    };
+
+    const auto direct = renderWindowDirectly (e);
+    StillLayer::forgetAll();
+    const auto made = renderWindow (e);
+    const auto remakes = StillLayer::getTotalRemakeCount();
+    const auto kept = renderWindow (e);
+
+    expectSame (direct, made, "pictures just made");
+    expectSame (direct, kept, "pictures kept");
+    EXPECT_EQ (StillLayer::getTotalRemakeCount(), remakes) << "a second paint with nothing changed made pictures again";
+    saveStillComparison (direct, kept, "still-" + juce::String (caseName (GetParam())));
+
+    if (row.change != nullptr)
+    {
+        row.change (open);
+        expectSame (renderWindowDirectly (e), renderWindow (e), "after a change");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, StillPages,
+                          ::testing::Combine (::testing::ValuesIn (rowIndices()), ::testing::Values (1, 2),
+                                              ::testing::Values (StillSound::chord, StillSound::silence)),
+                          [] (const auto& instance) { return caseName (instance.param); });
+
+//==============================================================================
+// A moving modulation ring repaints only around the dial; every pixel it changes must lie there.
+TEST (StillPictures, RingRepaintsCoverEveryPixelTheRingChanges)
+{
+    using halvane::editor::PageKnob;
+    using halvane::editor::SmallMacroKnob;
+
+    struct Knob
+    {
+        const char* what;
+        std::function<std::unique_ptr<juce::Component>()> make;
+        std::function<void (juce::Component&, float)> modulate;
+    };
+
+    const auto pageKnob = [] (bool compact, int w, int h)
+    {
+        return [=]
+        {
+            auto knob = std::make_unique<PageKnob> ("CUTOFF", juce::Colour (108, 238, 210), halvane::editor::ValueStyle::filterCutoff);
+            knob->setCompactLayout (compact);
+            knob->setBounds (0, 0, w, h);
+            knob->getSlider().setValue (0.5, juce::sendNotificationSync);
+            return std::unique_ptr<juce::Component> (std::move (knob));
+        };
+    };
+
+    const Knob knobs[] = {
+        { "page knob, compact", pageKnob (true, 74, 90),
+          [] (juce::Component& c, float m) { dynamic_cast<PageKnob&> (c).setModulationAmount (m); } },
+        { "page knob, wide and short", pageKnob (false, 140, 70),
+          [] (juce::Component& c, float m) { dynamic_cast<PageKnob&> (c).setModulationAmount (m); } },
+        { "small macro knob",
+          []
+          {
+              auto knob = std::make_unique<SmallMacroKnob> ("MOTION", juce::Colour (70, 140, 255));
+              knob->setBounds (0, 0, 80, 100);
+              knob->getSlider().setValue (0.5, juce::sendNotificationSync);
+              return std::unique_ptr<juce::Component> (std::move (knob));
+          },
+          [] (juce::Component& c, float m) { dynamic_cast<SmallMacroKnob&> (c).setModulationAmount (m); } },
+    };
+
+    for (const auto& k : knobs)
+    {
+        SCOPED_TRACE (k.what);
+        auto knob = k.make();
+        knob->setVisible (true);
+        auto before = renderOnBackground (*knob, base);
+
+        for (const auto amount : { 0.5f, -0.45f, 0.0f })
+        {
+            RepaintCounter repaints (*knob);
+            k.modulate (*knob, amount);
+            const auto after = renderOnBackground (*knob, base);
+            const auto outside = repaints.repaintedArea();
+            int changedOutside = 0;
+
+            for (int y = 0; y < after.getHeight(); ++y)
+                for (int x = 0; x < after.getWidth(); ++x)
+                    if (! outside.containsPoint ({ x, y }) && after.getPixelAt (x, y) != before.getPixelAt (x, y))
+                        ++changedOutside;
+
+            EXPECT_EQ (repaints.count(), 1) << amount;
+            EXPECT_EQ (changedOutside, 0) << amount;
+            EXPECT_GT (countDifferentPixels (before, after, after.getBounds(), 8), 20) << "the ring moved visibly";
+            before = after;
+        }
+    }
+}
+
+//==============================================================================
+// Stamped strokes are the strokes: the same pixels as stroking directly, at any scale and sub-pixel
+// position, whether the stamp is made there or reused from a stroke a whole number of pixels away.
+TEST (StrokeStamps, GiveThePixelsOfStrokingDirectly)
+{
+    namespace stamps = halvane::editor::stamps;
+
+    struct Case
+    {
+        const char* what;
+        juce::AffineTransform toPixels;
+    };
+
+    const Case cases[] = {
+        { "1x", {} },
+        { "2x", juce::AffineTransform::scale (2.0f) },
+        { "1.5x off the grid", juce::AffineTransform::scale (1.5f).translated (0.3f, 0.7f) },
+    };
+
+    juce::Path segment;
+    segment.startNewSubPath (20.3f, 30.1f);
+    segment.lineTo (24.9f, 41.6f);
+    const auto piece = halvane::editor::makeArcPath ({ 50.0f, 50.0f }, 26.5f, 100.0f, 103.75f, 4);
+
+    stamps::forgetMasks();
+
+    for (const auto& c : cases)
+    {
+        for (const auto* path : std::array<const juce::Path*, 2> { &segment, &piece })
+        {
+            for (const auto thickness : { 2.8f, 9.2f })
+            {
+                SCOPED_TRACE (juce::String (c.what) + ", thickness " + juce::String (thickness));
+
+                // Stroked at two places a whole device pixel apart: the second stroke reuses the stamp.
+                const auto moved = juce::AffineTransform::translation (c.toPixels.mat00 > 1.9f ? 3.5f : 3.0f, 2.0f);
+
+                for (const auto& where : { juce::AffineTransform(), moved })
+                {
+                    const auto toPixels = where.followedBy (c.toPixels);
+                    juce::Image direct (juce::Image::ARGB, 160, 160, true), stamped (juce::Image::ARGB, 160, 160, true);
+
+                    for (auto* image : { &direct, &stamped })
+                        juce::Graphics (*image).fillAll (base);
+
+                    {
+                        juce::Graphics g (direct);
+                        g.addTransform (toPixels);
+                        g.setColour (juce::Colour (255, 120, 90).withAlpha (0.6f));
+                        g.strokePath (*path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                    }
+
+                    stamps::strokeInto (stamped, toPixels, *path, thickness, juce::Colour (255, 120, 90).withAlpha (0.6f));
+                    EXPECT_TRUE (imagesIdentical (direct, stamped));
+                }
+            }
+        }
+    }
+
+    EXPECT_LT (stamps::keptMasks(), 3 * 2 * 2 * 2) << "strokes a whole pixel apart share their stamp";
+}

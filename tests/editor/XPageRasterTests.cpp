@@ -1,0 +1,159 @@
+// The generic pages draw their ribbons and dots straight into kept pictures with their own rasteriser;
+// drawn directly, JUCE draws them. Both must give the same pixels for the shapes the pages draw: shallow
+// waves, steep peaks, sharp turns, thin cores and wide faint glows, at 1x and 2x.
+
+#include "editor/look/StillLayer.h"
+#include "editor/pages/generic/XPagePrimitives.h"
+#include "editor/pages/generic/XPageRaster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+namespace xpage = halvane::editor::xpage;
+using halvane::editor::StillLayer;
+
+const juce::Rectangle<int> area { 0, 0, 200, 100 };
+const auto background = juce::Colour (0xff101820);
+const auto ink = juce::Colour (0xffc890ff);
+
+using Points = std::vector<juce::Point<float>>;
+
+// A polyline sampled every `step` units across the area.
+Points across (float step, const std::function<float (float)>& y)
+{
+    Points points;
+
+    for (auto x = 8.0f; x <= 192.0f; x += step)
+        points.push_back ({ x, y (x) });
+
+    return points;
+}
+
+Points gentleWave()
+{
+    return across (2.0f, [] (float x) { return 50.0f + 18.0f * std::sin (x * 0.05f); });
+}
+
+// Narrow peaks like the shimmer layer's: flanks tens of pixels tall within a few pixels across.
+Points peaks()
+{
+    return across (1.5f, [] (float x) { return 85.0f - 70.0f * std::pow (std::max (0.0f, std::sin (x * 0.09f)), 12.0f); });
+}
+
+// A zigzag: every joint a sharp turn.
+Points zigzag()
+{
+    return across (9.0f, [] (float x) { return ((int) std::lround (x / 9.0f)) % 2 == 0 ? 20.0f : 80.0f; });
+}
+
+struct StrokeCase
+{
+    const char* name;
+    Points (*points)();
+    float width, alpha;
+};
+
+const StrokeCase strokeCases[] = {
+    { "waveCore", gentleWave, 1.2f, 0.55f }, { "waveGlow", gentleWave, 11.0f, 0.08f }, { "peaksCore", peaks, 1.0f, 0.9f },
+    { "peaksGlow", peaks, 9.0f, 0.25f },     { "zigzagCore", zigzag, 1.5f, 0.8f },     { "zigzagWide", zigzag, 6.0f, 0.35f },
+};
+
+// The area painted at `scale`, directly or through a kept picture.
+juce::Image render (float scale, bool kept, const std::function<void (juce::Graphics&)>& shapes)
+{
+    juce::Image image (juce::Image::RGB, (int) (200 * scale), (int) (100 * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    const auto paint = [&] (juce::Graphics& s)
+    {
+        s.fillAll (background);
+        const xpage::raster::ScopedClip clip (s, area);
+        shapes (s);
+    };
+
+    StillLayer layer (StillLayer::Opacity::opaque);
+
+    if (kept)
+        layer.draw (g, area.toFloat(), 1, paint);
+    else
+        paint (g);
+
+    return image;
+}
+
+struct Difference
+{
+    int over = 0, largest = 0;
+};
+
+Difference compare (const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto level = std::max (
+                { std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            d.largest = std::max (d.largest, level);
+            d.over += level > 24 ? 1 : 0;
+        }
+
+    return d;
+}
+
+int inkedPixels (const juce::Image& image)
+{
+    int inked = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            inked += image.getPixelAt (x, y) != background ? 1 : 0;
+
+    return inked;
+}
+} // namespace
+
+TEST (XPageRaster, StrokesGiveJucePixels)
+{
+    for (const auto& c : strokeCases)
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            const auto points = c.points();
+            const auto shapes = [&] (juce::Graphics& g) { xpage::strokeAcross (g, points, c.width, ink.withAlpha (c.alpha)); };
+            const auto direct = render (scale, false, shapes);
+            const auto kept = render (scale, true, shapes);
+            const auto d = compare (direct, kept);
+
+            EXPECT_GT (inkedPixels (kept), 100) << c.name << " at " << scale << "x";
+            EXPECT_EQ (d.over, 0) << c.name << " at " << scale << "x: largest difference " << d.largest << " levels";
+        }
+}
+
+TEST (XPageRaster, DotsGiveJucePixels)
+{
+    // Sparks' cores up to their brightest, and their wide faint halos.
+    const struct
+    {
+        float radius, alpha;
+    } dots[] = { { 0.6f, 0.62f }, { 1.3f, 0.62f }, { 2.4f, 0.62f }, { 1.3f, 0.05f }, { 8.0f, 0.12f } };
+
+    for (const auto [radius, alpha] : dots)
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            const auto shapes = [&, radius = radius, alpha = alpha] (juce::Graphics& g)
+            {
+                for (int i = 0; i < 12; ++i)
+                    xpage::fillDot (g, 12.3f + 15.1f * (float) i, 30.0f + 3.7f * (float) i, radius, ink.withAlpha (alpha));
+            };
+            const auto d = compare (render (scale, false, shapes), render (scale, true, shapes));
+
+            EXPECT_EQ (d.over, 0) << "radius " << radius << ", alpha " << alpha << " at " << scale << "x: largest " << d.largest;
+        }
+}
