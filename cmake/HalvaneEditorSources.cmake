@@ -16,6 +16,7 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/LayerFieldVisual.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/ParameterHelpers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PresetCatalogue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/AboutOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/EditorBackdrop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/EditorLayout.cpp

@@ -1,4 +1,4 @@
-# The plug-in's own sources (JUCE's modules are added by juce_add_plugin).
+# The plug-in's own sources: the processor's library and the editor's (JUCE's modules are a library of their own).
 set(_halvane_processor ${CMAKE_CURRENT_LIST_DIR}/../source/processor)
 
 # The processor, by folder.
@@ -38,7 +38,11 @@ set(HALVANE_PROCESSOR_SOURCES
 # The editor: HALVANE_EDITOR_SOURCES.
 include(${CMAKE_CURRENT_LIST_DIR}/HalvaneEditorSources.cmake)
 
-set(HALVANE_SOURCES ${HALVANE_PROCESSOR_SOURCES} ${HALVANE_EDITOR_SOURCES})
+# The plug-in's entry point and the processor's factory for its editor: compiled by each program that links
+# the editor's library, not archived in it (see CMakeLists.txt).
+set(HALVANE_PLUGIN_ENTRY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEntry.cpp)
+
+set(HALVANE_SOURCES ${HALVANE_PROCESSOR_SOURCES} ${HALVANE_EDITOR_SOURCES} ${HALVANE_PLUGIN_ENTRY_SOURCE})
 
 # The AVX2 lanes keep 32-byte values on the stack; the Windows x64 ABI aligns the stack only to 16 bytes and
 # GCC there cannot realign it, so its aligned vector moves are assembled as unaligned ones.

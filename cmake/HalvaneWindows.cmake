@@ -6,7 +6,7 @@ enable_language(RC)
 # builds made from Debian's source packages (HALVANE_WIN_DEPS_PREFIX in the toolchain file).
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
-target_link_libraries(HalvaneStrellX PRIVATE PNG::PNG JPEG::JPEG)
+target_link_libraries(halvane_juce PRIVATE PNG::PNG JPEG::JPEG)
 
 # JUCE 7.0.5 adds its VERSIONINFO resource to apps only; hosts and Explorer read it from the DLL.
 get_target_property(halvane_generated_dir HalvaneStrellX JUCE_GENERATED_SOURCES_DIRECTORY)

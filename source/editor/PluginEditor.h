@@ -31,7 +31,9 @@
 //
 // The members are public: the pages work on them directly (the generic pages' slot records, the current
 // page, the preset caches, the animation phase), and so do the editor tests.
-class HalvaneStrellAudioProcessorEditor final : public juce::AudioProcessorEditor, public juce::Timer
+class HalvaneStrellAudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                                public juce::Timer,
+                                                public halvane::editor::PresetPageHost
 {
 public:
     using PageKnob = halvane::editor::PageKnob;
@@ -127,21 +129,23 @@ public:
     void repaintXPageLiveAreas();
 
     //==============================================================================
-    // Preset bar; the Presets page calls these back after its own preset actions.
-    void refreshPresetControls();
+    // Preset bar; the Presets page calls some back after its own preset actions (PresetPageHost).
+    void refreshPresetControls() override;
+    void showCurrentPresetInBar() override;
+    void rememberCurrentPreset() override;
     void updatePresetFavouriteButton();
     void stepVisiblePreset (int delta);
     void loadSelectedPreset();
     void syncPresetTrackingFromProcessor();
     void chooseCategory();
-    void toggleFavourite();
+    void toggleFavourite() override;
     void resetToFirstPreset();
     void inspirePreset();
     void evolvePreset();
 
     // File dialogs; one at a time, shared by the preset bar and the Presets page.
-    void saveCurrentPreset();
-    void loadPresetFromDisk();
+    void saveCurrentPreset() override;
+    void loadPresetFromDisk() override;
     bool isFileDialogPending() const noexcept { return fileChooser != nullptr; }
 
     // Replace the dialogs and alerts (tests answer them by themselves).

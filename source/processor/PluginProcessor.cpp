@@ -1,10 +1,11 @@
 #include "PluginProcessor.h"
-#include "editor/PluginEditor.h"
 
 #include <cmath>
 
-// The processor's shell: construction, the host's life cycle, the audio block, the programs, the editor
-// and parameter access by id. Presets and state are in plugin/ProcessorPresets.cpp and plugin/HostState.cpp.
+// The processor's shell: construction, the host's life cycle, the audio block, the programs and parameter
+// access by id. Presets and state are in plugin/ProcessorPresets.cpp and plugin/HostState.cpp. createEditor
+// and the plug-in's entry point are defined with the editor (editor/PluginEntry.cpp): the processor's
+// library builds and links without the editor.
 
 namespace
 {
@@ -38,7 +39,6 @@ bool HalvaneStrellAudioProcessor::acceptsMidi() const { return true; }
 bool HalvaneStrellAudioProcessor::producesMidi() const { return false; }
 bool HalvaneStrellAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* HalvaneStrellAudioProcessor::createEditor() { return new HalvaneStrellAudioProcessorEditor (*this); }
 bool HalvaneStrellAudioProcessor::hasEditor() const { return true; }
 
 int HalvaneStrellAudioProcessor::getNumPrograms() { return 1; }
@@ -197,6 +197,3 @@ int HalvaneStrellAudioProcessor::getChoiceParameter (juce::StringRef id, int fal
 
     return fallback;
 }
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new HalvaneStrellAudioProcessor(); }

@@ -65,6 +65,7 @@ public:
     bool producesMidi() const override;
     bool isMidiEffect() const override;
 
+    // Defined with the editor: the processor's library has none.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

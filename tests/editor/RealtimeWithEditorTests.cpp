@@ -28,7 +28,7 @@ TEST (RealtimeWithEditor, AudioThreadAllocatesNothingAndTakesNoLockWhileTheWidge
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
 
-    halvane::editor::VisionCore core (p);
+    halvane::editor::VisionCore core (tree, [&p] { return p.getGuiOutputActivity(); });
     core.setBounds (0, 0, 280, 320);
     halvane::editor::MacroOrb orb ("HALVANE", juce::Colour (85, 190, 255));
     orb.setBounds (0, 0, 320, 320);

@@ -28,6 +28,11 @@ vision::PhaseInputs phaseInputs (int mode, float f1, float f2, float fe, float m
     in.filterMotion = fm;
     return in;
 }
+
+std::function<float()> outputActivityOf (HalvaneStrellAudioProcessor& processor)
+{
+    return [&processor] { return processor.getGuiOutputActivity(); };
+}
 } // namespace
 
 TEST (VisionCore, PhaseSpeedFollowsTheMotionControlsAndTheMode)
@@ -137,7 +142,7 @@ TEST (VisionCore, SilenceFreezesThePictureAndPlayingMovesIt)
     live.renderBlocks (4);
     ASSERT_FLOAT_EQ (live->getGuiOutputActivity(), 0.0f);
 
-    VisionCore core (live.get());
+    VisionCore core (live.tree(), outputActivityOf (live.get()));
     core.setBounds (0, 0, 280, 320);
 
     fireTimer (core);
@@ -169,7 +174,7 @@ TEST (VisionCore, ReadsTheProcessorWithoutAnyLock)
 
     LiveProcessor live;
     live.playChord();
-    VisionCore core (live.get());
+    VisionCore core (live.tree(), outputActivityOf (live.get()));
     core.setBounds (0, 0, 280, 320);
     core.setVisible (true);
     juce::Image image (juce::Image::ARGB, 280, 320, true);
@@ -196,7 +201,7 @@ TEST (VisionCore, ReadsTheProcessorWithoutAnyLock)
 TEST (VisionCore, Pictures)
 {
     LiveProcessor live;
-    VisionCore core (live.get());
+    VisionCore core (live.tree(), outputActivityOf (live.get()));
     core.setBounds (0, 0, 280, 320);
 
     struct Look

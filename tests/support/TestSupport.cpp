@@ -5,20 +5,6 @@
 
 namespace halvane::test
 {
-std::string makeTemporaryHome()
-{
-    char pattern[] = "/tmp/halvane-test-home-XXXXXX";
-    const char* path = mkdtemp (pattern);
-
-    if (path == nullptr)
-        std::abort();
-
-    setenv ("HOME", path, 1);
-    return path;
-}
-
-void removeTemporaryHome (const std::string& path) { juce::File (path).deleteRecursively(); }
-
 juce::File userPresetFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)

@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "support/SharedChecks.h"
 #include "support/TestData.h"
+#include "support/TestProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,6 @@
 
 namespace halvane::test
 {
-// Creates a private folder, points HOME at it and returns its path.
-std::string makeTemporaryHome();
-void removeTemporaryHome (const std::string& path);
-
 // The per-user preset folder under the temporary home.
 juce::File userPresetFolder();
 

@@ -1,6 +1,7 @@
 #include "editor/pages/CuratedVariations.h"
 
-#include "editor/PluginEditor.h"
+#include "editor/pages/PresetsPage.h"
+#include "processor/PluginProcessor.h"
 
 namespace halvane::editor
 {
@@ -95,10 +96,8 @@ void PresetsPage::createInspiredPreset (bool evolve, bool curatedVariation)
 
     processorRef.applyPresetData (record);
 
-    editorRef.presetBox.setText (processorRef.getCurrentPresetName(), juce::dontSendNotification);
-    editorRef.updatePresetFavouriteButton();
-    editorRef.cachedPresetName = processorRef.getCurrentPresetName();
-    editorRef.cachedPresetCategory = processorRef.getCurrentPresetCategory();
+    editorRef.showCurrentPresetInBar();
+    editorRef.rememberCurrentPreset();
 
     presetList.deselectAllRows();
     syncFromProcessor();

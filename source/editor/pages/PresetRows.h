@@ -5,7 +5,7 @@
 // and the search text. Plain functions over a catalogue of the stored presets, so the rules can be
 // checked, and timed over a large library, without a window.
 
-#include "editor/shell/PresetList.h"
+#include "editor/PresetCatalogue.h"
 
 #include <juce_core/juce_core.h>
 

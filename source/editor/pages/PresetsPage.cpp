@@ -1,6 +1,5 @@
 #include "editor/pages/PresetsPage.h"
 
-#include "editor/PluginEditor.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/PageGeometry.h"
@@ -31,8 +30,8 @@ void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int>
 }
 } // namespace
 
-PresetsPage::PresetsPage (HalvaneStrellAudioProcessorEditor& editor, HalvaneStrellAudioProcessor& processor)
-    : presetList ("Preset Browser", this), editorRef (editor), processorRef (processor)
+PresetsPage::PresetsPage (PresetPageHost& host, HalvaneStrellAudioProcessor& processor)
+    : presetList ("Preset Browser", this), editorRef (host), processorRef (processor)
 {
     setOpaque (false);
 
@@ -174,28 +173,13 @@ void PresetsPage::refreshCategories()
     categoryBox.setText (categories.contains (shown) ? shown : allPresets, juce::dontSendNotification);
 }
 
-std::vector<presetlist::StoredPreset> PresetsPage::readCatalogue() const
-{
-    const auto total = processorRef.getNumFactoryPresets();
-    std::vector<presetlist::StoredPreset> catalogue;
-    catalogue.reserve ((size_t) juce::jmax (0, total));
-
-    for (int i = 0; i < total; ++i)
-    {
-        const auto preset = processorRef.getPresetData (i);
-        const auto isFactory = i < factoryCount;
-        catalogue.push_back ({ preset.name, preset.category, isFactory, processorRef.isPresetFavourite (preset.name, isFactory) });
-    }
-
-    return catalogue;
-}
-
 void PresetsPage::rebuildPresetList (bool selectCurrent)
 {
     factoryCount = processorRef.getBuiltInFactoryPresetCount();
 
     const auto source = presetrows::sourceFromText (sourceBox.getText());
-    presetRows = presetrows::buildRows (readCatalogue(), source, categoryBox.getText(), presetrows::searchNeedle (searchEditor.getText()));
+    presetRows = presetrows::buildRows (presetlist::readCatalogue (processorRef), source, categoryBox.getText(),
+                                        presetrows::searchNeedle (searchEditor.getText()));
 
     const juce::ScopedValueSetter<bool> quiet (suppressSelectionLoad, true);
     presetList.updateContent();
@@ -252,8 +236,7 @@ void PresetsPage::loadPresetRow (int row)
 
     processorRef.loadFactoryPreset (presetRows[(size_t) row].presetIndex);
     editorRef.refreshPresetControls();
-    editorRef.cachedPresetName = processorRef.getCurrentPresetName();
-    editorRef.cachedPresetCategory = processorRef.getCurrentPresetCategory();
+    editorRef.rememberCurrentPreset();
     syncFromProcessor();
 }
 

@@ -6,6 +6,7 @@
 // the processor never calls it. Saving, loading files and marking favourites go through the editor's
 // preset-bar operations, so failures are told the same way from both places.
 
+#include "editor/pages/PresetPageHost.h"
 #include "editor/pages/PresetReadouts.h"
 #include "editor/pages/PresetRows.h"
 
@@ -14,7 +15,6 @@
 #include <vector>
 
 class HalvaneStrellAudioProcessor;
-class HalvaneStrellAudioProcessorEditor;
 
 namespace halvane::editor
 {
@@ -24,7 +24,7 @@ public:
     using PresetRow = presetrows::PresetRow;
 
     // Uses only the processor here: the editor's members declared after the pages do not exist yet.
-    PresetsPage (HalvaneStrellAudioProcessorEditor& editor, HalvaneStrellAudioProcessor& processor);
+    PresetsPage (PresetPageHost& host, HalvaneStrellAudioProcessor& processor);
     ~PresetsPage() override;
 
     // Re-reads the categories, the list and the current preset, and repaints the page.
@@ -75,10 +75,9 @@ private:
     void sourceChanged();
     void updateFavouriteButton();
     void toggleFavourite();
-    std::vector<presetlist::StoredPreset> readCatalogue() const;
     juce::Array<juce::TextButton*> buttons();
 
-    HalvaneStrellAudioProcessorEditor& editorRef;
+    PresetPageHost& editorRef;
     HalvaneStrellAudioProcessor& processorRef;
 
     std::vector<PresetRow> presetRows;

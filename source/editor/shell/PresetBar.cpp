@@ -19,18 +19,7 @@ std::vector<int> listedPresetIndices (const HalvaneStrellAudioProcessor& process
 {
     namespace presetlist = halvane::editor::presetlist;
 
-    const auto total = processor.getNumFactoryPresets();
-    const auto factoryCount = processor.getBuiltInFactoryPresetCount();
-    std::vector<presetlist::StoredPreset> stored;
-    stored.reserve ((size_t) juce::jmax (0, total));
-
-    for (int i = 0; i < total; ++i)
-    {
-        const auto preset = processor.getPresetData (i);
-        const auto isFactory = i < factoryCount;
-        stored.push_back ({ preset.name, preset.category, isFactory, processor.isPresetFavourite (preset.name, isFactory) });
-    }
-
+    const auto stored = presetlist::readCatalogue (processor);
     auto indices = presetlist::listedIndices (stored, category);
     auto matches = indices.size() == (size_t) names.size();
 
@@ -102,6 +91,18 @@ void HalvaneStrellAudioProcessorEditor::updatePresetFavouriteButton()
     favouriteButton.setColour (juce::TextButton::textColourOffId,
                                favourite ? juce::Colour (255, 190, 82) : juce::Colours::white.withAlpha (0.7f));
     favouriteButton.repaint();
+}
+
+void HalvaneStrellAudioProcessorEditor::showCurrentPresetInBar()
+{
+    presetBox.setText (audioProcessor.getCurrentPresetName(), juce::dontSendNotification);
+    updatePresetFavouriteButton();
+}
+
+void HalvaneStrellAudioProcessorEditor::rememberCurrentPreset()
+{
+    cachedPresetName = audioProcessor.getCurrentPresetName();
+    cachedPresetCategory = audioProcessor.getCurrentPresetCategory();
 }
 
 void HalvaneStrellAudioProcessorEditor::stepVisiblePreset (int delta)

@@ -1,7 +1,6 @@
 #include "editor/visuals/VisionCore.h"
 
 #include "editor/ParameterHelpers.h"
-#include "processor/PluginProcessor.h"
 
 #include <limits>
 
@@ -15,9 +14,10 @@ float load (const std::atomic<float>* source) noexcept
 }
 } // namespace
 
-VisionCore::VisionCore (HalvaneStrellAudioProcessor& processorToUse) : processor (processorToUse)
+VisionCore::VisionCore (const juce::AudioProcessorValueTreeState& parametersToRead, std::function<float()> outputActivity)
+    : parameters (parametersToRead), readOutputActivity (std::move (outputActivity))
 {
-    const auto& tree = processor.getParameterTree();
+    const auto& tree = parameters;
     const auto find = [&tree] (const char* id) -> const std::atomic<float>* { return tree.getRawParameterValue (id); };
 
     sources.halvane = find ("halvane");
@@ -81,7 +81,7 @@ vision::ColourInputs VisionCore::readColourInputs() const noexcept
 vision::PhaseInputs VisionCore::readPhaseInputs() const noexcept
 {
     vision::PhaseInputs in;
-    in.mode = readPerformanceMode (processor.getParameterTree());
+    in.mode = readPerformanceMode (parameters);
     in.filter1Enabled = load (sources.filter1Enabled);
     in.filter2Enabled = load (sources.filter2Enabled);
     in.filterEnvEnabled = load (sources.filterEnvEnabled);
@@ -95,7 +95,7 @@ vision::PhaseInputs VisionCore::readPhaseInputs() const noexcept
 
 void VisionCore::timerCallback()
 {
-    const auto activity = processor.getGuiOutputActivity();
+    const auto activity = readOutputActivity();
     const auto phase = vision::advancePhase (animationPhase, vision::phaseSpeed (readPhaseInputs()), activity);
     const auto newBlends = vision::computeBlends (readColourInputs());
 

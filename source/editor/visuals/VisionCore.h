@@ -6,18 +6,20 @@
 // small snapshot that the paint draws from.
 
 #include "editor/visuals/VisionPainter.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
-
-class HalvaneStrellAudioProcessor;
+#include <functional>
 
 namespace halvane::editor
 {
 class VisionCore : public juce::Component, public juce::Timer
 {
 public:
-    explicit VisionCore (HalvaneStrellAudioProcessor& processor);
+    // Reads the parameters' raw values and, on each tick, the processor's output activity; nothing else of
+    // the processor.
+    VisionCore (const juce::AudioProcessorValueTreeState& parameters, std::function<float()> readOutputActivity);
     ~VisionCore() override;
 
     float getAnimationPhase() const noexcept { return animationPhase; }
@@ -63,7 +65,8 @@ private:
     vision::ColourInputs readColourInputs() const noexcept;
     vision::PhaseInputs readPhaseInputs() const noexcept;
 
-    HalvaneStrellAudioProcessor& processor;
+    const juce::AudioProcessorValueTreeState& parameters;
+    std::function<float()> readOutputActivity;
     float animationPhase = 0.0f;
     Sources sources;
     vision::Blends blends;

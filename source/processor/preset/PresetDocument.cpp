@@ -382,32 +382,13 @@ juce::ValueTree presetDataToValueTree (const PresetData& preset)
     {
         const juce::Identifier key (field.key);
 
-        switch (field.kind)
+        switch (fieldValueOf (field.kind))
         {
-            case FieldKind::text: tree.setProperty (key, *field.textRef (record), nullptr); break;
-
-            case FieldKind::seed: tree.setProperty (key, juce::String (*field.seedRef (record)), nullptr); break;
-
-            case FieldKind::toggle:
-            case FieldKind::matrixEnabled: tree.setProperty (key, *field.boolRef (record), nullptr); break;
-
-            case FieldKind::stepped:
-            case FieldKind::choice:
-            case FieldKind::matrixSource:
-            case FieldKind::matrixTarget: tree.setProperty (key, *field.intRef (record), nullptr); break;
-
-            case FieldKind::unit:
-            case FieldKind::linear:
-            case FieldKind::attackTime:
-            case FieldKind::decayTime:
-            case FieldKind::sustainLevel:
-            case FieldKind::releaseTime:
-            case FieldKind::filterCutoff:
-            case FieldKind::noiseCutoff:
-            case FieldKind::auraRate:
-            case FieldKind::modulationRate:
-            case FieldKind::gatedDepth:
-            case FieldKind::matrixAmount: tree.setProperty (key, (double) *field.floatRef (record), nullptr); break;
+            case FieldValue::text: tree.setProperty (key, *field.textRef (record), nullptr); break;
+            case FieldValue::seed: tree.setProperty (key, juce::String (*field.seedRef (record)), nullptr); break;
+            case FieldValue::flag: tree.setProperty (key, *field.boolRef (record), nullptr); break;
+            case FieldValue::integer: tree.setProperty (key, *field.intRef (record), nullptr); break;
+            case FieldValue::number: tree.setProperty (key, (double) *field.floatRef (record), nullptr); break;
         }
     }
 
@@ -428,30 +409,26 @@ PresetData valueTreeToPresetData (const juce::ValueTree& tree)
         if (value == nullptr)
             value = find (field.legacyKey);
 
-        switch (field.kind)
+        switch (fieldValueOf (field.kind))
         {
-            case FieldKind::text:
+            case FieldValue::text:
                 if (value != nullptr)
                     *field.textRef (r) = value->toString();
                 else if (field.textRef (r) == &r.category)
                     r.category = "User";
                 break;
 
-            case FieldKind::seed:
+            case FieldValue::seed:
                 if (value != nullptr)
                     r.seed = readInt64Value (*value, r.seed);
                 break;
 
-            case FieldKind::toggle:
-            case FieldKind::matrixEnabled:
+            case FieldValue::flag:
                 if (value != nullptr)
                     *field.boolRef (r) = readBoolValue (*value, *field.boolRef (r));
                 break;
 
-            case FieldKind::stepped:
-            case FieldKind::choice:
-            case FieldKind::matrixSource:
-            case FieldKind::matrixTarget:
+            case FieldValue::integer:
             {
                 auto& target = *field.intRef (r);
 
@@ -463,35 +440,27 @@ PresetData valueTreeToPresetData (const juce::ValueTree& tree)
                 break;
             }
 
-            case FieldKind::matrixAmount:
+            case FieldValue::number:
             {
-                auto& amount = *field.floatRef (r);
+                auto& number = *field.floatRef (r);
 
-                if (value != nullptr)
-                    amount = juce::jlimit (-1.0f, 1.0f, readFloatValue (*value, amount));
+                if (field.kind == FieldKind::matrixAmount)
+                {
+                    if (value != nullptr)
+                        number = juce::jlimit (-1.0f, 1.0f, readFloatValue (*value, number));
 
-                // The slot rule: only an active slot keeps an amount.
-                const auto slot = (size_t) field.slot;
-                if (! (r.matrixEnabled[slot] && r.matrixSource[slot] != 0 && r.matrixTarget[slot] != 0 && std::abs (amount) > 0.0005f))
-                    amount = 0.0f;
+                    // The slot rule: only an active slot keeps an amount.
+                    const auto slot = (size_t) field.slot;
+                    if (! (r.matrixEnabled[slot] && r.matrixSource[slot] != 0 && r.matrixTarget[slot] != 0 && std::abs (number) > 0.0005f))
+                        number = 0.0f;
+                }
+                else if (value != nullptr)
+                {
+                    // A value that is not finite would poison the engine: the field keeps its default.
+                    number = readFloatValue (*value, number);
+                }
                 break;
             }
-
-            case FieldKind::unit:
-            case FieldKind::linear:
-            case FieldKind::attackTime:
-            case FieldKind::decayTime:
-            case FieldKind::sustainLevel:
-            case FieldKind::releaseTime:
-            case FieldKind::filterCutoff:
-            case FieldKind::noiseCutoff:
-            case FieldKind::auraRate:
-            case FieldKind::modulationRate:
-            case FieldKind::gatedDepth:
-                // A value that is not finite would poison the engine: the field keeps its default.
-                if (value != nullptr)
-                    *field.floatRef (r) = readFloatValue (*value, *field.floatRef (r));
-                break;
         }
     }
 

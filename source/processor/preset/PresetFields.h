@@ -35,6 +35,48 @@ enum class FieldKind : std::uint8_t
     matrixAmount
 };
 
+// What a field of a kind holds in the record, and so which of its references is set.
+enum class FieldValue : std::uint8_t
+{
+    text,    // textRef
+    seed,    // seedRef
+    flag,    // boolRef
+    integer, // intRef
+    number   // floatRef
+};
+
+constexpr FieldValue fieldValueOf (FieldKind kind) noexcept
+{
+    switch (kind)
+    {
+        case FieldKind::text: return FieldValue::text;
+        case FieldKind::seed: return FieldValue::seed;
+
+        case FieldKind::toggle:
+        case FieldKind::matrixEnabled: return FieldValue::flag;
+
+        case FieldKind::stepped:
+        case FieldKind::choice:
+        case FieldKind::matrixSource:
+        case FieldKind::matrixTarget: return FieldValue::integer;
+
+        case FieldKind::unit:
+        case FieldKind::linear:
+        case FieldKind::attackTime:
+        case FieldKind::decayTime:
+        case FieldKind::sustainLevel:
+        case FieldKind::releaseTime:
+        case FieldKind::filterCutoff:
+        case FieldKind::noiseCutoff:
+        case FieldKind::auraRate:
+        case FieldKind::modulationRate:
+        case FieldKind::gatedDepth:
+        case FieldKind::matrixAmount: return FieldValue::number;
+    }
+
+    return FieldValue::number;
+}
+
 using FloatRef = float* (*) (PresetData&) noexcept;
 using IntRef = int* (*) (PresetData&) noexcept;
 using BoolRef = bool* (*) (PresetData&) noexcept;

@@ -144,95 +144,82 @@ void applyLiveParameterValues (PresetData& pad, const LiveParameterSources& sour
         const auto& field = fields[i];
         const auto* source = sources.fields[i];
 
-        switch (field.kind)
+        switch (fieldValueOf (field.kind))
         {
-            case FieldKind::toggle:
-            {
-                float raw = 0.0f;
-                if (readRaw (source, raw))
-                    *field.boolRef (pad) = raw >= 0.5f;
-                break;
-            }
+            case FieldValue::text:
+            case FieldValue::seed: break;
 
-            case FieldKind::choice:
-            {
-                auto& value = *field.intRef (pad);
-                value = clampInt (choiceValue (source, value), field.low, field.high);
-                break;
-            }
-
-            case FieldKind::stepped:
-            {
-                auto& value = *field.intRef (pad);
-                value = (int) engineValueForPosition (field, livePosition (field, source, (float) value));
-                break;
-            }
-
-            case FieldKind::gatedDepth:
-            {
-                // A source switched off contributes no depth; its parameter keeps the value for later.
-                auto& value = *field.floatRef (pad);
-                value = *field.gateRef (pad) ? engineValueForPosition (field, livePosition (field, source, value)) : 0.0f;
-                break;
-            }
-
-            case FieldKind::unit:
-            case FieldKind::linear:
-            case FieldKind::attackTime:
-            case FieldKind::decayTime:
-            case FieldKind::sustainLevel:
-            case FieldKind::releaseTime:
-            case FieldKind::filterCutoff:
-            case FieldKind::noiseCutoff:
-            case FieldKind::auraRate:
-            case FieldKind::modulationRate:
-            {
-                auto& value = *field.floatRef (pad);
-                value = engineValueForPosition (field, livePosition (field, source, value));
-                break;
-            }
-
-            case FieldKind::matrixEnabled:
-            {
-                // A slot's four fields follow one another: Enabled, Source, Target, Amount.
-                const auto& sourceField = fields[i + 1];
-                const auto& targetField = fields[i + 2];
-                const auto& amountField = fields[i + 3];
-
-                auto& enabled = *field.boolRef (pad);
-                auto& modSource = *sourceField.intRef (pad);
-                auto& modTarget = *targetField.intRef (pad);
-                auto& amount = *amountField.floatRef (pad);
-
-                float raw = 0.0f;
-                const auto flag = readRaw (source, raw) ? raw >= 0.5f : enabled;
-                const auto s = choiceValue (sources.fields[i + 1], modSource);
-                const auto t = choiceValue (sources.fields[i + 2], modTarget);
-                const auto a = engineValueForPosition (amountField, livePosition (amountField, sources.fields[i + 3], amount));
-
-                // An inactive slot is stored switched off and silent, whatever its switch says.
-                if (s >= 1 && t >= 1 && flag && std::abs (a) > 0.0005f)
+            case FieldValue::flag:
+                if (field.kind == FieldKind::matrixEnabled)
                 {
-                    enabled = true;
-                    amount = a;
+                    // A slot's four fields follow one another: Enabled, Source, Target, Amount.
+                    const auto& sourceField = fields[i + 1];
+                    const auto& targetField = fields[i + 2];
+                    const auto& amountField = fields[i + 3];
+
+                    auto& enabled = *field.boolRef (pad);
+                    auto& modSource = *sourceField.intRef (pad);
+                    auto& modTarget = *targetField.intRef (pad);
+                    auto& amount = *amountField.floatRef (pad);
+
+                    float raw = 0.0f;
+                    const auto flag = readRaw (source, raw) ? raw >= 0.5f : enabled;
+                    const auto s = choiceValue (sources.fields[i + 1], modSource);
+                    const auto t = choiceValue (sources.fields[i + 2], modTarget);
+                    const auto a = engineValueForPosition (amountField, livePosition (amountField, sources.fields[i + 3], amount));
+
+                    // An inactive slot is stored switched off and silent, whatever its switch says.
+                    if (s >= 1 && t >= 1 && flag && std::abs (a) > 0.0005f)
+                    {
+                        enabled = true;
+                        amount = a;
+                    }
+                    else
+                    {
+                        enabled = false;
+                        amount = 0.0f;
+                    }
+
+                    modSource = clampInt (s, sourceField.low, sourceField.high);
+                    modTarget = clampInt (t, targetField.low, targetField.high);
+                    i += 3;
                 }
                 else
                 {
-                    enabled = false;
-                    amount = 0.0f;
+                    float raw = 0.0f;
+                    if (readRaw (source, raw))
+                        *field.boolRef (pad) = raw >= 0.5f;
                 }
+                break;
 
-                modSource = clampInt (s, sourceField.low, sourceField.high);
-                modTarget = clampInt (t, targetField.low, targetField.high);
-                i += 3;
+            case FieldValue::integer:
+            {
+                // A matrix slot's source and target are taken with its switch, above.
+                auto& value = *field.intRef (pad);
+
+                if (field.kind == FieldKind::choice)
+                    value = clampInt (choiceValue (source, value), field.low, field.high);
+                else if (field.kind == FieldKind::stepped)
+                    value = (int) engineValueForPosition (field, livePosition (field, source, (float) value));
                 break;
             }
 
-            case FieldKind::text:
-            case FieldKind::seed:
-            case FieldKind::matrixSource:
-            case FieldKind::matrixTarget:
-            case FieldKind::matrixAmount: break;
+            case FieldValue::number:
+            {
+                // A matrix slot's amount is taken with its switch, above.
+                auto& value = *field.floatRef (pad);
+
+                if (field.kind == FieldKind::gatedDepth)
+                {
+                    // A source switched off contributes no depth; its parameter keeps the value for later.
+                    value = *field.gateRef (pad) ? engineValueForPosition (field, livePosition (field, source, value)) : 0.0f;
+                }
+                else if (field.kind != FieldKind::matrixAmount)
+                {
+                    value = engineValueForPosition (field, livePosition (field, source, value));
+                }
+                break;
+            }
         }
     }
 }
