@@ -4,6 +4,7 @@
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/PageGeometry.h"
 #include "editor/pages/PanelFill.h"
+#include "processor/PluginProcessor.h"
 
 namespace halvane::editor
 {
