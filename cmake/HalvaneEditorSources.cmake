@@ -41,6 +41,7 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/StrokeStamps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/DragGestureGuard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/PageKnob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/MacroControl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/MacroOrb.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/SmallMacroKnob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/visuals/VisionPainter.cpp

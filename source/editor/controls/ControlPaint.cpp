@@ -38,6 +38,35 @@ juce::Rectangle<float> circleBounds (juce::Point<float> centre, float diameter) 
     return { centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter };
 }
 
+void strokeSegment (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, juce::Colour colour, float thickness)
+{
+    juce::Path path;
+    path.startNewSubPath (from);
+    path.lineTo (to);
+    strokeRounded (g, path, colour, thickness);
+}
+
+DialFrame dialFrame (juce::Rectangle<float> area, float margin) noexcept
+{
+    DialFrame f;
+    f.diameter = juce::jmax (area.getWidth() - 2.0f * margin, 0.0f);
+    const auto e = juce::jmax (area.getHeight() - 2.0f * margin, 0.0f);
+    f.centre = { area.getX() + margin + f.diameter * 0.5f, area.getY() + margin + e * 0.5f };
+    return f;
+}
+
+KnobGeometry knobGeometry (juce::Rectangle<float> area, float radiusScale, float bodyScale, float capScale) noexcept
+{
+    const auto frame = dialFrame (area, 4.0f);
+    KnobGeometry k;
+    k.d = frame.diameter;
+    k.centre = frame.centre;
+    k.radius = radiusScale * k.d;
+    k.body = circleBounds (k.centre, bodyScale * k.d);
+    k.cap = circleBounds (k.centre, capScale * k.d);
+    return k;
+}
+
 bool updateModulationAmount (float& stored, float amount) noexcept
 {
     // A NaN from a broken feed would compare unequal forever: treat it as no modulation.

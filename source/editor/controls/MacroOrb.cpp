@@ -23,10 +23,10 @@ juce::Rectangle<int> sliderBounds (juce::Rectangle<int> localBounds) noexcept
 
 Geometry geometry (juce::Rectangle<float> slider) noexcept
 {
+    const auto frame = dialFrame (slider, 8.0f);
     Geometry g;
-    g.diameter = juce::jmax (slider.getWidth() - 16.0f, 0.0f);
-    const auto e = juce::jmax (slider.getHeight() - 16.0f, 0.0f);
-    g.centre = { slider.getX() + 8.0f + g.diameter * 0.5f, slider.getY() + 8.0f + e * 0.5f };
+    g.diameter = frame.diameter;
+    g.centre = frame.centre;
     g.bodyRadius = 0.37f * g.diameter;
     g.ledInner = g.bodyRadius + 36.0f;
     g.ledOuter = g.bodyRadius + 48.0f;
@@ -101,30 +101,11 @@ juce::Path arcPath (juce::Point<float> centre, float radius, float fromDegrees, 
     return path;
 }
 
-void strokeSegment (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, juce::Colour colour, float thickness)
-{
-    juce::Path path;
-    path.startNewSubPath (from);
-    path.lineTo (to);
-    strokeRounded (g, path, colour, thickness);
-}
 } // namespace
 
-MacroOrb::MacroOrb (const juce::String& titleToUse, juce::Colour accentToUse) : title (titleToUse), accent (accentToUse)
+MacroOrb::MacroOrb (const juce::String& titleToUse, juce::Colour accentToUse) : MacroControl (titleToUse, accentToUse, 0.0)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setRange (0.0, 1.0, 0.001);
-    // Never notified: the attachment would write it into the parameter (see PageKnob).
-    slider.setValue (0.0, juce::dontSendNotification);
-    slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);
-    slider.setInterceptsMouseClicks (false, false);
-    slider.onValueChange = [this] { repaint(); };
-
     addAndMakeVisible (slider);
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 }
 
 MacroOrb::~MacroOrb() = default;
@@ -143,26 +124,17 @@ void MacroOrb::updateValueFromMouse (juce::Point<float> position)
 
 void MacroOrb::mouseDown (const juce::MouseEvent& e)
 {
-    dragGesture = std::make_unique<juce::Slider::ScopedDragNotification> (slider);
+    beginDragGesture();
     updateValueFromMouse (e.position);
 }
 
 void MacroOrb::mouseDrag (const juce::MouseEvent& e) { updateValueFromMouse (e.position); }
 
-void MacroOrb::mouseUp (const juce::MouseEvent&) { dragGesture.reset(); }
-
 void MacroOrb::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
     const auto step = wheel.isReversed ? -orb::wheelStep : orb::wheelStep;
     const auto value = juce::jlimit (0.0, 1.0, slider.getValue() + (double) (wheel.deltaY * step));
-
-    // A wheel step is a gesture of its own unless a drag holds one open.
-    std::optional<juce::Slider::ScopedDragNotification> wheelGesture;
-
-    if (dragGesture == nullptr)
-        wheelGesture.emplace (slider);
-
-    slider.setValue (value, juce::sendNotificationSync);
+    setValueFromWheel (value);
 }
 
 bool MacroOrb::hitTest (int x, int y) { return orb::hitTest ({ (float) x, (float) y }, slider.getBounds().toFloat()); }

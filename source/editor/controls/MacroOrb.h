@@ -4,12 +4,11 @@
 // body with a pointer and the spaced title. The value follows the pointer's angle around the centre,
 // so a click jumps straight there. Its slider only holds the value and carries the attachment.
 
-#include "editor/controls/SilentSlider.h"
+#include "editor/controls/MacroControl.h"
 #include "editor/look/StillLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
 #include <optional>
 
 namespace halvane::editor
@@ -53,25 +52,18 @@ juce::Colour ledColour (const juce::String& title, int led) noexcept;
 constexpr float wheelStep = 0.08f;
 } // namespace orb
 
-class MacroOrb : public juce::Component
+class MacroOrb : public MacroControl
 {
 public:
     MacroOrb (const juce::String& title, juce::Colour accent);
     ~MacroOrb() override;
 
-    juce::Slider& getSlider() noexcept { return slider; }
-    const juce::Slider& getSlider() const noexcept { return slider; }
-
     void setModulationAmount (float amount);
-    float getModulationAmount() const noexcept { return modulationAmount; }
 
     void updateValueFromMouse (juce::Point<float> position);
 
-    const juce::String& getTitle() const noexcept { return title; }
-
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
@@ -83,13 +75,6 @@ private:
     void paintFace (juce::Graphics& g, const juce::GlyphArrangement& letters) const;
     const juce::GlyphArrangement& titleLetters (const orb::Geometry& geo);
     static float innerDiameter (const orb::Geometry& geo) noexcept;
-
-    juce::String title;
-    juce::Colour accent;
-    SilentSlider slider;
-    float modulationAmount = 0.0f;
-    // Open from mouse-down to mouse-up, so a whole drag is one host gesture.
-    std::unique_ptr<juce::Slider::ScopedDragNotification> dragGesture;
 
     // Kept pictures of what stands still between the moving parts: halo, track and LEDs under the
     // modulation ring, the body under the pointer, the highlight and title over it.

@@ -54,25 +54,7 @@ const juce::Colour capBottom (9, 12, 18);
 const juce::Colour positiveRing (92, 42, 62);
 const juce::Colour negativeRing (230, 234, 244);
 
-struct KnobGeometry
-{
-    float d = 0.0f;
-    juce::Point<float> centre;
-    float radius = 0.0f;
-    juce::Rectangle<float> body, cap;
-};
-
-KnobGeometry knobGeometry (juce::Rectangle<float> area) noexcept
-{
-    KnobGeometry k;
-    k.d = juce::jmax (area.getWidth() - 8.0f, 0.0f);
-    const auto e = juce::jmax (area.getHeight() - 8.0f, 0.0f);
-    k.centre = { area.getX() + 4.0f + k.d * 0.5f, area.getY() + 4.0f + e * 0.5f };
-    k.radius = 0.37f * k.d;
-    k.body = circleBounds (k.centre, 0.92f * k.d);
-    k.cap = circleBounds (k.centre, 0.5f * k.d);
-    return k;
-}
+KnobGeometry pageKnobGeometry (juce::Rectangle<float> area) noexcept { return knobGeometry (area, 0.37f, 0.92f, 0.5f); }
 } // namespace
 
 PageKnob::PageKnob (const juce::String& titleToUse, juce::Colour accentToUse, ValueStyle style)
@@ -130,7 +112,7 @@ void PageKnob::setModulationAmount (float amount)
     // Only around the track (the ring's widest stroke is 8.8): the labels keep their text.
     if (updateModulationAmount (modulationAmount, amount))
     {
-        const auto k = knobGeometry (slider.getBounds().toFloat());
+        const auto k = pageKnobGeometry (slider.getBounds().toFloat());
         repaint (circleBounds (k.centre, 2.0f * (k.radius + 6.0f)).getSmallestIntegerContainer());
     }
 }
@@ -224,7 +206,7 @@ void paintCap (juce::Graphics& g, const KnobGeometry& k)
 // that the timers move, so they are kept as one picture.
 void PageKnob::paintBody (juce::Graphics& g, float pos, bool enabled) const
 {
-    const auto k = knobGeometry (slider.getBounds().toFloat());
+    const auto k = pageKnobGeometry (slider.getBounds().toFloat());
     const auto area = bodyArea (k);
     const auto baseKey = sharedKey ("page knob body", slider.getBounds());
     StillLayer::shared (g, area, baseKey).draw (g, area, baseKey, [&] (juce::Graphics& still) { paintBase (still, k); });
@@ -262,7 +244,7 @@ void PageKnob::paintBody (juce::Graphics& g, float pos, bool enabled) const
 
 void PageKnob::paint (juce::Graphics& g)
 {
-    const auto k = knobGeometry (slider.getBounds().toFloat());
+    const auto k = pageKnobGeometry (slider.getBounds().toFloat());
     const auto enabled = isEnabled();
     const auto pos = juce::jlimit (0.0f, 1.0f, (float) slider.valueToProportionOfLength (slider.getValue()));
 

@@ -6,7 +6,6 @@
 #include "editor/look/StillLayer.h"
 
 #include <cmath>
-#include <optional>
 
 namespace halvane::editor
 {
@@ -58,55 +57,16 @@ namespace
 const juce::Colour positiveRing (255, 86, 148);
 const juce::Colour negativeRing (92, 226, 255);
 
-void strokeSegment (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, juce::Colour colour, float thickness)
-{
-    juce::Path path;
-    path.startNewSubPath (from);
-    path.lineTo (to);
-    strokeRounded (g, path, colour, thickness);
-}
-
-struct DialGeometry
-{
-    float d = 0.0f;
-    juce::Point<float> centre;
-    float radius = 0.0f;
-    juce::Rectangle<float> body, cap;
-};
-
-DialGeometry dialGeometry (juce::Rectangle<float> area) noexcept
-{
-    DialGeometry k;
-    k.d = juce::jmax (area.getWidth() - 8.0f, 0.0f);
-    const auto e = juce::jmax (area.getHeight() - 8.0f, 0.0f);
-    k.centre = { area.getX() + 4.0f + k.d * 0.5f, area.getY() + 4.0f + e * 0.5f };
-    k.radius = 0.45f * k.d;
-    k.body = circleBounds (k.centre, 1.12f * k.d);
-    k.cap = circleBounds (k.centre, 0.6f * k.d);
-    return k;
-}
+KnobGeometry dialGeometry (juce::Rectangle<float> area) noexcept { return knobGeometry (area, 0.45f, 1.12f, 0.6f); }
 } // namespace
 
-SmallMacroKnob::SmallMacroKnob (const juce::String& titleToUse, juce::Colour accentToUse) : title (titleToUse), accent (accentToUse)
+SmallMacroKnob::SmallMacroKnob (const juce::String& titleToUse, juce::Colour accentToUse) : MacroControl (titleToUse, accentToUse, 0.5)
 {
     nameLabel.setText (title, juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centred);
     nameLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.78f));
     nameLabel.setFont (makeFont (11.2f));
     nameLabel.setInterceptsMouseClicks (false, false);
-
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setRange (0.0, 1.0, 0.001);
-    // Never notified: the attachment would write it into the parameter (see PageKnob).
-    slider.setValue (0.5, juce::dontSendNotification);
-    slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);
-    slider.setInterceptsMouseClicks (false, false);
-
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    slider.onValueChange = [this] { repaint(); };
 
     addAndMakeVisible (nameLabel);
     addAndMakeVisible (slider);
@@ -128,7 +88,7 @@ void SmallMacroKnob::mouseDown (const juce::MouseEvent& e)
 {
     dragStartPosition = e.position;
     dragStartValue = (float) slider.getValue();
-    dragGesture = std::make_unique<juce::Slider::ScopedDragNotification> (slider);
+    beginDragGesture();
 }
 
 void SmallMacroKnob::mouseDrag (const juce::MouseEvent& e)
@@ -137,19 +97,10 @@ void SmallMacroKnob::mouseDrag (const juce::MouseEvent& e)
     slider.setValue (smallknob::valueAfterDrag (dragStartValue, offset.x, offset.y, e.mods.isShiftDown()), juce::sendNotificationSync);
 }
 
-void SmallMacroKnob::mouseUp (const juce::MouseEvent&) { dragGesture.reset(); }
-
 void SmallMacroKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     const auto value = smallknob::valueAfterWheel ((float) slider.getValue(), wheel.deltaY, wheel.isReversed, e.mods.isShiftDown());
-
-    // A wheel step is a gesture of its own unless a drag holds one open.
-    std::optional<juce::Slider::ScopedDragNotification> wheelGesture;
-
-    if (dragGesture == nullptr)
-        wheelGesture.emplace (slider);
-
-    slider.setValue (value, juce::sendNotificationSync);
+    setValueFromWheel (value);
 }
 
 bool SmallMacroKnob::hitTest (int x, int y) { return getLocalBounds().contains (x, y); }
@@ -164,7 +115,7 @@ namespace
 {
 
 // Shadow, body, rim and track: the same on every small knob of a size, kept once for all of them.
-void paintDialBase (juce::Graphics& g, const DialGeometry& k)
+void paintDialBase (juce::Graphics& g, const KnobGeometry& k)
 {
     g.setColour (juce::Colours::black.withAlpha (0.34f));
     g.fillEllipse (k.body.translated (0.0f, 3.0f));
@@ -184,7 +135,7 @@ void paintDialBase (juce::Graphics& g, const DialGeometry& k)
 }
 
 // The cap and its rings, but for the accent ring: the same on every small knob of a size.
-void paintCapBase (juce::Graphics& g, const DialGeometry& k)
+void paintCapBase (juce::Graphics& g, const KnobGeometry& k)
 {
     juce::ColourGradient capFill (juce::Colours::white.withAlpha (0.24f), k.centre.x, k.cap.getY(),
                                   juce::Colour (7, 10, 18).withAlpha (0.98f), k.centre.x, k.cap.getBottom(), false);
@@ -198,7 +149,7 @@ void paintCapBase (juce::Graphics& g, const DialGeometry& k)
 }
 
 // The body with its shadow 3 below, and the arc's glow 4.6 past the track.
-juce::Rectangle<float> dialArea (const DialGeometry& k) noexcept
+juce::Rectangle<float> dialArea (const KnobGeometry& k) noexcept
 {
     return circleBounds (k.centre, 2.0f * juce::jmax (0.56f * k.d, k.radius + 5.0f) + 2.0f).withTrimmedBottom (-3.0f);
 }

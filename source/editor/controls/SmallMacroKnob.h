@@ -4,12 +4,10 @@
 // in a warm-to-cool blend of the accent, the title above it. Dragging is relative: up and right raise
 // the value, shift gives fine steps. Its slider only holds the value and carries the attachment.
 
-#include "editor/controls/SilentSlider.h"
+#include "editor/controls/MacroControl.h"
 #include "editor/look/StillLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <memory>
 
 namespace halvane::editor
 {
@@ -39,24 +37,18 @@ int arcPieceCount (float value) noexcept;
 juce::Colour arcPieceColour (juce::Colour accent, int piece) noexcept;
 } // namespace smallknob
 
-class SmallMacroKnob : public juce::Component
+class SmallMacroKnob : public MacroControl
 {
 public:
     SmallMacroKnob (const juce::String& title, juce::Colour accent);
     ~SmallMacroKnob() override;
 
-    juce::Slider& getSlider() noexcept { return slider; }
-    const juce::Slider& getSlider() const noexcept { return slider; }
-
     void setModulationAmount (float amount);
-    float getModulationAmount() const noexcept { return modulationAmount; }
 
-    const juce::String& getTitle() const noexcept { return title; }
     const juce::Label& getNameLabel() const noexcept { return nameLabel; }
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
@@ -66,15 +58,9 @@ private:
     void paintDial (juce::Graphics& g, float value, juce::Image* picture, const juce::AffineTransform& toPixels) const;
     void paintCap (juce::Graphics& g) const;
 
-    juce::String title;
-    juce::Colour accent;
-    SilentSlider slider;
     juce::Label nameLabel;
     juce::Point<float> dragStartPosition;
     float dragStartValue = 0.0f;
-    float modulationAmount = 0.0f;
-    // Open from mouse-down to mouse-up, so a whole drag is one host gesture.
-    std::unique_ptr<juce::Slider::ScopedDragNotification> dragGesture;
 
     // Kept pictures: the body, track and value arc under the modulation ring; the accent ring and cap
     // over it, under the pointer.

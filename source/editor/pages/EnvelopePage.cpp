@@ -157,8 +157,7 @@ void EnvelopePage::timerCallback()
 
 void EnvelopePage::refreshFromProcessor()
 {
-    for (int i = 0; i < numKnobs; ++i)
-        knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[(size_t) i].parameterId));
+    updateModulationRings (knobs, knobTable, processorRef);
 
     const auto frame = readVoiceTelemetry (processorRef);
 

@@ -311,8 +311,7 @@ void FilterPage::timerCallback()
 
 void FilterPage::refreshFromProcessor()
 {
-    for (int i = 0; i < numKnobs; ++i)
-        knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[(size_t) i].parameterId));
+    updateModulationRings (knobs, knobTable, processorRef);
 
     advanceMotionPhase();
 

@@ -110,19 +110,7 @@ void layoutModule (fxpage::Layout& l, int index)
     layoutKnobRow (l, content, module.firstKnob + module.firstRowCount, module.knobCount - module.firstRowCount);
 }
 
-const modulepanel::Style panelStyle { 0.5f,
-                                      12.0f,
-                                      0.30f,
-                                      0.10f,
-                                      juce::Colour (10, 13, 19).withAlpha (0.94f),
-                                      0.42,
-                                      juce::Colour (14, 17, 25).withAlpha (0.90f),
-                                      0.78,
-                                      juce::Colour (11, 14, 21).withAlpha (0.94f),
-                                      0.26f,
-                                      1.0f,
-                                      0.08f,
-                                      10.5f };
+const auto panelStyle = modulepanel::darkBodyStyle (0.26f, 1.0f, 0.08f, 10.5f);
 
 } // namespace
 

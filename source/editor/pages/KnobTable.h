@@ -35,4 +35,13 @@ std::array<PageKnob, N> makeKnobs (const std::array<KnobSpec, N>& table)
 {
     return knobtable::makeKnobs (table, std::make_index_sequence<N>());
 }
+
+// Each knob's modulation ring from the processor, for the page's tick. Processor is a template
+// parameter so this header does not pull in the processor's.
+template <typename Processor, size_t N>
+void updateModulationRings (std::array<PageKnob, N>& knobs, const std::array<KnobSpec, N>& table, const Processor& processor)
+{
+    for (size_t i = 0; i < N; ++i)
+        knobs[i].setModulationAmount (processor.getModulationLedAmountForParameter (table[i].parameterId));
+}
 } // namespace halvane::editor

@@ -158,19 +158,7 @@ void layoutRandomHalf (lfopage::Layout& l, int random, const lfopage::TextMeasur
     }
 }
 
-const modulepanel::Style panelStyle { 0.5f,
-                                      12.0f,
-                                      0.30f,
-                                      0.10f,
-                                      juce::Colour (10, 13, 19).withAlpha (0.94f),
-                                      0.42,
-                                      juce::Colour (14, 17, 25).withAlpha (0.90f),
-                                      0.78,
-                                      juce::Colour (11, 14, 21).withAlpha (0.94f),
-                                      0.28f,
-                                      1.2f,
-                                      0.06f,
-                                      10.0f };
+const auto panelStyle = modulepanel::darkBodyStyle (0.28f, 1.2f, 0.06f, 10.0f);
 
 } // namespace
 
@@ -487,11 +475,7 @@ void LfoPage::takeReadout()
     }
 }
 
-void LfoPage::updateRings()
-{
-    for (size_t k = 0; k < knobs.size(); ++k)
-        knobs[k].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[k].parameterId));
-}
+void LfoPage::updateRings() { updateModulationRings (knobs, knobTable, processorRef); }
 
 void LfoPage::updateSourceAlphas()
 {

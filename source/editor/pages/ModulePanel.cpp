@@ -5,6 +5,23 @@
 
 namespace halvane::editor::modulepanel
 {
+Style darkBodyStyle (float outlineAlpha, float outlineThickness, float innerLineAlpha, float innerCornerSize)
+{
+    return { 0.5f,
+             12.0f,
+             0.30f,
+             0.10f,
+             juce::Colour (10, 13, 19).withAlpha (0.94f),
+             0.42,
+             juce::Colour (14, 17, 25).withAlpha (0.90f),
+             0.78,
+             juce::Colour (11, 14, 21).withAlpha (0.94f),
+             outlineAlpha,
+             outlineThickness,
+             innerLineAlpha,
+             innerCornerSize };
+}
+
 void drawBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const Style& style)
 {
     const auto r = geometry::insetClamped (area.toFloat(), style.edgeInset);

@@ -24,6 +24,9 @@ struct Style
     float innerCornerSize;
 };
 
+// The dark body the effects and modulator pages share; they differ only in outline and inner line.
+Style darkBodyStyle (float outlineAlpha, float outlineThickness, float innerLineAlpha, float innerCornerSize);
+
 void drawBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const Style& style);
 
 // Every pixel drawBody can touch for an area: the outline's antialiasing just outside it and the
