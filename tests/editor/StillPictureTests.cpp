@@ -47,22 +47,6 @@ juce::Image drawnUnder (const juce::AffineTransform& transform, const std::funct
     return image;
 }
 
-int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = { 0, 0, 1 << 20, 1 << 20 })
-{
-    int largest = 0;
-    area = area.getIntersection (a.getBounds());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y);
-            const auto q = b.getPixelAt (x, y);
-            largest = juce::jmax (largest, std::abs ((int) p.getRed() - (int) q.getRed()),
-                                  std::abs ((int) p.getGreen() - (int) q.getGreen()), std::abs ((int) p.getBlue() - (int) q.getBlue()));
-        }
-
-    return largest;
-}
 } // namespace
 
 TEST (StillLayer, GivesThePixelsOfDrawingDirectlyUnderEveryScaleAndOffset)

@@ -104,6 +104,23 @@ std::vector<juce::Rectangle<int>> textAreasInWindow (HalvaneStrellAudioProcessor
     return areas;
 }
 
+int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int largest = 0;
+    area = area.getIntersection (a.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            largest = juce::jmax (largest, std::abs ((int) p.getRed() - (int) q.getRed()),
+                                  std::abs ((int) p.getGreen() - (int) q.getGreen()), std::abs ((int) p.getBlue() - (int) q.getBlue()));
+        }
+
+    return largest;
+}
+
 juce::Image renderWindow (HalvaneStrellAudioProcessorEditor& editor) { return renderComponent (editor); }
 
 juce::Image renderWindowDirectly (HalvaneStrellAudioProcessorEditor& editor)

@@ -66,6 +66,9 @@ StillComparison compareStill (const juce::Image& direct, const juce::Image& kept
 std::vector<juce::Rectangle<int>> textAreasInWindow (HalvaneStrellAudioProcessorEditor& editor, const StillPageRow& row);
 
 // The whole window, children included, as the screen would show it.
+// The largest difference in any colour channel between two pictures, within `area`.
+int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = { 0, 0, 1 << 20, 1 << 20 });
+
 juce::Image renderWindow (HalvaneStrellAudioProcessorEditor& editor);
 juce::Image renderWindowDirectly (HalvaneStrellAudioProcessorEditor& editor);
 
