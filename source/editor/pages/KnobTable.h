@@ -3,10 +3,14 @@
 // Pages whose knobs come from a table: one row per knob, the knobs built in place in table order, so a
 // page holds them by value and loops over them for bindings, rings and dimming.
 
+#include "editor/ParameterHelpers.h"
+#include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
 
 #include <array>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace halvane::editor
 {
@@ -36,12 +40,37 @@ std::array<PageKnob, N> makeKnobs (const std::array<KnobSpec, N>& table)
     return knobtable::makeKnobs (table, std::make_index_sequence<N>());
 }
 
-// Each knob's modulation ring from the processor, for the page's tick. Processor is a template
-// parameter so this header does not pull in the processor's.
-template <typename Processor, size_t N>
-void updateModulationRings (std::array<PageKnob, N>& knobs, const std::array<KnobSpec, N>& table, const Processor& processor)
+// A knob's parameter id, from a table row or from an id a page built at run time.
+inline const char* parameterIdOf (const KnobSpec& spec) noexcept { return spec.parameterId; }
+inline const juce::String& parameterIdOf (const juce::String& parameterId) noexcept { return parameterId; }
+
+// Binds each knob to its parameter (left unbound when the tree lacks the id) and has the guard watch its
+// drags, so a page closed mid-drag still ends the host gesture.
+template <size_t N, typename Id>
+void bindKnobs (std::array<PageKnob, N>& knobs, const std::array<Id, N>& ids, juce::AudioProcessorValueTreeState& tree,
+                std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>>& attachments, DragGestureGuard& guard)
 {
     for (size_t i = 0; i < N; ++i)
-        knobs[i].setModulationAmount (processor.getModulationLedAmountForParameter (table[i].parameterId));
+    {
+        auto& slider = knobs[i].getSlider();
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (attachments, tree, parameterIdOf (ids[i]),
+                                                                                              slider);
+        guard.watch (slider, tree.getParameter (parameterIdOf (ids[i])));
+    }
+}
+
+struct EveryKnob
+{
+    constexpr bool operator() (size_t) const noexcept { return true; }
+};
+
+// Each knob's modulation ring from the processor, for the page's tick; hasRing picks the knobs that
+// show one. Processor is a template parameter so this header does not pull in the processor's.
+template <typename Processor, size_t N, typename Id, typename HasRing = EveryKnob>
+void updateModulationRings (std::array<PageKnob, N>& knobs, const std::array<Id, N>& ids, const Processor& processor, HasRing hasRing = {})
+{
+    for (size_t i = 0; i < N; ++i)
+        if (hasRing (i))
+            knobs[i].setModulationAmount (processor.getModulationLedAmountForParameter (parameterIdOf (ids[i])));
 }
 } // namespace halvane::editor

@@ -4,28 +4,29 @@
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/EnvelopeModuleLayout.h"
-#include "editor/pages/LiveTelemetry.h"
-#include "editor/pages/ModulePanel.h"
 #include "processor/PluginProcessor.h"
-
-#include <utility>
 
 namespace halvane::editor
 {
 namespace
 {
-struct ModuleInfo
+struct ModuleColours
 {
-    const char* title;
-    const char* subtitle;
-    juce::Colour accent, curveColour, velocityColour;
+    juce::Colour curve, velocity;
 };
 
-const ModuleInfo modules[MotionEnvelopePage::numModules] = {
-    { "MOTION ENV 1", "fast articulation and rhythmic contour", { 172, 76, 104 }, { 144, 68, 92 }, { 164, 82, 104 } },
-    { "MOTION ENV 2", "medium halvane bloom and body movement", { 154, 176, 218 }, { 82, 104, 140 }, { 156, 176, 210 } },
-    { "MOTION ENV 3", "slow spectral and material evolution", { 188, 160, 220 }, { 128, 92, 164 }, { 188, 160, 220 } },
-    { "MOTION ENV 4", "long-form movement and extended release", { 216, 222, 236 }, { 132, 146, 180 }, { 216, 222, 236 } },
+const std::array<EnvelopeModulesPage::Module, EnvelopeModulesPage::numModules> envelopeModules { {
+    { "MOTION ENV 1", "fast articulation and rhythmic contour", { 172, 76, 104 }, envgraph::Source::motionEnvelope1 },
+    { "MOTION ENV 2", "medium halvane bloom and body movement", { 154, 176, 218 }, envgraph::Source::motionEnvelope2 },
+    { "MOTION ENV 3", "slow spectral and material evolution", { 188, 160, 220 }, envgraph::Source::motionEnvelope3 },
+    { "MOTION ENV 4", "long-form movement and extended release", { 216, 222, 236 }, envgraph::Source::motionEnvelope4 },
+} };
+
+const ModuleColours moduleColours[EnvelopeModulesPage::numModules] = {
+    { { 144, 68, 92 }, { 164, 82, 104 } },
+    { { 82, 104, 140 }, { 156, 176, 210 } },
+    { { 128, 92, 164 }, { 188, 160, 220 } },
+    { { 132, 146, 180 }, { 216, 222, 236 } },
 };
 
 struct KnobInfo
@@ -45,7 +46,7 @@ juce::String motionEnvelopeId (int envelope, const char* suffix) { return "modEn
 
 juce::Colour knobColour (int index)
 {
-    const auto& m = modules[index / 6];
+    const auto& m = moduleColours[index / 6];
 
     switch (index % 6)
     {
@@ -53,73 +54,43 @@ juce::Colour knobColour (int index)
         case 1: return { 188, 198, 222 };
         case 2: return { 172, 188, 220 };
         case 3: return { 216, 222, 236 };
-        case 4: return m.curveColour;
-        default: return m.velocityColour;
+        case 4: return m.curve;
+        default: return m.velocity;
     }
 }
 
-template <size_t... I>
-std::array<PageKnob, sizeof...(I)> makeKnobs (std::index_sequence<I...>)
+EnvelopeModulesPage::Description describe()
 {
-    return { PageKnob (knobRow[I % 6].title, knobColour ((int) I), knobRow[I % 6].style)... };
+    EnvelopeModulesPage::Description d { envelopeModules, {}, true };
+
+    for (int i = 0; i < EnvelopeModulesPage::numKnobs; ++i)
+    {
+        const auto& row = knobRow[i % 6];
+        d.knobs[(size_t) i] = { row.title, motionEnvelopeId (i / 6, row.suffix), row.style, knobColour (i) };
+    }
+
+    return d;
 }
 } // namespace
 
-MotionEnvelopePage::MotionEnvelopePage (HalvaneStrellAudioProcessor& processor)
-    : processorRef (processor), knobs (makeKnobs (std::make_index_sequence<numKnobs>()))
+MotionEnvelopePage::MotionEnvelopePage (HalvaneStrellAudioProcessor& processor) : EnvelopeModulesPage (processor, describe())
 {
-    for (int n = 0; n < numModules; ++n)
+    // The switches come first among the children, below the graphs and knobs.
+    for (size_t n = 0; n < enableToggles.size(); ++n)
     {
-        const auto& m = modules[n];
-        motionEnvelopeGraphs[(size_t) n] = std::make_unique<EnvelopeGraph> (
-            processor, m.title, m.accent, (envgraph::Source) ((int) envgraph::Source::motionEnvelope1 + n), motionEnvelopeId (n, "Attack"),
-            motionEnvelopeId (n, "Decay"), motionEnvelopeId (n, "Sustain"), motionEnvelopeId (n, "Release"));
+        configureHeaderToggle (enableToggles[n], "ON / OFF", 0.72f);
+        addAndMakeVisible (enableToggles[n], (int) n);
     }
-
-    for (int i = 0; i < numKnobs; ++i)
-        knobIds[(size_t) i] = motionEnvelopeId (i / 6, knobRow[i % 6].suffix);
-
-    setOpaque (false);
-
-    for (auto& toggle : enableToggles)
-    {
-        configureHeaderToggle (toggle, "ON / OFF", 0.72f);
-        addAndMakeVisible (toggle);
-    }
-
-    for (auto& graph : motionEnvelopeGraphs)
-        addAndMakeVisible (*graph);
-
-    for (auto& knob : knobs)
-    {
-        knob.setCompactLayout (true);
-        addAndMakeVisible (knob);
-    }
-
-    auto& tree = processorRef.getParameterTree();
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
     for (int n = 0; n < numModules; ++n)
-        addAttachmentIfParameterExists<ButtonAttachment> (buttonAttachments, tree, motionEnvelopeId (n, "Enabled"),
-                                                          enableToggles[(size_t) n]);
-
-    for (int i = 0; i < numKnobs; ++i)
-    {
-        auto& slider = knobs[(size_t) i].getSlider();
-        addAttachmentIfParameterExists<SliderAttachment> (sliderAttachments, tree, knobIds[(size_t) i], slider);
-        gestureGuard.watch (slider, tree.getParameter (knobIds[(size_t) i]));
-    }
-
-    startTimerHz (24);
+        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+            buttonAttachments, processorRef.getParameterTree(), motionEnvelopeId (n, "Enabled"), enableToggles[(size_t) n]);
 }
 
 MotionEnvelopePage::~MotionEnvelopePage()
 {
     stopTimer();
-    gestureGuard.endOpenGesturesAndDetach();
     buttonAttachments.clear();
-    sliderAttachments.clear();
 
     for (auto& toggle : enableToggles)
         toggle.setLookAndFeel (nullptr);
@@ -130,111 +101,30 @@ float MotionEnvelopePage::measureTitle (const juce::String& title) { return text
 //==============================================================================
 void MotionEnvelopePage::resized()
 {
-    const auto layout = envlayout::layoutModules (getLocalBounds());
+    EnvelopeModulesPage::resized();
 
-    for (size_t n = 0; n < layout.size(); ++n)
+    for (size_t n = 0; n < enableToggles.size(); ++n)
     {
-        const auto& area = layout[n].area;
-        moduleAreas[n] = area;
-        motionEnvelopeGraphs[n]->setBounds (layout[n].graph);
-
-        for (size_t k = 0; k < 6; ++k)
-            knobs[n * 6 + k].setBounds (layout[n].knobs[k]);
-
         // The switch sits 10 px after the title text.
+        const auto area = getModuleArea ((int) n);
         const auto titleWidth = juce::roundToInt (measureTitle (modules[n].title));
         enableToggles[n].setBounds (area.getX() + 22 + titleWidth, area.getY() + 3, 72, 19);
     }
 }
 
-void MotionEnvelopePage::timerCallback()
+void MotionEnvelopePage::updateModuleStates()
 {
-    // A hidden page costs nothing.
-    if (isShowing())
-        refreshFromProcessor();
-}
-
-void MotionEnvelopePage::refreshFromProcessor()
-{
-    for (int i = 0; i < numKnobs; ++i)
-        knobs[(size_t) i].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobIds[(size_t) i]));
-
     // CPU Saver keeps only motion envelope 1; Ultra Saver none.
     const auto mode = readPerformanceMode (processorRef.getParameterTree());
-    std::array<bool, numModules> on {};
 
-    for (size_t n = 0; n < on.size(); ++n)
-        on[n] = enableToggles[n].getToggleState() && ! (mode > 1 && n > 0) && mode != 3;
-
-    const auto frame = readMotionTelemetry (processorRef);
-
-    for (size_t n = 0; n < on.size(); ++n)
+    for (size_t n = 0; n < enableToggles.size(); ++n)
     {
-        const auto alpha = on[n] ? 1.0f : dimmedAlpha;
-        motionEnvelopeGraphs[n]->setAlpha (alpha);
+        const auto on = enableToggles[n].getToggleState() && ! (mode > 1 && n > 0) && mode != 3;
+        const auto alpha = on ? 1.0f : dimmedAlpha;
+        getGraph ((int) n).setAlpha (alpha);
 
-        for (size_t k = 0; k < 6; ++k)
-            knobs[n * 6 + k].setAlpha (alpha);
-    }
-
-    for (auto& graph : motionEnvelopeGraphs)
-    {
-        graph->setLiveTelemetry (frame);
-        graph->repaintIfChanged();
-    }
-
-    // Only the graphs change from tick to tick, and only while their envelopes or markers move: the
-    // panels behind them are static, and the knobs repaint themselves when their values, rings or alpha
-    // change.
-}
-
-void MotionEnvelopePage::visibilityChanged()
-{
-    // A hidden page keeps no pictures (a page's panels at 2x take megabytes).
-    if (isVisible())
-        return;
-
-    for (auto& picture : modulePictures)
-        picture.release();
-
-    for (auto& graph : motionEnvelopeGraphs)
-        graph->releasePictures();
-}
-
-std::uint64_t MotionEnvelopePage::getWindowStillKey() const
-{
-    StillKey key;
-
-    for (const auto& area : moduleAreas)
-        key.add (area);
-
-    return key.get();
-}
-
-void MotionEnvelopePage::paintWindowStill (juce::Graphics& g) const
-{
-    for (size_t n = 0; n < moduleAreas.size(); ++n)
-        drawModule (g, moduleAreas[n], modules[n].title, modules[n].subtitle, modules[n].accent);
-}
-
-void MotionEnvelopePage::paint (juce::Graphics& g)
-{
-    // In the editor the window keeps the panels in its own picture.
-    if (isKeptByWindow())
-        return;
-
-    // Elsewhere the panels, which change only with their size, are each kept as a picture.
-    for (size_t n = 0; n < moduleAreas.size(); ++n)
-    {
-        const auto area = moduleAreas[n];
-        const auto reach = modulepanel::paintedArea (area);
-
-        if (! g.clipRegionIntersects (reach.getSmallestIntegerContainer()))
-            continue;
-
-        const auto& info = modules[n];
-        modulePictures[n].draw (g, reach, StillKey().add (area).get(),
-                                [&] (juce::Graphics& still) { drawModule (still, area, info.title, info.subtitle, info.accent); });
+        for (int k = 0; k < 6; ++k)
+            getKnob ((int) n * 6 + k).setAlpha (alpha);
     }
 }
 
