@@ -159,13 +159,7 @@ void FilterPage::createAttachments()
 {
     auto& tree = processorRef.getParameterTree();
 
-    for (int i = 0; i < numKnobs; ++i)
-    {
-        auto& slider = knobs[(size_t) i].getSlider();
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (sliderAttachments, tree,
-                                                                                              knobTable[(size_t) i].parameterId, slider);
-        gestureGuard.watch (slider, tree.getParameter (knobTable[(size_t) i].parameterId));
-    }
+    bindKnobs (knobs, knobTable, tree, sliderAttachments, gestureGuard);
 
     for (int i = 0; i < numComboBoxes; ++i)
         addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (comboAttachments, tree, comboIds[i],
@@ -300,13 +294,6 @@ void FilterPage::advanceMotionPhase()
     }
 
     motionPhase -= std::floor (motionPhase);
-}
-
-void FilterPage::timerCallback()
-{
-    // A hidden page costs nothing.
-    if (isShowing())
-        refreshFromProcessor();
 }
 
 void FilterPage::refreshFromProcessor()

@@ -13,6 +13,7 @@
 #include "editor/pages/FilterCharacterDisplay.h"
 #include "editor/pages/FilterResponseDisplay.h"
 #include "editor/pages/LiveTelemetry.h"
+#include "editor/pages/ShownPageTimer.h"
 #include "editor/pages/WindowStillPart.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,7 +29,7 @@ class HalvaneStrellAudioProcessor;
 
 namespace halvane::editor
 {
-class FilterPage : public juce::Component, public juce::Timer, public WindowStillPart
+class FilterPage : public juce::Component, public ShownPageTimer<FilterPage>, public WindowStillPart
 {
 public:
     static constexpr int numKnobs = 24;
@@ -41,7 +42,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
-    void timerCallback() override;
 
     // Backdrop, panels, display frames and captions, kept in the window's picture when the page is
     // shown in the editor.

@@ -205,12 +205,7 @@ void FxPage::bindParameters()
 {
     auto& tree = processorRef.getParameterTree();
 
-    for (size_t k = 0; k < knobs.size(); ++k)
-    {
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            sliderAttachments, tree, knobTable[k].parameterId, knobs[k].getSlider());
-        gestureGuard.watch (knobs[k].getSlider(), tree.getParameter (knobTable[k].parameterId));
-    }
+    bindKnobs (knobs, knobTable, tree, sliderAttachments, gestureGuard);
 
     for (size_t m = 0; m < toggles.size(); ++m)
         addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ButtonAttachment> (buttonAttachments, tree, modules[m].toggleId,
@@ -235,9 +230,7 @@ void FxPage::timerCallback()
 
     updatePerformanceModeRestrictions();
 
-    for (int k = 0; k < fxpage::numKnobs; ++k)
-        if (fxpage::knobHasRing (k))
-            knobs[(size_t) k].setModulationAmount (processorRef.getModulationLedAmountForParameter (knobTable[(size_t) k].parameterId));
+    updateModulationRings (knobs, knobTable, processorRef, [] (size_t k) { return fxpage::knobHasRing ((int) k); });
 }
 
 void FxPage::updatePerformanceModeRestrictions()

@@ -279,12 +279,7 @@ void LfoPage::bindParameters()
 {
     auto& tree = processorRef.getParameterTree();
 
-    for (size_t k = 0; k < knobs.size(); ++k)
-    {
-        addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            sliderAttachments, tree, knobTable[k].parameterId, knobs[k].getSlider());
-        gestureGuard.watch (knobs[k].getSlider(), tree.getParameter (knobTable[k].parameterId));
-    }
+    bindKnobs (knobs, knobTable, tree, sliderAttachments, gestureGuard);
 
     for (size_t k = 0; k < shapeBoxes.size(); ++k)
         addAttachmentIfParameterExists<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (comboAttachments, tree, shapeIds[k],
