@@ -66,37 +66,30 @@ std::vector<juce::Rectangle<int>> filterPageTexts()
 void turnEnvelopePage (OpenEditor& open)
 {
     // The amplitude curve reshapes all four graphs; the gesture attack moves one handle.
-    open.live.setParameter ("envAmpCurve", 0.8f);
-    open.live.setParameter ("envGestureAttack", 0.6f);
-    open.live.setParameter ("sustain", 0.3f);
+    setAll (open, { { "envAmpCurve", 0.8f }, { "envGestureAttack", 0.6f }, { "sustain", 0.3f } });
     fireRunningTimers (open.editor());
 }
 
 void prepareMotionEnvelopes (OpenEditor& open)
 {
-    open.live.setParameter ("modEnv1Enabled", 1.0f);
-    open.live.setParameter ("modEnv2Enabled", 1.0f);
-    open.live.setParameter ("modEnv3Enabled", 0.0f);
-    open.live.setParameter ("performanceMode", 0.0f);
+    setAll (open, { { "modEnv1Enabled", 1.0f }, { "modEnv2Enabled", 1.0f }, { "modEnv3Enabled", 0.0f }, { "performanceMode", 0.0f } });
     showOnScreen (open);
 }
 
 void turnMotionEnvelopePage (OpenEditor& open)
 {
     // Dims envelopes 2 to 4 (CPU Saver), reshapes envelope 1's graph.
-    open.live.setParameter ("performanceMode", 2.0f / 3.0f);
-    open.live.setParameter ("modEnv1Curve", 0.1f);
-    open.live.setParameter ("modEnv1Decay", 0.8f);
+    setAll (open, { { "performanceMode", 2.0f / 3.0f }, { "modEnv1Curve", 0.1f }, { "modEnv1Decay", 0.8f } });
     fireRunningTimers (open.editor());
 }
 
 void prepareFilters (OpenEditor& open)
 {
-    open.live.setParameter ("filter1Enabled", 1.0f);
-    open.live.setParameter ("filter2Enabled", 1.0f);
-    open.live.setParameter ("filterMotion", 1.0f);
-    open.live.setParameter ("filterAirDamping", 0.8f);
-    open.live.setParameter ("performanceMode", 0.0f);
+    setAll (open, { { "filter1Enabled", 1.0f },
+                    { "filter2Enabled", 1.0f },
+                    { "filterMotion", 1.0f },
+                    { "filterAirDamping", 0.8f },
+                    { "performanceMode", 0.0f } });
     showOnScreen (open);
 }
 
@@ -104,12 +97,12 @@ void turnFilterPage (OpenEditor& open)
 {
     // Filter 2 off (its frame and curve dim), filter 1 to a 24 dB band pass further up, the formant
     // and the envelope curve moved.
-    open.live.setParameter ("filter2Enabled", 0.0f);
-    open.live.setParameter ("filter1Mode", 1.0f / 3.0f);
-    open.live.setParameter ("filter1Slope", 1.0f);
-    open.live.setParameter ("filter1Cutoff", 0.7f);
-    open.live.setParameter ("filterFormantShift", 0.9f);
-    open.live.setParameter ("filterEnvCurve", 0.2f);
+    setAll (open, { { "filter2Enabled", 0.0f },
+                    { "filter1Mode", 1.0f / 3.0f },
+                    { "filter1Slope", 1.0f },
+                    { "filter1Cutoff", 0.7f },
+                    { "filterFormantShift", 0.9f },
+                    { "filterEnvCurve", 0.2f } });
     fireRunningTimers (open.editor());
 }
 

@@ -18,40 +18,38 @@ namespace
 // Every picture has something to show: all layers sound, both chips are swept by LFO 1, the filter moves.
 void prepareLively (OpenEditor& open)
 {
-    for (const auto& [id, value] : { std::pair { "osc1PwmEnabled", 1.0f },
-                                     { "osc2PwmEnabled", 1.0f },
-                                     { "osc1PwmDepth", 0.8f },
-                                     { "osc2PwmDepth", 0.6f },
-                                     { "lfo1Enabled", 1.0f },
-                                     { "lfo1Depth", 1.0f },
-                                     { "osc2Wave", 0.75f },
-                                     { "whiteNoiseMix", 0.1f },
-                                     { "windAmount", 0.5f },
-                                     { "subAmount", 0.5f },
-                                     { "shimmerAmount", 0.4f },
-                                     { "textureAmount", 0.4f },
-                                     { "filterMotion", 0.6f },
-                                     { "filter1Enabled", 1.0f },
-                                     { "unisonVoices", 1.0f },
-                                     { "performanceMode", 0.0f } })
-        open.live.setParameter (id, value);
+    setAll (open, { { "osc1PwmEnabled", 1.0f },
+                    { "osc2PwmEnabled", 1.0f },
+                    { "osc1PwmDepth", 0.8f },
+                    { "osc2PwmDepth", 0.6f },
+                    { "lfo1Enabled", 1.0f },
+                    { "lfo1Depth", 1.0f },
+                    { "osc2Wave", 0.75f },
+                    { "whiteNoiseMix", 0.1f },
+                    { "windAmount", 0.5f },
+                    { "subAmount", 0.5f },
+                    { "shimmerAmount", 0.4f },
+                    { "textureAmount", 0.4f },
+                    { "filterMotion", 0.6f },
+                    { "filter1Enabled", 1.0f },
+                    { "unisonVoices", 1.0f },
+                    { "performanceMode", 0.0f } });
 }
 
 // Values the kept pictures depend on: a wave, a shape, a switch, the layers' levels and colours, the
 // mode (which scales every display), the filter switches.
 void turnEverything (OpenEditor& open)
 {
-    for (const auto& [id, value] : { std::pair { "osc1Wave", 0.5f },
-                                     { "osc1Shape", 0.8f },
-                                     { "osc2PwmEnabled", 0.0f },
-                                     { "noiseColor", 0.9f },
-                                     { "windColor", 0.1f },
-                                     { "subFocus", 0.9f },
-                                     { "shimmerColor", 0.2f },
-                                     { "textureColor", 0.8f },
-                                     { "performanceMode", 2.0f / 3.0f },
-                                     { "filter1Enabled", 0.0f } })
-        open.live.setParameter (id, value);
+    setAll (open, { { "osc1Wave", 0.5f },
+                    { "osc1Shape", 0.8f },
+                    { "osc2PwmEnabled", 0.0f },
+                    { "noiseColor", 0.9f },
+                    { "windColor", 0.1f },
+                    { "subFocus", 0.9f },
+                    { "shimmerColor", 0.2f },
+                    { "textureColor", 0.8f },
+                    { "performanceMode", 2.0f / 3.0f },
+                    { "filter1Enabled", 0.0f } });
 
     fireRunningTimers (open.editor());
 }

@@ -9,12 +9,6 @@ using Editor = HalvaneStrellAudioProcessorEditor;
 
 namespace
 {
-void setAll (OpenEditor& open, std::initializer_list<std::pair<const char*, float>> values)
-{
-    for (const auto& [id, value] : values)
-        open.live.setParameter (id, value);
-}
-
 // Two LFOs live (one a sharp saw, with its edge), one off; a random source live, one off.
 void prepareMotion (OpenEditor& open)
 {

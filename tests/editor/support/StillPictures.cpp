@@ -60,6 +60,12 @@ void fireRunningTimers (juce::Component& root)
         timer->timerCallback();
 }
 
+void setAll (OpenEditor& open, std::initializer_list<std::pair<const char*, float>> values)
+{
+    for (const auto& [id, value] : values)
+        open.live.setParameter (id, value);
+}
+
 void settleOn (OpenEditor& open, StillSound sound)
 {
     if (sound == StillSound::chord)

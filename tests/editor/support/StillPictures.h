@@ -10,6 +10,8 @@
 #include "editor/support/EditorFixture.h"
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace halvane::test::editor
@@ -47,6 +49,9 @@ void settleOn (OpenEditor& open, StillSound sound);
 
 // Fires each running juce::Timer among the component and its descendants once.
 void fireRunningTimers (juce::Component& root);
+
+// Sets each listed parameter to its value (0..1), in list order.
+void setAll (OpenEditor& open, std::initializer_list<std::pair<const char*, float>> values);
 
 // How a picture drawn through the kept pictures compares with the one drawn directly.
 struct StillComparison
