@@ -1,19 +1,9 @@
 #include "host/HostHarness.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <thread>
-
 using namespace halvane::host;
 
 namespace
 {
-bool displayAvailable()
-{
-    const auto* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
-
 std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstance& instance)
 {
     const auto hostState = saveState (instance);
@@ -25,55 +15,6 @@ std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstance& inst
 
     return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
 }
-
-// Renders blocks with a held chord on its own thread, as a host's audio thread does, until stopped.
-class AudioThread
-{
-public:
-    explicit AudioThread (juce::AudioPluginInstance& p) : instance (p), thread ([this] { run(); }) {}
-
-    ~AudioThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    int blocksRendered() const noexcept { return blocks.load(); }
-    bool allFinite() const noexcept { return finite.load(); }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumOutputChannels()), 256);
-        juce::MidiBuffer midi;
-
-        for (const auto note : { 48, 55, 60, 64 })
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-
-        while (! stop)
-        {
-            buffer.clear();
-            instance.processBlock (buffer, midi);
-            midi.clear();
-
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                        finite = false;
-
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    }
-
-    juce::AudioPluginInstance& instance;
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> finite { true };
-    std::thread thread;
-};
-
-void runMessageLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 } // namespace
 
 class EditorHostTest : public HostTest
@@ -96,7 +37,7 @@ TEST_F (EditorHostTest, OpensResizesAndClosesTenTimesWhileAudioRuns)
     ASSERT_TRUE (instance->hasEditor());
 
     {
-        AudioThread audio (*instance);
+        ChordAudioThread audio (*instance);
 
         for (int round = 0; round < 10; ++round)
         {

@@ -1,9 +1,7 @@
 #include "host/HostHarness.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <set>
-#include <thread>
 
 using namespace halvane::host;
 
@@ -63,12 +61,6 @@ const char* nameOf (ViewUse u)
 // Readable names in CTest's list.
 void PrintTo (const Case& c, std::ostream* os) { *os << nameOf (c.sound) << ", " << nameOf (c.use); }
 
-bool displayAvailable()
-{
-    const auto* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
-
 juce::StringArray ownParameterIds()
 {
     juce::StringArray lines, ids;
@@ -103,8 +95,6 @@ juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginBlob)
     juce::AudioProcessor::copyXmlToBinary (state, hostState);
     return hostState;
 }
-
-void runMessageLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
 // Every edit and gesture the plug-in reports to the host while it lives.
 struct EditCounter final : juce::AudioProcessorParameter::Listener
@@ -144,51 +134,6 @@ struct EditCounter final : juce::AudioProcessorParameter::Listener
     std::atomic<int> edits { 0 }, gesturesBegun { 0 }, gesturesEnded { 0 };
     juce::CriticalSection indicesLock;
     std::set<int> editedIndices;
-};
-
-// Blocks rendered on a thread of their own, as a host's audio thread does, with a chord held.
-class AudioThread
-{
-public:
-    explicit AudioThread (juce::AudioPluginInstance& p) : instance (p), thread ([this] { run(); }) {}
-
-    ~AudioThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    bool allFinite() const noexcept { return finite.load(); }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumOutputChannels()), 256);
-        juce::MidiBuffer midi;
-
-        for (const auto note : { 48, 55, 60, 64 })
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-
-        while (! stop)
-        {
-            buffer.clear();
-            instance.processBlock (buffer, midi);
-            midi.clear();
-            finite = finite && halvane::host::allFinite (buffer);
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-
-        // The chord ends before the state is compared, as it would before a save.
-        for (const auto note : { 48, 55, 60, 64 })
-            midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
-
-        buffer.clear();
-        instance.processBlock (buffer, midi);
-    }
-
-    juce::AudioPluginInstance& instance;
-    std::atomic<bool> stop { false }, finite { true };
-    std::thread thread;
 };
 
 // Blocks and messages as a host runs them between user actions, so whatever the plug-in has queued for
@@ -272,7 +217,7 @@ void useTheView (juce::AudioPluginInstance& instance, ViewUse use)
 
         case ViewUse::keptWithoutAWindow:
         {
-            AudioThread audio (instance);
+            ChordAudioThread audio (instance);
             auto view = createView (instance);
             ASSERT_NE (view, nullptr);
             runMessageLoop (300);
@@ -281,7 +226,7 @@ void useTheView (juce::AudioPluginInstance& instance, ViewUse use)
 
         case ViewUse::shownInAWindowAndClosed:
         {
-            AudioThread audio (instance);
+            ChordAudioThread audio (instance);
             showFor (instance, 1000);
             EXPECT_TRUE (audio.allFinite());
             return;
@@ -289,7 +234,7 @@ void useTheView (juce::AudioPluginInstance& instance, ViewUse use)
 
         case ViewUse::projectReopenedThenShown:
         {
-            AudioThread audio (instance);
+            ChordAudioThread audio (instance);
             showFor (instance, 300);
             return;
         }

@@ -175,6 +175,52 @@ juce::String StderrCapture::takeNewOutput()
     return juce::String::fromUTF8 (text.data(), (int) got);
 }
 
+bool displayAvailable()
+{
+    const auto* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+}
+
+void runMessageLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+namespace
+{
+constexpr int chordNotes[] = { 48, 55, 60, 64 };
+} // namespace
+
+ChordAudioThread::ChordAudioThread (juce::AudioPluginInstance& instanceToPlay) : instance (instanceToPlay), thread ([this] { run(); }) {}
+
+ChordAudioThread::~ChordAudioThread()
+{
+    stop = true;
+    thread.join();
+}
+
+void ChordAudioThread::run()
+{
+    juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumOutputChannels()), 256);
+    juce::MidiBuffer midi;
+
+    for (const auto note : chordNotes)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+    while (! stop)
+    {
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        midi.clear();
+        finite = finite && halvane::host::allFinite (buffer);
+        ++blocks;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    for (const auto note : chordNotes)
+        midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+
+    buffer.clear();
+    instance.processBlock (buffer, midi);
+}
+
 void HostTest::TearDown()
 {
     const auto output = StderrCapture::takeNewOutput();

@@ -7,7 +7,9 @@
 
 #include "support/SharedChecks.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace halvane::host
@@ -43,6 +45,32 @@ void restoreState (juce::AudioPluginInstance& instance, const juce::MemoryBlock&
 // The plug-in's own parameter with this id (the VST3 wrapper hashes ids), or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& id);
 juce::String vst3IdFor (const juce::String& parameterId);
+
+// Whether windows can go on screen (an X display).
+bool displayAvailable();
+
+// Runs the host's message loop for about this long.
+void runMessageLoop (int milliseconds);
+
+// Renders blocks of 256 samples with a chord held on a thread of its own, as a host's audio thread does,
+// until destroyed; the chord then ends in one last block, as it would before a save.
+class ChordAudioThread
+{
+public:
+    explicit ChordAudioThread (juce::AudioPluginInstance& instance);
+    ~ChordAudioThread();
+
+    int blocksRendered() const noexcept { return blocks.load(); }
+    bool allFinite() const noexcept { return finite.load(); }
+
+private:
+    void run();
+
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> stop { false }, finite { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
 
 // The plug-in carries its own copy of JUCE and reports its assertions on stderr. While this
 // object lives, stderr goes to a file that the tests read back.
