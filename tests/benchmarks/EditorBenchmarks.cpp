@@ -8,15 +8,14 @@
 #include "editor/controls/SmallMacroKnob.h"
 #include "editor/controls/StrokeStamps.h"
 #include "editor/look/StillLayer.h"
-#include "support/MessagePumpStep.h"
+#include "benchmarks/BenchmarkSound.h"
+#include "benchmarks/MessageThreadShare.h"
 #include "editor/visuals/VisionPainter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
-#include <time.h>
 
 namespace
 {
@@ -119,37 +118,7 @@ BENCHMARK (visionCore)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 // The whole window.
 namespace
 {
-struct PlayingProcessor
-{
-    PlayingProcessor()
-    {
-        processor.setRateAndBufferSizeDetails (48000.0, 512);
-        processor.prepareToPlay (48000.0, 512);
-    }
-
-    void renderBlock (juce::MidiBuffer& midi)
-    {
-        const juce::ScopedLock lock (processor.getCallbackLock());
-        processor.processBlock (buffer, midi);
-    }
-
-    void playChord (int blocks)
-    {
-        juce::MidiBuffer midi;
-
-        for (const auto note : { 48, 55, 60, 64 })
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
-
-        for (int b = 0; b < blocks; ++b)
-        {
-            renderBlock (midi);
-            midi.clear();
-        }
-    }
-
-    HalvaneStrellAudioProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, 512 };
-};
+using PlayingProcessor = halvane::test::BenchmarkSound;
 
 // Paints the whole editor, children included, with the central visual moving as under a sounding chord:
 // what a window repaint of everything costs. Arg: 1 for the design size, 2 for the largest window.
@@ -177,34 +146,13 @@ void editorFullPaint (benchmark::State& state)
     playing.processor.editorBeingDeleted (editor.get());
 }
 
-// Runs the message loop as a host's does, waiting for events, for about this long.
-void runMessageLoop (double seconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        halvane::test::dispatchNextSystemMessage (false);
-}
-
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
-
 // The share of one core that an open editor costs the host's message thread: the window on screen (Xvfb),
 // its timers and repaints running in real time for five seconds. Arg 0: silence; arg 1: a chord plays,
 // rendered in real time on an audio thread whose own work is not counted.
 void openEditorCoreShare (benchmark::State& state)
 {
-    const auto* display = std::getenv ("DISPLAY");
-
-    if (display == nullptr || *display == 0)
-    {
-        state.SkipWithError ("needs an X display: run under xvfb-run");
+    if (! halvane::test::displayOrSkip (state))
         return;
-    }
 
     PlayingProcessor playing;
     const auto withChord = state.range (0) != 0;
@@ -217,11 +165,10 @@ void openEditorCoreShare (benchmark::State& state)
             [&]
             {
                 playing.playChord (1);
-                juce::MidiBuffer none;
 
                 while (! stop)
                 {
-                    playing.renderBlock (none);
+                    playing.render (1);
                     std::this_thread::sleep_for (std::chrono::microseconds (10667)); // 512 samples at 48 kHz
                 }
             });
@@ -230,25 +177,14 @@ void openEditorCoreShare (benchmark::State& state)
     std::unique_ptr<juce::AudioProcessorEditor> editor (playing.processor.createEditorIfNeeded());
     editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor->setVisible (true);
-    runMessageLoop (1.0);
-
-    double cpu = 0.0, wall = 0.0;
-
-    for (auto _ : state)
-    {
-        const auto cpu0 = threadCpuSeconds();
-        const auto wall0 = juce::Time::getMillisecondCounterHiRes();
-        runMessageLoop (5.0);
-        cpu += threadCpuSeconds() - cpu0;
-        wall += (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
-    }
+    const auto coreShare = halvane::test::messageThreadCoreShare (state);
 
     stop = true;
 
     if (audio.joinable())
         audio.join();
 
-    state.counters["core_share_percent"] = 100.0 * cpu / wall;
+    state.counters["core_share_percent"] = coreShare;
     state.SetLabel (withChord ? "chord playing" : "idle");
     playing.processor.editorBeingDeleted (editor.get());
     editor.reset();

@@ -16,7 +16,9 @@
 // Scale 1 is the design size, 2 the largest window (2360 x 1544).
 
 #include "editor/PluginEditor.h"
-#include "support/MessagePumpStep.h"
+#include "benchmarks/BenchmarkSound.h"
+#include "benchmarks/MessageThreadShare.h"
+#include "benchmarks/RepaintRecorder.h"
 
 #if __has_include("editor/look/StillLayer.h")
  #include "editor/controls/StrokeStamps.h"
@@ -27,9 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
-#include <time.h>
 
 namespace
 {
@@ -64,39 +64,13 @@ void prepareLivelySound (HalvaneStrellAudioProcessor& processor)
             parameter->setValueNotifyingHost (value);
 }
 
-struct Sound
+struct Sound : halvane::test::BenchmarkSound
 {
-    Sound()
-    {
-        processor.setRateAndBufferSizeDetails (48000.0, 512);
-        processor.prepareToPlay (48000.0, 512);
-    }
-
-    ~Sound() { processor.releaseResources(); }
-
-    void render (int blocks)
-    {
-        for (int b = 0; b < blocks; ++b)
-        {
-            const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.processBlock (buffer, midi);
-            midi.clear();
-        }
-    }
-
     void startChord()
     {
         prepareLivelySound (processor);
-
-        for (const auto note : { 48, 55, 60, 64 })
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
-
-        render (40);
+        playChord (40);
     }
-
-    HalvaneStrellAudioProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, 512 };
-    juce::MidiBuffer midi;
 };
 
 void collectRunningTimers (juce::Component& component, std::vector<juce::Timer*>& timers)
@@ -108,30 +82,7 @@ void collectRunningTimers (juce::Component& component, std::vector<juce::Timer*>
         collectRunningTimers (*child, timers);
 }
 
-// Installed on the window only to hear what its children and timers ask to repaint.
-class RepaintRecorder final : public juce::CachedComponentImage
-{
-public:
-    explicit RepaintRecorder (juce::Component& c) : owner (c) {}
-
-    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
-    bool invalidateAll() override
-    {
-        area.add (owner.getLocalBounds());
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& r) override
-    {
-        area.add (r);
-        return true;
-    }
-    void releaseResources() override {}
-
-    juce::RectangleList<int> area;
-
-private:
-    juce::Component& owner;
-};
+using halvane::test::RepaintRecorder;
 
 // An editor open on a page of a sounding chord, at 1x or 2x, its pictures at rest.
 struct OpenPage
@@ -148,7 +99,7 @@ struct OpenPage
         editor->setVisible (true);
 
         // Pages run their timers only while they show, as in a host's window: on the desktop under Xvfb.
-        if (const auto* display = std::getenv ("DISPLAY"); display != nullptr && *display != 0)
+        if (halvane::test::displayAvailable())
             editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
 
         editor->switchToPage (page);
@@ -249,31 +200,10 @@ void pageTick (benchmark::State& state)
 }
 
 //==============================================================================
-// Runs the message loop as a host's does, waiting for events, for about this long.
-void runMessageLoop (double seconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        halvane::test::dispatchNextSystemMessage (false);
-}
-
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
-
 void pageOpen (benchmark::State& state)
 {
-    const auto* display = std::getenv ("DISPLAY");
-
-    if (display == nullptr || *display == 0)
-    {
-        state.SkipWithError ("needs an X display: run under xvfb-run");
+    if (! halvane::test::displayOrSkip (state))
         return;
-    }
 
     const auto page = pages[state.range (0)];
     const auto withChord = state.range (1) != 0;
@@ -298,23 +228,12 @@ void pageOpen (benchmark::State& state)
     editor->switchToPage (page);
     editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor->setVisible (true);
-    runMessageLoop (1.0);
-
-    double cpu = 0.0, wall = 0.0;
-
-    for (auto _ : state)
-    {
-        const auto cpu0 = threadCpuSeconds();
-        const auto wall0 = juce::Time::getMillisecondCounterHiRes();
-        runMessageLoop (5.0);
-        cpu += threadCpuSeconds() - cpu0;
-        wall += (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
-    }
+    const auto coreShare = halvane::test::messageThreadCoreShare (state);
 
     stop = true;
     audio.join();
 
-    state.counters["core_share_percent"] = 100.0 * cpu / wall;
+    state.counters["core_share_percent"] = coreShare;
     state.SetLabel (pageLabel (page, withChord ? "open, chord playing" : "open, silence"));
     sound.processor.editorBeingDeleted (editor.get());
     editor.reset();

@@ -5,6 +5,8 @@
 // between ticks, untimed). The share of one core a shown page costs is about the tick cost times its
 // rate (24 Hz for Env and Motion Env, 30 Hz for Filter).
 
+#include "benchmarks/BenchmarkSound.h"
+#include "benchmarks/RepaintRecorder.h"
 #include "editor/pages/EnvelopePage.h"
 #include "editor/pages/FilterPage.h"
 #include "editor/pages/MotionEnvelopePage.h"
@@ -20,12 +22,10 @@ const juce::Colour backdrop (8, 13, 24);
 constexpr int pageWidth = 1180, pageHeight = 720;
 
 // A prepared processor with four notes started one after another and sounding.
-struct SoundingProcessor
+struct SoundingProcessor : halvane::test::BenchmarkSound
 {
     SoundingProcessor()
     {
-        processor.setRateAndBufferSizeDetails (48000.0, 512);
-        processor.prepareToPlay (48000.0, 512);
         processor.getParameterTree().getParameter ("filter1Enabled")->setValueNotifyingHost (1.0f);
         processor.getParameterTree().getParameter ("modEnv1Enabled")->setValueNotifyingHost (1.0f);
         processor.getParameterTree().getParameter ("modEnv2Enabled")->setValueNotifyingHost (1.0f);
@@ -36,20 +36,6 @@ struct SoundingProcessor
             render (12);
         }
     }
-
-    void render (int blocks)
-    {
-        for (int b = 0; b < blocks; ++b)
-        {
-            const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.processBlock (buffer, midi);
-            midi.clear();
-        }
-    }
-
-    HalvaneStrellAudioProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, 512 };
-    juce::MidiBuffer midi;
 };
 
 template <typename Page>
@@ -148,26 +134,7 @@ void timerTick (benchmark::State& state)
     setLabel (state, "tick and its repaint");
 }
 
-// Installed on the page only to hear what its timer and children ask to repaint.
-class RepaintRecorder final : public juce::CachedComponentImage
-{
-public:
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        all = true;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& r) override
-    {
-        area.add (r);
-        return true;
-    }
-    void releaseResources() override {}
-
-    juce::RectangleList<int> area;
-    bool all = false;
-};
+using halvane::test::RepaintRecorder;
 
 template <typename Page>
 void tickAsAsked (benchmark::State& state)
@@ -177,7 +144,7 @@ void tickAsAsked (benchmark::State& state)
     auto image = makeImage (scale);
     paintInto (image, f.page, scale, nullptr);
 
-    auto* recorder = new RepaintRecorder();
+    auto* recorder = new RepaintRecorder (f.page);
     f.page.setCachedComponentImage (recorder);
     double repaintedPixels = 0.0;
 
@@ -186,13 +153,9 @@ void tickAsAsked (benchmark::State& state)
         state.PauseTiming();
         f.sound.render (3);
         recorder->area.clear();
-        recorder->all = false;
         state.ResumeTiming();
 
         f.page.refreshFromProcessor();
-
-        if (recorder->all)
-            recorder->area = f.page.getLocalBounds();
 
         if (! recorder->area.isEmpty())
             paintInto (image, f.page, scale, &recorder->area);
