@@ -22,6 +22,12 @@ struct ShapedLevelMemo
     float level = 0.0f, curve = 0.5f, shaped = 0.0f;
 };
 
+// The last input of filter 1's resonance curve and its value; the input starts out of range.
+struct ResonanceCurveMemo
+{
+    float input = -1.0f, output = 0.0f;
+};
+
 // Filter mode index to the state-variable type: a notch is built from the band pass by the renderer.
 inline juce::dsp::StateVariableTPTFilterType filterTypeForMode (int mode) noexcept
 {
@@ -140,6 +146,7 @@ struct PadVoice
     float motionLevels[numMotionEnvelopes] {};
     // Amplitude, filter, gesture, body and spectral envelopes, then the motion envelopes.
     ShapedLevelMemo shapeMemos[5 + numMotionEnvelopes];
+    ResonanceCurveMemo resonanceCurveMemo;
     juce::dsp::StateVariableTPTFilter<float> filter1StageA;
     juce::dsp::StateVariableTPTFilter<float> filter1StageB;
     juce::dsp::StateVariableTPTFilter<float> filter2StageA;
