@@ -194,6 +194,12 @@ inline void checkControlTickLanesMatchTheScalarTick (voiceControl::TickLanes lan
                     ASSERT_EQ (tickBits (b.filter2LastResonance), tickBits (p.filter2LastResonance)) << where;
                     ASSERT_EQ (tickBits (b.resonanceCurveMemo.input), tickBits (p.resonanceCurveMemo.input)) << where;
                     ASSERT_EQ (tickBits (b.resonanceCurveMemo.output), tickBits (p.resonanceCurveMemo.output)) << where;
+
+                    for (int m = 0; m < 2; ++m)
+                    {
+                        ASSERT_EQ (tickBits (b.ladderFeedbackMemos[m].input), tickBits (p.ladderFeedbackMemos[m].input)) << where;
+                        ASSERT_EQ (tickBits (b.ladderFeedbackMemos[m].output), tickBits (p.ladderFeedbackMemos[m].output)) << where;
+                    }
                 }
             }
         }

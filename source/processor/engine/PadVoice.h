@@ -22,8 +22,9 @@ struct ShapedLevelMemo
     float level = 0.0f, curve = 0.5f, shaped = 0.0f;
 };
 
-// The last input of filter 1's resonance curve and its value; the input starts out of range.
-struct ResonanceCurveMemo
+// The last input of a control-rate curve (filter 1's resonance curve, a ladder's feedback) and its value;
+// the input starts out of range.
+struct CurveMemo
 {
     float input = -1.0f, output = 0.0f;
 };
@@ -146,7 +147,8 @@ struct PadVoice
     float motionLevels[numMotionEnvelopes] {};
     // Amplitude, filter, gesture, body and spectral envelopes, then the motion envelopes.
     ShapedLevelMemo shapeMemos[5 + numMotionEnvelopes];
-    ResonanceCurveMemo resonanceCurveMemo;
+    CurveMemo resonanceCurveMemo;
+    CurveMemo ladderFeedbackMemos[2];
     juce::dsp::StateVariableTPTFilter<float> filter1StageA;
     juce::dsp::StateVariableTPTFilter<float> filter1StageB;
     juce::dsp::StateVariableTPTFilter<float> filter2StageA;

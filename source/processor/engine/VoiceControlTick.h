@@ -141,10 +141,20 @@ inline void tickPitch (PadVoice& v, const RenderSegment& g, const TickTerms& t, 
 
 // pow (q, 0.78), or its last value while q is the same value (the same bits but for the sign of a zero,
 // which gives +0 either way).
-inline float resonanceCurve (ResonanceCurveMemo& memo, float q) noexcept
+inline float resonanceCurve (CurveMemo& memo, float q) noexcept
 {
     if (q != memo.input)
         memo = { q, std::pow (q, 0.78f) };
+
+    return memo.output;
+}
+
+// A ladder's feedback, or its last value while the smoothed resonance holds still (a sustained note's
+// resonance settles on one value).
+inline float ladderFeedbackHeld (CurveMemo& memo, float resonance) noexcept
+{
+    if (resonance != memo.input)
+        memo = { resonance, k::ladderFeedback (resonance) };
 
     return memo.output;
 }
@@ -188,7 +198,7 @@ inline float tickFilter1 (PadVoice& v, const RenderSegment& g, const TickTerms& 
     if (filter1Ladder)
     {
         v.ladder1Coefficient = k::ladderCoefficient (v.filter1Cutoff, g.sr);
-        v.ladder1Feedback = k::ladderFeedback (v.filter1Resonance);
+        v.ladder1Feedback = ladderFeedbackHeld (v.ladderFeedbackMemos[0], v.filter1Resonance);
     }
     else if (filter1Live && filter1Svf)
     {
@@ -220,7 +230,7 @@ inline void tickFilter2 (PadVoice& v, const RenderSegment& g, const TickTerms& t
     if (a.filter2Mode == 0 && a.filter2Model == 1)
     {
         v.ladder2Coefficient = k::ladderCoefficient (v.filter2Cutoff, g.sr);
-        v.ladder2Feedback = k::ladderFeedback (v.filter2Resonance);
+        v.ladder2Feedback = ladderFeedbackHeld (v.ladderFeedbackMemos[1], v.filter2Resonance);
     }
     else
     {
@@ -377,7 +387,7 @@ inline void tickVoicesInLanes (PadVoice* const* voices, const VoiceControlOutput
         if (live1 && ladder1)
         {
             v.ladder1Coefficient = k::ladderCoefficient (v.filter1Cutoff, g.sr);
-            v.ladder1Feedback = k::ladderFeedback (v.filter1Resonance);
+            v.ladder1Feedback = ladderFeedbackHeld (v.ladderFeedbackMemos[0], v.filter1Resonance);
         }
         else if (live1)
         {
@@ -394,7 +404,7 @@ inline void tickVoicesInLanes (PadVoice* const* voices, const VoiceControlOutput
         if (ladder2)
         {
             v.ladder2Coefficient = k::ladderCoefficient (v.filter2Cutoff, g.sr);
-            v.ladder2Feedback = k::ladderFeedback (v.filter2Resonance);
+            v.ladder2Feedback = ladderFeedbackHeld (v.ladderFeedbackMemos[1], v.filter2Resonance);
         }
         else
         {
