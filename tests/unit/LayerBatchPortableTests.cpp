@@ -1,5 +1,6 @@
 // The batched layers' portable form, the one a target without SSE2 builds, checked on this machine.
 #define HALVANE_VOICE_SSE2 0
+#include "support/ControlBatchChecks.h"
 #include "support/LayerBatchChecks.h"
 
 static_assert (HALVANE_VOICE_SSE2 == 0, "this file checks the portable form");
@@ -11,3 +12,5 @@ TEST (LayerBatchPortable, EveryVoiceMatchesItsScalarRoutine) { checkLayerVoicesM
 TEST (LayerBatchPortable, SourceLayerLanesMatchTheirScalarForms) { checkSourceLayerLanesMatchTheirScalarForms(); }
 
 TEST (LayerBatchPortable, SourceStageLanesMatchTheScalarStage) { checkSourceStageLanesMatchTheScalarStage(); }
+
+TEST (LayerBatchPortable, ControlTickLanesMatchTheScalarTick) { checkControlTickLanesMatchTheScalarTick(); }

@@ -22,6 +22,13 @@ struct ShapedLevelMemo
     float level = 0.0f, curve = 0.5f, shaped = 0.0f;
 };
 
+// The last input of a control-rate curve (filter 1's resonance curve, a ladder's feedback) and its value;
+// the input starts out of range.
+struct CurveMemo
+{
+    float input = -1.0f, output = 0.0f;
+};
+
 // Filter mode index to the state-variable type: a notch is built from the band pass by the renderer.
 inline juce::dsp::StateVariableTPTFilterType filterTypeForMode (int mode) noexcept
 {
@@ -140,6 +147,8 @@ struct PadVoice
     float motionLevels[numMotionEnvelopes] {};
     // Amplitude, filter, gesture, body and spectral envelopes, then the motion envelopes.
     ShapedLevelMemo shapeMemos[5 + numMotionEnvelopes];
+    CurveMemo resonanceCurveMemo;
+    CurveMemo ladderFeedbackMemos[2];
     juce::dsp::StateVariableTPTFilter<float> filter1StageA;
     juce::dsp::StateVariableTPTFilter<float> filter1StageB;
     juce::dsp::StateVariableTPTFilter<float> filter2StageA;

@@ -245,6 +245,10 @@ void takeLayerLevels (RenderSegment& g, const PresetData& a, const ModulationSum
     g.glowOn = g.sparkleAllowed && (g.harmonicGlowMacroAmount > 0.0005f || g.fxGlowAmount > 0.0005f);
     g.layerNoiseOn = g.airTextureOn || g.textureOn || g.windOn;
     g.wanderOn = a.slowDriftAmount > 0.0005f || (g.motionDepth > 0.0005f && (g.auraOn || g.glowOn));
+    g.wanderRate = (0.00062f * a.slowDriftAmount + 0.00004f) * k::clamp (0.65f * a.slowDriftAmount + g.motionDepth, 0.2f, 1.0f);
+    g.gestureAmount = k::clamp (a.envGestureAmount, -1.0f, 1.0f);
+    g.bodyAmount = k::clamp (a.envBodyAmount, -1.0f, 1.0f);
+    g.spectralAmount = k::clamp (a.envSpectralAmount, -1.0f, 1.0f);
     g.layerPhasesOn = g.subOn || g.shimmerOn || g.textureOn || g.auraOn || g.airTextureOn || g.glowOn;
 }
 

@@ -1,8 +1,11 @@
+#include "processor/engine/VoiceControlTick.h"
 #include "processor/engine/VoiceEngine.h"
 #include "processor/engine/VoiceRendering.h"
+#include "processor/engine/kernels/VoiceControlBatch.h"
 
-// First half of a voice's sample: deferred starts and finished fades, glide, wander, gate followers,
-// the nine envelopes, and on control ticks the pitch drift, unison increments and filter coefficients.
+// First half of a voice's sample: deferred starts and finished fades, glide, wander, gate followers and
+// the nine envelopes; then, on control ticks, every live voice's pitch drift, unison increments and filter
+// coefficients, in lanes (VoiceControlTick.h).
 
 namespace halvane
 {
@@ -10,54 +13,13 @@ namespace k = kernels;
 
 namespace
 {
-struct FilterTargets
-{
-    float cutoff, resonance;
-};
-
-// Moves a filter's smoothed cutoff and resonance toward their targets and keeps them in range.
-void smoothFilter (float& cutoff, float& resonance, FilterTargets target, float cutoffSmoothing, float resonanceSmoothing,
-                   float maxResonance) noexcept
-{
-    cutoff = k::clamp (cutoff + (target.cutoff - cutoff) * cutoffSmoothing, 20.0f, 20000.0f);
-    resonance = k::clamp (resonance + (target.resonance - resonance) * resonanceSmoothing, 0.01f, maxResonance);
-}
-
-// Re-tunes the state-variable stages only when the cutoff or resonance moved enough to matter.
-void pushStateVariable (juce::dsp::StateVariableTPTFilter<float>& stageA, juce::dsp::StateVariableTPTFilter<float>& stageB,
-                        bool secondStage, float cutoff, float resonance, float& lastCutoff, float& lastResonance,
-                        double sampleRate) noexcept
-{
-    if (lastCutoff < 0.0f || std::abs (cutoff - lastCutoff) >= std::max (0.25f, 0.00005f * cutoff))
-    {
-        const auto safe = k::cutoffBelowNyquist (cutoff, sampleRate);
-        stageA.setCutoffFrequency (safe);
-
-        if (secondStage)
-            stageB.setCutoffFrequency (safe);
-
-        lastCutoff = cutoff;
-    }
-
-    if (lastResonance < 0.0f || std::abs (resonance - lastResonance) >= 0.00005f)
-    {
-        stageA.setResonance (resonance);
-
-        if (secondStage)
-            stageB.setResonance (resonance);
-
-        lastResonance = resonance;
-    }
-}
-
 // Wander: the voice's drift value glides toward a target it redraws when it gets close.
-void wander (PadVoice& v, const RenderSegment& g, const PresetData& a) noexcept
+void wander (PadVoice& v, const RenderSegment& g) noexcept
 {
     if (std::abs (v.driftTarget - v.driftCurrent) < 0.015f)
         v.driftTarget = k::nextUniform (v.noiseState);
 
-    const auto rate = (0.00062f * a.slowDriftAmount + 0.00004f) * k::clamp (0.65f * a.slowDriftAmount + g.motionDepth, 0.2f, 1.0f);
-    v.driftCurrent += (v.driftTarget - v.driftCurrent) * rate;
+    v.driftCurrent += (v.driftTarget - v.driftCurrent) * g.wanderRate;
 }
 
 // The air and aura layers follow the gate.
@@ -118,9 +80,9 @@ void stepEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, Vo
     stepShaped (v.bodyActive, v.bodyEnvelope, a.envBodyVelocity, v.bodyLevel, v.shapeMemos[3]);
     stepShaped (v.spectralActive, v.spectralEnvelope, a.envSpectralVelocity, v.spectralLevel, v.shapeMemos[4]);
 
-    out.gestureOut = v.gestureLevel * k::clamp (a.envGestureAmount, -1.0f, 1.0f);
-    out.bodyOut = v.bodyLevel * k::clamp (a.envBodyAmount, -1.0f, 1.0f);
-    out.spectralOut = v.spectralLevel * k::clamp (a.envSpectralAmount, -1.0f, 1.0f);
+    out.gestureOut = v.gestureLevel * g.gestureAmount;
+    out.bodyOut = v.bodyLevel * g.bodyAmount;
+    out.spectralOut = v.spectralLevel * g.spectralAmount;
 
     for (size_t i = 0; i < (size_t) numMotionEnvelopes; ++i)
     {
@@ -135,136 +97,6 @@ void stepEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, Vo
     }
 }
 
-// Control tick: the pitch drift, then both oscillators' unison increments.
-void tickPitch (PadVoice& v, const RenderSegment& g, const RenderSample& s, const PresetData& a, const VoiceControlOutputs& out,
-                float pitchBendSemitones) noexcept
-{
-    const auto ml3 = out.motionLevel[2];
-    const auto ml4 = out.motionLevel[3];
-
-    {
-        const auto target = k::clamp ((0.16f + 0.12f * g.motion + 0.12f * g.fm + 0.16f * a.internalMotion2) * s.driftLfo + 0.18f * s.modB
-                                          + 0.045f * s.coreSums[core::motion] + 0.07f * s.coreSums[core::depth]
-                                          + (0.16f * a.internalMotion2 + 0.12f) * ml3 + (0.08f * g.fm + 0.05f) * ml4,
-                                      -0.35f, 0.35f);
-        v.pitchDrift += (target - v.pitchDrift) * 0.018f;
-    }
-
-    const auto drift = (double) k::clamp (v.pitchDrift, -0.35f, 0.35f);
-    const auto bend = (double) pitchBendSemitones;
-    const auto detune = (double) v.detuneCents / 100.0;
-    const auto f1 = v.currentFrequency * std::exp2 ((drift * (3.2 * a.osc1Drift + 0.35) + g.osc1Tune + bend + detune) / 12.0);
-    const auto f2 = v.currentFrequency * std::exp2 ((bend + g.osc2Tune + detune + (3.2 * a.osc2Drift + 0.35) * drift) / 12.0);
-    const auto n = g.unisonCount;
-    const auto toIncrement = g.toIncrement;
-
-    for (int u = 0; u < n; ++u)
-    {
-        const auto factor = g.unisonFactor[u];
-        v.osc1PhaseDeltas[u] += (f1 * factor * toIncrement - v.osc1PhaseDeltas[u]) * g.incrementSmoothing;
-        v.osc2PhaseDeltas[u] += (f2 * factor * toIncrement - v.osc2PhaseDeltas[u]) * g.incrementSmoothing;
-    }
-}
-
-// Filter 1's movements that filter 2 follows in part.
-struct FilterMotion
-{
-    float offset = 0.0f, resonance = 0.0f;
-};
-
-// Control tick: filter 1's cutoff and resonance targets, smoothed, into the ladder or the state-variable stages.
-FilterMotion tickFilter1 (PadVoice& v, const RenderSegment& g, const RenderSample& s, const PresetData& a, const VoiceControlOutputs& out,
-                          bool filter1Live) noexcept
-{
-    const auto ml4 = out.motionLevel[3];
-    const auto* sums = s.coreSums;
-    const auto filter1Ladder = filter1Live && a.filter1Model == 1 && a.filter1Mode == 0;
-    const auto filter1Svf = ! (a.filter1Model == 1 && a.filter1Mode == 0);
-    FilterMotion motion;
-
-    auto kt = (float) (v.note - 60) * a.filter1KeyTrack / 12.0f;
-    const auto e = k::clamp (a.filter1EnvAmount, -0.85f, 1.65f);
-
-    if (out.filterEnvActing && std::abs (e) > 0.0005f)
-        kt += 1.1f * e * out.filterEnvOut;
-
-    const auto o = 1.8f * sums[core::filter1Cutoff] + 0.68f * sums[core::tone] + 0.42f * sums[core::air] + 1.2f * out.gestureOut
-                   + 0.75f * out.bodyOut + 2.2f * out.spectralOut + 1.35f * ml4 + kt;
-
-    const auto t = k::clamp01 (a.filterMotion);
-    auto cutoffMotion = 0.0f;
-
-    if (t > 0.0005f)
-    {
-        motion.offset =
-            0.42f * t * s.driftLfo + 0.36f * t * v.driftCurrent * a.slowDriftAmount * std::max (0.2f, g.motionDepth) + 0.52f * t * s.modC;
-        cutoffMotion = k::clamp (motion.offset, -1.25f, 1.25f);
-    }
-
-    auto c1 = (1.0f + v.cutoffOffset) * std::exp2 (o + cutoffMotion + 0.7f * g.formant + 0.55f * g.ht) * g.cutoffMacro * a.filter1Cutoff;
-
-    if (a.filter1Velocity > 0.0f)
-        c1 *= 1.0f + 3.0f * a.filter1Velocity * v.velocity;
-
-    c1 = k::clamp (c1, 20.0f, 20000.0f);
-
-    motion.resonance = 0.18f * s.modD + (t > 0.0005f ? 0.18f * t * s.driftLfo : 0.0f);
-
-    const auto q = k::clamp01 (((motion.resonance + 1.0f + 0.5f * g.ht - 0.3f * g.ad + 0.22f * g.lf + 0.78f * sums[core::filter1Resonance]
-                                 + 0.22f * sums[core::tone] + 0.16f * out.spectralOut + 0.08f * out.bodyOut)
-                                    * a.filter1Resonance
-                                - 0.01f)
-                               / 1.99f);
-    const auto r1 =
-        k::clamp (std::pow (q, 0.78f) * g.driveCompensation * (g.filter1MaxResonance - 0.01f) + 0.01f, 0.01f, g.filter1MaxResonance);
-
-    smoothFilter (v.filter1Cutoff, v.filter1Resonance, { c1, r1 }, g.cutoffSmoothing, g.resonanceSmoothing, g.filter1MaxResonance);
-
-    if (filter1Ladder)
-    {
-        v.ladder1Coefficient = k::ladderCoefficient (v.filter1Cutoff, g.sr);
-        v.ladder1Feedback = k::ladderFeedback (v.filter1Resonance);
-    }
-    else if (filter1Live && filter1Svf)
-    {
-        pushStateVariable (v.filter1StageA, v.filter1StageB, a.filter1Slope == 1, v.filter1Cutoff, v.filter1Resonance, v.filter1LastCutoff,
-                           v.filter1LastResonance, g.sr);
-    }
-
-    return motion;
-}
-
-// Control tick: filter 2's targets, following part of filter 1's motion.
-void tickFilter2 (PadVoice& v, const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& out, FilterMotion filter1) noexcept
-{
-    const auto ml4 = out.motionLevel[3];
-    auto kt2 = (float) (v.note - 60) * a.filter2KeyTrack / 12.0f;
-    const auto e2 = k::clamp (a.filter2EnvAmount, -0.85f, 1.65f);
-
-    if (out.filterEnvActing && std::abs (e2) > 0.0005f)
-        kt2 += 1.1f * e2 * out.filterEnvOut;
-
-    const auto m2 = k::clamp (0.45f * filter1.offset, -0.85f, 0.85f);
-    const auto c2 = k::clamp (a.filter2Cutoff
-                                  * std::exp2 (0.25f * g.ht + 0.48f * g.formant - 0.45f * g.ad - 0.2f * g.lf + 0.7f * out.gestureOut
-                                               + 0.42f * out.bodyOut + 1.3f * out.spectralOut + 0.82f * ml4 + kt2 + m2),
-                              20.0f, 20000.0f);
-    const auto r2 = k::clamp ((0.24f * filter1.resonance + 1.0f + 0.2f * g.ht - 0.12f * g.ad + 0.1f * g.lf) * a.filter2Resonance, 0.01f,
-                              g.filter2MaxResonance);
-
-    smoothFilter (v.filter2Cutoff, v.filter2Resonance, { c2, r2 }, g.cutoffSmoothing, g.resonanceSmoothing, g.filter2MaxResonance);
-
-    if (a.filter2Mode == 0 && a.filter2Model == 1)
-    {
-        v.ladder2Coefficient = k::ladderCoefficient (v.filter2Cutoff, g.sr);
-        v.ladder2Feedback = k::ladderFeedback (v.filter2Resonance);
-    }
-    else
-    {
-        pushStateVariable (v.filter2StageA, v.filter2StageB, a.filter2Slope == 1, v.filter2Cutoff, v.filter2Resonance, v.filter2LastCutoff,
-                           v.filter2LastResonance, g.sr);
-    }
-}
 } // namespace
 
 //==============================================================================
@@ -295,7 +127,7 @@ void VoiceEngine::glideVoice (PadVoice& v, const RenderSegment& g) noexcept
     updateVoicePhaseDelta (v, audioPad);
 }
 
-bool VoiceEngine::renderVoiceControl (PadVoice& v, const RenderSegment& g, const RenderSample& s, VoiceControlOutputs& out) noexcept
+bool VoiceEngine::renderVoiceControl (PadVoice& v, const RenderSegment& g, VoiceControlOutputs& out) noexcept
 {
     const auto& a = audioPad;
 
@@ -314,27 +146,20 @@ bool VoiceEngine::renderVoiceControl (PadVoice& v, const RenderSegment& g, const
         glideVoice (v, g);
 
     if (g.wanderOn)
-        wander (v, g, a);
+        wander (v, g);
 
     followGate (v, g);
     stepEnvelopes (v, g, a, out);
 
-    if (! s.controlTick)
-        return true;
-
-    tickPitch (v, g, s, a, out, controllerState.pitchBendSemitones);
-
-    const auto filter1Live = a.filter1Enabled || v.filter1Mix > 0.0005f;
-    const auto filter2Live = a.filter2Enabled || v.filter2Mix > 0.0005f;
-
-    if (! filter1Live && ! filter2Live)
-        return true;
-
-    const auto filter1 = tickFilter1 (v, g, s, a, out, filter1Live);
-
-    if (filter2Live)
-        tickFilter2 (v, g, a, out, filter1);
-
     return true;
+}
+
+void VoiceEngine::tickVoiceControls (PadVoice* const* live, const VoiceControlOutputs* controls, int count, const RenderSegment& g,
+                                     const RenderSample& s) noexcept
+{
+    static_assert (numVoices <= k::ControlVoices::capacity, "every voice has a lane");
+    const auto& a = audioPad;
+    const auto t = voiceControl::tickTerms (g, s, a, controllerState.pitchBendSemitones);
+    voiceControl::tickVoicesInLanes (live, controls, count, g, t, a, k::controls::tickControls);
 }
 } // namespace halvane

@@ -158,10 +158,13 @@ private:
 
     void startPendingNote (PadVoice& voice, const RenderSegment& segment) noexcept;
     void glideVoice (PadVoice& voice, const RenderSegment& segment) noexcept;
-    // Deferred start or fade completion, glide, wander, followers, envelopes and control ticks.
+    // Deferred start or fade completion, glide, wander, followers and envelopes.
     // Returns false when the voice was reset and renders nothing this sample.
-    bool renderVoiceControl (PadVoice& voice, const RenderSegment& segment, const RenderSample& sample,
-                             VoiceControlOutputs& control) noexcept;
+    bool renderVoiceControl (PadVoice& voice, const RenderSegment& segment, VoiceControlOutputs& control) noexcept;
+    // A control tick of the given voices (after their control step): pitch drift, unison increments and
+    // filter coefficients.
+    void tickVoiceControls (PadVoice* const* voices, const VoiceControlOutputs* controls, int count, const RenderSegment& segment,
+                            const RenderSample& sample) noexcept;
     // Both oscillators of the given voices (after their control step), into osc1[k] and osc2[k].
     void renderVoiceOscillators (PadVoice* const* voices, const VoiceControlOutputs* controls, int count, const RenderSegment& segment,
                                  const RenderSample& sample, float* osc1, float* osc2) noexcept;

@@ -402,12 +402,15 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
 
         controls[liveCount] = {};
 
-        if (renderVoiceControl (voice, g, s, controls[liveCount]))
+        if (renderVoiceControl (voice, g, controls[liveCount]))
             live[liveCount++] = &voice;
     }
 
     if (liveCount == 0)
         return mixSum;
+
+    if (s.controlTick)
+        tickVoiceControls (live, controls, liveCount, g, s);
 
     float osc1[numVoices], osc2[numVoices];
     renderVoiceOscillators (live, controls, liveCount, g, s, osc1, osc2);

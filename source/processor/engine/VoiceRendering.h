@@ -117,6 +117,8 @@ struct RenderSegment
     float layerNormaliser = 1.0f, pluckTrim = 1.0f;
     bool subOn = false, shimmerOn = false, textureOn = false, airTextureOn = false, windOn = false, auraOn = false, glowOn = false,
          layerNoiseOn = false, wanderOn = false, layerPhasesOn = false;
+    // The wander's glide rate, and the gesture, body and spectral envelopes' amounts.
+    float wanderRate = 0.0f, gestureAmount = 0.0f, bodyAmount = 0.0f, spectralAmount = 0.0f;
 
     double halfStep = 0.0, fullStep = 0.0;
 

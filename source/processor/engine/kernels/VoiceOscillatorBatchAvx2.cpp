@@ -3,10 +3,12 @@
 // built for the baseline, so no AVX2 copy of a shared inline function can stand in for the baseline one
 // at link time. The program calls in here only after avx2LanesAvailable().
 
+#include "processor/engine/kernels/VoiceControlLanes.h"
 #include "processor/engine/kernels/VoiceKernels.h"
 #include "processor/engine/kernels/VoiceLayerLanes.h"
 #include "processor/engine/kernels/VoiceSourceLanes.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -29,6 +31,7 @@
  #define HALVANE_VOICE_AVX2 1
 #endif
 
+#include "processor/engine/kernels/VoiceControlBatch.h"
 #include "processor/engine/kernels/VoiceLayerBatch.h"
 #include "processor/engine/kernels/VoiceSourceBatch.h"
 
@@ -74,6 +77,8 @@ void renderAirLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInpu
 }
 
 void renderSourceLanesAvx2 (SourceVoices& v, const SourceSettings& s) noexcept { avx2Lanes::sources::renderSourceLanes (v, s); }
+
+void tickControlLanesAvx2 (ControlVoices& v, const ControlTickSettings& s) noexcept { avx2Lanes::controls::tickControlLanes (v, s); }
 } // namespace halvane::kernels
 
  #if defined(__clang__)
