@@ -22,11 +22,39 @@ const juce::Colour sky (70, 222, 255);
 const juce::Colour green (64, 236, 146);
 const juce::Colour rose (224, 66, 236);
 
-// A soft disc of colour c around (cx, cy), fading to nothing toward (cx + r, cy + r).
-void radialGlow (juce::Graphics& g, juce::Colour c, float cx, float cy, float r)
+// A soft disc of colour c around (cx, cy), fading to nothing toward (cx + r, cy + r). With a layer to keep
+// it in, it is kept at full alpha and laid over at c's alpha (its premultiplied pixels scale with the
+// alpha), placed on whole device pixels so that a moving disc reuses it: the centre moves by less than half
+// a pixel, which a disc this soft does not show. Filling the gradient again costs several times the copy.
+void radialGlow (juce::Graphics& g, juce::Colour c, float cx, float cy, float r, StillLayer* kept)
 {
-    g.setGradientFill (juce::ColourGradient (c, cx, cy, juce::Colours::transparentBlack, cx + r, cy + r, true));
-    g.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
+    const auto paint = [r] (juce::Graphics& s, juce::Colour colour, float x, float y)
+    {
+        s.setGradientFill (juce::ColourGradient (colour, x, y, juce::Colours::transparentBlack, x + r, y + r, true));
+        s.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
+    };
+
+    const auto device = kept != nullptr && ! StillLayer::isBypassed() ? StillLayer::deviceTransformOf (g) : std::nullopt;
+
+    if (! device || ! (r > 0.0f))
+    {
+        paint (g, c, cx, cy);
+        return;
+    }
+
+    const auto& t = *device;
+    const auto x = (std::round (t.mat00 * cx + t.mat02) - t.mat02) / t.mat00;
+    const auto y = (std::round (t.mat11 * cy + t.mat12) - t.mat12) / t.mat11;
+    const auto opaque = c.withAlpha ((juce::uint8) 255);
+
+    kept->draw (
+        g, { x - r - 1.0f, y - r - 1.0f, 2.0f * r + 2.0f, 2.0f * r + 2.0f }, StillKey().add (opaque).add (r).get(),
+        [&] (juce::Graphics& s) { paint (s, opaque, x, y); }, c.getFloatAlpha());
+}
+
+StillLayer* glowLayer (VisualStills* stills, size_t slot)
+{
+    return stills != nullptr && slot < stills->glows.size() ? &stills->glows[slot] : nullptr;
 }
 
 template <typename PointAt>
@@ -47,18 +75,19 @@ void glowAndLine (juce::Graphics& g, const std::vector<juce::Point<float>>& line
     strokeAcross (g, line, lineWidth, colour.withAlpha (lineAlpha));
 }
 
-void drawCloudNebula (juce::Graphics& g, const UnisonCloudState& s, juce::Rectangle<float> j)
+void drawCloudNebula (juce::Graphics& g, const UnisonCloudState& s, juce::Rectangle<float> j, VisualStills* stills)
 {
     const auto w = j.getWidth();
     const auto h = j.getHeight();
     const auto pe = s.cloudPhase;
 
     radialGlow (g, ice.withAlpha (0.07f + 0.06f * s.live), j.getX() + w * (0.24f + 0.03f * std::sin (0.1f * pe + 2.4f * s.phase)),
-                j.getY() + h * (0.4f + 0.035f * std::cos (0.08f * pe)), (0.34f + 0.1f * s.spread) * w);
+                j.getY() + h * (0.4f + 0.035f * std::cos (0.08f * pe)), (0.34f + 0.1f * s.spread) * w, glowLayer (stills, 0));
     radialGlow (g, orchid.withAlpha (0.07f + 0.07f * s.live), j.getX() + w * (0.72f + 0.035f * std::sin (0.075f * pe + 1.8f)),
-                j.getY() + h * (0.61f + 0.035f * std::sin (0.09f * pe + 3.0f * s.phase)), (0.38f + 0.1f * s.variation) * w);
+                j.getY() + h * (0.61f + 0.035f * std::sin (0.09f * pe + 3.0f * s.phase)), (0.38f + 0.1f * s.variation) * w,
+                glowLayer (stills, 1));
     radialGlow (g, deepBlue.interpolatedWith (indigo, 0.45f).withAlpha (0.04f + 0.045f * s.live),
-                j.getX() + w * (0.5f + 0.025f * std::sin (1.8f * s.glide + 0.055f * pe)), j.getCentreY(), 0.5f * w);
+                j.getX() + w * (0.5f + 0.025f * std::sin (1.8f * s.glide + 0.055f * pe)), j.getCentreY(), 0.5f * w, glowLayer (stills, 2));
 }
 
 void drawCloudLobes (juce::Graphics& g, const UnisonCloudState& s, juce::Rectangle<float> j)
@@ -261,7 +290,7 @@ void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rect
 
     const raster::ScopedClip clip (g, well.toNearestInt());
 
-    drawCloudNebula (g, s, j);
+    drawCloudNebula (g, s, j, stills);
     drawCloudLobes (g, s, j);
     drawCloudStrands (g, s, j);
     drawCloudParticles (g, s, j);

@@ -80,9 +80,7 @@ void drawXLayerBackdrop (const Field& f, float level, float tintAmount, juce::Co
                          g.setGradientFill (body);
                          g.fillRoundedRectangle (well, 11.0f);
 
-                         g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, well.getCentre(),
-                                                                  juce::Colours::black.withAlpha (0.58f), well.getTopLeft(), true));
-                         g.fillRoundedRectangle (well, 11.0f);
+                         fillVignette (g, well, 0.58f);
 
                          g.setColour (f.cm.withAlpha (0.14f + 0.13f * level + 0.08f * a));
                          g.drawRoundedRectangle (well, 11.0f, 1.1f);

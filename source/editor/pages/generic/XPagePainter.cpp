@@ -1,5 +1,6 @@
 #include "editor/pages/generic/XPagePainter.h"
 
+#include "editor/look/StillLayer.h"
 #include "editor/pages/generic/DriftCloudVisuals.h"
 #include "editor/pages/generic/DriftVisuals.h"
 #include "editor/pages/generic/EngineVisuals.h"
@@ -7,6 +8,8 @@
 #include "editor/pages/generic/XPageLayout.h"
 #include "editor/pages/generic/XPageModules.h"
 #include "editor/pages/generic/XPagePrimitives.h"
+
+#include <cmath>
 
 namespace halvane::editor::xpage
 {
@@ -89,11 +92,27 @@ void paintStillFrame (juce::Graphics& g, int page)
     if (modulesForPage (page).isEmpty())
         return;
 
-    paintBackground (g);
-    paintPanels (g, page);
+    const auto paintFrame = [page] (juce::Graphics& s)
+    {
+        paintBackground (s);
+        paintPanels (s, page);
 
-    if (page == pageEngine)
-        paintInsetBoxes (g);
+        if (page == pageEngine)
+            paintInsetBoxes (s);
+    };
+
+    // The window's picture and every visual's picture below hold the frame: painted once into its own
+    // picture, each of them copies its part. One page's frame is kept at a time; every editor shares it.
+    // It covers the page with opaque paint: on whole device pixels it is kept without alpha, copied as is.
+    static StillLayer opaqueFrame { StillLayer::Opacity::opaque }, frame;
+    const juce::Rectangle<float> pageArea (0.0f, 0.0f, 1180.0f, 720.0f);
+    const auto device = StillLayer::deviceTransformOf (g);
+    const auto onPixels = [] (float v) { return std::abs (v - std::round (v)) < 0.001f; };
+    const auto corners = device ? pageArea.transformedBy (*device) : juce::Rectangle<float>();
+    const auto whole =
+        device && onPixels (corners.getX()) && onPixels (corners.getY()) && onPixels (corners.getRight()) && onPixels (corners.getBottom());
+
+    (whole ? opaqueFrame : frame).draw (g, pageArea, StillKey().add (page).get(), paintFrame);
 }
 
 void paintLiveVisual (juce::Graphics& g, int page, size_t index, const PaintInputs& in, VisualStills* stills)

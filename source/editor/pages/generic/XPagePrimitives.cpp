@@ -144,9 +144,7 @@ juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& 
                          w.setGradientFill (body);
                          w.fillRoundedRectangle (s, 11.0f);
 
-                         w.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, s.getCentre(),
-                                                                  juce::Colours::black.withAlpha (0.62f), s.getTopLeft(), true));
-                         w.fillRoundedRectangle (s, 11.0f);
+                         fillVignette (w, s, 0.62f);
 
                          w.setColour (c.withAlpha (0.14f + 0.07f * a));
                          w.drawRoundedRectangle (s, 11.0f, 1.1f);
@@ -168,6 +166,27 @@ juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& 
                      });
 
     return s;
+}
+
+void fillVignette (juce::Graphics& g, juce::Rectangle<float> well, float alpha)
+{
+    const auto paint = [&] (juce::Graphics& s)
+    {
+        s.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, well.getCentre(), juce::Colours::black.withAlpha (alpha),
+                                                 well.getTopLeft(), true));
+        s.fillRoundedRectangle (well, 11.0f);
+    };
+
+    if (StillLayer::isBypassed())
+    {
+        paint (g);
+        return;
+    }
+
+    // The same for every well of a size, and a radial gradient costs several times a copy: kept once.
+    const auto area = well.expanded (1.0f);
+    const auto key = StillKey().add (well.getWidth()).add (well.getHeight()).add (alpha).get();
+    StillLayer::shared (g, area, key).draw (g, area, key, paint);
 }
 
 float ribbonMotion (const RibbonSet& set, float activityPhase) noexcept
@@ -264,9 +283,14 @@ void VisualStills::release() noexcept
 {
     below.release();
     belowLit.release();
+    belowImage = {};
+    belowLitImage = {};
 
     for (auto& text : texts)
         text.release();
+
+    for (auto& glow : glows)
+        glow.release();
 }
 
 void drawBelow (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key,
@@ -309,29 +333,47 @@ void drawBelowFading (juce::Graphics& g, VisualStills* stills, juce::Rectangle<f
         return;
 
     const auto a = juce::jlimit (0.0f, 1.0f, activity);
-    const auto paintAt = [&] (StillLayer& layer, float at, float opacity)
+    const auto placeFor = [&] (float at) { return StillKey (key).add (area).add (at).get(); };
+    const auto paintAt = [&] (juce::Graphics& s, float at, juce::Image& made)
     {
-        layer.draw (
-            g, area, StillKey (key).add (area).add (at).get(),
-            [&] (juce::Graphics& s)
-            {
-                if (stills->paintFrame != nullptr)
-                {
-                    const juce::Graphics::ScopedSaveState state (s);
-                    s.reduceClipRegion (area.getSmallestIntegerContainer());
-                    stills->paintFrame (s);
-                }
+        // The picture's own image: kept to fade from while the layer keeps it.
+        if (const auto* canvas = StillLayer::canvasBeingMade(); canvas != nullptr && canvas->context == &s)
+            made = canvas->image;
 
-                paintStill (s, at);
-            },
-            opacity);
+        if (stills->paintFrame != nullptr)
+        {
+            const juce::Graphics::ScopedSaveState state (s);
+            s.reduceClipRegion (area.getSmallestIntegerContainer());
+            stills->paintFrame (s);
+        }
+
+        paintStill (s, at);
     };
 
+    if (a > 0.0f && a < 1.0f)
+    {
+        // Both pictures made (or found kept) without copying them, then faded in one pass straight into the
+        // picture being made when there is one.
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (juce::Rectangle<int>());
+            stills->below.draw (g, area, placeFor (0.0f), [&] (juce::Graphics& s) { paintAt (s, 0.0f, stills->belowImage); });
+            stills->belowLit.draw (g, area, placeFor (1.0f), [&] (juce::Graphics& s) { paintAt (s, 1.0f, stills->belowLitImage); });
+        }
+
+        const raster::ScopedClip clip (g, area.getSmallestIntegerContainer());
+
+        if (stills->below.holdsImage() && stills->belowLit.holdsImage()
+            && raster::fade (g, stills->belowImage, stills->belowLitImage, area, a))
+            return;
+    }
+
     if (a < 1.0f)
-        paintAt (stills->below, 0.0f, 1.0f);
+        stills->below.draw (g, area, placeFor (0.0f), [&] (juce::Graphics& s) { paintAt (s, 0.0f, stills->belowImage); });
 
     if (a > 0.0f)
-        paintAt (stills->belowLit, 1.0f, a);
+        stills->belowLit.draw (
+            g, area, placeFor (1.0f), [&] (juce::Graphics& s) { paintAt (s, 1.0f, stills->belowLitImage); }, a);
 }
 
 void drawCaption (juce::Graphics& g, VisualStills* stills, size_t slot, const juce::String& text, juce::Rectangle<int> box,

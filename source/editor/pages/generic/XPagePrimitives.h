@@ -40,6 +40,9 @@ struct VisualStills;
 juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<int> module, juce::Colour c,
                                           VisualStills* stills = nullptr);
 
+// Darkens the well toward its corners: black from nothing at the centre to alpha at the corners.
+void fillVignette (juce::Graphics& g, juce::Rectangle<float> well, float alpha);
+
 // Settings of one set of ribbons: intensity and density 0..1, baseline as a fraction of the height,
 // phaseOffset in cycles, swing 0..1 (the live level).
 struct RibbonSet
@@ -99,7 +102,9 @@ struct VisualStills
 
     StillLayer below { StillLayer::Opacity::opaque };
     StillLayer belowLit { StillLayer::Opacity::opaque };
+    juce::Image belowImage, belowLitImage; // the images the two hold, shared with them
     std::array<StillLayer, 3> texts;
+    std::array<StillLayer, 3> glows; // soft discs that move
 
     void release() noexcept;
 };

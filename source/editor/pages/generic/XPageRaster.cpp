@@ -214,14 +214,21 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
         }
 
         auto whole = 0.0f;
+        const auto full = (float) samples;
+        auto* pixel = rowMin <= rowMax ? data.getPixelPointer (column, rowMin) : nullptr;
 
-        for (int y = rowMin; y <= rowMax; ++y)
+        for (int y = rowMin; y <= rowMax; ++y, pixel += data.lineStride)
         {
             whole += run[y];
-            const auto coverage = (whole + edge[y]) * scale;
+            const auto partly = edge[y];
             run[y] = 0.0f;
             edge[y] = 0.0f;
-            blendPixel (reinterpret_cast<Pixel*> (data.getPixelPointer (column, y)), colour, levelOf (coverage));
+
+            // Most of a glow's rows are covered by every sample: no coverage to weigh.
+            if (partly == 0.0f && whole == full)
+                reinterpret_cast<Pixel*> (pixel)->blend (colour);
+            else
+                blendPixel (reinterpret_cast<Pixel*> (pixel), colour, levelOf ((whole + partly) * scale));
         }
 
         run[rowMax + 1] = 0.0f;
@@ -351,6 +358,52 @@ bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int coun
         strokeInto<juce::PixelARGB> (data, clip, device, r, argb);
     else
         return false;
+
+    return true;
+}
+
+bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, juce::Rectangle<float> area, float amount)
+{
+    juce::Rectangle<int> clip;
+    const auto* canvas = Target::find (g, clip);
+
+    if (canvas == nullptr || canvas->image.getFormat() != juce::Image::RGB || from.getFormat() != juce::Image::RGB
+        || to.getFormat() != juce::Image::RGB || from.getBounds() != to.getBounds())
+        return false;
+
+    // Where StillLayer places a picture of the area: its device rectangle out to whole pixels.
+    const auto device = area.transformedBy (canvas->transform);
+    const auto left = (int) std::floor (device.getX());
+    const auto top = (int) std::floor (device.getY());
+    const juce::Rectangle<int> placed (left, top, (int) std::ceil (device.getRight()) - left, (int) std::ceil (device.getBottom()) - top);
+
+    if (placed.getWidth() != from.getWidth() || placed.getHeight() != from.getHeight())
+        return false;
+
+    const auto pixels = clip.getIntersection (placed);
+
+    if (pixels.isEmpty())
+        return true;
+
+    // As JUCE lays an opaque picture over at an opacity: the source scaled by alpha + 1, the destination by
+    // what is left of 256.
+    const auto alpha = (juce::uint32) juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, amount)).getAlpha();
+    const auto extra = alpha + 1;
+    const auto rest = 256u - ((255u * extra) >> 8);
+
+    const juce::Image::BitmapData out (canvas->image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData a (from, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (to, juce::Image::BitmapData::readOnly);
+
+    for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+    {
+        auto* o = out.getPixelPointer (pixels.getX(), y);
+        const auto* p = a.getPixelPointer (pixels.getX() - left, y - top);
+        const auto* q = b.getPixelPointer (pixels.getX() - left, y - top);
+
+        for (int i = 0; i < pixels.getWidth() * 3; ++i)
+            o[i] = (juce::uint8) juce::jmin (255u, (((juce::uint32) q[i] * extra) >> 8) + (((juce::uint32) p[i] * rest) >> 8));
+    }
 
     return true;
 }

@@ -38,6 +38,12 @@ private:
 // ScopedClip: the caller then draws with JUCE.
 bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, float width, juce::Colour colour);
 
+// Writes `from` faded into `to` by amount (0..1) over the device pixels of area (in g's coordinates), as
+// copying `from` and laying `to` over it at that opacity would, in one pass: both are opaque pictures made
+// for that area under g's transform. False, having drawn nothing, as for strokeAcross or when the pictures
+// do not fit the area.
+bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, juce::Rectangle<float> area, float amount);
+
 // Fills a circle; false as for strokeAcross.
 bool fillDisc (juce::Graphics& g, float cx, float cy, float radius, juce::Colour colour);
 } // namespace halvane::editor::xpage::raster
