@@ -39,14 +39,19 @@ void paintScene (juce::Graphics& g)
     panelfill::paintPanel (g, { { 60.0f, 200.0f, 320.0f, 130.0f }, 15.0f, juce::Colours::black.withAlpha (0.30f), 4.0f, frame });
 }
 
-juce::Image drawnUnder (const juce::AffineTransform& transform, juce::Rectangle<int> clip, bool plainly,
-                        const std::function<void (juce::Graphics&)>& paint)
+juce::Image drawnUnder (const juce::AffineTransform& transform, const juce::RectangleList<int>& clip, bool plainly,
+                        const std::function<void (juce::Graphics&)>& paint, juce::Image::PixelFormat format = juce::Image::ARGB,
+                        const juce::Path* pathClip = nullptr)
 {
     const StillLayer::ScopedBypass bypass (plainly);
-    juce::Image image (juce::Image::ARGB, 1300, 800, true);
+    juce::Image image (format, 1300, 800, true);
     juce::Graphics g (image);
     g.fillAll (ground);
     g.reduceClipRegion (clip);
+
+    if (pathClip != nullptr)
+        g.reduceClipRegion (*pathClip);
+
     g.addTransform (transform);
     paint (g);
     return image;
@@ -71,20 +76,39 @@ TEST (PanelFill, ComposedMiddlesGiveThePixelsOfFillingEachLayer)
 {
     const juce::Rectangle<int> everything (0, 0, 1300, 800);
 
-    for (const auto& p : placements)
+    // Clips as repaints leave them: one rectangle through the panels, several (JUCE's own list), and a
+    // rounded one that is no list of rectangles at all.
+    const juce::Rectangle<int> clip (70, 90, 37, 260);
+    juce::RectangleList<int> pieces (clip);
+    pieces.add ({ 300, 40, 120, 90 });
+    pieces.add ({ 150, 260, 400, 30 });
+    juce::Path rounded;
+    rounded.addRoundedRectangle (60.0f, 80.0f, 420.0f, 240.0f, 30.0f);
+
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
     {
-        SCOPED_TRACE (p.what);
-        const auto plain = drawnUnder (p.transform, everything, true, paintScene);
-        const auto composed = drawnUnder (p.transform, everything, false, paintScene);
+        for (const auto& p : placements)
+        {
+            SCOPED_TRACE (juce::String (p.what) + (format == juce::Image::RGB ? ", opaque target" : ", transparent target"));
+            const auto plain = drawnUnder (p.transform, everything, true, paintScene, format);
+            const auto composed = drawnUnder (p.transform, everything, false, paintScene, format);
 
-        // One blend rounded instead of three: a level or two.
-        EXPECT_LE (largestChannelDifference (plain, composed), 2);
+            // One blend rounded instead of three: a level or two.
+            EXPECT_LE (largestChannelDifference (plain, composed), 2);
 
-        // The same under a clip that cuts through the panels, as a tick's repaint does.
-        // The same under a clip that cuts through the panels, as a tick's repaint does. (Compared with the
-        // unclipped picture: JUCE itself fills the last column of such a clip a level darker.)
-        const juce::Rectangle<int> clip (70, 90, 37, 260);
-        EXPECT_LE (largestChannelDifference (plain, drawnUnder (p.transform, clip, false, paintScene), clip), 2);
+            // The same under a clip that cuts through the panels, as a tick's repaint does. (Compared with
+            // the unclipped picture: JUCE itself fills the last column of such a clip a level darker.)
+            EXPECT_LE (largestChannelDifference (plain, drawnUnder (p.transform, clip, false, paintScene, format), clip), 2);
+
+            const auto inPieces = drawnUnder (p.transform, pieces, false, paintScene, format);
+
+            for (const auto& piece : pieces)
+                EXPECT_LE (largestChannelDifference (plain, inPieces, piece), 2);
+
+            const auto inRounded = rounded.getBounds().reduced (12.0f).toNearestInt();
+            EXPECT_LE (
+                largestChannelDifference (plain, drawnUnder (p.transform, everything, false, paintScene, format, &rounded), inRounded), 2);
+        }
     }
 }
 
@@ -122,8 +146,8 @@ TEST (PanelFill, ANearlyFlatBackgroundKeepsItsOtherColours)
     for (const auto& p : placements)
     {
         SCOPED_TRACE (p.what);
-        const auto plain = drawnUnder (p.transform, { 0, 0, 1300, 800 }, true, paint);
-        const auto fast = drawnUnder (p.transform, { 0, 0, 1300, 800 }, false, paint);
+        const auto plain = drawnUnder (p.transform, juce::Rectangle<int> (0, 0, 1300, 800), true, paint);
+        const auto fast = drawnUnder (p.transform, juce::Rectangle<int> (0, 0, 1300, 800), false, paint);
 
         EXPECT_LE (largestChannelDifference (plain, fast), 1);
 

@@ -4,7 +4,10 @@
 #include "editor/pages/PageGeometry.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 namespace halvane::editor::panelfill
 {
@@ -125,6 +128,131 @@ void paintPlain (juce::Graphics& g, const ShadowedPanel& panel)
     g.fillRoundedRectangle (panel.shape, panel.corner);
 }
 
+// The image and the rectangles of clip a software renderer draws into now, when its clip is a list of
+// rectangles (JUCE keeps both in its current state; a pointer to the protected member, formed through a
+// derived class, reads them).
+struct SoftwareRendererTarget : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    using RectangleListRegion = juce::RenderingHelpers::ClipRegions<State>::RectangleListRegion;
+
+    static const State* stateOf (juce::Graphics& g)
+    {
+        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+
+        if (renderer == nullptr)
+            return nullptr;
+
+        auto& states = renderer->*(&SoftwareRendererTarget::stack);
+        return states.operator->();
+    }
+
+    static const juce::RectangleList<int>* clipRectangles (const State& state)
+    {
+        if (auto* region = dynamic_cast<const RectangleListRegion*> (state.clip.get()))
+            return &region->clip;
+
+        return nullptr;
+    }
+};
+
+// PixelARGB::blend over a row, written on plain words so that the compiler can blend several pixels at once
+// as JUCE's own image copy does: the same arithmetic, the same pixels.
+void blendRowOver (std::uint32_t* __restrict dest, const std::uint32_t* __restrict src, int width) noexcept
+{
+    const auto mask = [] (std::uint32_t x) { return (x >> 8) & 0x00ff00ffu; };
+    const auto clamp = [&mask] (std::uint32_t x) { return (x | (0x01000100u - mask (x))) & 0x00ff00ffu; };
+
+    for (int i = 0; i < width; ++i)
+    {
+        const auto s = src[i];
+        const auto d = dest[i];
+        auto rb = s & 0x00ff00ffu;
+        auto ag = (s >> 8) & 0x00ff00ffu;
+        const auto alpha = 0x100u - (ag >> 16);
+        rb += mask ((d & 0x00ff00ffu) * alpha);
+        ag += mask (((d >> 8) & 0x00ff00ffu) * alpha);
+        dest[i] = clamp (rb) | (clamp (ag) << 8);
+    }
+}
+
+// JUCE's copy of an image onto whole device pixels at full opacity: each pixel blended over what is there.
+// A row is looked up first and blended after, in two tight loops.
+template <typename DestPixel>
+void blendComposedRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, LinearGradientPixels& gradient,
+                        const std::vector<std::uint32_t>& composed, std::vector<std::uint32_t>& row)
+{
+    row.resize ((size_t) area.getWidth());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        gradient.setY (y);
+
+        for (int i = 0; i < area.getWidth(); ++i)
+            row[(size_t) i] = composed[(size_t) gradient.indexAt (area.getX() + i)];
+
+        auto* line = dest.getPixelPointer (area.getX(), y);
+
+        if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
+        {
+            blendRowOver (reinterpret_cast<std::uint32_t*> (static_cast<void*> (line)), row.data(), area.getWidth());
+        }
+        else
+        {
+            auto* pixels = reinterpret_cast<DestPixel*> (line);
+
+            for (int i = 0; i < area.getWidth(); ++i)
+            {
+                juce::PixelARGB source;
+                std::memcpy (static_cast<void*> (&source), &row[(size_t) i], sizeof (source));
+                pixels[i].blend (source);
+            }
+        }
+    }
+}
+
+// Blends the composed gradient straight into the target's pixels of `area` that its clip leaves, as
+// copying an image of them would; false when the target is not one this can reach (then nothing is drawn).
+bool blendComposedIntoTarget (juce::Graphics& g, juce::Rectangle<int> area, LinearGradientPixels& gradient,
+                              const std::vector<juce::PixelARGB>& composed)
+{
+    const auto* state = SoftwareRendererTarget::stateOf (g);
+
+    if (state == nullptr || ! state->image.isValid())
+        return false;
+
+    const auto* clip = SoftwareRendererTarget::clipRectangles (*state);
+    const auto format = state->image.getFormat();
+
+    if (clip == nullptr || (format != juce::Image::ARGB && format != juce::Image::RGB))
+        return false;
+
+    const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+
+    if (dest.pixelStride != (format == juce::Image::RGB ? 3 : 4))
+        return false;
+
+    std::vector<std::uint32_t> words (composed.size()), row;
+
+    for (size_t i = 0; i < composed.size(); ++i)
+        words[i] = composed[i].getNativeARGB();
+
+    for (const auto& r : *clip)
+    {
+        const auto part = r.getIntersection (area).getIntersection ({ dest.width, dest.height });
+
+        if (part.isEmpty())
+            continue;
+
+        if (format == juce::Image::RGB)
+            blendComposedRows<juce::PixelRGB> (dest, part, gradient, words, row);
+        else
+            blendComposedRows<juce::PixelARGB> (dest, part, gradient, words, row);
+    }
+
+    return true;
+}
+
 // Copies the composed gradient into the device pixels of `area` that the clip leaves.
 void blitComposed (juce::Graphics& g, const juce::AffineTransform& device, juce::Rectangle<int> area, LinearGradientPixels& gradient,
                    const std::vector<juce::PixelARGB>& composed)
@@ -133,6 +261,10 @@ void blitComposed (juce::Graphics& g, const juce::AffineTransform& device, juce:
     area = area.getIntersection (clip);
 
     if (area.isEmpty())
+        return;
+
+    // Straight into the target where it can be reached: no image in between, the same blends.
+    if (blendComposedIntoTarget (g, area, gradient, composed))
         return;
 
     juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
