@@ -2,8 +2,12 @@
 // settled, a tick of every timer the window runs asks to repaint nothing. A repaint of pixels that do not
 // change still costs a whole paint of that area on the message thread. The default sound's LFO runs free
 // with the blocks: the Motion page's phase markers and a Main knob's modulation ring follow it, and may
-// repaint only those small areas, never a whole display, the central visual or the window. (The generic
-// pages and the envelope pages have their own tests of this.)
+// repaint only those small areas, never a whole display, the central visual or the window. (The envelope
+// pages have their own test of this.)
+//
+// However late the window paints: each page is ticked once with its first paint done before the ticks, and
+// once with that paint still to come while the ticks run (a loaded message thread), where a tick must not
+// ask again for what it already asked for.
 
 #include "editor/support/EditorFixture.h"
 #include "editor/support/EditorHarness.h"
@@ -45,37 +49,49 @@ TEST (SilentWindowTicks, SettledPagesRepaintNothing)
         int largestRepaint; // the largest side of any one repaint, in pixels; 0: nothing repaints
     };
 
-    const Case cases[] = { { Editor::pageMain, 70 }, { Editor::pageFilter, 0 }, { Editor::pageMotion, 24 },
-                           { Editor::pageFx, 0 },    { Editor::pageMatrix, 0 }, { Editor::pagePresets, 0 } };
+    const Case cases[] = { { Editor::pageMain, 70 },  { Editor::pageEngine, 0 }, { Editor::pageLayers, 0 },  { Editor::pageAura, 0 },
+                           { Editor::pageDrift, 0 },  { Editor::pageFilter, 0 }, { Editor::pageMotion, 24 }, { Editor::pageFx, 0 },
+                           { Editor::pageMatrix, 0 }, { Editor::pagePresets, 0 } };
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (Editor::getPageName (c.page).toStdString());
-        OpenEditor open;
-        auto& e = open.editor();
-        const ScopedDesktopWindow window (e, { 0, 0, 1180, 772 });
-        e.switchToPage (c.page);
-        pumpMessages();
-        ASSERT_EQ (open.live->getGuiOutputActivity(), 0.0f);
+        for (const bool paintedFirst : { true, false })
+        {
+            SCOPED_TRACE (Editor::getPageName (c.page).toStdString() + (paintedFirst ? ", painted first" : ", paint still to come"));
+            OpenEditor open;
+            auto& e = open.editor();
+            const ScopedDesktopWindow window (e, { 0, 0, 1180, 772 });
+            pumpMessages();
+            e.switchToPage (c.page);
 
-        std::vector<juce::Timer*> timers;
-        collectRunningTimers (e, timers);
-        ASSERT_FALSE (timers.empty());
+            if (paintedFirst)
+            {
+                pumpMessages();
+                ASSERT_NE (e.getPeer(), nullptr);
+                e.getPeer()->performAnyPendingRepaintsNow();
+            }
 
-        for (int i = 0; i < 10; ++i)
-            tickAll (open.live, timers);
+            ASSERT_EQ (open.live->getGuiOutputActivity(), 0.0f);
 
-        const RepaintCounter repaints (e);
+            std::vector<juce::Timer*> timers;
+            collectRunningTimers (e, timers);
+            ASSERT_FALSE (timers.empty());
 
-        for (int i = 0; i < 40; ++i)
-            tickAll (open.live, timers);
+            for (int i = 0; i < 10; ++i)
+                tickAll (open.live, timers);
 
-        if (c.largestRepaint == 0)
-            EXPECT_EQ (repaints.count(), 0) << "first repaint: "
-                                            << (repaints.repaintedAreas().empty() ? juce::String()
-                                                                                  : repaints.repaintedAreas().front().toString());
+            const RepaintCounter repaints (e);
 
-        for (const auto& r : repaints.repaintedAreas())
-            EXPECT_LE (juce::jmax (r.getWidth(), r.getHeight()), c.largestRepaint) << r.toString();
-    }
+            for (int i = 0; i < 40; ++i)
+                tickAll (open.live, timers);
+
+            if (c.largestRepaint == 0)
+            {
+                EXPECT_EQ (repaints.count(), 0)
+                    << "first repaint: "
+                    << (repaints.repaintedAreas().empty() ? juce::String() : repaints.repaintedAreas().front().toString());
+            }
+
+            for (const auto& r : repaints.repaintedAreas())
+                EXPECT_LE (juce::jmax (r.getWidth(), r.getHeight()), c.largestRepaint) << r.toString();
+        }
 }

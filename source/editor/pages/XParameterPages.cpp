@@ -28,12 +28,12 @@ xpage::PaintInputs currentInputs (Editor& editor)
     return inputs;
 }
 
-// Repaints the live areas whose pictures would change, and nothing else.
-void repaintChangedXPageAreas (Editor& editor)
+// Repaints the live areas whose pictures would change, and nothing else; `tick` as changedAreas takes it.
+void repaintChangedXPageAreas (Editor& editor, bool tick)
 {
     const auto transform = editor.getMainGuiTransform();
 
-    for (const auto& area : editor.xPagePictures.changedAreas ((int) editor.currentPage, currentInputs (editor)))
+    for (const auto& area : editor.xPagePictures.changedAreas ((int) editor.currentPage, currentInputs (editor), tick))
         editor.repaint (area.transformedBy (transform).getSmallestIntegerContainer());
 }
 
@@ -180,7 +180,7 @@ void HalvaneStrellAudioProcessorEditor::addXParameterKnob (HalvanePage page, con
         [this, page]
         {
             if (currentPage == page)
-                repaintChangedXPageAreas (*this);
+                repaintChangedXPageAreas (*this, false);
         });
 
     addAndMakeVisible (*knob);
@@ -385,7 +385,7 @@ void HalvaneStrellAudioProcessorEditor::repaintXPageLiveAreas()
     if (currentPage == pageEngine)
         readLfos (*this);
 
-    repaintChangedXPageAreas (*this);
+    repaintChangedXPageAreas (*this, true);
 }
 
 // Draws the live visuals; the background and panels are in the window's still picture. The area the

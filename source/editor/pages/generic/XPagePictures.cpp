@@ -121,20 +121,8 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
         if (! g.clipRegionIntersects (pixels))
             continue;
 
-        if (visual.stills.paintFrame == nullptr)
-            visual.stills.paintFrame = [page] (juce::Graphics& s) { paintStillFrame (s, page); };
-
-        // The whole visual is one picture, made again when what it reads gives other values. What it
-        // reads is known once it has drawn: the first time, it draws into nothing to find out.
-        if (! visual.hasTrace)
-        {
-            juce::Image nothing (juce::Image::ARGB, 1, 1, false);
-            juce::Graphics dry (nothing);
-            dry.reduceClipRegion (juce::Rectangle<int>());
-            in.trace = &visual.lastTrace;
-            paintLiveVisual (dry, page, i, in, &visual.stills);
-            visual.hasTrace = true;
-        }
+        // The whole visual is one picture, made again when what it reads gives other values.
+        traceReads (visual, page, i, in);
 
         in.trace = nullptr;
         const auto key = visual.lastTrace.keyFor (in);
@@ -162,15 +150,39 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
             visual.drawn = trace;
             visual.known = true;
             visual.requested = false;
+            visual.asked = false;
         }
-        else if (visual.known && trace != visual.drawn)
+        else
         {
-            visual.known = false;
+            // Painted in part: what was asked for may have been spent on this paint.
+            visual.asked = false;
+
+            if (visual.known && trace != visual.drawn)
+                visual.known = false;
         }
     }
 }
 
-std::vector<juce::Rectangle<float>> PagePictures::changedAreas (int page, const PaintInputs& now)
+void PagePictures::traceReads (Visual& visual, int page, size_t index, const PaintInputs& inputs)
+{
+    if (visual.stills.paintFrame == nullptr)
+        visual.stills.paintFrame = [page] (juce::Graphics& s) { paintStillFrame (s, page); };
+
+    // What a visual reads is known once it has drawn: the first time, it draws into nothing to find out.
+    if (visual.hasTrace)
+        return;
+
+    auto in = inputs;
+    juce::Image nothing (juce::Image::ARGB, 1, 1, false);
+    juce::Graphics dry (nothing);
+    dry.reduceClipRegion (juce::Rectangle<int>());
+    visual.lastTrace.clear();
+    in.trace = &visual.lastTrace;
+    paintLiveVisual (dry, page, index, in, &visual.stills);
+    visual.hasTrace = true;
+}
+
+std::vector<juce::Rectangle<float>> PagePictures::changedAreas (int page, const PaintInputs& inputs, bool tick)
 {
     auto areas = liveAreas (page);
 
@@ -180,6 +192,12 @@ std::vector<juce::Rectangle<float>> PagePictures::changedAreas (int page, const 
         pageShown = page;
     }
 
+    // The LFO as the paints will read it: the tick's copy.
+    auto now = inputs;
+
+    if (hasLfo)
+        now.lfo = lfo;
+
     std::vector<juce::Rectangle<float>> changed;
 
     for (size_t i = 0; i < areas.size() && i < visuals.size(); ++i)
@@ -188,6 +206,20 @@ std::vector<juce::Rectangle<float>> PagePictures::changedAreas (int page, const 
 
         if (visual.known && visual.drawn.sameFor (now))
             continue;
+
+        // The repaint a tick asked for will draw from the inputs of its paint: asking again for the same
+        // inputs would only repaint the area twice when the window is late.
+        if (tick)
+        {
+            traceReads (visual, page, i, now);
+            const auto key = visual.lastTrace.keyFor (now);
+
+            if (visual.asked && key == visual.askedKey)
+                continue;
+
+            visual.asked = true;
+            visual.askedKey = key;
+        }
 
         visual.requested = true;
         changed.push_back (areas[i]);
@@ -207,6 +239,7 @@ void PagePictures::forget() noexcept
         visual.hasTrace = false;
         visual.known = false;
         visual.requested = true;
+        visual.asked = false;
     }
 
     pageShown = -1;

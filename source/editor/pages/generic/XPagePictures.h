@@ -11,6 +11,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace halvane::editor::xpage
@@ -24,8 +25,10 @@ public:
 
     // The live areas of the page (as liveAreas gives them) whose visual would draw other pixels from
     // these inputs than it last drew, or whose last drawing was only partly painted. Each area returned
-    // is taken to be repainted whole next.
-    std::vector<juce::Rectangle<float>> changedAreas (int page, const PaintInputs& now);
+    // is taken to be repainted whole next. For a tick: while the repaint a tick asked for is still to
+    // come, the area is not returned again unless its inputs moved on, so however late the window paints,
+    // a still picture is asked for once.
+    std::vector<juce::Rectangle<float>> changedAreas (int page, const PaintInputs& now, bool tick = true);
 
     // A new page, or a window about to be painted whole: every area counts as changed until painted whole.
     // Frees the pictures.
@@ -53,7 +56,15 @@ private:
         InputTrace drawn;   // what the whole area shows
         bool known = false; // false: drawn from inputs no trace holds, or not drawn yet
         bool requested = false;
+
+        // A whole repaint asked for by a tick and not painted yet (nor painted in part since), and the key
+        // of the inputs it was asked for.
+        bool asked = false;
+        std::uint64_t askedKey = 0;
     };
+
+    // Makes sure the visual's trace says what it reads, drawing it into nothing if it never drew.
+    void traceReads (Visual& visual, int page, size_t index, const PaintInputs& in);
 
     std::array<Visual, maxVisuals> visuals;
     int pageShown = -1;
