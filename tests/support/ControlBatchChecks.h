@@ -12,6 +12,8 @@
 #include "processor/engine/VoiceControlTick.h"
 #include "processor/engine/kernels/VoiceControlBatch.h"
 
+#include "support/LaneBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,17 +25,6 @@ namespace halvane::test
 {
 namespace
 {
-template <typename T>
-auto tickBits (T x)
-{
-    if (std::isnan (x))
-        x = std::numeric_limits<T>::quiet_NaN();
-
-    std::conditional_t<sizeof (T) == 4, std::uint32_t, std::uint64_t> b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
-
 inline void checkControlTickLanesMatchTheScalarTick (voiceControl::TickLanes lanes = halvane::kernels::controls::tickControlLanes)
 {
     struct Case
@@ -172,33 +163,33 @@ inline void checkControlTickLanesMatchTheScalarTick (voiceControl::TickLanes lan
                     const auto where = std::string (c.what) + ", voices " + std::to_string (count) + ", voice " + std::to_string (n)
                                        + ", tick " + std::to_string (step);
 
-                    ASSERT_EQ (tickBits (b.pitchDrift), tickBits (p.pitchDrift)) << where;
+                    ASSERT_EQ (laneBits (b.pitchDrift), laneBits (p.pitchDrift)) << where;
 
                     for (int u = 0; u < maxUnisonVoices; ++u)
                     {
-                        ASSERT_EQ (tickBits (b.osc1PhaseDeltas[u]), tickBits (p.osc1PhaseDeltas[u])) << "unison " << u << ", " << where;
-                        ASSERT_EQ (tickBits (b.osc2PhaseDeltas[u]), tickBits (p.osc2PhaseDeltas[u])) << "unison " << u << ", " << where;
+                        ASSERT_EQ (laneBits (b.osc1PhaseDeltas[u]), laneBits (p.osc1PhaseDeltas[u])) << "unison " << u << ", " << where;
+                        ASSERT_EQ (laneBits (b.osc2PhaseDeltas[u]), laneBits (p.osc2PhaseDeltas[u])) << "unison " << u << ", " << where;
                     }
 
-                    ASSERT_EQ (tickBits (b.filter1Cutoff), tickBits (p.filter1Cutoff)) << where;
-                    ASSERT_EQ (tickBits (b.filter1Resonance), tickBits (p.filter1Resonance)) << where;
-                    ASSERT_EQ (tickBits (b.filter2Cutoff), tickBits (p.filter2Cutoff)) << where;
-                    ASSERT_EQ (tickBits (b.filter2Resonance), tickBits (p.filter2Resonance)) << where;
-                    ASSERT_EQ (tickBits (b.ladder1Coefficient), tickBits (p.ladder1Coefficient)) << where;
-                    ASSERT_EQ (tickBits (b.ladder1Feedback), tickBits (p.ladder1Feedback)) << where;
-                    ASSERT_EQ (tickBits (b.ladder2Coefficient), tickBits (p.ladder2Coefficient)) << where;
-                    ASSERT_EQ (tickBits (b.ladder2Feedback), tickBits (p.ladder2Feedback)) << where;
-                    ASSERT_EQ (tickBits (b.filter1LastCutoff), tickBits (p.filter1LastCutoff)) << where;
-                    ASSERT_EQ (tickBits (b.filter1LastResonance), tickBits (p.filter1LastResonance)) << where;
-                    ASSERT_EQ (tickBits (b.filter2LastCutoff), tickBits (p.filter2LastCutoff)) << where;
-                    ASSERT_EQ (tickBits (b.filter2LastResonance), tickBits (p.filter2LastResonance)) << where;
-                    ASSERT_EQ (tickBits (b.resonanceCurveMemo.input), tickBits (p.resonanceCurveMemo.input)) << where;
-                    ASSERT_EQ (tickBits (b.resonanceCurveMemo.output), tickBits (p.resonanceCurveMemo.output)) << where;
+                    ASSERT_EQ (laneBits (b.filter1Cutoff), laneBits (p.filter1Cutoff)) << where;
+                    ASSERT_EQ (laneBits (b.filter1Resonance), laneBits (p.filter1Resonance)) << where;
+                    ASSERT_EQ (laneBits (b.filter2Cutoff), laneBits (p.filter2Cutoff)) << where;
+                    ASSERT_EQ (laneBits (b.filter2Resonance), laneBits (p.filter2Resonance)) << where;
+                    ASSERT_EQ (laneBits (b.ladder1Coefficient), laneBits (p.ladder1Coefficient)) << where;
+                    ASSERT_EQ (laneBits (b.ladder1Feedback), laneBits (p.ladder1Feedback)) << where;
+                    ASSERT_EQ (laneBits (b.ladder2Coefficient), laneBits (p.ladder2Coefficient)) << where;
+                    ASSERT_EQ (laneBits (b.ladder2Feedback), laneBits (p.ladder2Feedback)) << where;
+                    ASSERT_EQ (laneBits (b.filter1LastCutoff), laneBits (p.filter1LastCutoff)) << where;
+                    ASSERT_EQ (laneBits (b.filter1LastResonance), laneBits (p.filter1LastResonance)) << where;
+                    ASSERT_EQ (laneBits (b.filter2LastCutoff), laneBits (p.filter2LastCutoff)) << where;
+                    ASSERT_EQ (laneBits (b.filter2LastResonance), laneBits (p.filter2LastResonance)) << where;
+                    ASSERT_EQ (laneBits (b.resonanceCurveMemo.input), laneBits (p.resonanceCurveMemo.input)) << where;
+                    ASSERT_EQ (laneBits (b.resonanceCurveMemo.output), laneBits (p.resonanceCurveMemo.output)) << where;
 
                     for (int m = 0; m < 2; ++m)
                     {
-                        ASSERT_EQ (tickBits (b.ladderFeedbackMemos[m].input), tickBits (p.ladderFeedbackMemos[m].input)) << where;
-                        ASSERT_EQ (tickBits (b.ladderFeedbackMemos[m].output), tickBits (p.ladderFeedbackMemos[m].output)) << where;
+                        ASSERT_EQ (laneBits (b.ladderFeedbackMemos[m].input), laneBits (p.ladderFeedbackMemos[m].input)) << where;
+                        ASSERT_EQ (laneBits (b.ladderFeedbackMemos[m].output), laneBits (p.ladderFeedbackMemos[m].output)) << where;
                     }
                 }
             }

@@ -14,6 +14,8 @@
 #include "processor/engine/kernels/VoiceLayerBatch.h"
 #include "processor/engine/kernels/VoiceSourceBatch.h"
 
+#include "support/LaneBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,17 +28,6 @@ namespace halvane::test
 namespace
 {
 namespace layers = halvane::kernels::layers;
-
-template <typename T>
-auto bits (T x)
-{
-    if (std::isnan (x))
-        x = std::numeric_limits<T>::quiet_NaN();
-
-    std::conditional_t<sizeof (T) == 4, std::uint32_t, std::uint64_t> b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
 
 std::vector<PadVoice> randomVoices (int count, unsigned seed)
 {
@@ -72,13 +63,13 @@ std::vector<PadVoice> randomVoices (int count, unsigned seed)
 
 void expectSameState (const PadVoice& batched, const PadVoice& plain, const std::string& where)
 {
-    EXPECT_EQ (bits (batched.auraPhaseA), bits (plain.auraPhaseA)) << where;
-    EXPECT_EQ (bits (batched.auraPhaseB), bits (plain.auraPhaseB)) << where;
-    EXPECT_EQ (bits (batched.auraMotionPhase), bits (plain.auraMotionPhase)) << where;
-    EXPECT_EQ (bits (batched.glowPhase), bits (plain.glowPhase)) << where;
+    EXPECT_EQ (laneBits (batched.auraPhaseA), laneBits (plain.auraPhaseA)) << where;
+    EXPECT_EQ (laneBits (batched.auraPhaseB), laneBits (plain.auraPhaseB)) << where;
+    EXPECT_EQ (laneBits (batched.auraMotionPhase), laneBits (plain.auraMotionPhase)) << where;
+    EXPECT_EQ (laneBits (batched.glowPhase), laneBits (plain.glowPhase)) << where;
     EXPECT_EQ (batched.noiseState, plain.noiseState) << where;
-    EXPECT_EQ (bits (batched.airFilterState[0]), bits (plain.airFilterState[0])) << where;
-    EXPECT_EQ (bits (batched.airFilterState[1]), bits (plain.airFilterState[1])) << where;
+    EXPECT_EQ (laneBits (batched.airFilterState[0]), laneBits (plain.airFilterState[0])) << where;
+    EXPECT_EQ (laneBits (batched.airFilterState[1]), laneBits (plain.airFilterState[1])) << where;
 }
 
 struct Inputs
@@ -156,9 +147,9 @@ inline void checkLayerVoicesMatchTheirScalarRoutines (LayerLanes lanes = {})
                                                                  in.motion, in.driftMotion, in.amount);
                         const auto t = renderAirTextureLayer (v, pad, in.halvane, in.tone, in.air, in.glow, in.motion, in.airSquared,
                                                               in.driftMotion, in.amount);
-                        ASSERT_EQ (bits (aura[n]), bits (a)) << "aura, " << where;
-                        ASSERT_EQ (bits (glow[n]), bits (g)) << "glow, " << where;
-                        ASSERT_EQ (bits (air[n]), bits (t)) << "air, " << where;
+                        ASSERT_EQ (laneBits (aura[n]), laneBits (a)) << "aura, " << where;
+                        ASSERT_EQ (laneBits (glow[n]), laneBits (g)) << "glow, " << where;
+                        ASSERT_EQ (laneBits (air[n]), laneBits (t)) << "air, " << where;
                         expectSameState (batched[(size_t) n], v, where);
                     }
                 }
@@ -263,9 +254,10 @@ inline void checkSourceLayerLanesMatchTheirScalarForms (SourceLayerLanes lanes =
                 const auto& v = voices[(size_t) n];
                 const auto& k = controls[(size_t) n];
                 const auto where = std::string (c.what) + ", voices " + std::to_string (count) + ", voice " + std::to_string (n);
-                ASSERT_EQ (bits (sub[n]), bits (sourceLayers::subLayer (v, g, pad, k))) << "sub, " << where;
-                ASSERT_EQ (bits (shimmer[n]), bits (sourceLayers::shimmerLayer (v, g, k, shimmerIncrement[n]))) << "shimmer, " << where;
-                ASSERT_EQ (bits (texture[n]), bits (sourceLayers::textureLayer (v, g, pad, k))) << "texture, " << where;
+                ASSERT_EQ (laneBits (sub[n]), laneBits (sourceLayers::subLayer (v, g, pad, k))) << "sub, " << where;
+                ASSERT_EQ (laneBits (shimmer[n]), laneBits (sourceLayers::shimmerLayer (v, g, k, shimmerIncrement[n])))
+                    << "shimmer, " << where;
+                ASSERT_EQ (laneBits (texture[n]), laneBits (sourceLayers::textureLayer (v, g, pad, k))) << "texture, " << where;
             }
         }
 }
@@ -428,17 +420,17 @@ inline void checkSourceStageLanesMatchTheScalarStage (SourceStageLanes lanes = h
                     std::uint32_t audibleBits;
                     std::memcpy (&audibleBits, &v.audible[n], sizeof audibleBits);
 
-                    ASSERT_EQ (bits (v.oscOut[n]), bits (expected.oscOut)) << "source, " << where;
-                    ASSERT_EQ (bits (v.trem[n]), bits (expected.trem)) << "tremolo, " << where;
-                    ASSERT_EQ (bits (v.shimmerIncrement[n]), bits (expected.shimmerIncrement)) << "shimmer increment, " << where;
+                    ASSERT_EQ (laneBits (v.oscOut[n]), laneBits (expected.oscOut)) << "source, " << where;
+                    ASSERT_EQ (laneBits (v.trem[n]), laneBits (expected.trem)) << "tremolo, " << where;
+                    ASSERT_EQ (laneBits (v.shimmerIncrement[n]), laneBits (expected.shimmerIncrement)) << "shimmer increment, " << where;
                     ASSERT_EQ (audibleBits != 0, audible) << where;
-                    EXPECT_EQ (bits (b.windNoise), bits (p.windNoise)) << where;
-                    EXPECT_EQ (bits (b.textureNoise), bits (p.textureNoise)) << where;
-                    EXPECT_EQ (bits (b.fadeGain), bits (p.fadeGain)) << where;
-                    EXPECT_EQ (bits (b.smoothedGain), bits (p.smoothedGain)) << where;
-                    EXPECT_EQ (bits (b.windPhase), bits (p.windPhase)) << where;
-                    EXPECT_EQ (bits (b.subPhase), bits (p.subPhase)) << where;
-                    EXPECT_EQ (bits (b.shimmerPhase), bits (p.shimmerPhase)) << where;
+                    EXPECT_EQ (laneBits (b.windNoise), laneBits (p.windNoise)) << where;
+                    EXPECT_EQ (laneBits (b.textureNoise), laneBits (p.textureNoise)) << where;
+                    EXPECT_EQ (laneBits (b.fadeGain), laneBits (p.fadeGain)) << where;
+                    EXPECT_EQ (laneBits (b.smoothedGain), laneBits (p.smoothedGain)) << where;
+                    EXPECT_EQ (laneBits (b.windPhase), laneBits (p.windPhase)) << where;
+                    EXPECT_EQ (laneBits (b.subPhase), laneBits (p.subPhase)) << where;
+                    EXPECT_EQ (laneBits (b.shimmerPhase), laneBits (p.shimmerPhase)) << where;
                     EXPECT_EQ (b.noiseState, p.noiseState) << where;
                 }
             }
