@@ -123,14 +123,26 @@ TEST (EditorPaint, BackgroundWrittenAsPixelsMatchesTheGradientFill)
         juce::Rectangle<int> window;
         float scale;
         bool written;
+        juce::Rectangle<int> leaveOut; // image pixels that must keep what they held
     };
 
-    // The window's sizes at its limits and in between, at the scales of displays and of the 2x window.
+    // The window's sizes at its limits and in between, at the scales of displays and of the 2x window;
+    // pixels left out for a page painted over them, their edges on odd pixels and at the image's edges.
     const Case cases[] = {
-        { "design size", { 0, 0, 1180, 772 }, 1.0f, true }, { "smallest", { 0, 0, 885, 579 }, 1.0f, true },
-        { "largest", { 0, 0, 2360, 1544 }, 1.0f, true },    { "design size on a 2x display", { 0, 0, 1180, 772 }, 2.0f, true },
-        { "1.5x display", { 0, 0, 900, 600 }, 1.5f, true }, { "1.25x display, edges between pixels", { 0, 0, 901, 601 }, 1.25f, false },
+        { "design size", { 0, 0, 1180, 772 }, 1.0f, true, {} },
+        { "smallest", { 0, 0, 885, 579 }, 1.0f, true, {} },
+        { "largest", { 0, 0, 2360, 1544 }, 1.0f, true, {} },
+        { "design size on a 2x display", { 0, 0, 1180, 772 }, 2.0f, true, {} },
+        { "1.5x display", { 0, 0, 900, 600 }, 1.5f, true, {} },
+        { "1.25x display, edges between pixels", { 0, 0, 901, 601 }, 1.25f, false, {} },
+        { "a page's area left out", { 0, 0, 1180, 772 }, 1.0f, true, { 0, 52, 1180, 720 } },
+        { "left out on odd pixels at 2x", { 0, 0, 1180, 772 }, 2.0f, true, { 49, 101, 301, 203 } },
+        { "left out up to the right and bottom edges", { 0, 0, 901, 600 }, 1.0f, true, { 777, 555, 200, 100 } },
+        { "left out one pixel wide", { 0, 0, 885, 579 }, 1.0f, true, { 3, 0, 1, 579 } },
+        { "everything left out", { 0, 0, 885, 579 }, 1.0f, true, { -5, -5, 900, 600 } },
     };
+
+    const auto marker = juce::Colour (255, 0, 255);
 
     for (const auto& c : cases)
     {
@@ -146,10 +158,20 @@ TEST (EditorPaint, BackgroundWrittenAsPixelsMatchesTheGradientFill)
         }
 
         juce::Image written (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), true);
-        ASSERT_EQ (backdrop::writeBackgroundPixels (written, toPixels, c.window), c.written);
+        written.clear (written.getBounds(), marker);
+        ASSERT_EQ (backdrop::writeBackgroundPixels (written, toPixels, c.window, c.leaveOut), c.written);
 
-        if (c.written)
-            EXPECT_TRUE (imagesIdentical (painted, written));
+        if (! c.written)
+            continue;
+
+        int wrong = 0;
+
+        for (int y = 0; y < written.getHeight(); ++y)
+            for (int x = 0; x < written.getWidth(); ++x)
+                if (written.getPixelAt (x, y) != (c.leaveOut.contains (x, y) ? marker : painted.getPixelAt (x, y)))
+                    ++wrong;
+
+        EXPECT_EQ (wrong, 0);
     }
 }
 

@@ -86,25 +86,25 @@ struct LinearGradientRows
         }
     }
 
-    // The table index of every pixel of row y: clamp ((x * scale - rowStart) >> 12), the position
-    // stepping by `scale` a pixel.
+    // The table index of every pixel x of row y in [from, to): clamp ((x * scale - rowStart) >> 12), the
+    // position stepping by `scale` a pixel.
     template <typename Store>
-    void writeRow (int y, int width, Store&& store) const noexcept
+    void writeRow (int y, int from, int to, Store&& store) const noexcept
     {
         if (vertical)
         {
             const auto index = juce::jlimit (0, numEntries, (y * scale - start) >> numScaleBits);
 
-            for (int x = 0; x < width; ++x)
+            for (int x = from; x < to; ++x)
                 store (x, index);
 
             return;
         }
 
         const auto rowStart = horizontal ? start : juce::roundToInt ((y - yTerm) * grad);
-        auto position = -rowStart;
+        auto position = from * scale - rowStart;
 
-        for (int x = 0; x < width; ++x, position += scale)
+        for (int x = from; x < to; ++x, position += scale)
             store (x, juce::jlimit (0, numEntries, position >> numScaleBits));
     }
 
@@ -115,9 +115,11 @@ struct LinearGradientRows
 };
 
 // An opaque colour stored is the colour blended over anything. Pixels of three bytes are stored as four
-// (the fourth overwritten by the next pixel; the last one stored as three), which is several times faster.
+// (the fourth overwritten by the next pixel; the last of a run stored as three), which is several times
+// faster. Rows crossing `leaveOut` are written on both sides of it only.
 template <typename Pixel>
-void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradientRows& rows, const juce::PixelARGB* table, int entries)
+void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradientRows& rows, const juce::PixelARGB* table, int entries,
+                        juce::Rectangle<int> leaveOut)
 {
     static_assert (sizeof (Pixel) == 3 || sizeof (Pixel) == 4);
     std::vector<juce::uint32> stored ((size_t) entries);
@@ -129,14 +131,28 @@ void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradi
         std::memcpy (&stored[(size_t) i], &p, sizeof (Pixel));
     }
 
+    leaveOut = leaveOut.getIntersection ({ pixels.width, pixels.height });
+
     for (int y = 0; y < pixels.height; ++y)
     {
         auto* line = pixels.getLinePointer (y);
-        const auto last = pixels.width - 1;
+        const auto writeRun = [&] (int from, int to)
+        {
+            const auto last = to - 1;
+            rows.writeRow (y, from, to,
+                           [&] (int x, int index)
+                           { std::memcpy (line + x * (int) sizeof (Pixel), &stored[(size_t) index], x < last ? 4 : sizeof (Pixel)); });
+        };
 
-        rows.writeRow (y, pixels.width,
-                       [&] (int x, int index)
-                       { std::memcpy (line + x * (int) sizeof (Pixel), &stored[(size_t) index], x < last ? 4 : sizeof (Pixel)); });
+        if (leaveOut.isEmpty() || y < leaveOut.getY() || y >= leaveOut.getBottom())
+        {
+            writeRun (0, pixels.width);
+        }
+        else
+        {
+            writeRun (0, leaveOut.getX());
+            writeRun (leaveOut.getRight(), pixels.width);
+        }
     }
 }
 } // namespace
@@ -148,7 +164,8 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> localBounds)
     g.fillRect (localBounds.toFloat());
 }
 
-bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toPixels, juce::Rectangle<int> localBounds)
+bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toPixels, juce::Rectangle<int> localBounds,
+                            juce::Rectangle<int> leaveOut)
 {
     // Only where the window covers whole pixels of the image: then no edge is blended with the ground.
     const auto covered = localBounds.toFloat().transformedBy (toPixels);
@@ -189,9 +206,9 @@ bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toP
         return false;
 
     if (pixels.pixelFormat == juce::Image::RGB)
-        writeGradientRows<juce::PixelRGB> (pixels, rows, table, entries);
+        writeGradientRows<juce::PixelRGB> (pixels, rows, table, entries, leaveOut);
     else if (pixels.pixelFormat == juce::Image::ARGB)
-        writeGradientRows<juce::PixelARGB> (pixels, rows, table, entries);
+        writeGradientRows<juce::PixelARGB> (pixels, rows, table, entries, leaveOut);
     else
         return false;
 
@@ -252,6 +269,8 @@ void paintLobes (juce::Graphics& g)
         g.strokePath (path, juce::PathStrokeType (2.8f));
     }
 
+    const juce::Graphics::ScopedSaveState state (g);
+    clipToArea (g, { 24.0f, 607.5f, 1132.0f, 1.0f });
     g.setColour (juce::Colours::white.withAlpha (0.06f));
     g.drawLine (24.0f, 608.0f, 1156.0f, 608.0f, 1.0f);
 }

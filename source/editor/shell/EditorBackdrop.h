@@ -13,7 +13,9 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> localBounds);
 // The same background written straight into an image's pixels (a kept picture being made), several
 // times faster than the renderer's gradient fill. toPixels maps the window's coordinates to the image's
 // pixels; false, with nothing written, unless the window then covers the image's whole pixels exactly.
-bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toPixels, juce::Rectangle<int> localBounds);
+// The image's pixels in `leaveOut` are not written (opaque paint covers them next).
+bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toPixels, juce::Rectangle<int> localBounds,
+                            juce::Rectangle<int> leaveOut = {});
 void paintHeader (juce::Graphics& g);
 
 // The three-lobed shape around the orbs and the visual: four circular arcs of radius 150 joined by

@@ -31,6 +31,35 @@ std::pair<juce::Component*, halvane::editor::WindowStillPart*> shownStillPart (c
 
     return {};
 }
+
+// The pixels a rectangle covers whole under `toPixels`.
+juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> area, const juce::AffineTransform& toPixels) noexcept
+{
+    const auto pixels = area.transformedBy (toPixels);
+    const auto left = (int) std::ceil (pixels.getX() - 0.001f), top = (int) std::ceil (pixels.getY() - 0.001f);
+    const auto right = (int) std::floor (pixels.getRight() + 0.001f), bottom = (int) std::floor (pixels.getBottom() + 0.001f);
+    return right > left && bottom > top ? juce::Rectangle<int> (left, top, right - left, bottom - top) : juce::Rectangle<int>();
+}
+
+bool isOnWholePixels (juce::Rectangle<float> area, const juce::AffineTransform& toPixels) noexcept
+{
+    const auto pixels = area.transformedBy (toPixels);
+    const auto whole = wholePixelsWithin (area, toPixels).toFloat();
+    return whole.getTopLeft().getDistanceFrom (pixels.getTopLeft()) < 0.001f
+           && whole.getBottomRight().getDistanceFrom (pixels.getBottomRight()) < 0.001f;
+}
+
+// A generic page's frame, in main-area units: opaque paint over all of it.
+const juce::Rectangle<float> genericFrameArea (0.0f, 0.0f, 1180.0f, 720.0f);
+
+// Takes out of g's clip the whole units of the page's live visuals (each paints every pixel of its area
+// with opaque paint); the renderer keeps the whole device pixels within them.
+void excludeLiveVisuals (juce::Graphics& g, int page, const juce::AffineTransform& mainToWindow)
+{
+    for (const auto& area : halvane::editor::xpage::paintedAreas (page))
+        if (const auto inside = wholePixelsWithin (area, mainToWindow); ! inside.isEmpty())
+            g.excludeClipRegion (inside);
+}
 } // namespace
 
 std::uint64_t HalvaneStrellAudioProcessorEditor::stillWindowKey() const
@@ -51,7 +80,15 @@ void HalvaneStrellAudioProcessorEditor::paintStillWindow (juce::Graphics& g)
     juce::AffineTransform toPixels;
     auto* picture = windowPicture.imageBeingMade (toPixels);
 
-    if (picture == nullptr || ! backdrop::writeBackgroundPixels (*picture, toPixels, getLocalBounds()))
+    // On the generic pages the frame covers the page with opaque paint: where it covers whole pixels, the
+    // background under it is not written.
+    juce::Rectangle<int> covered;
+
+    if (picture != nullptr && isGenericPage (currentPage))
+        if (const auto frameToPixels = getMainGuiTransform().followedBy (toPixels); isOnWholePixels (genericFrameArea, frameToPixels))
+            covered = wholePixelsWithin (genericFrameArea, frameToPixels);
+
+    if (picture == nullptr || ! backdrop::writeBackgroundPixels (*picture, toPixels, getLocalBounds(), covered))
         backdrop::paintBackground (g, getLocalBounds());
 
     {
@@ -91,7 +128,17 @@ void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
 {
     namespace backdrop = halvane::editor::backdrop;
 
-    windowPicture.draw (g, getLocalBounds().toFloat(), stillWindowKey(), [this] (juce::Graphics& still) { paintStillWindow (still); });
+    {
+        // The generic pages' live visuals are opaque pictures painted next: the window's is not copied
+        // under the pixels they cover whole (a tick repaints just those areas).
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (isGenericPage (currentPage) && ! halvane::editor::StillLayer::isBypassed()
+            && halvane::editor::StillLayer::deviceTransformOf (g).has_value())
+            excludeLiveVisuals (g, (int) currentPage, getMainGuiTransform());
+
+        windowPicture.draw (g, getLocalBounds().toFloat(), stillWindowKey(), [this] (juce::Graphics& still) { paintStillWindow (still); });
+    }
 
     const juce::Graphics::ScopedSaveState state (g);
     g.addTransform (getMainGuiTransform());
