@@ -61,7 +61,7 @@ TEST (Telemetry, StagesAndProgressComeFromAgeAndSettings)
     struct Case
     {
         const char* what;
-        juce::ADSR::Parameters settings;
+        halvane::kernels::EnvelopeSettings settings;
         float attackScale, releaseScale;
         double age, releaseAge;
         bool released;

@@ -10,13 +10,13 @@ namespace k = kernels;
 namespace
 {
 // Per-note envelope settings: the attack and release scaled by the note's variation.
-juce::ADSR::Parameters scaledForNote (const juce::ADSR::Parameters& base, float attackScale, float releaseScale) noexcept
+kernels::EnvelopeSettings scaledForNote (const kernels::EnvelopeSettings& base, float attackScale, float releaseScale) noexcept
 {
     return { k::clamp (base.attack * attackScale, 0.001f, 12.0f), base.decay, base.sustain,
              k::clamp (base.release * releaseScale, 0.05f, 18.0f) };
 }
 
-void prepareEnvelope (juce::ADSR& envelope, const juce::ADSR::Parameters& base, double sampleRate, float attackScale,
+void prepareEnvelope (kernels::Envelope& envelope, const kernels::EnvelopeSettings& base, double sampleRate, float attackScale,
                       float releaseScale) noexcept
 {
     envelope.setSampleRate (sampleRate);

@@ -3,6 +3,7 @@
 // One voice: its record, its life cycle (reset, start, release) and the small helpers that every user of
 // a voice's envelopes and filters shares. The processor names it HalvaneStrellAudioProcessor::PadVoice.
 
+#include "processor/engine/kernels/Envelope.h"
 #include "processor/engine/kernels/Maths.h"
 #include "processor/preset/PresetData.h"
 
@@ -41,7 +42,7 @@ inline juce::dsp::StateVariableTPTFilterType filterTypeForMode (int mode) noexce
 }
 
 // An envelope's settings with the ranges every loader uses.
-inline juce::ADSR::Parameters clampedEnvelopeSettings (float attack, float decay, float sustain, float release) noexcept
+inline kernels::EnvelopeSettings clampedEnvelopeSettings (float attack, float decay, float sustain, float release) noexcept
 {
     return { kernels::clamp (attack, 0.001f, 12.0f), kernels::clamp (decay, 0.001f, 12.0f), kernels::clamp (sustain, 0.0f, 1.0f),
              kernels::clamp (release, 0.001f, 18.0f) };
@@ -125,25 +126,25 @@ struct PadVoice
     float ladder2Stages[4] {};
     float ladder2Coefficient = 0.1f;
     float ladder2Feedback = 0.0f;
-    juce::ADSR ampEnvelope;
-    juce::ADSR::Parameters ampEnvelopeSettings;
-    juce::ADSR filterEnvelope;
-    juce::ADSR::Parameters filterEnvelopeSettings;
+    kernels::Envelope ampEnvelope;
+    kernels::EnvelopeSettings ampEnvelopeSettings;
+    kernels::Envelope filterEnvelope;
+    kernels::EnvelopeSettings filterEnvelopeSettings;
     bool filterEnvActive = false;
-    juce::ADSR gestureEnvelope;
-    juce::ADSR bodyEnvelope;
-    juce::ADSR spectralEnvelope;
+    kernels::Envelope gestureEnvelope;
+    kernels::Envelope bodyEnvelope;
+    kernels::Envelope spectralEnvelope;
     bool gestureActive = false;
     bool bodyActive = false;
     bool spectralActive = false;
-    juce::ADSR::Parameters gestureEnvelopeSettings;
-    juce::ADSR::Parameters bodyEnvelopeSettings;
-    juce::ADSR::Parameters spectralEnvelopeSettings;
+    kernels::EnvelopeSettings gestureEnvelopeSettings;
+    kernels::EnvelopeSettings bodyEnvelopeSettings;
+    kernels::EnvelopeSettings spectralEnvelopeSettings;
     float gestureLevel = 0.0f;
     float bodyLevel = 0.0f;
     float spectralLevel = 0.0f;
-    juce::ADSR motionEnvelopes[numMotionEnvelopes];
-    juce::ADSR::Parameters motionEnvelopeSettings[numMotionEnvelopes];
+    kernels::Envelope motionEnvelopes[numMotionEnvelopes];
+    kernels::EnvelopeSettings motionEnvelopeSettings[numMotionEnvelopes];
     float motionLevels[numMotionEnvelopes] {};
     // Amplitude, filter, gesture, body and spectral envelopes, then the motion envelopes.
     ShapedLevelMemo shapeMemos[5 + numMotionEnvelopes];

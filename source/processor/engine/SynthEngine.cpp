@@ -20,8 +20,8 @@ void SynthEngine::releaseResources() noexcept
 
 void SynthEngine::takePreset (const PresetData& record) noexcept { voiceEngine.takePreset (record); }
 
-void SynthEngine::syncHalvaneEngineFromPad (const PresetData& currentPad, const juce::ADSR::Parameters& ampSettings,
-                                            const juce::ADSR::Parameters& filterSettings) noexcept
+void SynthEngine::syncHalvaneEngineFromPad (const PresetData& currentPad, const kernels::EnvelopeSettings& ampSettings,
+                                            const kernels::EnvelopeSettings& filterSettings) noexcept
 {
     effectsChain.syncFromPreset (currentPad);
     voiceEngine.syncHalvaneEngineFromPad (currentPad, ampSettings, filterSettings);

@@ -22,8 +22,8 @@ public:
     void takePreset (const PresetData& record) noexcept;
     // Pushes the edited preset into the engine objects that keep settings of their own: the chorus, the
     // reverb, the noise filter and the voices' envelopes and filters.
-    void syncHalvaneEngineFromPad (const PresetData& currentPad, const juce::ADSR::Parameters& ampSettings,
-                                   const juce::ADSR::Parameters& filterSettings) noexcept;
+    void syncHalvaneEngineFromPad (const PresetData& currentPad, const kernels::EnvelopeSettings& ampSettings,
+                                   const kernels::EnvelopeSettings& filterSettings) noexcept;
 
     // Audio thread (or under the callback lock). One block: split at its MIDI events, each segment's
     // matrix update and voices, each event, then the effects over the whole block. Adds to the buffer.

@@ -19,7 +19,7 @@ struct StageAndProgress
 };
 
 // Stage and progress from the voice's timing and an envelope's base settings, not from the envelope object.
-StageAndProgress stageFor (const PadVoice& v, const juce::ADSR::Parameters& settings) noexcept
+StageAndProgress stageFor (const PadVoice& v, const kernels::EnvelopeSettings& settings) noexcept
 {
     const auto attack = k::clamp (settings.attack * v.attackScale, 0.001f, 12.0f);
     const auto decay = k::clamp (settings.decay, 0.001f, 12.0f);
@@ -71,7 +71,7 @@ EnvelopeTelemetrySnapshot makeEnvelopeTelemetrySnapshot (const VoiceEngine& engi
         t.velocity = k::clamp01 (v.velocity);
         t.driftCurrent = k::clamp (v.driftCurrent, -1.0f, 1.0f);
 
-        const std::pair<bool, const juce::ADSR::Parameters*> envelopes[5] = {
+        const std::pair<bool, const kernels::EnvelopeSettings*> envelopes[5] = {
             { true, &v.ampEnvelopeSettings },
             { v.gestureActive, &v.gestureEnvelopeSettings },
             { v.bodyActive, &v.bodyEnvelopeSettings },

@@ -69,7 +69,7 @@ void stepEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, Vo
         v.filterEnvLevel = out.filterEnvOut;
     }
 
-    const auto stepShaped = [&] (bool running, juce::ADSR& envelope, float velocityAmount, float& level, ShapedLevelMemo& memo)
+    const auto stepShaped = [&] (bool running, kernels::Envelope& envelope, float velocityAmount, float& level, ShapedLevelMemo& memo)
     {
         level = running ? k::clamp01 (k::velocityScale (velocityAmount, v.velocity)
                                       * shapeEnvelopeHeld (memo, envelope.getNextSample(), g.ampCurve))

@@ -513,8 +513,8 @@ void RendererState::resetGlints() noexcept
 }
 
 //==============================================================================
-void VoiceEngine::syncHalvaneEngineFromPad (const PresetData& pad, const juce::ADSR::Parameters& ampSettings,
-                                            const juce::ADSR::Parameters& filterSettings) noexcept
+void VoiceEngine::syncHalvaneEngineFromPad (const PresetData& pad, const kernels::EnvelopeSettings& ampSettings,
+                                            const kernels::EnvelopeSettings& filterSettings) noexcept
 {
     noiseSource.updateHalvaneNoiseFilter (pad, sampleRate);
 

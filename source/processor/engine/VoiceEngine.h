@@ -90,8 +90,8 @@ public:
     // its seed and the engine gain its level.
     void takePreset (const PresetData& record) noexcept;
     // Pushes the edited preset into the voices' envelopes and filters and the noise filter.
-    void syncHalvaneEngineFromPad (const PresetData& currentPad, const juce::ADSR::Parameters& ampSettings,
-                                   const juce::ADSR::Parameters& filterSettings) noexcept;
+    void syncHalvaneEngineFromPad (const PresetData& currentPad, const kernels::EnvelopeSettings& ampSettings,
+                                   const kernels::EnvelopeSettings& filterSettings) noexcept;
 
     //==============================================================================
     // Audio thread.

@@ -279,7 +279,7 @@ void syncPresetFromLiveParameters (PresetData& pad, const LiveParameterSources& 
 }
 
 //==============================================================================
-juce::ADSR::Parameters getMappedAdsrParameters (const PresetData& pad, const LiveParameterSources& sources) noexcept
+kernels::EnvelopeSettings getMappedAdsrParameters (const PresetData& pad, const LiveParameterSources& sources) noexcept
 {
     static const int fieldIndexes[] = { findPresetFieldByParameter ("attack"), findPresetFieldByParameter ("decay"),
                                         findPresetFieldByParameter ("sustain"), findPresetFieldByParameter ("release") };
@@ -318,7 +318,7 @@ float safeRatio (float value, float offset, float span) noexcept
 }
 } // namespace
 
-juce::ADSR::Parameters getMappedFilterEnvelopeParameters (const PresetData& pad, const LiveParameterSources& sources) noexcept
+kernels::EnvelopeSettings getMappedFilterEnvelopeParameters (const PresetData& pad, const LiveParameterSources& sources) noexcept
 {
     static const int fieldIndexes[] = { findPresetFieldByParameter ("filterEnvAttack"), findPresetFieldByParameter ("filterEnvDecay"),
                                         findPresetFieldByParameter ("filterEnvSustain"), findPresetFieldByParameter ("filterEnvRelease") };

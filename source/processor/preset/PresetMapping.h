@@ -3,6 +3,7 @@
 // The mappings between parameter positions and engine units: the live parameters into a record, once per
 // block on the audio thread, and the envelopes the engine takes from the live parameters.
 
+#include "processor/engine/kernels/Envelope.h"
 #include "processor/preset/PresetFields.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,6 +59,6 @@ void syncPresetFromLiveParameters (PresetData& pad, const LiveParameterSources& 
 
 // The amplitude and filter envelopes in seconds and level from the live parameters (the record's values
 // where a parameter is missing or not finite).
-juce::ADSR::Parameters getMappedAdsrParameters (const PresetData& pad, const LiveParameterSources& sources) noexcept;
-juce::ADSR::Parameters getMappedFilterEnvelopeParameters (const PresetData& pad, const LiveParameterSources& sources) noexcept;
+kernels::EnvelopeSettings getMappedAdsrParameters (const PresetData& pad, const LiveParameterSources& sources) noexcept;
+kernels::EnvelopeSettings getMappedFilterEnvelopeParameters (const PresetData& pad, const LiveParameterSources& sources) noexcept;
 } // namespace halvane
