@@ -9,7 +9,8 @@
 #include <vector>
 
 // The voice envelope must give JUCE 7's juce::ADSR samples bit for bit: every sound made with it so far
-// depends on them. Both are driven through the same calls and compared at every sample.
+// depends on them. Both are driven through the same calls and compared at every sample. Another JUCE's
+// ADSR is no reference: the envelope keeps JUCE 7's arithmetic whatever JUCE the plug-in is built with.
 
 using halvane::kernels::Envelope;
 using halvane::kernels::EnvelopeSettings;
@@ -52,6 +53,9 @@ juce::ADSR::Parameters toJuce (const EnvelopeSettings& s) { return { s.attack, s
 // Runs the script on both and reports the first sample whose value or activity differs.
 void expectSameAsJuce (const Script& script)
 {
+    if (JUCE_MAJOR_VERSION != 7)
+        GTEST_SKIP() << "the reference is JUCE 7's ADSR";
+
     juce::ADSR reference;
     Envelope envelope;
     size_t next = 0;
