@@ -27,7 +27,6 @@ set(HALVANE_PROCESSOR_SOURCES
     ${_halvane_processor}/engine/VoiceLayers.cpp
     ${_halvane_processor}/engine/VoiceRenderer.cpp
     ${_halvane_processor}/engine/VoiceSignalPath.cpp
-    ${_halvane_processor}/engine/kernels/EnvelopeBatchAvx2.cpp
     ${_halvane_processor}/engine/kernels/VoiceOscillatorBatchAvx2.cpp
     ${_halvane_processor}/library/FactoryBank.cpp
     ${_halvane_processor}/library/FactoryBankRole.cpp
@@ -49,7 +48,6 @@ set(HALVANE_SOURCES ${HALVANE_PROCESSOR_SOURCES} ${HALVANE_EDITOR_SOURCES} ${HAL
 # GCC there cannot realign it, so its aligned vector moves are assembled as unaligned ones.
 if(MINGW)
     set_source_files_properties(${_halvane_processor}/engine/kernels/VoiceOscillatorBatchAvx2.cpp
-                                ${_halvane_processor}/engine/kernels/EnvelopeBatchAvx2.cpp
                                 PROPERTIES COMPILE_OPTIONS "-Wa,-muse-unaligned-vector-move")
 endif()
 

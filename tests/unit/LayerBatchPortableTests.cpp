@@ -1,7 +1,6 @@
 // The batched layers' portable form, the one a target without SSE2 builds, checked on this machine.
 #define HALVANE_VOICE_SSE2 0
 #include "support/ControlBatchChecks.h"
-#include "support/EnvelopeLaneChecks.h"
 #include "support/LayerBatchChecks.h"
 
 static_assert (HALVANE_VOICE_SSE2 == 0, "this file checks the portable form");
@@ -15,8 +14,3 @@ TEST (LayerBatchPortable, SourceLayerLanesMatchTheirScalarForms) { checkSourceLa
 TEST (LayerBatchPortable, SourceStageLanesMatchTheScalarStage) { checkSourceStageLanesMatchTheScalarStage(); }
 
 TEST (LayerBatchPortable, ControlTickLanesMatchTheScalarTick) { checkControlTickLanesMatchTheScalarTick(); }
-
-TEST (LayerBatchPortable, EnvelopeLanesMatchTheScalarStep)
-{
-    checkEnvelopeLanesMatchTheScalarStep (halvane::kernels::envelopes::stepEnvelopeLanes);
-}

@@ -1,7 +1,6 @@
 #include "processor/engine/VoiceControlTick.h"
 #include "processor/engine/VoiceEngine.h"
 #include "processor/engine/VoiceRendering.h"
-#include "processor/engine/kernels/EnvelopeBatch.h"
 #include "processor/engine/kernels/VoiceControlBatch.h"
 
 // First half of a voice's sample: deferred starts and finished fades, glide, wander, gate followers and
@@ -48,62 +47,38 @@ float shapeEnvelopeHeld (ShapedLevelMemo& memo, float x, float curve) noexcept
     return memo.shaped;
 }
 
-// The envelopes a voice steps this sample, in the order shapeVoiceEnvelopes reads their levels: the
-// amplitude envelope always, the others while they act on the sound.
-void listSteppingEnvelopes (PadVoice& v, const PresetData& a, VoiceControlOutputs& out, k::EnvelopeLanes& lanes,
-                            k::Envelope** stepping) noexcept
+// One step of every running envelope, then its curve.
+void stepEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, VoiceControlOutputs& out) noexcept
 {
-    const auto add = [&] (k::Envelope& e)
-    {
-        stepping[lanes.count] = &e;
-        lanes.add (e);
-    };
-
-    add (v.ampEnvelope);
-
-    const auto target = (v.filterEnvActive && a.filterEnvEnabled) ? 1.0f : 0.0f;
-    v.filterEnvMix = k::clamp01 (v.filterEnvMix + (target - v.filterEnvMix) * 0.0025f);
-    out.filterEnvActing = v.filterEnvActive && v.filterEnvMix > 0.0005f;
-
-    if (out.filterEnvActing)
-        add (v.filterEnvelope);
-    if (v.gestureActive)
-        add (v.gestureEnvelope);
-    if (v.bodyActive)
-        add (v.bodyEnvelope);
-    if (v.spectralActive)
-        add (v.spectralEnvelope);
-
-    for (size_t i = 0; i < (size_t) numMotionEnvelopes; ++i)
-        if (a.motionEnvEnabled[i])
-            add (v.motionEnvelopes[i]);
-}
-
-// Each stepped envelope's level through its curve and velocity into the voice's outputs; `next` walks the
-// levels in listing order.
-void shapeVoiceEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, VoiceControlOutputs& out, const float* levels,
-                          int& next) noexcept
-{
-    out.ampShaped = shapeEnvelopeHeld (v.shapeMemos[0], levels[next++], g.ampCurve);
+    out.ampShaped = shapeEnvelopeHeld (v.shapeMemos[0], v.ampEnvelope.getNextSample(), g.ampCurve);
     v.ampLevel = out.ampShaped;
 
-    out.filterEnvOut = 0.0f;
-
-    if (out.filterEnvActing)
-        out.filterEnvOut = k::velocityScale (a.filterEnvVelocity, v.velocity) * v.filterEnvMix
-                           * shapeEnvelopeHeld (v.shapeMemos[1], levels[next++], g.filterCurve);
-
-    v.filterEnvLevel = out.filterEnvOut;
-
-    const auto shaped = [&] (bool running, float velocityAmount, float& level, ShapedLevelMemo& memo)
     {
-        level = running ? k::clamp01 (k::velocityScale (velocityAmount, v.velocity) * shapeEnvelopeHeld (memo, levels[next++], g.ampCurve))
+        const auto target = (v.filterEnvActive && a.filterEnvEnabled) ? 1.0f : 0.0f;
+        v.filterEnvMix = k::clamp01 (v.filterEnvMix + (target - v.filterEnvMix) * 0.0025f);
+        out.filterEnvActing = v.filterEnvActive && v.filterEnvMix > 0.0005f;
+        out.filterEnvOut = 0.0f;
+
+        if (out.filterEnvActing)
+        {
+            const auto x = v.filterEnvelope.getNextSample();
+            out.filterEnvOut =
+                k::velocityScale (a.filterEnvVelocity, v.velocity) * v.filterEnvMix * shapeEnvelopeHeld (v.shapeMemos[1], x, g.filterCurve);
+        }
+
+        v.filterEnvLevel = out.filterEnvOut;
+    }
+
+    const auto stepShaped = [&] (bool running, kernels::Envelope& envelope, float velocityAmount, float& level, ShapedLevelMemo& memo)
+    {
+        level = running ? k::clamp01 (k::velocityScale (velocityAmount, v.velocity)
+                                      * shapeEnvelopeHeld (memo, envelope.getNextSample(), g.ampCurve))
                         : 0.0f;
     };
 
-    shaped (v.gestureActive, a.envGestureVelocity, v.gestureLevel, v.shapeMemos[2]);
-    shaped (v.bodyActive, a.envBodyVelocity, v.bodyLevel, v.shapeMemos[3]);
-    shaped (v.spectralActive, a.envSpectralVelocity, v.spectralLevel, v.shapeMemos[4]);
+    stepShaped (v.gestureActive, v.gestureEnvelope, a.envGestureVelocity, v.gestureLevel, v.shapeMemos[2]);
+    stepShaped (v.bodyActive, v.bodyEnvelope, a.envBodyVelocity, v.bodyLevel, v.shapeMemos[3]);
+    stepShaped (v.spectralActive, v.spectralEnvelope, a.envSpectralVelocity, v.spectralLevel, v.shapeMemos[4]);
 
     out.gestureOut = v.gestureLevel * g.gestureAmount;
     out.bodyOut = v.bodyLevel * g.bodyAmount;
@@ -115,12 +90,13 @@ void shapeVoiceEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData&
 
         if (a.motionEnvEnabled[i])
             level = k::clamp01 (k::velocityScale (a.motionEnvVelocity[i], v.velocity)
-                                * shapeEnvelopeHeld (v.shapeMemos[5 + i], levels[next++], a.motionEnvCurve[i]));
+                                * shapeEnvelopeHeld (v.shapeMemos[5 + i], v.motionEnvelopes[i].getNextSample(), a.motionEnvCurve[i]));
 
         v.motionLevels[i] = level;
         out.motionLevel[i] = level;
     }
 }
+
 } // namespace
 
 //==============================================================================
@@ -151,8 +127,10 @@ void VoiceEngine::glideVoice (PadVoice& v, const RenderSegment& g) noexcept
     updateVoicePhaseDelta (v, audioPad);
 }
 
-bool VoiceEngine::renderVoiceControl (PadVoice& v, const RenderSegment& g, VoiceControlOutputs&) noexcept
+bool VoiceEngine::renderVoiceControl (PadVoice& v, const RenderSegment& g, VoiceControlOutputs& out) noexcept
 {
+    const auto& a = audioPad;
+
     // A stolen voice starts its pending note once its fade has run out; a plain fade ends in a reset.
     if (v.pendingStart && v.fadeSamplesRemaining <= 0)
     {
@@ -171,30 +149,9 @@ bool VoiceEngine::renderVoiceControl (PadVoice& v, const RenderSegment& g, Voice
         wander (v, g);
 
     followGate (v, g);
+    stepEnvelopes (v, g, a, out);
 
     return true;
-}
-
-void VoiceEngine::stepVoiceEnvelopes (PadVoice* const* live, VoiceControlOutputs* controls, int count, const RenderSegment& g) noexcept
-{
-    static_assert (numVoices * (5 + numMotionEnvelopes) <= k::EnvelopeLanes::capacity, "every envelope has a lane");
-    const auto& a = audioPad;
-    k::EnvelopeLanes lanes;
-    k::Envelope* stepping[k::EnvelopeLanes::capacity];
-
-    for (int n = 0; n < count; ++n)
-        listSteppingEnvelopes (*live[n], a, controls[n], lanes, stepping);
-
-    lanes.close();
-    k::envelopes::stepEnvelopes (lanes);
-
-    for (int e = 0; e < lanes.count; ++e)
-        lanes.takeBack (*stepping[e], e);
-
-    int next = 0;
-
-    for (int n = 0; n < count; ++n)
-        shapeVoiceEnvelopes (*live[n], g, a, controls[n], lanes.out, next);
 }
 
 void VoiceEngine::tickVoiceControls (PadVoice* const* live, const VoiceControlOutputs* controls, int count, const RenderSegment& g,

@@ -158,11 +158,9 @@ private:
 
     void startPendingNote (PadVoice& voice, const RenderSegment& segment) noexcept;
     void glideVoice (PadVoice& voice, const RenderSegment& segment) noexcept;
-    // Deferred start or fade completion, glide, wander and followers.
+    // Deferred start or fade completion, glide, wander, followers and envelopes.
     // Returns false when the voice was reset and renders nothing this sample.
     bool renderVoiceControl (PadVoice& voice, const RenderSegment& segment, VoiceControlOutputs& control) noexcept;
-    // One step of the given voices' envelopes (after their control step) and the curves into their outputs.
-    void stepVoiceEnvelopes (PadVoice* const* voices, VoiceControlOutputs* controls, int count, const RenderSegment& segment) noexcept;
     // A control tick of the given voices (after their control step): pitch drift, unison increments and
     // filter coefficients.
     void tickVoiceControls (PadVoice* const* voices, const VoiceControlOutputs* controls, int count, const RenderSegment& segment,

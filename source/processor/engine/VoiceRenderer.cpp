@@ -409,8 +409,6 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
     if (liveCount == 0)
         return mixSum;
 
-    stepVoiceEnvelopes (live, controls, liveCount, g);
-
     if (s.controlTick)
         tickVoiceControls (live, controls, liveCount, g, s);
 
