@@ -184,6 +184,9 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
         const auto scale = 1.0f / (float) samples;
         auto rowMin = clip.getBottom(), rowMax = clip.getY() - 1;
 
+        // Rows inside every sample's span (none if a sample misses the column) take the colour whole.
+        auto fullFrom = clip.getY(), fullTo = clip.getBottom() - 1;
+
         for (int j = 0; j < samples; ++j)
         {
             const auto x = columnLeft + ((float) j + 0.5f) * scale;
@@ -192,7 +195,10 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
             hi = juce::jmin (hi, bottom);
 
             if (! (lo < hi))
+            {
+                fullTo = fullFrom - 1;
                 continue;
+            }
 
             const auto y0 = (int) std::floor (lo);
             const auto y1 = juce::jmin ((int) std::floor (hi), clip.getBottom() - 1);
@@ -209,26 +215,49 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
                 run[y1] -= 1.0f;
             }
 
+            fullFrom = juce::jmax (fullFrom, y0 + 1);
+            fullTo = juce::jmin (fullTo, y1 - 1);
             rowMin = juce::jmin (rowMin, y0);
             rowMax = juce::jmax (rowMax, y1);
         }
 
-        auto whole = 0.0f;
-        const auto full = (float) samples;
-        auto* pixel = rowMin <= rowMax ? data.getPixelPointer (column, rowMin) : nullptr;
+        if (rowMin > rowMax)
+            continue;
 
-        for (int y = rowMin; y <= rowMax; ++y, pixel += data.lineStride)
+        if (fullFrom > fullTo)
         {
-            whole += run[y];
-            const auto partly = edge[y];
-            run[y] = 0.0f;
-            edge[y] = 0.0f;
+            fullFrom = rowMax + 1;
+            fullTo = rowMax;
+        }
 
-            // Most of a glow's rows are covered by every sample: no coverage to weigh.
-            if (partly == 0.0f && whole == full)
-                reinterpret_cast<Pixel*> (pixel)->blend (colour);
-            else
+        auto whole = 0.0f;
+        auto* pixel = data.getPixelPointer (column, rowMin);
+
+        // Rows a sample's span covers in part: their coverage weighed. Nothing is left in the tables of the
+        // rows inside the whole rows but the first's count of samples starting there.
+        const auto blendPartly = [&] (int from, int to)
+        {
+            for (int y = from; y < to; ++y, pixel += data.lineStride)
+            {
+                whole += run[y];
+                const auto partly = edge[y];
+                run[y] = 0.0f;
+                edge[y] = 0.0f;
                 blendPixel (reinterpret_cast<Pixel*> (pixel), colour, levelOf ((whole + partly) * scale));
+            }
+        };
+
+        blendPartly (rowMin, fullFrom);
+
+        if (fullFrom <= fullTo)
+        {
+            whole += run[fullFrom];
+            run[fullFrom] = 0.0f;
+
+            for (int y = fullFrom; y <= fullTo; ++y, pixel += data.lineStride)
+                reinterpret_cast<Pixel*> (pixel)->blend (colour);
+
+            blendPartly (fullTo + 1, rowMax + 1);
         }
 
         run[rowMax + 1] = 0.0f;
