@@ -41,12 +41,12 @@ struct Span
 };
 
 // Where the stroke covers sample column x, from the segments and discs that can reach it.
-Span spanAt (float x, float r, const std::vector<Segment>& segments, size_t first, size_t last, const juce::Point<float>* discs,
+Span spanAt (float x, float r, const std::vector<Segment>& segments, size_t first, size_t end, const juce::Point<float>* discs,
              const juce::Point<float>* discsEnd)
 {
     Span s { std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest() };
 
-    for (auto i = first; i <= last; ++i)
+    for (auto i = first; i < end; ++i)
     {
         const auto& seg = segments[i];
         const auto y = seg.a + seg.m * x;
@@ -136,9 +136,26 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
 {
     static std::vector<Segment> segments;
     static std::vector<juce::Point<float>> discs;
-    static std::vector<float> partial, runs;
+    static std::vector<float> partial, runs, reachRight, reachLeft;
 
     buildSegments (p, r, segments, discs);
+
+    // Where along x each segment's edges can reach: up to it, the furthest right; from it on, the
+    // furthest left. A column's samples look only at segments between, fewer than its neighbourhood holds.
+    reachRight.resize (segments.size());
+    reachLeft.resize (segments.size());
+
+    for (size_t i = 0; i < segments.size(); ++i)
+    {
+        const auto& seg = segments[i];
+        reachRight[i] = juce::jmax (i > 0 ? reachRight[i - 1] : std::numeric_limits<float>::lowest(), seg.loTo, seg.hiTo);
+    }
+
+    for (auto i = segments.size(); i-- > 0;)
+    {
+        const auto& seg = segments[i];
+        reachLeft[i] = juce::jmin (i + 1 < segments.size() ? reachLeft[i + 1] : std::numeric_limits<float>::max(), seg.loFrom, seg.hiFrom);
+    }
 
     const auto left = juce::jmax (clip.getX(), (int) std::floor (p.front().x - r));
     const auto right = juce::jmin (clip.getRight(), (int) std::ceil (p.back().x + r));
@@ -152,9 +169,9 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
     auto* edge = partial.data() - clip.getY();
     auto* run = runs.data() - clip.getY();
 
-    // Segments whose bands reach the column: from `first` to `last`; discs from `firstDisc`.
+    // Segments whose bands may reach the column (they set the sampling): from `first` to `last`; discs from `firstDisc`.
     const auto reach = r + 1.0f;
-    size_t first = 0, last = 0, firstDisc = 0;
+    size_t first = 0, last = 0, firstDisc = 0, firstReaching = 0, endReaching = 0;
 
     for (int column = left; column < right; ++column)
     {
@@ -168,6 +185,14 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
 
         while (last + 1 < segments.size() && p[last + 1].x - reach <= columnRight)
             ++last;
+
+        while (firstReaching < segments.size() && reachRight[firstReaching] < columnLeft)
+            ++firstReaching;
+
+        endReaching = juce::jmax (endReaching, firstReaching);
+
+        while (endReaching < segments.size() && reachLeft[endReaching] <= columnRight)
+            ++endReaching;
 
         while (firstDisc < discs.size() && discs[firstDisc].x + r < columnLeft)
             ++firstDisc;
@@ -190,7 +215,7 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
         for (int j = 0; j < samples; ++j)
         {
             const auto x = columnLeft + ((float) j + 0.5f) * scale;
-            auto [lo, hi] = spanAt (x, r, segments, first, last, discs.data() + firstDisc, discs.data() + discs.size());
+            auto [lo, hi] = spanAt (x, r, segments, firstReaching, endReaching, discs.data() + firstDisc, discs.data() + discs.size());
             lo = juce::jmax (lo, top);
             hi = juce::jmin (hi, bottom);
 
