@@ -5,6 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#if ! (defined(__SSE2__) || defined(_M_X64))
+ #error "the raster needs SSE2 (every x86-64 processor has it)"
+#endif
+
+#include <emmintrin.h>
+
 namespace halvane::editor::xpage::raster
 {
 namespace
@@ -40,39 +46,51 @@ struct Span
     float lo, hi;
 };
 
-// Where the stroke covers sample column x, from the segments and discs that can reach it.
-Span spanAt (float x, float r, const std::vector<Segment>& segments, size_t first, size_t end, const juce::Point<float>* discs,
-             const juce::Point<float>* discsEnd)
+// Where the stroke covers each of a column's sample columns xs (up to four, one per lane): the lowest
+// lower edge and highest upper edge of the segments and discs that reach it.
+void spansAt (const float* xs, int count, float r, const std::vector<Segment>& segments, size_t first, size_t end,
+              const juce::Point<float>* discs, const juce::Point<float>* discsEnd, Span* spans)
 {
-    Span s { std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest() };
+    const auto x = _mm_loadu_ps (xs);
+    auto lo = _mm_set1_ps (std::numeric_limits<float>::max());
+    auto hi = _mm_set1_ps (std::numeric_limits<float>::lowest());
+    const auto select = [] (__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps (_mm_and_ps (mask, yes), _mm_andnot_ps (mask, no)); };
 
     for (auto i = first; i < end; ++i)
     {
         const auto& seg = segments[i];
-        const auto y = seg.a + seg.m * x;
-
-        if (x >= seg.loFrom && x <= seg.loTo)
-            s.lo = juce::jmin (s.lo, y - seg.k);
-
-        if (x >= seg.hiFrom && x <= seg.hiTo)
-            s.hi = juce::jmax (s.hi, y + seg.k);
+        const auto y = _mm_add_ps (_mm_set1_ps (seg.a), _mm_mul_ps (_mm_set1_ps (seg.m), x));
+        const auto k = _mm_set1_ps (seg.k);
+        const auto onLo = _mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (seg.loFrom)), _mm_cmple_ps (x, _mm_set1_ps (seg.loTo)));
+        const auto onHi = _mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (seg.hiFrom)), _mm_cmple_ps (x, _mm_set1_ps (seg.hiTo)));
+        lo = select (onLo, _mm_min_ps (_mm_sub_ps (y, k), lo), lo);
+        hi = select (onHi, _mm_max_ps (_mm_add_ps (y, k), hi), hi);
     }
 
     const auto r2 = r * r;
+    const auto rightmost = xs[count - 1];
 
-    for (auto* centre = discs; centre != discsEnd && centre->x - r <= x; ++centre)
+    for (auto* centre = discs; centre != discsEnd && centre->x - r <= rightmost; ++centre)
     {
-        const auto dx = x - centre->x;
+        const auto dx = _mm_sub_ps (x, _mm_set1_ps (centre->x));
+        const auto dx2 = _mm_mul_ps (dx, dx);
+        const auto inside = _mm_and_ps (_mm_cmple_ps (_mm_set1_ps (centre->x - r), x), _mm_cmplt_ps (dx2, _mm_set1_ps (r2)));
 
-        if (dx * dx < r2)
-        {
-            const auto h = std::sqrt (r2 - dx * dx);
-            s.lo = juce::jmin (s.lo, centre->y - h);
-            s.hi = juce::jmax (s.hi, centre->y + h);
-        }
+        if (_mm_movemask_ps (inside) == 0)
+            continue;
+
+        const auto h = _mm_sqrt_ps (_mm_sub_ps (_mm_set1_ps (r2), dx2));
+        const auto cy = _mm_set1_ps (centre->y);
+        lo = select (inside, _mm_min_ps (_mm_sub_ps (cy, h), lo), lo);
+        hi = select (inside, _mm_max_ps (_mm_add_ps (cy, h), hi), hi);
     }
 
-    return s;
+    alignas (16) float los[4], his[4];
+    _mm_store_ps (los, lo);
+    _mm_store_ps (his, hi);
+
+    for (int j = 0; j < count; ++j)
+        spans[j] = { los[j], his[j] };
 }
 
 // Joints turning less than this keep no disc: the stretched edges stray from the true round joint by
@@ -212,10 +230,17 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
         // Rows inside every sample's span (none if a sample misses the column) take the colour whole.
         auto fullFrom = clip.getY(), fullTo = clip.getBottom() - 1;
 
+        float xs[4];
+
+        for (int j = 0; j < 4; ++j)
+            xs[j] = columnLeft + ((float) juce::jmin (j, samples - 1) + 0.5f) * scale;
+
+        Span spans[4];
+        spansAt (xs, samples, r, segments, firstReaching, endReaching, discs.data() + firstDisc, discs.data() + discs.size(), spans);
+
         for (int j = 0; j < samples; ++j)
         {
-            const auto x = columnLeft + ((float) j + 0.5f) * scale;
-            auto [lo, hi] = spanAt (x, r, segments, firstReaching, endReaching, discs.data() + firstDisc, discs.data() + discs.size());
+            auto [lo, hi] = spans[j];
             lo = juce::jmax (lo, top);
             hi = juce::jmin (hi, bottom);
 
