@@ -22,7 +22,7 @@ const ScopedClip* currentClip = nullptr;
 juce::uint32 levelOf (float coverage) noexcept { return (juce::uint32) juce::jlimit (0, 255, (int) (coverage * 255.0f + 0.5f)); }
 
 template <typename Pixel>
-void blendPixel (Pixel* pixel, const juce::PixelARGB& colour, juce::uint32 level) noexcept
+forcedinline void blendPixel (Pixel* pixel, const juce::PixelARGB& colour, juce::uint32 level) noexcept
 {
     if (level >= 255)
         pixel->blend (colour);
@@ -250,8 +250,9 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
                 continue;
             }
 
-            const auto y0 = (int) std::floor (lo);
-            const auto y1 = juce::jmin ((int) std::floor (hi), clip.getBottom() - 1);
+            // Neither is negative (the clip lies within the picture): truncating floors them.
+            const auto y0 = (int) lo;
+            const auto y1 = juce::jmin ((int) hi, clip.getBottom() - 1);
 
             if (y0 >= y1)
             {
