@@ -5,6 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#if ! (defined(__SSE2__) || defined(_M_X64))
+ #error "the raster needs SSE2 (every x86-64 processor has it)"
+#endif
+
+#include <emmintrin.h>
+
 namespace halvane::editor::xpage::raster
 {
 namespace
@@ -16,7 +22,7 @@ const ScopedClip* currentClip = nullptr;
 juce::uint32 levelOf (float coverage) noexcept { return (juce::uint32) juce::jlimit (0, 255, (int) (coverage * 255.0f + 0.5f)); }
 
 template <typename Pixel>
-void blendPixel (Pixel* pixel, const juce::PixelARGB& colour, juce::uint32 level) noexcept
+forcedinline void blendPixel (Pixel* pixel, const juce::PixelARGB& colour, juce::uint32 level) noexcept
 {
     if (level >= 255)
         pixel->blend (colour);
@@ -40,39 +46,51 @@ struct Span
     float lo, hi;
 };
 
-// Where the stroke covers sample column x, from the segments and discs that can reach it.
-Span spanAt (float x, float r, const std::vector<Segment>& segments, size_t first, size_t last, const juce::Point<float>* discs,
-             const juce::Point<float>* discsEnd)
+// Where the stroke covers each of a column's sample columns xs (up to four, one per lane): the lowest
+// lower edge and highest upper edge of the segments and discs that reach it.
+void spansAt (const float* xs, int count, float r, const std::vector<Segment>& segments, size_t first, size_t end,
+              const juce::Point<float>* discs, const juce::Point<float>* discsEnd, Span* spans)
 {
-    Span s { std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest() };
+    const auto x = _mm_loadu_ps (xs);
+    auto lo = _mm_set1_ps (std::numeric_limits<float>::max());
+    auto hi = _mm_set1_ps (std::numeric_limits<float>::lowest());
+    const auto select = [] (__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps (_mm_and_ps (mask, yes), _mm_andnot_ps (mask, no)); };
 
-    for (auto i = first; i <= last; ++i)
+    for (auto i = first; i < end; ++i)
     {
         const auto& seg = segments[i];
-        const auto y = seg.a + seg.m * x;
-
-        if (x >= seg.loFrom && x <= seg.loTo)
-            s.lo = juce::jmin (s.lo, y - seg.k);
-
-        if (x >= seg.hiFrom && x <= seg.hiTo)
-            s.hi = juce::jmax (s.hi, y + seg.k);
+        const auto y = _mm_add_ps (_mm_set1_ps (seg.a), _mm_mul_ps (_mm_set1_ps (seg.m), x));
+        const auto k = _mm_set1_ps (seg.k);
+        const auto onLo = _mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (seg.loFrom)), _mm_cmple_ps (x, _mm_set1_ps (seg.loTo)));
+        const auto onHi = _mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (seg.hiFrom)), _mm_cmple_ps (x, _mm_set1_ps (seg.hiTo)));
+        lo = select (onLo, _mm_min_ps (_mm_sub_ps (y, k), lo), lo);
+        hi = select (onHi, _mm_max_ps (_mm_add_ps (y, k), hi), hi);
     }
 
     const auto r2 = r * r;
+    const auto rightmost = xs[count - 1];
 
-    for (auto* centre = discs; centre != discsEnd && centre->x - r <= x; ++centre)
+    for (auto* centre = discs; centre != discsEnd && centre->x - r <= rightmost; ++centre)
     {
-        const auto dx = x - centre->x;
+        const auto dx = _mm_sub_ps (x, _mm_set1_ps (centre->x));
+        const auto dx2 = _mm_mul_ps (dx, dx);
+        const auto inside = _mm_and_ps (_mm_cmple_ps (_mm_set1_ps (centre->x - r), x), _mm_cmplt_ps (dx2, _mm_set1_ps (r2)));
 
-        if (dx * dx < r2)
-        {
-            const auto h = std::sqrt (r2 - dx * dx);
-            s.lo = juce::jmin (s.lo, centre->y - h);
-            s.hi = juce::jmax (s.hi, centre->y + h);
-        }
+        if (_mm_movemask_ps (inside) == 0)
+            continue;
+
+        const auto h = _mm_sqrt_ps (_mm_sub_ps (_mm_set1_ps (r2), dx2));
+        const auto cy = _mm_set1_ps (centre->y);
+        lo = select (inside, _mm_min_ps (_mm_sub_ps (cy, h), lo), lo);
+        hi = select (inside, _mm_max_ps (_mm_add_ps (cy, h), hi), hi);
     }
 
-    return s;
+    alignas (16) float los[4], his[4];
+    _mm_store_ps (los, lo);
+    _mm_store_ps (his, hi);
+
+    for (int j = 0; j < count; ++j)
+        spans[j] = { los[j], his[j] };
 }
 
 // Joints turning less than this keep no disc: the stretched edges stray from the true round joint by
@@ -136,9 +154,26 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
 {
     static std::vector<Segment> segments;
     static std::vector<juce::Point<float>> discs;
-    static std::vector<float> partial, runs;
+    static std::vector<float> partial, runs, reachRight, reachLeft;
 
     buildSegments (p, r, segments, discs);
+
+    // Where along x each segment's edges can reach: up to it, the furthest right; from it on, the
+    // furthest left. A column's samples look only at segments between, fewer than its neighbourhood holds.
+    reachRight.resize (segments.size());
+    reachLeft.resize (segments.size());
+
+    for (size_t i = 0; i < segments.size(); ++i)
+    {
+        const auto& seg = segments[i];
+        reachRight[i] = juce::jmax (i > 0 ? reachRight[i - 1] : std::numeric_limits<float>::lowest(), seg.loTo, seg.hiTo);
+    }
+
+    for (auto i = segments.size(); i-- > 0;)
+    {
+        const auto& seg = segments[i];
+        reachLeft[i] = juce::jmin (i + 1 < segments.size() ? reachLeft[i + 1] : std::numeric_limits<float>::max(), seg.loFrom, seg.hiFrom);
+    }
 
     const auto left = juce::jmax (clip.getX(), (int) std::floor (p.front().x - r));
     const auto right = juce::jmin (clip.getRight(), (int) std::ceil (p.back().x + r));
@@ -152,9 +187,9 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
     auto* edge = partial.data() - clip.getY();
     auto* run = runs.data() - clip.getY();
 
-    // Segments whose bands reach the column: from `first` to `last`; discs from `firstDisc`.
+    // Segments whose bands may reach the column (they set the sampling): from `first` to `last`; discs from `firstDisc`.
     const auto reach = r + 1.0f;
-    size_t first = 0, last = 0, firstDisc = 0;
+    size_t first = 0, last = 0, firstDisc = 0, firstReaching = 0, endReaching = 0;
 
     for (int column = left; column < right; ++column)
     {
@@ -168,6 +203,14 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
 
         while (last + 1 < segments.size() && p[last + 1].x - reach <= columnRight)
             ++last;
+
+        while (firstReaching < segments.size() && reachRight[firstReaching] < columnLeft)
+            ++firstReaching;
+
+        endReaching = juce::jmax (endReaching, firstReaching);
+
+        while (endReaching < segments.size() && reachLeft[endReaching] <= columnRight)
+            ++endReaching;
 
         while (firstDisc < discs.size() && discs[firstDisc].x + r < columnLeft)
             ++firstDisc;
@@ -184,18 +227,32 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
         const auto scale = 1.0f / (float) samples;
         auto rowMin = clip.getBottom(), rowMax = clip.getY() - 1;
 
+        // Rows inside every sample's span (none if a sample misses the column) take the colour whole.
+        auto fullFrom = clip.getY(), fullTo = clip.getBottom() - 1;
+
+        float xs[4];
+
+        for (int j = 0; j < 4; ++j)
+            xs[j] = columnLeft + ((float) juce::jmin (j, samples - 1) + 0.5f) * scale;
+
+        Span spans[4];
+        spansAt (xs, samples, r, segments, firstReaching, endReaching, discs.data() + firstDisc, discs.data() + discs.size(), spans);
+
         for (int j = 0; j < samples; ++j)
         {
-            const auto x = columnLeft + ((float) j + 0.5f) * scale;
-            auto [lo, hi] = spanAt (x, r, segments, first, last, discs.data() + firstDisc, discs.data() + discs.size());
+            auto [lo, hi] = spans[j];
             lo = juce::jmax (lo, top);
             hi = juce::jmin (hi, bottom);
 
             if (! (lo < hi))
+            {
+                fullTo = fullFrom - 1;
                 continue;
+            }
 
-            const auto y0 = (int) std::floor (lo);
-            const auto y1 = juce::jmin ((int) std::floor (hi), clip.getBottom() - 1);
+            // Neither is negative (the clip lies within the picture): truncating floors them.
+            const auto y0 = (int) lo;
+            const auto y1 = juce::jmin ((int) hi, clip.getBottom() - 1);
 
             if (y0 >= y1)
             {
@@ -209,26 +266,49 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
                 run[y1] -= 1.0f;
             }
 
+            fullFrom = juce::jmax (fullFrom, y0 + 1);
+            fullTo = juce::jmin (fullTo, y1 - 1);
             rowMin = juce::jmin (rowMin, y0);
             rowMax = juce::jmax (rowMax, y1);
         }
 
-        auto whole = 0.0f;
-        const auto full = (float) samples;
-        auto* pixel = rowMin <= rowMax ? data.getPixelPointer (column, rowMin) : nullptr;
+        if (rowMin > rowMax)
+            continue;
 
-        for (int y = rowMin; y <= rowMax; ++y, pixel += data.lineStride)
+        if (fullFrom > fullTo)
         {
-            whole += run[y];
-            const auto partly = edge[y];
-            run[y] = 0.0f;
-            edge[y] = 0.0f;
+            fullFrom = rowMax + 1;
+            fullTo = rowMax;
+        }
 
-            // Most of a glow's rows are covered by every sample: no coverage to weigh.
-            if (partly == 0.0f && whole == full)
-                reinterpret_cast<Pixel*> (pixel)->blend (colour);
-            else
+        auto whole = 0.0f;
+        auto* pixel = data.getPixelPointer (column, rowMin);
+
+        // Rows a sample's span covers in part: their coverage weighed. Nothing is left in the tables of the
+        // rows inside the whole rows but the first's count of samples starting there.
+        const auto blendPartly = [&] (int from, int to)
+        {
+            for (int y = from; y < to; ++y, pixel += data.lineStride)
+            {
+                whole += run[y];
+                const auto partly = edge[y];
+                run[y] = 0.0f;
+                edge[y] = 0.0f;
                 blendPixel (reinterpret_cast<Pixel*> (pixel), colour, levelOf ((whole + partly) * scale));
+            }
+        };
+
+        blendPartly (rowMin, fullFrom);
+
+        if (fullFrom <= fullTo)
+        {
+            whole += run[fullFrom];
+            run[fullFrom] = 0.0f;
+
+            for (int y = fullFrom; y <= fullTo; ++y, pixel += data.lineStride)
+                reinterpret_cast<Pixel*> (pixel)->blend (colour);
+
+            blendPartly (fullTo + 1, rowMax + 1);
         }
 
         run[rowMax + 1] = 0.0f;
