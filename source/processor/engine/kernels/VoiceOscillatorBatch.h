@@ -401,8 +401,10 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
     const auto halvesPerVoice = numUnison / doubleLanes;
 
     constexpr int maxVoices = maxLanes / doubleLanes;
+    // The listed voices and their terms, one array per term: built a member at a time, so no record is
+    // copied through memory.
     int listedVoice[maxVoices];
-    VoiceTerms listedTerms[maxVoices];
+    float listedGain[maxVoices], listedWidth[maxVoices], listedTerm[4][maxVoices];
     int listed = 0;
     float shaped[maxLanes + floatLanes];
     double sparePhases[doubleLanes] {};
@@ -414,12 +416,12 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
         int n = 0, j = 0;
 
         // (n, j): the listed voice and unison offset of the next half.
-        const auto nextHalf = [&] (double*& phases, const double*& increments, const VoiceTerms*& terms)
+        const auto nextHalf = [&] (double*& phases, const double*& increments, int& listedIndex)
         {
             const auto& voice = voices[listedVoice[n]];
             phases = voice.phases + j;
             increments = voice.increments + j;
-            terms = &listedTerms[n];
+            listedIndex = n;
             j += doubleLanes;
 
             if (j == numUnison)
@@ -432,8 +434,7 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
         for (int h = 0; h < numHalves; h += 2)
         {
             GroupHalves group {};
-            const VoiceTerms* lo = nullptr;
-            const VoiceTerms* hi = nullptr;
+            int lo = 0, hi = 0;
             nextHalf (group.phaseLo, group.incrementLo, lo);
 
             if (h + 1 < numHalves)
@@ -450,13 +451,13 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
             GroupTerms terms {};
 
             if constexpr (wave >= 1 && wave <= 3)
-                terms.waveGain = halves (lo->waveGain, hi->waveGain);
+                terms.waveGain = halves (listedGain[lo], listedGain[hi]);
 
             if constexpr (wave == 1)
-                terms.pulseWidth = halves (lo->pulseWidth, hi->pulseWidth);
+                terms.pulseWidth = halves (listedWidth[lo], listedWidth[hi]);
 
             for (int k = 0; k < numTerms<region>; ++k)
-                terms.term[k] = halves (lo->term[k], hi->term[k]);
+                terms.term[k] = halves (listedTerm[k][lo], listedTerm[k][hi]);
 
             store (shaped + h * doubleLanes,
                    renderGroup<wave, region> (group, terms, common.m, common.foldD, common.driveKeep, common.driveBend));
@@ -490,7 +491,13 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
         if ((listed + 1) * numUnison > maxLanes)
             flush();
 
-        listedTerms[listed] = voiceTermsOf<wave, region> (voice, shapeValue);
+        const auto terms = voiceTermsOf<wave, region> (voice, shapeValue);
+        listedGain[listed] = terms.waveGain;
+        listedWidth[listed] = terms.pulseWidth;
+
+        for (int k = 0; k < numTerms<region>; ++k)
+            listedTerm[k][listed] = terms.term[k];
+
         listedVoice[listed++] = v;
     }
 
