@@ -448,16 +448,20 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
                 hi = lo;
             }
 
+            // A group within one voice (every group when its unison voices fill whole groups) takes its terms
+            // as broadcasts.
+            const auto termOf = [lo, hi] (const float* values) noexcept
+            { return lo == hi ? broadcast (values[lo]) : halves (values[lo], values[hi]); };
             GroupTerms terms {};
 
             if constexpr (wave >= 1 && wave <= 3)
-                terms.waveGain = halves (listedGain[lo], listedGain[hi]);
+                terms.waveGain = termOf (listedGain);
 
             if constexpr (wave == 1)
-                terms.pulseWidth = halves (listedWidth[lo], listedWidth[hi]);
+                terms.pulseWidth = termOf (listedWidth);
 
             for (int k = 0; k < numTerms<region>; ++k)
-                terms.term[k] = halves (listedTerm[k][lo], listedTerm[k][hi]);
+                terms.term[k] = termOf (listedTerm[k]);
 
             store (shaped + h * doubleLanes,
                    renderGroup<wave, region> (group, terms, common.m, common.foldD, common.driveKeep, common.driveBend));
