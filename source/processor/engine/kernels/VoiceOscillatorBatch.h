@@ -512,7 +512,49 @@ template <int wave, unfaded::ShapeRegion region>
 void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue, double limit,
                    float* out) noexcept
 {
-    // The pulse wave's width moves from one unison voice to the next, so it always goes through the gathered lanes.
+    // The pulse wave's width moves from one unison voice to the next, so it always goes through the gathered
+    // lanes. Whole groups of one voice's unison voices run voice by voice with broadcast terms.
+    if (wave != 4 && numUnison % floatLanes == 0)
+    {
+        const unfaded::ShaperTerms common (region, shapeValue, 0.0f, 0.0f, 0.0f);
+        const auto unisonSumGain = unisonGain (numUnison);
+
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const auto& voice = voices[v];
+
+            if (! unfadedIncrements (voice.increments, numUnison, limit))
+            {
+                out[v] = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue, voice.tone,
+                                                      voice.body, voice.edge, *voice.pulseWidth, voice.pulseTarget);
+                continue;
+            }
+
+            const auto t = voiceTermsOf<wave, region> (voice, shapeValue);
+            GroupTerms group {};
+            group.waveGain = broadcast (t.waveGain);
+            group.pulseWidth = broadcast (t.pulseWidth);
+
+            for (int k = 0; k < numTerms<region>; ++k)
+                group.term[k] = broadcast (t.term[k]);
+
+            float shaped[capacity];
+
+            for (int j = 0; j < numUnison; j += floatLanes)
+                store (shaped + j, renderGroup<wave, region> (contiguousHalves (voice.phases + j, voice.increments + j), group, common.m,
+                                                              common.foldD, common.driveKeep, common.driveBend));
+
+            float sum = 0.0f;
+
+            for (int j = 0; j < numUnison; ++j)
+                sum += shaped[j];
+
+            out[v] = sum * unisonSumGain;
+        }
+
+        return;
+    }
+
     if (wave != 4 && numUnison % doubleLanes == 0)
     {
         renderVoicesInHalves<wave, region> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out);
