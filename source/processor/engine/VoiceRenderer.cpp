@@ -4,6 +4,9 @@
 #include "processor/engine/VoiceRendering.h"
 #include "processor/engine/kernels/EffectsKernels.h"
 
+#include <new>
+#include <type_traits>
+
 // The segment renderer: the voice list and loudness target, the audio-side record's glide, then per
 // sample the values every voice shares, the voices in order, the sparkle glints and the voice bus's
 // output stage. Writes one mono sample to every channel.
@@ -14,6 +17,20 @@ namespace k = kernels;
 
 namespace
 {
+// Per-sample room for one value per voice, each constructed only when a live voice takes it: a plain array
+// would construct all of them every sample.
+template <typename T, int capacity>
+class VoiceScratch
+{
+public:
+    T& make (int n) noexcept { return *new (bytes + (size_t) n * sizeof (T)) T {}; }
+    T* data() noexcept { return std::launder (reinterpret_cast<T*> (bytes)); }
+
+private:
+    static_assert (std::is_trivially_destructible_v<T>);
+    alignas (T) unsigned char bytes[sizeof (T) * capacity];
+};
+
 // One-pole coefficient for a segment of n samples and a time constant, within the smoothing bounds.
 float segmentCoefficient (int numSamples, double sampleRate, float seconds) noexcept
 {
@@ -390,7 +407,7 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
 {
     auto mixSum = 0.0f;
     PadVoice* live[numVoices];
-    VoiceControlOutputs controls[numVoices];
+    VoiceScratch<VoiceControlOutputs, numVoices> controlScratch;
     int liveCount = 0;
 
     for (int n = 0; n < listed; ++n)
@@ -400,11 +417,11 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
         if (! voice.active)
             continue;
 
-        controls[liveCount] = {};
-
-        if (renderVoiceControl (voice, g, controls[liveCount]))
+        if (renderVoiceControl (voice, g, controlScratch.make (liveCount)))
             live[liveCount++] = &voice;
     }
+
+    auto* const controls = controlScratch.data();
 
     if (liveCount == 0)
         return mixSum;
@@ -415,8 +432,12 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
     float osc1[numVoices], osc2[numVoices];
     renderVoiceOscillators (live, controls, liveCount, g, s, osc1, osc2);
 
-    VoiceSources sources[numVoices];
+    VoiceScratch<VoiceSources, numVoices> sourceScratch;
 
+    for (int n = 0; n < liveCount; ++n)
+        sourceScratch.make (n);
+
+    auto* const sources = sourceScratch.data();
     renderVoiceSources (live, liveCount, g, s, controls, osc1, osc2, sources, anyAudible);
 
     renderSourceLayers (live, liveCount, g, controls, sources);

@@ -11,14 +11,15 @@
 
 namespace halvane::kernels
 {
-// One voice's oscillator state and colours for a batch.
+// One voice's oscillator state and colours for a batch. No member initialisers: callers fill one per live
+// voice each sample, and an array of them must not cost a pass of stores over every voice first.
 struct OscillatorVoice
 {
-    double* phases = nullptr;
-    const double* increments = nullptr;
-    float tone = 0.0f, body = 0.0f, edge = 0.0f;
-    float* pulseWidth = nullptr;
-    float pulseTarget = 0.5f;
+    double* phases;
+    const double* increments;
+    float tone, body, edge;
+    float* pulseWidth;
+    float pulseTarget;
 };
 
 // The AVX2 form of renderOscillatorVoices, built in its own source file; call it only when
@@ -172,9 +173,22 @@ struct GroupTerms
     Floats waveGain, pulseWidth, term[4];
 };
 
+// Where a group's two halves of doubleLanes lanes live: one run of lanes, or two voices' own arrays.
+struct GroupHalves
+{
+    double* phaseLo;
+    double* phaseHi;
+    const double* incrementLo;
+    const double* incrementHi;
+};
+
+HALVANE_INLINE GroupHalves contiguousHalves (double* phases, const double* increments) noexcept
+{
+    return { phases, phases + doubleLanes, increments, increments + doubleLanes };
+}
+
 template <int wave, unfaded::ShapeRegion region>
-HALVANE_INLINE Floats renderGroup (const double* phases, const double* increments, double* phasesOut, const GroupTerms& t, float m,
-                                   float foldD, float driveKeep, float driveBend) noexcept
+HALVANE_INLINE Floats renderGroup (GroupHalves h, const GroupTerms& t, float m, float foldD, float driveKeep, float driveBend) noexcept
 {
     using unfaded::ShapeRegion;
     (void) m;
@@ -187,8 +201,8 @@ HALVANE_INLINE Floats renderGroup (const double* phases, const double* increment
     constexpr bool pulse = wave == 1 || wave == 4;
 
     const auto turn = broadcast (twoPi);
-    const auto pLo = load (phases), pHi = load (phases + doubleLanes);
-    const auto dLo = load (increments), dHi = load (increments + doubleLanes);
+    const auto pLo = load (h.phaseLo), pHi = load (h.phaseHi);
+    const auto dLo = load (h.incrementLo), dHi = load (h.incrementHi);
     Floats s {}, c {}, w {};
     Doubles xLo {}, xHi {};
 
@@ -259,10 +273,14 @@ HALVANE_INLINE Floats renderGroup (const double* phases, const double* increment
     }
 
     const auto aLo = pLo + dLo, aHi = pHi + dHi;
-    store (phasesOut, select (greaterOrEqual (aLo, turn), aLo - turn, aLo));
-    store (phasesOut + doubleLanes, select (greaterOrEqual (aHi, turn), aHi - turn, aHi));
+    store (h.phaseLo, select (greaterOrEqual (aLo, turn), aLo - turn, aLo));
+    store (h.phaseHi, select (greaterOrEqual (aHi, turn), aHi - turn, aHi));
     return shaped;
 }
+
+// How many shaper terms a region reads.
+template <unfaded::ShapeRegion region>
+constexpr int numTerms = region == unfaded::ShapeRegion::fold ? 3 : (region == unfaded::ShapeRegion::drive ? 4 : 0);
 
 template <int wave, unfaded::ShapeRegion region>
 void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float driveBend) noexcept
@@ -281,9 +299,6 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
         lanes.home[i] = nullptr;
     }
 
-    using unfaded::ShapeRegion;
-    constexpr int numTerms = region == ShapeRegion::fold ? 3 : (region == ShapeRegion::drive ? 4 : 0);
-
     for (int i = 0; i < padded; i += floatLanes)
     {
         // Only the terms this wave and region read, all of them written for every lane.
@@ -295,19 +310,257 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
         if constexpr (wave == 1 || wave == 4)
             terms.pulseWidth = load (lanes.pulseWidth + i);
 
-        for (int k = 0; k < numTerms; ++k)
+        for (int k = 0; k < numTerms<region>; ++k)
             terms.term[k] = load (lanes.term[k] + i);
 
         store (lanes.out + i,
-               renderGroup<wave, region> (lanes.phase + i, lanes.increment + i, lanes.phase + i, terms, m, foldD, driveKeep, driveBend));
+               renderGroup<wave, region> (contiguousHalves (lanes.phase + i, lanes.increment + i), terms, m, foldD, driveKeep, driveBend));
     }
+}
+
+// One voice's per-lane terms, as the unfaded form computes them (the pulse wave's width moves per lane and
+// is set by the caller).
+struct VoiceTerms
+{
+    float waveGain, pulseWidth, term[4];
+};
+
+template <int wave, unfaded::ShapeRegion region>
+HALVANE_INLINE VoiceTerms voiceTermsOf (const OscillatorVoice& voice, float shapeValue) noexcept
+{
+    using unfaded::ShapeRegion;
+    VoiceTerms t {};
+
+    if constexpr (wave == 1)
+    {
+        t.pulseWidth = 0.15f * voice.body + 0.31f;
+        t.waveGain = 0.3f * voice.edge + 0.58f;
+    }
+    else if constexpr (wave == 2)
+        t.waveGain = 0.22f * voice.body + 0.82f;
+    else if constexpr (wave == 3)
+        t.waveGain = 0.36f * voice.tone + 0.74f;
+    else if constexpr (wave == 4)
+        t.waveGain = 0.62f + 0.12f * voice.tone + 0.12f * voice.edge;
+
+    if constexpr (region != ShapeRegion::neutral)
+    {
+        const unfaded::ShaperTerms terms (region, shapeValue, voice.tone, voice.body, voice.edge);
+
+        if constexpr (region == ShapeRegion::fold)
+        {
+            t.term[0] = terms.foldGain;
+            t.term[1] = terms.foldR;
+            t.term[2] = terms.foldF;
+        }
+        else
+        {
+            t.term[0] = terms.driveA2;
+            t.term[1] = terms.driveA3;
+            t.term[2] = terms.driveA4;
+            t.term[3] = terms.driveGain;
+        }
+    }
+    else
+    {
+        (void) shapeValue;
+    }
+
+    return t;
+}
+
+HALVANE_INLINE bool unfadedIncrements (const double* increments, int numUnison, double limit) noexcept
+{
+    auto ok = true;
+
+    for (int j = 0; j < numUnison; ++j)
+        ok &= increments[j] <= limit;
+
+    return ok;
+}
+
+// a in the low half of the lanes, b in the high half.
+HALVANE_INLINE Floats halves (float a, float b) noexcept
+{
+    static constexpr float laneIndex[] = { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f };
+    static_assert (floatLanes <= 8 && floatLanes == 2 * doubleLanes, "a group is two halves of double lanes");
+    return select (lessThan (load (laneIndex), broadcast ((float) doubleLanes)), broadcast (a), broadcast (b));
+}
+
+// Voices whose unison voices fill whole halves of a group (doubleLanes lanes each) run straight from their
+// own arrays, two halves to a group, the halves of one voice or of two neighbours; only the per-voice
+// terms are gathered. An odd last half is paired with a silent spare.
+template <int wave, unfaded::ShapeRegion region>
+void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue, double limit,
+                           float* out) noexcept
+{
+    using unfaded::ShapeRegion;
+    constexpr int maxLanes = 256;
+    const unfaded::ShaperTerms common (region, shapeValue, 0.0f, 0.0f, 0.0f);
+    const auto unisonSumGain = unisonGain (numUnison);
+    const auto halvesPerVoice = numUnison / doubleLanes;
+
+    constexpr int maxVoices = maxLanes / doubleLanes;
+    // The listed voices and their terms, one array per term: built a member at a time, so no record is
+    // copied through memory.
+    int listedVoice[maxVoices];
+    float listedGain[maxVoices], listedWidth[maxVoices], listedTerm[4][maxVoices];
+    int listed = 0;
+    float shaped[maxLanes + floatLanes];
+    double sparePhases[doubleLanes] {};
+    const double spareIncrements[doubleLanes] {};
+
+    const auto flush = [&]
+    {
+        const auto numHalves = listed * halvesPerVoice;
+        int n = 0, j = 0;
+
+        // (n, j): the listed voice and unison offset of the next half.
+        const auto nextHalf = [&] (double*& phases, const double*& increments, int& listedIndex)
+        {
+            const auto& voice = voices[listedVoice[n]];
+            phases = voice.phases + j;
+            increments = voice.increments + j;
+            listedIndex = n;
+            j += doubleLanes;
+
+            if (j == numUnison)
+            {
+                j = 0;
+                ++n;
+            }
+        };
+
+        for (int h = 0; h < numHalves; h += 2)
+        {
+            GroupHalves group {};
+            int lo = 0, hi = 0;
+            nextHalf (group.phaseLo, group.incrementLo, lo);
+
+            if (h + 1 < numHalves)
+            {
+                nextHalf (group.phaseHi, group.incrementHi, hi);
+            }
+            else
+            {
+                group.phaseHi = sparePhases;
+                group.incrementHi = spareIncrements;
+                hi = lo;
+            }
+
+            // A group within one voice (every group when its unison voices fill whole groups) takes its terms
+            // as broadcasts.
+            const auto termOf = [lo, hi] (const float* values) noexcept
+            { return lo == hi ? broadcast (values[lo]) : halves (values[lo], values[hi]); };
+            GroupTerms terms {};
+
+            if constexpr (wave >= 1 && wave <= 3)
+                terms.waveGain = termOf (listedGain);
+
+            if constexpr (wave == 1)
+                terms.pulseWidth = termOf (listedWidth);
+
+            for (int k = 0; k < numTerms<region>; ++k)
+                terms.term[k] = termOf (listedTerm[k]);
+
+            store (shaped + h * doubleLanes,
+                   renderGroup<wave, region> (group, terms, common.m, common.foldD, common.driveKeep, common.driveBend));
+        }
+
+        for (int v = 0; v < listed; ++v)
+        {
+            const auto* lanes = shaped + v * numUnison;
+            float sum = 0.0f;
+
+            for (int u = 0; u < numUnison; ++u)
+                sum += lanes[u];
+
+            out[listedVoice[v]] = numUnison == 1 ? sum : sum * unisonSumGain;
+        }
+
+        listed = 0;
+    };
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        const auto& voice = voices[v];
+
+        if (! unfadedIncrements (voice.increments, numUnison, limit))
+        {
+            out[v] = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue, voice.tone, voice.body,
+                                                  voice.edge, *voice.pulseWidth, voice.pulseTarget);
+            continue;
+        }
+
+        if ((listed + 1) * numUnison > maxLanes)
+            flush();
+
+        const auto terms = voiceTermsOf<wave, region> (voice, shapeValue);
+        listedGain[listed] = terms.waveGain;
+        listedWidth[listed] = terms.pulseWidth;
+
+        for (int k = 0; k < numTerms<region>; ++k)
+            listedTerm[k][listed] = terms.term[k];
+
+        listedVoice[listed++] = v;
+    }
+
+    flush();
 }
 
 template <int wave, unfaded::ShapeRegion region>
 void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue, double limit,
                    float* out) noexcept
 {
-    using unfaded::ShapeRegion;
+    // The pulse wave's width moves from one unison voice to the next, so it always goes through the gathered
+    // lanes. Whole groups of one voice's unison voices run voice by voice with broadcast terms.
+    if (wave != 4 && numUnison % floatLanes == 0)
+    {
+        const unfaded::ShaperTerms common (region, shapeValue, 0.0f, 0.0f, 0.0f);
+        const auto unisonSumGain = unisonGain (numUnison);
+
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const auto& voice = voices[v];
+
+            if (! unfadedIncrements (voice.increments, numUnison, limit))
+            {
+                out[v] = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue, voice.tone,
+                                                      voice.body, voice.edge, *voice.pulseWidth, voice.pulseTarget);
+                continue;
+            }
+
+            const auto t = voiceTermsOf<wave, region> (voice, shapeValue);
+            GroupTerms group {};
+            group.waveGain = broadcast (t.waveGain);
+            group.pulseWidth = broadcast (t.pulseWidth);
+
+            for (int k = 0; k < numTerms<region>; ++k)
+                group.term[k] = broadcast (t.term[k]);
+
+            float shaped[capacity];
+
+            for (int j = 0; j < numUnison; j += floatLanes)
+                store (shaped + j, renderGroup<wave, region> (contiguousHalves (voice.phases + j, voice.increments + j), group, common.m,
+                                                              common.foldD, common.driveKeep, common.driveBend));
+
+            float sum = 0.0f;
+
+            for (int j = 0; j < numUnison; ++j)
+                sum += shaped[j];
+
+            out[v] = sum * unisonSumGain;
+        }
+
+        return;
+    }
+
+    if (wave != 4 && numUnison % doubleLanes == 0)
+    {
+        renderVoicesInHalves<wave, region> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out);
+        return;
+    }
+
     Lanes lanes;
     int batched[capacity];
     int numBatched = 0;
@@ -343,69 +596,16 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
     for (int v = 0; v < numVoices; ++v)
     {
         const auto& voice = voices[v];
-        auto unfadedOk = true;
 
-        for (int j = 0; j < numUnison; ++j)
-            unfadedOk = unfadedOk && voice.increments[j] <= limit;
-
-        if (! unfadedOk)
+        if (! unfadedIncrements (voice.increments, numUnison, limit))
         {
             out[v] = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue, voice.tone, voice.body,
                                                   voice.edge, *voice.pulseWidth, voice.pulseTarget);
             continue;
         }
 
-        const unfaded::ShaperTerms terms (region, shapeValue, voice.tone, voice.body, voice.edge);
-        float gain = 0.0f, width = 0.0f;
-
-        if constexpr (wave == 1)
-        {
-            width = 0.15f * voice.body + 0.31f;
-            gain = 0.3f * voice.edge + 0.58f;
-        }
-        else if constexpr (wave == 2)
-            gain = 0.22f * voice.body + 0.82f;
-        else if constexpr (wave == 3)
-            gain = 0.36f * voice.tone + 0.74f;
-        else if constexpr (wave == 4)
-            gain = 0.62f + 0.12f * voice.tone + 0.12f * voice.edge;
-
-        // Whole groups of unison voices run straight from the voice's own arrays (the pulse wave, whose
-        // width moves from one unison voice to the next, always goes through the gathered lanes).
-        if (wave != 4 && numUnison % floatLanes == 0)
-        {
-            GroupTerms group {};
-            group.waveGain = broadcast (gain);
-            group.pulseWidth = broadcast (width);
-
-            if constexpr (region == ShapeRegion::fold)
-            {
-                group.term[0] = broadcast (terms.foldGain);
-                group.term[1] = broadcast (terms.foldR);
-                group.term[2] = broadcast (terms.foldF);
-            }
-            else if constexpr (region == ShapeRegion::drive)
-            {
-                group.term[0] = broadcast (terms.driveA2);
-                group.term[1] = broadcast (terms.driveA3);
-                group.term[2] = broadcast (terms.driveA4);
-                group.term[3] = broadcast (terms.driveGain);
-            }
-
-            float shaped[capacity];
-
-            for (int j = 0; j < numUnison; j += floatLanes)
-                store (shaped + j, renderGroup<wave, region> (voice.phases + j, voice.increments + j, voice.phases + j, group, common.m,
-                                                              common.foldD, common.driveKeep, common.driveBend));
-
-            float sum = 0.0f;
-
-            for (int j = 0; j < numUnison; ++j)
-                sum += shaped[j];
-
-            out[v] = sum * unisonSumGain;
-            continue;
-        }
+        const auto terms = voiceTermsOf<wave, region> (voice, shapeValue);
+        auto width = terms.pulseWidth;
 
         if (lanes.count + numUnison > capacity)
             flush();
@@ -425,22 +625,11 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
             lanes.phase[l] = voice.phases[j];
             lanes.increment[l] = voice.increments[j];
             lanes.home[l] = voice.phases + j;
-            lanes.waveGain[l] = gain;
+            lanes.waveGain[l] = terms.waveGain;
             lanes.pulseWidth[l] = width;
 
-            if constexpr (region == ShapeRegion::fold)
-            {
-                lanes.term[0][l] = terms.foldGain;
-                lanes.term[1][l] = terms.foldR;
-                lanes.term[2][l] = terms.foldF;
-            }
-            else if constexpr (region == ShapeRegion::drive)
-            {
-                lanes.term[0][l] = terms.driveA2;
-                lanes.term[1][l] = terms.driveA3;
-                lanes.term[2][l] = terms.driveA4;
-                lanes.term[3][l] = terms.driveGain;
-            }
+            for (int k = 0; k < numTerms<region>; ++k)
+                lanes.term[k][l] = terms.term[k];
         }
 
         batched[numBatched++] = v;
