@@ -32,9 +32,8 @@ constexpr float rippleInputDrive = 1.1f, rippleInputGain = 1.0f / 0.800499f;    
 constexpr float rippleOutputDrive = 1.08f, rippleOutputGain = 1.0f / 0.7931991f; // 1 / tanh (1.08)
 constexpr float rippleOutputShare = 0.16f;
 
-inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce::dsp::StateVariableTPTFilter<float>& stageB,
-                         float (&ladderStages)[4], float ladderCoefficient, float ladderFeedback, int model, int mode, int slope,
-                         float v) noexcept
+inline float filterPass (StateVariableFilter& stageA, StateVariableFilter& stageB, float (&ladderStages)[4], float ladderCoefficient,
+                         float ladderFeedback, int model, int mode, int slope, float v) noexcept
 {
     if (model == 1 && mode == 0)
         return kernels::processLadder (ladderStages, ladderCoefficient, ladderFeedback, v, slope);
@@ -45,14 +44,14 @@ inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce:
     if (ripple)
         v = kernels::fastTanh (rippleInputDrive * v) * rippleInputGain;
 
-    auto y = stageA.processSample (0, v);
+    auto y = stageA.processSample (v);
 
     if (notch)
         y = v - y;
 
     if (slope == 1)
     {
-        const auto z = stageB.processSample (0, y);
+        const auto z = stageB.processSample (y);
         y = notch ? y - z : z;
     }
 
