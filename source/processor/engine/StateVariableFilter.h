@@ -52,6 +52,19 @@ public:
 
     void reset() noexcept { s1 = s2 = 0.0f; }
 
+    // The coefficients and state as the sample uses them, for code that runs many filters side by side.
+    float coefficientG() const noexcept { return g; }
+    float coefficientH() const noexcept { return h; }
+    float coefficientR2() const noexcept { return R2; }
+    float state1() const noexcept { return s1; }
+    float state2() const noexcept { return s2; }
+
+    void setState (float newState1, float newState2) noexcept
+    {
+        s1 = newState1;
+        s2 = newState2;
+    }
+
     float processSample (float input) noexcept
     {
         const auto yHP = h * (input - s1 * (g + R2) - s2);

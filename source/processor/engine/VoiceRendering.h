@@ -5,6 +5,7 @@
 
 #include "processor/engine/MatrixTargets.h"
 #include "processor/engine/PadVoice.h"
+#include "processor/engine/kernels/VoiceFinishLanes.h"
 #include "processor/engine/kernels/VoiceKernels.h"
 #include "processor/preset/PresetData.h"
 
@@ -27,11 +28,6 @@ inline float maxResonanceForModel (int model) noexcept { return model < 1 ? 2.35
 // One filter pass of a voice: the ladder for "Ladder" low pass, otherwise the state-variable stages with
 // the notch built from the band pass, the second stage for 24 dB and the Ripple model's input and output
 // shaping. Model 0 Silk, 1 Ladder, other Ripple; mode 0 LP, 1 BP, 2 HP, 3+ notch; slope 0 12 dB, 1 24 dB.
-// The Ripple model's shapers, normalised by their values at 1 so a full-scale signal keeps its level.
-constexpr float rippleInputDrive = 1.1f, rippleInputGain = 1.0f / 0.800499f;     // 1 / tanh (1.1)
-constexpr float rippleOutputDrive = 1.08f, rippleOutputGain = 1.0f / 0.7931991f; // 1 / tanh (1.08)
-constexpr float rippleOutputShare = 0.16f;
-
 inline float filterPass (StateVariableFilter& stageA, StateVariableFilter& stageB, float (&ladderStages)[4], float ladderCoefficient,
                          float ladderFeedback, int model, int mode, int slope, float v) noexcept
 {
@@ -42,7 +38,7 @@ inline float filterPass (StateVariableFilter& stageA, StateVariableFilter& stage
     const auto notch = mode >= 3;
 
     if (ripple)
-        v = kernels::fastTanh (rippleInputDrive * v) * rippleInputGain;
+        v = kernels::fastTanh (kernels::rippleInputDrive * v) * kernels::rippleInputGain;
 
     auto y = stageA.processSample (v);
 
@@ -56,7 +52,7 @@ inline float filterPass (StateVariableFilter& stageA, StateVariableFilter& stage
     }
 
     if (ripple)
-        y += (kernels::fastTanh (rippleOutputDrive * y) * rippleOutputGain - y) * rippleOutputShare;
+        y += (kernels::fastTanh (kernels::rippleOutputDrive * y) * kernels::rippleOutputGain - y) * kernels::rippleOutputShare;
 
     return y;
 }
