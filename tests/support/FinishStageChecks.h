@@ -125,6 +125,149 @@ inline FinishInputs finishInputs (int count, int step, std::mt19937& rng)
     return in;
 }
 
+struct FinishFilter
+{
+    bool enabled;
+    int model, mode, slope;
+};
+
+struct FinishCase
+{
+    const char* what;
+    bool aura, glow, air;
+    FinishFilter f1, f2;
+    int routing;
+};
+
+// The record and segment of one case: its switches, and fixed values for every other term the stage reads.
+inline PresetData finishCasePad (const FinishCase& c)
+{
+    PresetData pad;
+    pad.filter1Enabled = c.f1.enabled;
+    pad.filter1Model = c.f1.model;
+    pad.filter1Mode = c.f1.mode;
+    pad.filter1Slope = c.f1.slope;
+    pad.filter2Enabled = c.f2.enabled;
+    pad.filter2Model = c.f2.model;
+    pad.filter2Mode = c.f2.mode;
+    pad.filter2Slope = c.f2.slope;
+    pad.filterRouting = c.routing;
+    pad.filterBalance = 0.35f;
+    pad.auraEnvAmount = 0.3f;
+    return pad;
+}
+
+inline RenderSegment finishCaseSegment (const FinishCase& c)
+{
+    RenderSegment g;
+    g.auraOn = c.aura;
+    g.glowOn = c.glow;
+    g.airTextureOn = c.air;
+    g.ht = 0.3f;
+    g.ad = 0.2f;
+    g.halvane = 0.6f;
+    g.air = 0.4f;
+    g.airBody = 0.7f;
+    g.space = 0.5f;
+    g.layerNormaliser = 0.8f;
+    g.pluckTrim = 0.9f;
+    g.filterDriveGain = 2.0f;
+    g.filterDriveBlend = 0.3f;
+    g.filter2DriveGain = 1.6f;
+    g.filter2DriveNorm = 1.0f / kernels::fastTanh (1.6f);
+    g.filter2DriveBlend = 0.4f;
+    g.secondsPerSample = 1.0 / 48000.0;
+    return g;
+}
+
+// Every value of the finish stage's state that the batched voices hold against the scalar ones.
+inline void expectSameFinishState (const std::vector<PadVoice>& batched, const std::vector<PadVoice>& plain, const std::string& what)
+{
+    for (int n = 0; n < (int) batched.size(); ++n)
+    {
+        const auto where = what + ", voice " + std::to_string (n);
+        const auto& b = batched[(size_t) n];
+        const auto& p = plain[(size_t) n];
+        EXPECT_EQ (b.active, p.active) << where;
+        EXPECT_EQ (laneBits (b.filter1Mix), laneBits (p.filter1Mix)) << where;
+        EXPECT_EQ (laneBits (b.filter2Mix), laneBits (p.filter2Mix)) << where;
+        EXPECT_EQ (laneBits (b.lastSourceSample), laneBits (p.lastSourceSample)) << where;
+        EXPECT_EQ (laneBits (b.lastFilteredSample), laneBits (p.lastFilteredSample)) << where;
+        EXPECT_EQ (b.hasLastSourceSample, p.hasLastSourceSample) << where;
+        EXPECT_EQ (b.hasLastFilteredSample, p.hasLastFilteredSample) << where;
+        EXPECT_EQ (laneBits (b.dcInput), laneBits (p.dcInput)) << where;
+        EXPECT_EQ (laneBits (b.dcOutput), laneBits (p.dcOutput)) << where;
+        EXPECT_EQ (b.fadeSamplesRemaining, p.fadeSamplesRemaining) << where;
+        EXPECT_EQ (b.age, p.age) << where;
+
+        for (int s = 0; s < 4; ++s)
+        {
+            EXPECT_EQ (laneBits (b.ladder1Stages[s]), laneBits (p.ladder1Stages[s])) << where << ", ladder 1 stage " << s;
+            EXPECT_EQ (laneBits (b.ladder2Stages[s]), laneBits (p.ladder2Stages[s])) << where << ", ladder 2 stage " << s;
+        }
+
+        const StateVariableFilter* bStages[] = { &b.filter1StageA, &b.filter1StageB, &b.filter2StageA, &b.filter2StageB };
+        const StateVariableFilter* pStages[] = { &p.filter1StageA, &p.filter1StageB, &p.filter2StageA, &p.filter2StageB };
+
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ (laneBits (bStages[k]->state1()), laneBits (pStages[k]->state1())) << where << ", stage " << k;
+            EXPECT_EQ (laneBits (bStages[k]->state2()), laneBits (pStages[k]->state2())) << where << ", stage " << k;
+        }
+    }
+}
+
+using FinishStageLanes = decltype (&halvane::kernels::finish::renderFinishLanes);
+
+// One sample of the live voices (those still active, in their lanes) through the lanes and through the
+// scalar stage: each voice's share, the mix in list order and the guards' substitutions.
+inline void checkFinishSample (FinishStageLanes lanes, std::vector<PadVoice>& batched, std::vector<PadVoice>& plain,
+                               kernels::FinishVoices& finish, const RenderSegment& g, const PresetData& pad, int step, bool retuned,
+                               std::mt19937& rng, const std::string& where)
+{
+    std::vector<PadVoice*> live, plainLive;
+    std::vector<int> lanesOf;
+
+    for (int n = 0; n < (int) batched.size(); ++n)
+        if (batched[(size_t) n].active)
+        {
+            live.push_back (&batched[(size_t) n]);
+            plainLive.push_back (&plain[(size_t) n]);
+            lanesOf.push_back (n);
+        }
+
+    const auto liveCount = (int) live.size();
+
+    if (retuned)
+        finishStage::takeCoefficients (live.data(), lanesOf.data(), liveCount, finish);
+
+    const auto in = finishInputs (liveCount, step, rng);
+    const auto settings = finishStage::finishSettings (finish, g, pad);
+    finishStage::fillInputs (live.data(), lanesOf.data(), liveCount, settings, in.controls.data(), in.sources.data(), in.aura, in.glow,
+                             in.air, finish);
+    lanes (finish, settings);
+    const kernels::FinishVoices outputs = finish;
+    auto mix = 0.0f;
+    std::uint32_t substitutions = 0;
+    finishStage::finishLives (live.data(), lanesOf.data(), liveCount, g, finish, mix, substitutions);
+
+    auto expectedMix = 0.0f;
+    std::uint32_t expectedSubstitutions = 0;
+
+    for (int n = 0; n < liveCount; ++n)
+    {
+        auto& v = *plainLive[(size_t) n];
+        const auto expected = finishStage::finishSignal (v, g, pad, in.controls[(size_t) n], in.sources[(size_t) n], in.aura[n], in.glow[n],
+                                                         in.air[n], expectedSubstitutions);
+        expectedMix += expected;
+        finishStage::finishLife (v, g);
+        ASSERT_EQ (laneBits (outputs.out[lanesOf[(size_t) n]]), laneBits (expected)) << where << ", voice " << lanesOf[(size_t) n];
+    }
+
+    ASSERT_EQ (laneBits (mix), laneBits (expectedMix)) << where;
+    ASSERT_EQ (substitutions, expectedSubstitutions) << where;
+}
+
 // The finish stage's lanes against the scalar stage over one segment, voice by voice and sample by sample,
 // over every switch of the stage: each layer on and off, both filters on, fading out and fading in, every
 // model (the ladder with two and four stages, the state-variable stages as Silk and Ripple), every mode
@@ -132,25 +275,10 @@ inline FinishInputs finishInputs (int count, int step, std::mt19937& rng)
 // sources (with and without a guard history), voices fading in and being stolen, groups of lanes partly
 // filled, filters retuned mid-segment, voices ending (their lanes cleared and masked) and a voice whose
 // lane takes a new note mid-segment. At the end every voice holds the scalar stage's state.
-using FinishStageLanes = decltype (&halvane::kernels::finish::renderFinishLanes);
 
 inline void checkFinishStageLanesMatchTheScalarStage (FinishStageLanes lanes = halvane::kernels::finish::renderFinishLanes)
 {
-    struct Filter
-    {
-        bool enabled;
-        int model, mode, slope;
-    };
-
-    struct Case
-    {
-        const char* what;
-        bool aura, glow, air;
-        Filter f1, f2;
-        int routing;
-    };
-
-    const Case cases[] = {
+    const FinishCase cases[] = {
         { "silk low pass 24 dB alone", false, false, false, { true, 0, 0, 1 }, { false, 0, 0, 0 }, 0 },
         { "four-stage ladder into silk band pass, every layer", true, true, true, { true, 1, 0, 1 }, { true, 0, 1, 0 }, 0 },
         { "two-stage ladder beside ripple notch 24 dB", false, true, false, { true, 1, 0, 0 }, { true, 2, 3, 1 }, 1 },
@@ -166,37 +294,8 @@ inline void checkFinishStageLanesMatchTheScalarStage (FinishStageLanes lanes = h
     for (const auto& c : cases)
         for (const auto count : { 1, 3, 4, 5, 8, 9, 13, 32 })
         {
-            PresetData pad;
-            pad.filter1Enabled = c.f1.enabled;
-            pad.filter1Model = c.f1.model;
-            pad.filter1Mode = c.f1.mode;
-            pad.filter1Slope = c.f1.slope;
-            pad.filter2Enabled = c.f2.enabled;
-            pad.filter2Model = c.f2.model;
-            pad.filter2Mode = c.f2.mode;
-            pad.filter2Slope = c.f2.slope;
-            pad.filterRouting = c.routing;
-            pad.filterBalance = 0.35f;
-            pad.auraEnvAmount = 0.3f;
-
-            RenderSegment g;
-            g.auraOn = c.aura;
-            g.glowOn = c.glow;
-            g.airTextureOn = c.air;
-            g.ht = 0.3f;
-            g.ad = 0.2f;
-            g.halvane = 0.6f;
-            g.air = 0.4f;
-            g.airBody = 0.7f;
-            g.space = 0.5f;
-            g.layerNormaliser = 0.8f;
-            g.pluckTrim = 0.9f;
-            g.filterDriveGain = 2.0f;
-            g.filterDriveBlend = 0.3f;
-            g.filter2DriveGain = 1.6f;
-            g.filter2DriveNorm = 1.0f / kernels::fastTanh (1.6f);
-            g.filter2DriveBlend = 0.4f;
-            g.secondsPerSample = 1.0 / 48000.0;
+            const auto pad = finishCasePad (c);
+            const auto g = finishCaseSegment (c);
 
             std::vector<PadVoice> batched ((size_t) count), plain ((size_t) count);
             std::vector<PadVoice*> list;
@@ -234,84 +333,12 @@ inline void checkFinishStageLanesMatchTheScalarStage (FinishStageLanes lanes = h
                     finishStage::takeVoice (batched.back(), *finish, count - 1);
                 }
 
-                std::vector<PadVoice*> live, plainLive;
-                std::vector<int> lanesOf;
-
-                for (int n = 0; n < count; ++n)
-                    if (batched[(size_t) n].active)
-                    {
-                        live.push_back (&batched[(size_t) n]);
-                        plainLive.push_back (&plain[(size_t) n]);
-                        lanesOf.push_back (n);
-                    }
-
-                const auto liveCount = (int) live.size();
-
-                if (step == retuneStep)
-                    finishStage::takeCoefficients (live.data(), lanesOf.data(), liveCount, *finish);
-
-                const auto in = finishInputs (liveCount, step, rng);
-                const auto settings = finishStage::finishSettings (*finish, g, pad);
-                finishStage::fillInputs (live.data(), lanesOf.data(), liveCount, settings, in.controls.data(), in.sources.data(), in.aura,
-                                         in.glow, in.air, *finish);
-                lanes (*finish, settings);
-                const kernels::FinishVoices outputs = *finish;
-                auto mix = 0.0f;
-                std::uint32_t substitutions = 0;
-                finishStage::finishLives (live.data(), lanesOf.data(), liveCount, g, *finish, mix, substitutions);
-
-                auto expectedMix = 0.0f;
-                std::uint32_t expectedSubstitutions = 0;
-
-                for (int n = 0; n < liveCount; ++n)
-                {
-                    auto& v = *plainLive[(size_t) n];
-                    const auto expected = finishStage::finishSignal (v, g, pad, in.controls[(size_t) n], in.sources[(size_t) n], in.aura[n],
-                                                                     in.glow[n], in.air[n], expectedSubstitutions);
-                    expectedMix += expected;
-                    finishStage::finishLife (v, g);
-                    ASSERT_EQ (laneBits (outputs.out[lanesOf[(size_t) n]]), laneBits (expected))
-                        << where << ", voice " << lanesOf[(size_t) n];
-                }
-
-                ASSERT_EQ (laneBits (mix), laneBits (expectedMix)) << where;
-                ASSERT_EQ (substitutions, expectedSubstitutions) << where;
+                checkFinishSample (lanes, batched, plain, *finish, g, pad, step, step == retuneStep, rng, where);
             }
 
             finishStage::endSegment (list.data(), count, *finish);
 
-            for (int n = 0; n < count; ++n)
-            {
-                const auto where = std::string (c.what) + ", voices " + std::to_string (count) + ", voice " + std::to_string (n);
-                const auto& b = batched[(size_t) n];
-                const auto& p = plain[(size_t) n];
-                EXPECT_EQ (b.active, p.active) << where;
-                EXPECT_EQ (laneBits (b.filter1Mix), laneBits (p.filter1Mix)) << where;
-                EXPECT_EQ (laneBits (b.filter2Mix), laneBits (p.filter2Mix)) << where;
-                EXPECT_EQ (laneBits (b.lastSourceSample), laneBits (p.lastSourceSample)) << where;
-                EXPECT_EQ (laneBits (b.lastFilteredSample), laneBits (p.lastFilteredSample)) << where;
-                EXPECT_EQ (b.hasLastSourceSample, p.hasLastSourceSample) << where;
-                EXPECT_EQ (b.hasLastFilteredSample, p.hasLastFilteredSample) << where;
-                EXPECT_EQ (laneBits (b.dcInput), laneBits (p.dcInput)) << where;
-                EXPECT_EQ (laneBits (b.dcOutput), laneBits (p.dcOutput)) << where;
-                EXPECT_EQ (b.fadeSamplesRemaining, p.fadeSamplesRemaining) << where;
-                EXPECT_EQ (b.age, p.age) << where;
-
-                for (int s = 0; s < 4; ++s)
-                {
-                    EXPECT_EQ (laneBits (b.ladder1Stages[s]), laneBits (p.ladder1Stages[s])) << where << ", ladder 1 stage " << s;
-                    EXPECT_EQ (laneBits (b.ladder2Stages[s]), laneBits (p.ladder2Stages[s])) << where << ", ladder 2 stage " << s;
-                }
-
-                const StateVariableFilter* bStages[] = { &b.filter1StageA, &b.filter1StageB, &b.filter2StageA, &b.filter2StageB };
-                const StateVariableFilter* pStages[] = { &p.filter1StageA, &p.filter1StageB, &p.filter2StageA, &p.filter2StageB };
-
-                for (int k = 0; k < 4; ++k)
-                {
-                    EXPECT_EQ (laneBits (bStages[k]->state1()), laneBits (pStages[k]->state1())) << where << ", stage " << k;
-                    EXPECT_EQ (laneBits (bStages[k]->state2()), laneBits (pStages[k]->state2())) << where << ", stage " << k;
-                }
-            }
+            expectSameFinishState (batched, plain, std::string (c.what) + ", voices " + std::to_string (count));
         }
 }
 } // namespace
