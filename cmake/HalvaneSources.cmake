@@ -24,9 +24,11 @@ set(HALVANE_PROCESSOR_SOURCES
     ${_halvane_processor}/engine/Telemetry.cpp
     ${_halvane_processor}/engine/VoiceControl.cpp
     ${_halvane_processor}/engine/VoiceEngine.cpp
+    ${_halvane_processor}/engine/VoiceFinishStage.cpp
     ${_halvane_processor}/engine/VoiceLayers.cpp
     ${_halvane_processor}/engine/VoiceRenderer.cpp
     ${_halvane_processor}/engine/VoiceSignalPath.cpp
+    ${_halvane_processor}/engine/kernels/VoiceFinishBatchAvx2.cpp
     ${_halvane_processor}/engine/kernels/VoiceOscillatorBatchAvx2.cpp
     ${_halvane_processor}/library/FactoryBank.cpp
     ${_halvane_processor}/library/FactoryBankRole.cpp
@@ -47,7 +49,8 @@ set(HALVANE_SOURCES ${HALVANE_PROCESSOR_SOURCES} ${HALVANE_EDITOR_SOURCES} ${HAL
 # The AVX2 lanes keep 32-byte values on the stack; the Windows x64 ABI aligns the stack only to 16 bytes and
 # GCC there cannot realign it, so its aligned vector moves are assembled as unaligned ones.
 if(MINGW)
-    set_source_files_properties(${_halvane_processor}/engine/kernels/VoiceOscillatorBatchAvx2.cpp
+    set_source_files_properties(${_halvane_processor}/engine/kernels/VoiceFinishBatchAvx2.cpp
+                                ${_halvane_processor}/engine/kernels/VoiceOscillatorBatchAvx2.cpp
                                 PROPERTIES COMPILE_OPTIONS "-Wa,-muse-unaligned-vector-move")
 endif()
 

@@ -1,3 +1,4 @@
+#include "support/FinishStageChecks.h"
 #include "support/LayerBatchChecks.h"
 
 using namespace halvane::test;
@@ -34,4 +35,14 @@ TEST (LayerBatch, Avx2SourceStageLanesMatchTheScalarStage)
         GTEST_SKIP() << "this CPU has no AVX2";
 
     checkSourceStageLanesMatchTheScalarStage (halvane::kernels::renderSourceLanesAvx2);
+}
+
+TEST (LayerBatch, FinishStageLanesMatchTheScalarStage) { checkFinishStageLanesMatchTheScalarStage(); }
+
+TEST (LayerBatch, Avx2FinishStageLanesMatchTheScalarStage)
+{
+    if (! halvane::kernels::avx2LanesAvailable())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    checkFinishStageLanesMatchTheScalarStage (halvane::kernels::renderFinishLanesAvx2);
 }

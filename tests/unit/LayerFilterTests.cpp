@@ -6,8 +6,8 @@
 #include <functional>
 
 using namespace halvane::test;
-using Svf = juce::dsp::StateVariableTPTFilter<float>;
-using SvfType = juce::dsp::StateVariableTPTFilterType;
+using Svf = halvane::StateVariableFilter;
+using SvfType = halvane::StateVariableFilterType;
 
 namespace
 {
@@ -22,7 +22,7 @@ float aura (halvane::PadVoice& v, const Pad& pad, float amount)
 Svf makeStage (SvfType type)
 {
     Svf f;
-    f.prepare ({ 48000.0, 512, 1 });
+    f.prepare (48000.0);
     f.setType (type);
     f.setCutoffFrequency (1200.0f);
     f.setResonance (0.9f);
@@ -67,7 +67,7 @@ TEST (VoiceFilters, NotchAndSlopeIdentities)
         {
             const auto v = testSignal (i);
             const auto notch12 = halvane::filterPass (a, b, ladder, 0.1f, 0.0f, 0, 3, 0, v);
-            ASSERT_FLOAT_EQ (notch12, v - refA.processSample (0, v)) << i;
+            ASSERT_FLOAT_EQ (notch12, v - refA.processSample (v)) << i;
         }
 
         a.reset();
@@ -77,8 +77,8 @@ TEST (VoiceFilters, NotchAndSlopeIdentities)
         {
             const auto v = testSignal (i);
             const auto notch24 = halvane::filterPass (a, b, ladder, 0.1f, 0.0f, 0, 3, 1, v);
-            const auto first = v - refA.processSample (0, v);
-            ASSERT_NEAR (notch24, first - refB.processSample (0, first), 1.0e-5f) << i;
+            const auto first = v - refA.processSample (v);
+            ASSERT_NEAR (notch24, first - refB.processSample (first), 1.0e-5f) << i;
         }
     }
 
@@ -89,8 +89,7 @@ TEST (VoiceFilters, NotchAndSlopeIdentities)
         for (int i = 0; i < 2000; ++i)
         {
             const auto v = testSignal (i);
-            ASSERT_NEAR (halvane::filterPass (a, b, ladder, 0.1f, 0.0f, 0, 0, 1, v), refB.processSample (0, refA.processSample (0, v)),
-                         1.0e-6f)
+            ASSERT_NEAR (halvane::filterPass (a, b, ladder, 0.1f, 0.0f, 0, 0, 1, v), refB.processSample (refA.processSample (v)), 1.0e-6f)
                 << i;
         }
     }

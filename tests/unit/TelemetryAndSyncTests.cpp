@@ -248,9 +248,9 @@ TEST (EngineSync, PushesTheEditedPresetIntoTheEngineWithItsClamps)
     for (int i = 0; i < Processor::numVoices; ++i)
     {
         const auto& v = Access::engine (p).voices().voice (i);
-        EXPECT_EQ (v.filter1StageA.getType(), juce::dsp::StateVariableTPTFilterType::bandpass);
-        EXPECT_EQ (v.filter1StageB.getType(), juce::dsp::StateVariableTPTFilterType::bandpass);
-        EXPECT_EQ (v.filter2StageA.getType(), juce::dsp::StateVariableTPTFilterType::highpass);
+        EXPECT_EQ (v.filter1StageA.getType(), halvane::StateVariableFilterType::bandpass);
+        EXPECT_EQ (v.filter1StageB.getType(), halvane::StateVariableFilterType::bandpass);
+        EXPECT_EQ (v.filter2StageA.getType(), halvane::StateVariableFilterType::highpass);
         EXPECT_EQ (v.filter2Cutoff, 20000.0f);
         EXPECT_EQ (v.filter2LastCutoff, 20000.0f);
         EXPECT_EQ (v.filter2StageB.getResonance(), 0.01f);

@@ -103,10 +103,10 @@ void PadVoice::prepare (double newSampleRate, const juce::dsp::ProcessSpec& mono
     reset();
     ampEnvelope.setSampleRate (newSampleRate);
     filterEnvelope.setSampleRate (newSampleRate);
-    filter1StageA.prepare (monoSpec);
-    filter1StageB.prepare (monoSpec);
-    filter2StageA.prepare (monoSpec);
-    filter2StageB.prepare (monoSpec);
+    filter1StageA.prepare (monoSpec.sampleRate);
+    filter1StageB.prepare (monoSpec.sampleRate);
+    filter2StageA.prepare (monoSpec.sampleRate);
+    filter2StageB.prepare (monoSpec.sampleRate);
 }
 
 void PadVoice::start (int newNote, float newVelocity, double voiceSampleRate, juce::Random& random, const PresetData& preset) noexcept

@@ -3,6 +3,7 @@
 // One voice: its record, its life cycle (reset, start, release) and the small helpers that every user of
 // a voice's envelopes and filters shares. The processor names it HalvaneStrellAudioProcessor::PadVoice.
 
+#include "processor/engine/StateVariableFilter.h"
 #include "processor/engine/kernels/Envelope.h"
 #include "processor/engine/kernels/Maths.h"
 #include "processor/preset/PresetData.h"
@@ -31,14 +32,14 @@ struct CurveMemo
 };
 
 // Filter mode index to the state-variable type: a notch is built from the band pass by the renderer.
-inline juce::dsp::StateVariableTPTFilterType filterTypeForMode (int mode) noexcept
+inline StateVariableFilterType filterTypeForMode (int mode) noexcept
 {
     if (mode <= 0)
-        return juce::dsp::StateVariableTPTFilterType::lowpass;
+        return StateVariableFilterType::lowpass;
     if (mode == 2)
-        return juce::dsp::StateVariableTPTFilterType::highpass;
+        return StateVariableFilterType::highpass;
 
-    return juce::dsp::StateVariableTPTFilterType::bandpass;
+    return StateVariableFilterType::bandpass;
 }
 
 // An envelope's settings with the ranges every loader uses.
@@ -150,10 +151,10 @@ struct PadVoice
     ShapedLevelMemo shapeMemos[5 + numMotionEnvelopes];
     CurveMemo resonanceCurveMemo;
     CurveMemo ladderFeedbackMemos[2];
-    juce::dsp::StateVariableTPTFilter<float> filter1StageA;
-    juce::dsp::StateVariableTPTFilter<float> filter1StageB;
-    juce::dsp::StateVariableTPTFilter<float> filter2StageA;
-    juce::dsp::StateVariableTPTFilter<float> filter2StageB;
+    StateVariableFilter filter1StageA;
+    StateVariableFilter filter1StageB;
+    StateVariableFilter filter2StageA;
+    StateVariableFilter filter2StageB;
 
     // Back to the free state: every field above to its initial value, envelopes idle, filters cleared.
     // The settings records are kept.

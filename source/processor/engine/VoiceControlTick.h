@@ -32,9 +32,8 @@ inline void smoothFilter (float& cutoff, float& resonance, FilterTargets target,
 }
 
 // Re-tunes the state-variable stages only when the cutoff or resonance moved enough to matter.
-inline void pushStateVariable (juce::dsp::StateVariableTPTFilter<float>& stageA, juce::dsp::StateVariableTPTFilter<float>& stageB,
-                               bool secondStage, float cutoff, float resonance, float& lastCutoff, float& lastResonance,
-                               double sampleRate) noexcept
+inline void pushStateVariable (StateVariableFilter& stageA, StateVariableFilter& stageB, bool secondStage, float cutoff, float resonance,
+                               float& lastCutoff, float& lastResonance, double sampleRate) noexcept
 {
     if (lastCutoff < 0.0f || std::abs (cutoff - lastCutoff) >= std::max (0.25f, 0.00005f * cutoff))
     {

@@ -6,6 +6,7 @@
 
 #include "processor/engine/MatrixTargets.h"
 #include "processor/engine/PadVoice.h"
+#include "processor/engine/kernels/VoiceFinishLanes.h"
 #include "processor/preset/PresetData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -179,9 +180,14 @@ private:
     // The aura, glow and air-texture layers of the given voices, as their scalar routines would give them.
     void renderBatchedLayers (PadVoice* const* voices, int count, const RenderSegment& segment, const RenderSample& sample, float* aura,
                               float* glow, float* airTexture) noexcept;
-    // Source sample to DC blocker; adds the voice to mixSum, then the end conditions and ages.
-    void finishVoiceSignal (PadVoice& voice, const RenderSegment& segment, const VoiceControlOutputs& control, const VoiceSources& sources,
-                            float aura, float glow, float airTexture, float& mixSum) noexcept;
+    // renderVoiceControl for the voice in the given finish lane: a deferred start takes the new note's
+    // state into the lane, a reset clears it.
+    bool renderVoiceControlInLane (PadVoice& voice, int lane, const RenderSegment& segment, VoiceControlOutputs& control) noexcept;
+    // Source sample to DC blocker of the given voices in their finish lanes (lanesOf[k]); adds them to mixSum
+    // in order, then their end conditions and ages.
+    void finishVoices (PadVoice* const* voices, const int* lanesOf, int count, const RenderSegment& segment,
+                       const VoiceControlOutputs* controls, const VoiceSources* sources, const float* aura, const float* glow,
+                       const float* airTexture, float& mixSum) noexcept;
 
     //==============================================================================
     double sampleRate = 44100.0;
@@ -195,6 +201,8 @@ private:
     ControllerState controllerState;
     RendererState rendererState;
     NoiseSource noiseSource;
+    // The finish stage's state of the segment's voices, one lane per place in its voice list.
+    kernels::FinishVoices finishLanes;
 
     JUCE_DECLARE_NON_COPYABLE (VoiceEngine)
 };

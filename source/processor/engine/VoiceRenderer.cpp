@@ -1,6 +1,7 @@
 #include "processor/engine/ModulationMatrix.h"
 #include "processor/engine/PresetSmoothing.h"
 #include "processor/engine/VoiceEngine.h"
+#include "processor/engine/VoiceFinishStage.h"
 #include "processor/engine/VoiceRendering.h"
 #include "processor/engine/kernels/EffectsKernels.h"
 
@@ -373,6 +374,7 @@ void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const Prese
 
     auto* const* channels = buffer.getArrayOfWritePointers();
     RenderSample s;
+    finishStage::beginSegment (list, listed, finishLanes);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -394,11 +396,13 @@ void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const Prese
                 channels[ch][i] += out;
         }
     }
+
+    finishStage::endSegment (list, listed, finishLanes);
 }
 
 // The voices, in list order, in stages: every voice's control step, the oscillators of all of them, each
 // voice's first sources, the sub, shimmer and texture layers of all of them, the aura, glow and air layers
-// of all of them, then the rest of each voice's path.
+// of all of them, then the finish stage of all of them in the lanes of their places in the list.
 // A voice's steps touch only that voice and run in their own order (the deferred starts' random draws keep
 // their order among the control steps), and the mix is summed in list order, so this is the same as taking
 // each voice from start to end in turn.
@@ -408,6 +412,7 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
     auto mixSum = 0.0f;
     PadVoice* live[numVoices];
     VoiceScratch<VoiceControlOutputs, numVoices> controlScratch;
+    int lanes[numVoices];
     int liveCount = 0;
 
     for (int n = 0; n < listed; ++n)
@@ -417,8 +422,11 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
         if (! voice.active)
             continue;
 
-        if (renderVoiceControl (voice, g, controlScratch.make (liveCount)))
+        if (renderVoiceControlInLane (voice, n, g, controlScratch.make (liveCount)))
+        {
+            lanes[liveCount] = n;
             live[liveCount++] = &voice;
+        }
     }
 
     auto* const controls = controlScratch.data();
@@ -427,7 +435,10 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
         return mixSum;
 
     if (s.controlTick)
+    {
         tickVoiceControls (live, controls, liveCount, g, s);
+        finishStage::takeCoefficients (live, lanes, liveCount, finishLanes);
+    }
 
     float osc1[numVoices], osc2[numVoices];
     renderVoiceOscillators (live, controls, liveCount, g, s, osc1, osc2);
@@ -445,8 +456,7 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
     float aura[numVoices], glow[numVoices], airTexture[numVoices];
     renderBatchedLayers (live, liveCount, g, s, aura, glow, airTexture);
 
-    for (int n = 0; n < liveCount; ++n)
-        finishVoiceSignal (*live[n], g, controls[n], sources[n], aura[n], glow[n], airTexture[n], mixSum);
+    finishVoices (live, lanes, liveCount, g, controls, sources, aura, glow, airTexture, mixSum);
 
     return mixSum;
 }

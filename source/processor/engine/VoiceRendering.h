@@ -5,6 +5,7 @@
 
 #include "processor/engine/MatrixTargets.h"
 #include "processor/engine/PadVoice.h"
+#include "processor/engine/kernels/VoiceFinishLanes.h"
 #include "processor/engine/kernels/VoiceKernels.h"
 #include "processor/preset/PresetData.h"
 
@@ -27,14 +28,8 @@ inline float maxResonanceForModel (int model) noexcept { return model < 1 ? 2.35
 // One filter pass of a voice: the ladder for "Ladder" low pass, otherwise the state-variable stages with
 // the notch built from the band pass, the second stage for 24 dB and the Ripple model's input and output
 // shaping. Model 0 Silk, 1 Ladder, other Ripple; mode 0 LP, 1 BP, 2 HP, 3+ notch; slope 0 12 dB, 1 24 dB.
-// The Ripple model's shapers, normalised by their values at 1 so a full-scale signal keeps its level.
-constexpr float rippleInputDrive = 1.1f, rippleInputGain = 1.0f / 0.800499f;     // 1 / tanh (1.1)
-constexpr float rippleOutputDrive = 1.08f, rippleOutputGain = 1.0f / 0.7931991f; // 1 / tanh (1.08)
-constexpr float rippleOutputShare = 0.16f;
-
-inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce::dsp::StateVariableTPTFilter<float>& stageB,
-                         float (&ladderStages)[4], float ladderCoefficient, float ladderFeedback, int model, int mode, int slope,
-                         float v) noexcept
+inline float filterPass (StateVariableFilter& stageA, StateVariableFilter& stageB, float (&ladderStages)[4], float ladderCoefficient,
+                         float ladderFeedback, int model, int mode, int slope, float v) noexcept
 {
     if (model == 1 && mode == 0)
         return kernels::processLadder (ladderStages, ladderCoefficient, ladderFeedback, v, slope);
@@ -43,21 +38,21 @@ inline float filterPass (juce::dsp::StateVariableTPTFilter<float>& stageA, juce:
     const auto notch = mode >= 3;
 
     if (ripple)
-        v = kernels::fastTanh (rippleInputDrive * v) * rippleInputGain;
+        v = kernels::fastTanh (kernels::rippleInputDrive * v) * kernels::rippleInputGain;
 
-    auto y = stageA.processSample (0, v);
+    auto y = stageA.processSample (v);
 
     if (notch)
         y = v - y;
 
     if (slope == 1)
     {
-        const auto z = stageB.processSample (0, y);
+        const auto z = stageB.processSample (y);
         y = notch ? y - z : z;
     }
 
     if (ripple)
-        y += (kernels::fastTanh (rippleOutputDrive * y) * rippleOutputGain - y) * rippleOutputShare;
+        y += (kernels::fastTanh (kernels::rippleOutputDrive * y) * kernels::rippleOutputGain - y) * kernels::rippleOutputShare;
 
     return y;
 }

@@ -1,15 +1,18 @@
 #include "processor/engine/VoiceEngine.h"
+#include "processor/engine/VoiceFinishStage.h"
 #include "processor/engine/VoiceRendering.h"
 #include "processor/engine/VoiceSourceLayers.h"
 #include "processor/engine/VoiceSourceStage.h"
+#include "processor/engine/kernels/VoiceFinishBatch.h"
 #include "processor/engine/kernels/VoiceSourceBatch.h"
 #include "processor/engine/kernels/VoiceLayerBatch.h"
 #include "processor/engine/kernels/VoiceOscillatorBatch.h"
 
 #include <cstring>
 
-// Second half of a voice's sample: oscillators, mix and tone, wind, noise and drive, the layers, the two
-// filters, the gain chain with fades and DC blocker, then the end conditions.
+// Second half of a voice's sample: oscillators, mix and tone, wind, noise and drive, the layers, then the
+// finish stage (VoiceFinishStage.h) in lanes: the two filters, the gain chain with fades and DC blocker and
+// the end conditions.
 
 namespace halvane
 {
@@ -36,80 +39,6 @@ ToneControls toneControlsForShape (float shape, float t0, float t1, float t2) no
     return { b0, b1, b2 };
 }
 
-// The voice's source sample: its oscillators and every layer, weighted by the motion envelopes.
-HALVANE_INLINE float sourceSample (const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& c, const VoiceSources& sources,
-                                   float auraSample, float glowSample, float airSample) noexcept
-{
-    const auto ml1 = c.motionLevel[0], ml2 = c.motionLevel[1], ml3 = c.motionLevel[2], ml4 = c.motionLevel[3];
-    auto aura = 0.0f, glow = 0.0f, airLayer = 0.0f;
-
-    if (g.auraOn)
-        aura = ((0.45f * a.auraEnvAmount + 0.65f) * ml1 + 1.0f + 0.5f * c.bodyOut) * auraSample;
-
-    if (g.glowOn)
-    {
-        const auto w = k::clamp (0.72f * g.ht + 0.78f - 0.18f * g.ad + 0.18f * g.halvane + 0.1f * g.air, 0.55f, 1.65f);
-        glow = (0.36f * ml1 + 1.0f + 0.55f * ml4 + 0.52f * c.spectralOut) * glowSample * w;
-    }
-
-    if (g.airTextureOn)
-    {
-        const auto w = k::clamp (0.5f * g.airBody + 0.7f + 0.22f * g.air + 0.1f * g.space, 0.55f, 1.65f);
-        airLayer = (0.72f * ml2 + 1.0f + 0.3f * ml4 + 0.32f * c.gestureOut + 0.4f * c.spectralOut) * airSample * w;
-    }
-
-    const auto presence = k::clamp (1.0f + 0.52f * c.gestureOut + 0.32f * c.bodyOut, 0.35f, 1.8f);
-    const auto layers = (1.0f + 0.1f * ml3) * sources.sub * c.ampShaped + 0.82f * sources.shimmer * c.ampShaped
-                        + 0.68f * sources.texture * c.ampShaped + aura + glow + airLayer;
-    return (presence * sources.oscOut * sources.trem + layers * g.layerNormaliser) * g.pluckTrim;
-}
-
-// The two filters with their drive, routing and fades.
-HALVANE_INLINE float filterSample (PadVoice& v, const RenderSegment& g, const PresetData& a, float x) noexcept
-{
-    v.filter1Mix = k::clamp01 (v.filter1Mix + ((a.filter1Enabled ? 1.0f : 0.0f) - v.filter1Mix) * 0.0018f);
-    v.filter2Mix = k::clamp01 (v.filter2Mix + ((a.filter2Enabled ? 1.0f : 0.0f) - v.filter2Mix) * 0.0018f);
-
-    const auto filter1Runs = a.filter1Enabled || v.filter1Mix > 0.0005f;
-    const auto filter2Runs = a.filter2Enabled || v.filter2Mix > 0.0005f;
-
-    auto f1wet = x, f1out = x;
-
-    if (filter1Runs)
-    {
-        const auto y1 = filterPass (v.filter1StageA, v.filter1StageB, v.ladder1Stages, v.ladder1Coefficient, v.ladder1Feedback,
-                                    a.filter1Model, a.filter1Mode, a.filter1Slope, x);
-        f1wet = y1 + (k::fastTanh (g.filterDriveGain * y1) - y1) * g.filterDriveBlend;
-        f1out = x + (f1wet - x) * v.filter1Mix;
-    }
-
-    if (! filter2Runs)
-        return f1out;
-
-    const auto serial = filter1Runs && a.filterRouting == 0;
-    const auto balanced = filter1Runs && ! serial;
-    const auto in2 = serial ? f1out : x;
-    const auto u = k::fastTanh (g.filter2DriveGain * in2) * g.filter2DriveNorm;
-    const auto y2 = filterPass (v.filter2StageA, v.filter2StageB, v.ladder2Stages, v.ladder2Coefficient, v.ladder2Feedback, a.filter2Model,
-                                a.filter2Mode, a.filter2Slope, u);
-    auto wet2 = in2 + (y2 - in2) * (0.78f + 0.22f * g.filter2DriveBlend);
-
-    if (balanced)
-    {
-        const auto b = k::clamp01 (a.filterBalance);
-        wet2 = b * wet2 + (1.0f - b) * f1wet;
-    }
-
-    return f1out + (wet2 - f1out) * v.filter2Mix;
-}
-
-// True when every envelope that keeps the voice alive has finished (motion envelopes never do).
-HALVANE_INLINE bool envelopesDone (const PadVoice& v) noexcept
-{
-    return ! v.ampEnvelope.isActive() && ! (v.filterEnvActive && v.filterEnvelope.isActive())
-           && ! (v.gestureActive && v.gestureEnvelope.isActive()) && ! (v.bodyActive && v.bodyEnvelope.isActive())
-           && ! (v.spectralActive && v.spectralEnvelope.isActive());
-}
 } // namespace
 
 void VoiceEngine::renderVoiceOscillators (PadVoice* const* live, const VoiceControlOutputs* controls, int count, const RenderSegment& g,
@@ -299,46 +228,30 @@ void VoiceEngine::renderBatchedLayers (PadVoice* const* live, int count, const R
                                   g.airTextureOn ? &airIn : nullptr, sampleRate, aura, glow, airTexture);
 }
 
-void VoiceEngine::finishVoiceSignal (PadVoice& v, const RenderSegment& g, const VoiceControlOutputs& c, const VoiceSources& sources,
-                                     float auraSample, float glowSample, float airSample, float& mixSum) noexcept
+bool VoiceEngine::renderVoiceControlInLane (PadVoice& v, int lane, const RenderSegment& g, VoiceControlOutputs& out) noexcept
 {
-    const auto& a = audioPad;
+    const auto starts = v.pendingStart && v.fadeSamplesRemaining <= 0;
 
-    // The source sample and its guard, the filters and the output guard.
-    bool substituted = false;
-    const auto x = k::guardSample (sourceSample (g, a, c, sources, auraSample, glowSample, airSample), v.lastSourceSample,
-                                   v.hasLastSourceSample, substituted);
-    rendererState.voiceGuardSubstitutions += substituted ? 1u : 0u;
+    if (starts)
+        finishStage::giveBackVoice (v, finishLanes, lane);
 
-    const auto out = k::guardSample (filterSample (v, g, a, x), v.lastFilteredSample, v.hasLastFilteredSample, substituted);
-    rendererState.voiceGuardSubstitutions += substituted ? 1u : 0u;
+    const auto renders = renderVoiceControl (v, g, out);
 
-    // Voice gain, the 18 ms fade-in, the linear steal and budget fade, the DC blocker.
-    auto y = k::fadeInGain (v.age) * v.smoothedGain * out;
+    if (starts)
+        finishStage::takeVoice (v, finishLanes, lane);
+    else if (! renders)
+        finishStage::clearLane (finishLanes, lane);
 
-    if (v.fadeSamplesRemaining > 0)
-    {
-        y *= k::clamp01 ((float) v.fadeSamplesRemaining / (float) std::max (1, v.fadeSamplesTotal));
-        --v.fadeSamplesRemaining;
-    }
+    return renders;
+}
 
-    mixSum += k::blockDc (y, v.dcInput, v.dcOutput) * k::inverseSqrt2 * 0.7f;
-
-    // End conditions and ages.
-    if (envelopesDone (v))
-    {
-        v.fadeTarget = 0.0f;
-
-        if (std::abs (v.smoothedGain) < 0.0005f && ! v.pendingStart)
-        {
-            v.reset();
-            return;
-        }
-    }
-
-    v.age += g.secondsPerSample;
-
-    if (v.released)
-        v.releaseAge += g.secondsPerSample;
+void VoiceEngine::finishVoices (PadVoice* const* live, const int* lanesOf, int count, const RenderSegment& g,
+                                const VoiceControlOutputs* controls, const VoiceSources* sources, const float* aura, const float* glow,
+                                const float* airTexture, float& mixSum) noexcept
+{
+    const auto t = finishStage::finishSettings (finishLanes, g, audioPad);
+    finishStage::fillInputs (live, lanesOf, count, t, controls, sources, aura, glow, airTexture, finishLanes);
+    k::finish::renderFinish (finishLanes, t);
+    finishStage::finishLives (live, lanesOf, count, g, finishLanes, mixSum, rendererState.voiceGuardSubstitutions);
 }
 } // namespace halvane
