@@ -390,10 +390,10 @@ void FilterPage::paintStill (juce::Graphics& g) const
 
     panelfill::paintTintAndPanels (g, juce::Colours::black.withAlpha (0.08f), bodies, panelfill::Blending::everyLayer);
 
-    drawModule (g, filterOneArea, moduleTable[0].title, moduleTable[0].subtitle, moduleTable[0].colour);
-    drawModule (g, filterTwoArea, moduleTable[1].title, moduleTable[1].subtitle, moduleTable[1].colour);
-    drawModule (g, filterEnvelopeArea, moduleTable[2].title, moduleTable[2].subtitle, moduleTable[2].colour);
-    drawModule (g, characterArea, moduleTable[3].title, moduleTable[3].subtitle, moduleTable[3].colour);
+    drawModule (g, filterOneArea, moduleTable[0].title, moduleTable[0].subtitle, moduleTable[0].colour, false);
+    drawModule (g, filterTwoArea, moduleTable[1].title, moduleTable[1].subtitle, moduleTable[1].colour, false);
+    drawModule (g, filterEnvelopeArea, moduleTable[2].title, moduleTable[2].subtitle, moduleTable[2].colour, false);
+    drawModule (g, characterArea, moduleTable[3].title, moduleTable[3].subtitle, moduleTable[3].colour, false);
 
     // The displays' frames, and the captions above the combo boxes, lie clear of each other and of
     // everything drawn after them here, so drawing them ahead of the displays' moving parts gives the
@@ -432,12 +432,15 @@ void FilterPage::drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, c
 }
 
 void FilterPage::drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title, const juce::String& subtitle,
-                             juce::Colour colour) const
+                             juce::Colour colour, bool withBody) const
 {
     if (bounds.isEmpty())
         return;
 
-    modulepanel::drawOutline (g, bounds, colour, panelStyle);
+    if (withBody)
+        modulepanel::drawBody (g, bounds, colour, panelStyle);
+    else
+        modulepanel::drawOutline (g, bounds, colour, panelStyle);
 
     const juce::Rectangle<int> band { bounds.getX() + 12, bounds.getY(), std::max (bounds.getWidth() - 24, 0),
                                       std::min (bounds.getHeight(), 26) };

@@ -255,7 +255,7 @@ std::optional<juce::Image> reachableTarget (juce::Graphics& g)
 
     const auto format = state->image.getFormat();
 
-    if (format != juce::Image::ARGB && format != juce::Image::RGB)
+    if (format != juce::Image::RGB && format != juce::Image::ARGB)
         return {};
 
     return state->image;

@@ -29,8 +29,8 @@ struct ShadowedPanel
 
 // How the covered middles are blended: composed into one colour per gradient entry and blended once (a
 // level or two off the layered drawing; the image of a clip that is no list of rectangles can take it), or
-// each layer in turn straight into the target, JUCE's pixels exactly (drawn plainly where the target can
-// not be reached).
+// each layer in turn straight into the target, up to two levels off JUCE's as well (drawn plainly where
+// the target can not be reached).
 enum class Blending
 {
     composedOnce,
@@ -53,7 +53,7 @@ ShadowedPanel modulePanel (juce::Rectangle<int> area, juce::Colour accent, const
 void strokeModulePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style);
 
 // g.setGradientFill (gradient); g.fillRect (area), a linear gradient: the whole units inside the rectangle
-// written straight into the target's pixels with JUCE's table and arithmetic, the same pixels.
+// written straight into the target's pixels with JUCE's table and arithmetic (within a level of JUCE's).
 void fillGradientRect (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient);
 
 // g.setGradientFill (gradient); g.fillRect (area), for an opaque gradient whose colours are mostly its first
