@@ -18,25 +18,26 @@ namespace
 const juce::Colour ground (12, 15, 22);
 
 // A module panel with a tinted page under it, and a card and a display frame over its body.
-void paintScene (juce::Graphics& g)
+void paintScene (juce::Graphics& g, panelfill::Blending blending)
 {
     juce::ColourGradient body (juce::Colour (164, 82, 104).withAlpha (0.10f), 18.5f, 18.5f, juce::Colour (10, 13, 19).withAlpha (0.94f),
                                584.5f, 354.5f, false);
     body.addColour (0.42, juce::Colour (14, 17, 25).withAlpha (0.90f));
     body.addColour (0.78, juce::Colour (11, 14, 21).withAlpha (0.94f));
     panelfill::paintTintAndPanels (g, juce::Colours::black.withAlpha (0.08f),
-                                   { { { 18.5f, 18.5f, 566.0f, 336.0f }, 12.0f, juce::Colours::black.withAlpha (0.30f), 3.0f, body } });
+                                   { { { 18.5f, 18.5f, 566.0f, 336.0f }, 12.0f, juce::Colours::black.withAlpha (0.30f), 3.0f, body } },
+                                   blending);
 
     juce::ColourGradient card (juce::Colour (215, 146, 78).withAlpha (0.20f), 40.5f, 82.5f, juce::Colour (18, 22, 32).withAlpha (0.90f),
                                578.5f, 177.5f, false);
     card.addColour (0.52, juce::Colour (23, 28, 39).withAlpha (0.92f));
-    panelfill::paintPanel (g, { { 40.5f, 82.5f, 538.0f, 95.0f }, 9.0f, juce::Colours::black.withAlpha (0.22f), 1.5f, card });
+    panelfill::paintPanel (g, { { 40.5f, 82.5f, 538.0f, 95.0f }, 9.0f, juce::Colours::black.withAlpha (0.22f), 1.5f, card }, blending);
 
     // Rounded to whole units, as the preset page's panels are.
     juce::ColourGradient frame (juce::Colour (204, 212, 232).withAlpha (0.11f), 60.0f, 200.0f, juce::Colour (9, 12, 18).withAlpha (0.98f),
                                 380.0f, 330.0f, false);
     frame.addColour (0.38, juce::Colour (13, 17, 24).withAlpha (0.94f));
-    panelfill::paintPanel (g, { { 60.0f, 200.0f, 320.0f, 130.0f }, 15.0f, juce::Colours::black.withAlpha (0.30f), 4.0f, frame });
+    panelfill::paintPanel (g, { { 60.0f, 200.0f, 320.0f, 130.0f }, 15.0f, juce::Colours::black.withAlpha (0.30f), 4.0f, frame }, blending);
 }
 
 juce::Image drawnUnder (const juce::AffineTransform& transform, const juce::RectangleList<int>& clip, bool plainly,
@@ -85,29 +86,43 @@ TEST (PanelFill, ComposedMiddlesGiveThePixelsOfFillingEachLayer)
     juce::Path rounded;
     rounded.addRoundedRectangle (60.0f, 80.0f, 420.0f, 240.0f, 30.0f);
 
-    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+    // Composed once: one blend rounded instead of three, a level or two. Every layer in turn: two levels at
+    // most as well. (Clipped pictures are compared with the unclipped one: JUCE itself fills the last column
+    // of such a clip a level or two darker.)
+    const struct
     {
-        for (const auto& p : placements)
+        panelfill::Blending blending;
+        int whole, clipped, wholeWithAlpha;
+    } blendings[] = { { panelfill::Blending::composedOnce, 2, 2, 2 }, { panelfill::Blending::everyLayer, 2, 2, 2 } };
+
+    for (const auto& b : blendings)
+    {
+        const auto paint = [&b] (juce::Graphics& g) { paintScene (g, b.blending); };
+
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
         {
-            SCOPED_TRACE (juce::String (p.what) + (format == juce::Image::RGB ? ", opaque target" : ", transparent target"));
-            const auto plain = drawnUnder (p.transform, everything, true, paintScene, format);
-            const auto composed = drawnUnder (p.transform, everything, false, paintScene, format);
+            for (const auto& p : placements)
+            {
+                SCOPED_TRACE (juce::String (p.what) + (format == juce::Image::RGB ? ", opaque target" : ", transparent target")
+                              + (b.blending == panelfill::Blending::everyLayer ? ", every layer" : ", composed once"));
+                const auto plain = drawnUnder (p.transform, everything, true, paint, format);
+                const auto composed = drawnUnder (p.transform, everything, false, paint, format);
 
-            // One blend rounded instead of three: a level or two.
-            EXPECT_LE (largestChannelDifference (plain, composed), 2);
+                EXPECT_LE (largestChannelDifference (plain, composed), format == juce::Image::RGB ? b.whole : b.wholeWithAlpha);
 
-            // The same under a clip that cuts through the panels, as a tick's repaint does. (Compared with
-            // the unclipped picture: JUCE itself fills the last column of such a clip a level darker.)
-            EXPECT_LE (largestChannelDifference (plain, drawnUnder (p.transform, clip, false, paintScene, format), clip), 2);
+                // The same under a clip that cuts through the panels, as a tick's repaint does.
+                EXPECT_LE (largestChannelDifference (plain, drawnUnder (p.transform, clip, false, paint, format), clip), b.clipped);
 
-            const auto inPieces = drawnUnder (p.transform, pieces, false, paintScene, format);
+                const auto inPieces = drawnUnder (p.transform, pieces, false, paint, format);
 
-            for (const auto& piece : pieces)
-                EXPECT_LE (largestChannelDifference (plain, inPieces, piece), 2);
+                for (const auto& piece : pieces)
+                    EXPECT_LE (largestChannelDifference (plain, inPieces, piece), b.clipped);
 
-            const auto inRounded = rounded.getBounds().reduced (12.0f).toNearestInt();
-            EXPECT_LE (
-                largestChannelDifference (plain, drawnUnder (p.transform, everything, false, paintScene, format, &rounded), inRounded), 2);
+                const auto inRounded = rounded.getBounds().reduced (12.0f).toNearestInt();
+                EXPECT_LE (
+                    largestChannelDifference (plain, drawnUnder (p.transform, everything, false, paint, format, &rounded), inRounded),
+                    b.clipped);
+            }
         }
     }
 }
@@ -158,4 +173,49 @@ TEST (PanelFill, ANearlyFlatBackgroundKeepsItsOtherColours)
                 brighter += fast.getPixelAt (x, y).getBlue() == 21 ? 1 : 0;
         EXPECT_GT (brighter, 0);
     }
+}
+
+TEST (PanelFill, GradientRectanglesWrittenStraightGiveJucesPixels)
+{
+    // An opaque page background, a translucent diagonal and a vertical band, on whole units and off them.
+    juce::ColourGradient page (juce::Colour (8, 12, 18), 0.0f, 0.0f, juce::Colour (6, 9, 15), 1180.0f, 720.0f, false);
+    page.addColour (0.52, juce::Colour (10, 13, 20));
+    juce::ColourGradient veil (juce::Colour (164, 82, 104).withAlpha (0.3f), 40.0f, 30.0f, juce::Colour (10, 13, 19).withAlpha (0.8f),
+                               500.0f, 420.0f, false);
+    juce::ColourGradient band (juce::Colours::white.withAlpha (0.13f), 0.0f, 50.0f, juce::Colours::black.withAlpha (0.6f), 0.0f, 400.0f,
+                               false);
+
+    const struct
+    {
+        const char* what;
+        juce::Rectangle<float> area;
+        const juce::ColourGradient& gradient;
+    } fills[] = {
+        { "opaque page", { 0.0f, 0.0f, 1180.0f, 720.0f }, page },
+        { "translucent, off whole units", { 30.3f, 20.6f, 480.5f, 410.2f }, veil },
+        { "vertical", { 100.0f, 40.0f, 600.0f, 380.0f }, band },
+    };
+
+    juce::RectangleList<int> pieces ({ 70, 90, 37, 260 });
+    pieces.add ({ 300, 40, 120, 90 });
+
+    for (const auto& f : fills)
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            for (const auto& p : placements)
+            {
+                SCOPED_TRACE (juce::String (f.what) + ", " + p.what
+                              + (format == juce::Image::RGB ? ", opaque target" : ", transparent target"));
+                const auto paint = [&f] (juce::Graphics& g) { panelfill::fillGradientRect (g, f.area, f.gradient); };
+                const auto plain = drawnUnder (p.transform, juce::Rectangle<int> (0, 0, 1300, 800), true, paint, format);
+
+                // A level at most: an opaque gradient's pixels now and then come out one off.
+                EXPECT_LE (largestChannelDifference (
+                               plain, drawnUnder (p.transform, juce::Rectangle<int> (0, 0, 1300, 800), false, paint, format)),
+                           1);
+
+                const auto inPieces = drawnUnder (p.transform, pieces, false, paint, format);
+
+                for (const auto& piece : pieces)
+                    EXPECT_LE (largestChannelDifference (plain, inPieces, piece), 1);
+            }
 }

@@ -11,6 +11,8 @@
 #include "editor/look/StillLayer.h"
 #include "editor/support/StillPictures.h"
 
+#include <optional>
+
 using namespace halvane::test::editor;
 using halvane::editor::StillKey;
 using halvane::editor::StillLayer;
@@ -125,6 +127,73 @@ TEST (StillLayer, OnlyTheClippedPartIsCopiedButTheWholeAreaIsMade)
     EXPECT_EQ (countDifferentPixels (direct, right, rightPixels, 2), 0);
     EXPECT_EQ (countDifferentPixels (juce::Image (drawnUnder ({}, [] (juce::Graphics&) {})), left, rightPixels.withTrimmedLeft (2), 0), 0)
         << "nothing copied outside the clip";
+}
+
+TEST (StillLayer, WritingPicturesStraightIntoTheTargetGivesJucesCopy)
+{
+    // Opaque and transparent pictures onto opaque and transparent targets, over a ground that varies, at
+    // editor scales, under clips of one rectangle, of several and of a path (which JUCE copies itself).
+    const struct
+    {
+        const char* what;
+        juce::AffineTransform transform;
+    } placements[] = {
+        { "1x", {} },
+        { "1x moved by whole pixels", juce::AffineTransform::translation (13.0f, 7.0f) },
+        { "2x", juce::AffineTransform::scale (2.0f) },
+        { "1.5x off the grid", juce::AffineTransform::scale (1.5f).translated (0.4f, 2.7f) },
+    };
+
+    juce::RectangleList<int> pieces ({ 20, 10, 30, 120 });
+    pieces.add ({ 70, 40, 90, 25 });
+    pieces.add ({ 0, 150, 240, 30 });
+    juce::Path rounded;
+    rounded.addRoundedRectangle (15.0f, 15.0f, 150.0f, 120.0f, 20.0f);
+
+    const auto drawn = [&] (const juce::AffineTransform& transform, juce::Image::PixelFormat target, StillLayer::Opacity opacity,
+                            int clipKind, bool throughJuce)
+    {
+        std::optional<StillLayer::ScopedCopyThroughJuce> juceCopy;
+
+        if (throughJuce)
+            juceCopy.emplace();
+
+        StillLayer layer (opacity);
+        juce::Image image (target, 240, 200, true);
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (40, 10, 60), 0.0f, 0.0f, juce::Colour (10, 90, 30).withAlpha (0.6f), 240.0f,
+                                                 200.0f, false));
+        g.fillAll();
+
+        if (clipKind == 1)
+            g.reduceClipRegion (pieces);
+        else if (clipKind == 2)
+            g.reduceClipRegion (rounded);
+
+        g.addTransform (transform);
+        layer.draw (g, stillArea, 3,
+                    [&] (juce::Graphics& still)
+                    {
+                        if (opacity == StillLayer::Opacity::opaque)
+                            still.fillAll (base);
+
+                        paintStill (still);
+                    });
+        return image;
+    };
+
+    for (const auto& p : placements)
+        for (const auto target : { juce::Image::RGB, juce::Image::ARGB })
+            for (const auto opacity : { StillLayer::Opacity::opaque, StillLayer::Opacity::transparent })
+                for (int clipKind = 0; clipKind < 3; ++clipKind)
+                {
+                    SCOPED_TRACE (juce::String (p.what) + (target == juce::Image::RGB ? ", opaque target" : ", transparent target")
+                                  + (opacity == StillLayer::Opacity::opaque ? ", opaque picture" : ", transparent picture") + ", clip "
+                                  + juce::String (clipKind));
+                    const auto juceCopy = drawn (p.transform, target, opacity, clipKind, true);
+                    const auto straight = drawn (p.transform, target, opacity, clipKind, false);
+                    EXPECT_EQ (largestChannelDifference (juceCopy, straight), 0);
+                }
 }
 
 TEST (StillLayer, RemakesItsPictureOnlyWhenWhatItDependsOnChanges)

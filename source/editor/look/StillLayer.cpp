@@ -1,9 +1,12 @@
 #include "editor/look/StillLayer.h"
 
+#include "editor/look/SoftwareTarget.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 
 namespace halvane::editor
@@ -13,6 +16,7 @@ namespace
 std::atomic<bool> bypassed { false };
 std::atomic<int> currentGeneration { 1 };
 std::atomic<int> totalRemakes { 0 };
+std::atomic<bool> copyThroughJuce { false };
 
 // Pictures are made on the message thread only; a picture made inside another's painting stacks.
 const StillLayer::Canvas* currentCanvas = nullptr;
@@ -246,8 +250,124 @@ void StillLayer::finishRemake() noexcept
     ++totalRemakes;
 }
 
+StillLayer::ScopedCopyThroughJuce::ScopedCopyThroughJuce() noexcept : previous (copyThroughJuce.exchange (true)) {}
+
+StillLayer::ScopedCopyThroughJuce::~ScopedCopyThroughJuce() { copyThroughJuce = previous; }
+
+namespace
+{
+// One row of a kept picture onto the target at full opacity, as JUCE's image fill does it: opaque pixels
+// replace what is there, others are blended over it.
+template <typename Dest, typename Source>
+void copyRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
+{
+    const auto words = [] (auto* bytes) { return reinterpret_cast<std::uint32_t*> (static_cast<void*> (bytes)); };
+
+    if constexpr (std::is_same_v<Dest, Source> && std::is_same_v<Source, juce::PixelRGB>)
+    {
+        std::memcpy (dest, source, (size_t) width * sizeof (Source));
+    }
+    else if constexpr (std::is_same_v<Dest, Source> && std::is_same_v<Source, juce::PixelARGB>)
+    {
+        softwaretarget::blendRowOver (words (dest), reinterpret_cast<const std::uint32_t*> (static_cast<const void*> (source)), width);
+    }
+    else if constexpr (std::is_same_v<Dest, juce::PixelARGB> && juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2
+                       && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexR == 2 && juce::PixelARGB::indexA == 3)
+    {
+        // An opaque pixel replaces what is there: its three bytes read as a word, made opaque. The last
+        // is read alone, so nothing past the row is touched.
+        auto* out = words (dest);
+
+        for (int i = 0; i < width - 1; ++i)
+        {
+            std::uint32_t word;
+            std::memcpy (&word, source + 3 * i, sizeof (word));
+            out[i] = word | 0xff000000u;
+        }
+
+        if (width > 0)
+            out[width - 1] = 0xff000000u | ((std::uint32_t) source[3 * width - 1] << 16) | ((std::uint32_t) source[3 * width - 2] << 8)
+                             | (std::uint32_t) source[3 * width - 3];
+    }
+    else
+    {
+        auto* d = reinterpret_cast<Dest*> (dest);
+        const auto* s = reinterpret_cast<const Source*> (source);
+
+        for (int i = 0; i < width; ++i)
+            d[i].blend (s[i]);
+    }
+}
+
+template <typename Dest, typename Source>
+void copyRows (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& source, juce::Rectangle<int> part,
+               juce::Point<int> sourceOrigin) noexcept
+{
+    for (int y = part.getY(); y < part.getBottom(); ++y)
+        copyRow<Dest, Source> (dest.getPixelPointer (part.getX(), y),
+                               source.getPixelPointer (part.getX() - sourceOrigin.x, y - sourceOrigin.y), part.getWidth());
+}
+} // namespace
+
+// The picture lies on whole device pixels: where the clip is a list of rectangles its pixels are written
+// into the target row by row, without the renderer's edge table and per-pixel dispatch.
+bool StillLayer::writeStraightInto (juce::Graphics& g) const
+{
+    const auto* state = softwaretarget::Access::stateOf (g);
+
+    if (state == nullptr || ! state->image.isValid())
+        return false;
+
+    const auto* clip = softwaretarget::Access::clipRectangles (*state);
+    auto target = state->image;
+    const auto targetFormat = target.getFormat();
+    const auto sourceFormat = image.getFormat();
+    const auto supported = [] (juce::Image::PixelFormat f) { return f == juce::Image::RGB || f == juce::Image::ARGB; };
+
+    if (clip == nullptr || ! supported (targetFormat) || ! supported (sourceFormat))
+        return false;
+
+    const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const auto strideOf = [] (juce::Image::PixelFormat f) { return f == juce::Image::RGB ? 3 : 4; };
+
+    if (dest.pixelStride != strideOf (targetFormat) || source.pixelStride != strideOf (sourceFormat))
+        return false;
+
+    const auto area = wanted.deviceArea;
+    const auto origin = area.getPosition();
+
+    for (const auto& r : *clip)
+    {
+        const auto part = r.getIntersection (area).getIntersection ({ dest.width, dest.height });
+
+        if (part.isEmpty())
+            continue;
+
+        if (targetFormat == juce::Image::RGB)
+        {
+            if (sourceFormat == juce::Image::RGB)
+                copyRows<juce::PixelRGB, juce::PixelRGB> (dest, source, part, origin);
+            else
+                copyRows<juce::PixelRGB, juce::PixelARGB> (dest, source, part, origin);
+        }
+        else
+        {
+            if (sourceFormat == juce::Image::RGB)
+                copyRows<juce::PixelARGB, juce::PixelRGB> (dest, source, part, origin);
+            else
+                copyRows<juce::PixelARGB, juce::PixelARGB> (dest, source, part, origin);
+        }
+    }
+
+    return true;
+}
+
 void StillLayer::copyTo (juce::Graphics& g, float opacityToDraw) const
 {
+    if (opacityToDraw >= 1.0f && ! copyThroughJuce && writeStraightInto (g))
+        return;
+
     // Back through the device transform to whole device pixels: JUCE then copies the pixels one to one.
     const juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (juce::jlimit (0.0f, 1.0f, opacityToDraw));

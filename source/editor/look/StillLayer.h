@@ -142,6 +142,19 @@ public:
         bool previous;
     };
 
+    // Tests only: kept pictures are copied through JUCE's image drawing, not written straight into the
+    // target's pixels (the two give the same pixels).
+    struct ScopedCopyThroughJuce
+    {
+        ScopedCopyThroughJuce() noexcept;
+        ~ScopedCopyThroughJuce();
+        ScopedCopyThroughJuce (const ScopedCopyThroughJuce&) = delete;
+        ScopedCopyThroughJuce& operator= (const ScopedCopyThroughJuce&) = delete;
+
+    private:
+        bool previous;
+    };
+
 private:
     // What the image was made for: the device transform up to whole pixels, the device area and the key.
     struct Placement
@@ -161,6 +174,7 @@ private:
     std::unique_ptr<juce::Graphics> beginRemake();
     void finishRemake() noexcept;
     void copyTo (juce::Graphics& g, float opacityToDraw) const;
+    bool writeStraightInto (juce::Graphics& g) const;
 
     Opacity opacity;
     juce::Image image;

@@ -4,6 +4,7 @@
 #include "editor/controls/ControlPaint.h"
 #include "editor/look/Fonts.h"
 #include "editor/pages/ClippedPaint.h"
+#include "editor/pages/PanelFill.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -287,14 +288,10 @@ void EnvelopeGraph::paintPanel (juce::Graphics& g, const GraphGeometry& geometry
 {
     const auto b = geometry.bounds;
 
-    g.setColour (juce::Colours::black.withAlpha (0.38f));
-    clipped::fillRoundedRectangle (g, b.translated (0.0f, 2.0f), 11.0f);
-
     juce::ColourGradient body (accent.withAlpha (0.09f), b.getTopLeft(), juce::Colour (9, 12, 18).withAlpha (0.97f), b.getBottomRight(),
                                false);
     body.addColour (0.48, juce::Colour (12, 15, 22).withAlpha (0.95f));
-    g.setGradientFill (body);
-    clipped::fillRoundedRectangle (g, b, 11.0f);
+    panelfill::paintPanel (g, { b, 11.0f, juce::Colours::black.withAlpha (0.38f), 2.0f, body }, panelfill::Blending::everyLayer);
 
     g.setColour (accent.withAlpha (0.24f));
     clipped::drawRoundedRectangle (

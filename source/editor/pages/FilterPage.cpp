@@ -5,6 +5,7 @@
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/KnobTable.h"
 #include "editor/pages/ModulePanel.h"
+#include "editor/pages/PanelFill.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -379,12 +380,20 @@ std::uint64_t FilterPage::stillKey() const
 
 void FilterPage::paintStill (juce::Graphics& g) const
 {
-    g.fillAll (juce::Colours::black.withAlpha (0.08f));
+    // The tint and the panels' shadows and bodies in one pass over their middles: the panels lie 12
+    // apart, clear of each other's shadows and outlines.
+    std::vector<panelfill::ShadowedPanel> bodies;
 
-    drawModule (g, filterOneArea, moduleTable[0].title, moduleTable[0].subtitle, moduleTable[0].colour);
-    drawModule (g, filterTwoArea, moduleTable[1].title, moduleTable[1].subtitle, moduleTable[1].colour);
-    drawModule (g, filterEnvelopeArea, moduleTable[2].title, moduleTable[2].subtitle, moduleTable[2].colour);
-    drawModule (g, characterArea, moduleTable[3].title, moduleTable[3].subtitle, moduleTable[3].colour);
+    for (const auto& [area, m] : { std::pair { filterOneArea, 0 }, { filterTwoArea, 1 }, { filterEnvelopeArea, 2 }, { characterArea, 3 } })
+        if (! area.isEmpty())
+            bodies.push_back (panelfill::modulePanel (area, moduleTable[(size_t) m].colour, panelStyle));
+
+    panelfill::paintTintAndPanels (g, juce::Colours::black.withAlpha (0.08f), bodies, panelfill::Blending::everyLayer);
+
+    drawModule (g, filterOneArea, moduleTable[0].title, moduleTable[0].subtitle, moduleTable[0].colour, false);
+    drawModule (g, filterTwoArea, moduleTable[1].title, moduleTable[1].subtitle, moduleTable[1].colour, false);
+    drawModule (g, filterEnvelopeArea, moduleTable[2].title, moduleTable[2].subtitle, moduleTable[2].colour, false);
+    drawModule (g, characterArea, moduleTable[3].title, moduleTable[3].subtitle, moduleTable[3].colour, false);
 
     // The displays' frames, and the captions above the combo boxes, lie clear of each other and of
     // everything drawn after them here, so drawing them ahead of the displays' moving parts gives the
@@ -423,12 +432,15 @@ void FilterPage::drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, c
 }
 
 void FilterPage::drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title, const juce::String& subtitle,
-                             juce::Colour colour) const
+                             juce::Colour colour, bool withBody) const
 {
     if (bounds.isEmpty())
         return;
 
-    modulepanel::drawBody (g, bounds, colour, panelStyle);
+    if (withBody)
+        modulepanel::drawBody (g, bounds, colour, panelStyle);
+    else
+        modulepanel::drawOutline (g, bounds, colour, panelStyle);
 
     const juce::Rectangle<int> band { bounds.getX() + 12, bounds.getY(), std::max (bounds.getWidth() - 24, 0),
                                       std::min (bounds.getHeight(), 26) };

@@ -58,8 +58,9 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
     static void configureComboBox (juce::ComboBox& box, std::initializer_list<const char*> items);
+    // withBody false: the outline, title and line only, over a body already filled.
     void drawModule (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title, const juce::String& subtitle,
-                     juce::Colour colour) const;
+                     juce::Colour colour, bool withBody = true) const;
     void drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, const juce::String& text) const;
     void drawFilterResponse (juce::Graphics& g, juce::Rectangle<int> area, int filterIndex) const;
     void drawCharacterDisplay (juce::Graphics& g, juce::Rectangle<int> area) const;

@@ -2,6 +2,7 @@
 
 #include "editor/pages/ClippedPaint.h"
 #include "editor/pages/PageGeometry.h"
+#include "editor/pages/PanelFill.h"
 
 namespace halvane::editor::modulepanel
 {
@@ -26,14 +27,15 @@ void drawBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent
 {
     const auto r = geometry::insetClamped (area.toFloat(), style.edgeInset);
 
-    g.setColour (juce::Colours::black.withAlpha (style.shadowAlpha));
-    clipped::fillRoundedRectangle (g, r.translated (0.0f, 3.0f), style.cornerSize);
+    // The shadow and the body: their covered middles blended straight into the pixels, layer by layer.
+    panelfill::paintPanel (g, panelfill::modulePanel (area, accent, style), panelfill::Blending::everyLayer);
 
-    juce::ColourGradient body (accent.withAlpha (style.tintAlpha), r.getTopLeft(), style.bodyEnd, r.getBottomRight(), false);
-    body.addColour (style.midStop, style.midColour);
-    body.addColour (style.lateStop, style.lateColour);
-    g.setGradientFill (body);
-    clipped::fillRoundedRectangle (g, r, style.cornerSize);
+    drawOutline (g, area, accent, style);
+}
+
+void drawOutline (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const Style& style)
+{
+    const auto r = geometry::insetClamped (area.toFloat(), style.edgeInset);
 
     g.setColour (accent.withAlpha (style.outlineAlpha));
     clipped::drawRoundedRectangle (g, geometry::insetClamped (r, 0.5f), style.cornerSize, style.outlineThickness);

@@ -29,6 +29,9 @@ Style darkBodyStyle (float outlineAlpha, float outlineThickness, float innerLine
 
 void drawBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const Style& style);
 
+// The outline and inner line alone, for a page that fills the shadows and bodies of its panels together.
+void drawOutline (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const Style& style);
+
 // Every pixel drawBody can touch for an area: the outline's antialiasing just outside it and the
 // shadow 3 px below it. A kept picture of a panel covers this.
 juce::Rectangle<float> paintedArea (juce::Rectangle<int> area);

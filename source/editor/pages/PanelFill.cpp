@@ -1,8 +1,10 @@
 #include "editor/pages/PanelFill.h"
 
+#include "editor/look/SoftwareTarget.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/PageGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -122,59 +124,20 @@ juce::Rectangle<int> reachOf (const ShadowedPanel& panel)
 
 void paintPlain (juce::Graphics& g, const ShadowedPanel& panel)
 {
+    // JUCE 7 sizes each fill's table by the clip: clipped to the panel first, the same pixels.
+    const juce::Graphics::ScopedSaveState state (g);
+
+    if (! g.reduceClipRegion (reachOf (panel).expanded (1)))
+        return;
+
     g.setColour (panel.shadow);
     g.fillRoundedRectangle (panel.shape.translated (0.0f, panel.drop), panel.corner);
     g.setGradientFill (panel.body);
     g.fillRoundedRectangle (panel.shape, panel.corner);
 }
 
-// The image and the rectangles of clip a software renderer draws into now, when its clip is a list of
-// rectangles (JUCE keeps both in its current state; a pointer to the protected member, formed through a
-// derived class, reads them).
-struct SoftwareRendererTarget : juce::LowLevelGraphicsSoftwareRenderer
-{
-    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
-    using RectangleListRegion = juce::RenderingHelpers::ClipRegions<State>::RectangleListRegion;
-
-    static const State* stateOf (juce::Graphics& g)
-    {
-        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-
-        if (renderer == nullptr)
-            return nullptr;
-
-        auto& states = renderer->*(&SoftwareRendererTarget::stack);
-        return states.operator->();
-    }
-
-    static const juce::RectangleList<int>* clipRectangles (const State& state)
-    {
-        if (auto* region = dynamic_cast<const RectangleListRegion*> (state.clip.get()))
-            return &region->clip;
-
-        return nullptr;
-    }
-};
-
-// PixelARGB::blend over a row, written on plain words so that the compiler can blend several pixels at once
-// as JUCE's own image copy does: the same arithmetic, the same pixels.
-void blendRowOver (std::uint32_t* __restrict dest, const std::uint32_t* __restrict src, int width) noexcept
-{
-    const auto mask = [] (std::uint32_t x) { return (x >> 8) & 0x00ff00ffu; };
-    const auto clamp = [&mask] (std::uint32_t x) { return (x | (0x01000100u - mask (x))) & 0x00ff00ffu; };
-
-    for (int i = 0; i < width; ++i)
-    {
-        const auto s = src[i];
-        const auto d = dest[i];
-        auto rb = s & 0x00ff00ffu;
-        auto ag = (s >> 8) & 0x00ff00ffu;
-        const auto alpha = 0x100u - (ag >> 16);
-        rb += mask ((d & 0x00ff00ffu) * alpha);
-        ag += mask (((d >> 8) & 0x00ff00ffu) * alpha);
-        dest[i] = clamp (rb) | (clamp (ag) << 8);
-    }
-}
+using SoftwareRendererTarget = softwaretarget::Access;
+using softwaretarget::blendRowOver;
 
 // JUCE's copy of an image onto whole device pixels at full opacity: each pixel blended over what is there.
 // A row is looked up first and blended after, in two tight loops.
@@ -208,6 +171,125 @@ void blendComposedRows (const juce::Image::BitmapData& dest, juce::Rectangle<int
                 pixels[i].blend (source);
             }
         }
+    }
+}
+
+// Each layer blended in turn, as JUCE fills them one after the other: the plain colours under the gradient,
+// then the gradient's own table entry. The same arithmetic on the same pixels, so the same result.
+template <typename DestPixel>
+void blendLayeredRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, LinearGradientPixels& gradient,
+                       const std::vector<std::uint32_t>& table, const std::vector<juce::PixelARGB>& under, std::vector<std::uint32_t>& row)
+{
+    const auto width = (size_t) area.getWidth();
+    row.resize (width * (2 + under.size())); // the gradient's row, each colour's, and a row of target pixels
+    const auto opaque = std::all_of (table.begin(), table.end(), [] (std::uint32_t p) { return (p >> 24) == 0xffu; });
+
+    for (size_t layer = 0; layer < under.size(); ++layer)
+        std::fill (row.begin() + (std::ptrdiff_t) (width * (1 + layer)), row.begin() + (std::ptrdiff_t) (width * (2 + layer)),
+                   under[layer].getNativeARGB());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        gradient.setY (y);
+
+        for (size_t i = 0; i < width; ++i)
+            row[i] = table[(size_t) gradient.indexAt (area.getX() + (int) i)];
+
+        auto* line = dest.getPixelPointer (area.getX(), y);
+
+        if (under.empty() && opaque)
+        {
+            // An opaque colour blended over anything is that colour.
+            auto* pixels = reinterpret_cast<DestPixel*> (line);
+
+            for (size_t i = 0; i < width; ++i)
+            {
+                juce::PixelARGB source;
+                std::memcpy (static_cast<void*> (&source), &row[i], sizeof (source));
+                pixels[i].set (source);
+            }
+        }
+        else if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
+        {
+            auto* words = reinterpret_cast<std::uint32_t*> (static_cast<void*> (line));
+
+            for (size_t layer = 0; layer < under.size(); ++layer)
+                blendRowOver (words, row.data() + width * (1 + layer), (int) width);
+
+            blendRowOver (words, row.data(), (int) width);
+        }
+        else
+        {
+            // PixelRGB::blend gives the colour channels of PixelARGB::blend over the same colour made
+            // opaque: the row is widened to words, blended as they are, and narrowed back.
+            auto* bytes = line;
+            auto* words = row.data() + width * (1 + under.size());
+
+            for (size_t i = 0; i < width; ++i, bytes += 3)
+                words[i] = 0xff000000u | ((std::uint32_t) bytes[juce::PixelRGB::indexR] << 16)
+                           | ((std::uint32_t) bytes[juce::PixelRGB::indexG] << 8) | (std::uint32_t) bytes[juce::PixelRGB::indexB];
+
+            for (size_t layer = 0; layer < under.size(); ++layer)
+                blendRowOver (words, row.data() + width * (1 + layer), (int) width);
+
+            blendRowOver (words, row.data(), (int) width);
+            bytes = line;
+
+            for (size_t i = 0; i < width; ++i, bytes += 3)
+            {
+                bytes[juce::PixelRGB::indexR] = (juce::uint8) (words[i] >> 16);
+                bytes[juce::PixelRGB::indexG] = (juce::uint8) (words[i] >> 8);
+                bytes[juce::PixelRGB::indexB] = (juce::uint8) words[i];
+            }
+        }
+    }
+}
+
+// The pixels of g's target when its clip is a list of rectangles: what the layered blend writes into.
+std::optional<juce::Image> reachableTarget (juce::Graphics& g)
+{
+    const auto* state = SoftwareRendererTarget::stateOf (g);
+
+    if (state == nullptr || ! state->image.isValid() || SoftwareRendererTarget::clipRectangles (*state) == nullptr)
+        return {};
+
+    const auto format = state->image.getFormat();
+
+    if (format != juce::Image::RGB && format != juce::Image::ARGB)
+        return {};
+
+    return state->image;
+}
+
+// Blends the layers into the device pixels of `area` that g's clip leaves; g's target must be reachable.
+void blendLayersIntoTarget (juce::Graphics& g, juce::Rectangle<int> area, LinearGradientPixels& gradient,
+                            const std::vector<juce::PixelARGB>& under)
+{
+    const auto* state = SoftwareRendererTarget::stateOf (g);
+    const auto* clip = SoftwareRendererTarget::clipRectangles (*state);
+    auto image = state->image;
+    const juce::Image::BitmapData dest (image, juce::Image::BitmapData::readWrite);
+    const auto format = image.getFormat();
+
+    if (dest.pixelStride != (format == juce::Image::RGB ? 3 : 4))
+        return;
+
+    std::vector<std::uint32_t> table (gradient.table.size()), row;
+
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = gradient.table[i].getNativeARGB();
+
+    for (const auto& r : *clip)
+    {
+        const auto part = r.getIntersection (area).getIntersection ({ dest.width, dest.height });
+
+        if (part.isEmpty())
+            continue;
+
+        if (format == juce::Image::RGB)
+            blendLayeredRows<juce::PixelRGB> (dest, part, gradient, table, under, row);
+        else
+            blendLayeredRows<juce::PixelARGB> (dest, part, gradient, table, under, row);
     }
 }
 
@@ -291,7 +373,8 @@ void blitComposed (juce::Graphics& g, const juce::AffineTransform& device, juce:
                             juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).followedBy (device.inverted()));
 }
 
-void paintComposed (juce::Graphics& g, const juce::AffineTransform& device, const ShadowedPanel& panel, juce::Colour tint)
+void paintComposed (juce::Graphics& g, const juce::AffineTransform& device, const ShadowedPanel& panel, juce::Colour tint,
+                    Blending blending)
 {
     const auto covered = fullyCovered (panel);
 
@@ -303,6 +386,23 @@ void paintComposed (juce::Graphics& g, const juce::AffineTransform& device, cons
             g.excludeClipRegion (r);
 
         paintPlain (g, panel);
+    }
+
+    if (blending == Blending::everyLayer)
+    {
+        LinearGradientPixels gradient (panel.body, device);
+        std::vector<juce::PixelARGB> under;
+
+        if (! tint.isTransparent())
+            under.push_back (tint.getPixelARGB());
+
+        under.push_back (panel.shadow.getPixelARGB());
+        const auto clip = g.getClipBounds().toFloat().transformedBy (device).getSmallestIntegerContainer();
+
+        for (const auto& r : covered)
+            blendLayersIntoTarget (g, devicePixelsOf (r, device).getIntersection (clip), gradient, under);
+
+        return;
     }
 
     juce::PixelARGB under (0, 0, 0, 0);
@@ -369,9 +469,12 @@ void strokeModulePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colo
     g.drawRoundedRectangle (geometry::insetClamped (r, 2.0f), style.innerCornerSize, 1.0f);
 }
 
-void paintTintAndPanels (juce::Graphics& g, juce::Colour tint, const std::vector<ShadowedPanel>& panels)
+void paintTintAndPanels (juce::Graphics& g, juce::Colour tint, const std::vector<ShadowedPanel>& panels, Blending blending)
 {
-    const auto device = composing (g);
+    auto device = composing (g);
+
+    if (device && blending == Blending::everyLayer && ! reachableTarget (g))
+        device.reset();
 
     if (! device)
     {
@@ -402,18 +505,53 @@ void paintTintAndPanels (juce::Graphics& g, juce::Colour tint, const std::vector
     }
 
     for (const auto* panel : reached)
-        paintComposed (g, *device, *panel, tint);
+        paintComposed (g, *device, *panel, tint, blending);
 }
 
-void paintPanel (juce::Graphics& g, const ShadowedPanel& panel)
+void paintPanel (juce::Graphics& g, const ShadowedPanel& panel, Blending blending)
 {
     if (! g.clipRegionIntersects (reachOf (panel)))
         return;
 
-    if (const auto device = composing (g))
-        paintComposed (g, *device, panel, juce::Colours::transparentBlack);
+    auto device = composing (g);
+
+    if (device && blending == Blending::everyLayer && ! reachableTarget (g))
+        device.reset();
+
+    if (device)
+        paintComposed (g, *device, panel, juce::Colours::transparentBlack, blending);
     else
         paintPlain (g, panel);
+}
+
+void fillGradientRect (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient)
+{
+    auto device = composing (g);
+
+    if (! device || gradient.isRadial || ! reachableTarget (g))
+    {
+        g.setGradientFill (gradient);
+        g.fillRect (area);
+        return;
+    }
+
+    // The whole units inside the rectangle are written here, JUCE draws the rest (partly covered edges).
+    const auto inner = largestIntegerWithin (area);
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (inner);
+
+        if (g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+        {
+            g.setGradientFill (gradient);
+            g.fillRect (area);
+        }
+    }
+
+    LinearGradientPixels pixels (gradient, *device);
+    const auto clip = g.getClipBounds().toFloat().transformedBy (*device).getSmallestIntegerContainer();
+    blendLayersIntoTarget (g, devicePixelsOf (inner, *device).getIntersection (clip), pixels, {});
 }
 
 void fillNearlyFlatRect (juce::Graphics& g, juce::Rectangle<int> area, const juce::ColourGradient& gradient)

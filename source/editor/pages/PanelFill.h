@@ -27,19 +27,34 @@ struct ShadowedPanel
     juce::ColourGradient body; // then the shape itself
 };
 
+// How the covered middles are blended: composed into one colour per gradient entry and blended once (a
+// level or two off the layered drawing; the image of a clip that is no list of rectangles can take it), or
+// each layer in turn straight into the target, up to two levels off JUCE's as well (drawn plainly where
+// the target can not be reached).
+enum class Blending
+{
+    composedOnce,
+    everyLayer
+};
+
 // The whole units of g's coordinates that the shape and its shadow both cover completely, clear of their
 // rounded corners.
 juce::RectangleList<int> fullyCovered (const ShadowedPanel& panel);
 
 // g.fillAll (tint), then each panel's shadow and body in order. The panels must not overlap one another.
-void paintTintAndPanels (juce::Graphics& g, juce::Colour tint, const std::vector<ShadowedPanel>& panels);
+void paintTintAndPanels (juce::Graphics& g, juce::Colour tint, const std::vector<ShadowedPanel>& panels,
+                         Blending blending = Blending::composedOnce);
 
 // One panel's shadow and body over what is already drawn.
-void paintPanel (juce::Graphics& g, const ShadowedPanel& panel);
+void paintPanel (juce::Graphics& g, const ShadowedPanel& panel, Blending blending = Blending::composedOnce);
 
 // The shadow and body of modulepanel::drawBody, and its outline and inner line drawn over them.
 ShadowedPanel modulePanel (juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style);
 void strokeModulePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style);
+
+// g.setGradientFill (gradient); g.fillRect (area), a linear gradient: the whole units inside the rectangle
+// written straight into the target's pixels with JUCE's table and arithmetic (within a level of JUCE's).
+void fillGradientRect (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient);
 
 // g.setGradientFill (gradient); g.fillRect (area), for an opaque gradient whose colours are mostly its first
 // one (a near-flat page background): that colour is filled plainly and only the pixels of other colours are

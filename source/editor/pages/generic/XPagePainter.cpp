@@ -1,6 +1,7 @@
 #include "editor/pages/generic/XPagePainter.h"
 
 #include "editor/look/StillLayer.h"
+#include "editor/pages/PanelFill.h"
 #include "editor/pages/generic/DriftCloudVisuals.h"
 #include "editor/pages/generic/DriftVisuals.h"
 #include "editor/pages/generic/EngineVisuals.h"
@@ -66,8 +67,7 @@ void paintBackground (juce::Graphics& g)
 {
     juce::ColourGradient background (juce::Colour (8, 12, 18), 0.0f, 0.0f, juce::Colour (6, 9, 15), 1180.0f, 720.0f, false);
     background.addColour (0.52, juce::Colour (10, 13, 20));
-    g.setGradientFill (background);
-    g.fillRect (0.0f, 0.0f, 1180.0f, 720.0f);
+    panelfill::fillGradientRect (g, { 0.0f, 0.0f, 1180.0f, 720.0f }, background);
 }
 
 void paintPanels (juce::Graphics& g, int page)

@@ -1,6 +1,7 @@
 #include "editor/pages/generic/XPagePrimitives.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/pages/PanelFill.h"
 #include "editor/pages/generic/XPageRaster.h"
 
 #include <cmath>
@@ -54,14 +55,10 @@ void drawXModulePanel (juce::Graphics& g, juce::Rectangle<int> r, const juce::St
     const juce::Rectangle<float> f ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) juce::jmax (r.getWidth() - 1, 0),
                                     (float) juce::jmax (r.getHeight() - 1, 0));
 
-    g.setColour (juce::Colours::black.withAlpha (0.24f));
-    g.fillRoundedRectangle (f.translated (0.0f, 3.0f), 12.0f);
-
     juce::ColourGradient body (c.withAlpha (0.16f), f.getTopLeft(), juce::Colour (18, 22, 31).withAlpha (0.96f), f.getBottomRight(), false);
     body.addColour (0.42, juce::Colour (24, 29, 40).withAlpha (0.94f));
     body.addColour (0.78, juce::Colour (19, 23, 33).withAlpha (0.96f));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (f, 12.0f);
+    panelfill::paintPanel (g, { f, 12.0f, juce::Colours::black.withAlpha (0.24f), 3.0f, body }, panelfill::Blending::everyLayer);
 
     g.setColour (c.withAlpha (0.42f));
     g.drawRoundedRectangle (
