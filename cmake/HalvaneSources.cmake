@@ -28,8 +28,7 @@ set(HALVANE_PROCESSOR_SOURCES
     ${_halvane_processor}/engine/VoiceLayers.cpp
     ${_halvane_processor}/engine/VoiceRenderer.cpp
     ${_halvane_processor}/engine/VoiceSignalPath.cpp
-    ${_halvane_processor}/engine/kernels/VoiceFinishBatchAvx2.cpp
-    ${_halvane_processor}/engine/kernels/VoiceOscillatorBatchAvx2.cpp
+    ${_halvane_processor}/engine/kernels/VoiceLanesAvx2.cpp
     ${_halvane_processor}/library/FactoryBank.cpp
     ${_halvane_processor}/library/FactoryBankRole.cpp
     ${_halvane_processor}/library/FactoryIdentity.cpp
@@ -49,8 +48,7 @@ set(HALVANE_SOURCES ${HALVANE_PROCESSOR_SOURCES} ${HALVANE_EDITOR_SOURCES} ${HAL
 # The AVX2 lanes keep 32-byte values on the stack; the Windows x64 ABI aligns the stack only to 16 bytes and
 # GCC there cannot realign it, so its aligned vector moves are assembled as unaligned ones.
 if(MINGW)
-    set_source_files_properties(${_halvane_processor}/engine/kernels/VoiceFinishBatchAvx2.cpp
-                                ${_halvane_processor}/engine/kernels/VoiceOscillatorBatchAvx2.cpp
+    set_source_files_properties(${_halvane_processor}/engine/kernels/VoiceLanesAvx2.cpp
                                 PROPERTIES COMPILE_OPTIONS "-Wa,-muse-unaligned-vector-move")
 endif()
 

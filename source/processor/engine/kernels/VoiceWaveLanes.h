@@ -1,7 +1,7 @@
 #pragma once
 
 // Band-limited waves and the sub, shimmer and texture layers in lanes (VoiceSimd.h): four voices at a time
-// in the SSE2 and portable forms, eight in the AVX2 form (built in VoiceOscillatorBatchAvx2.cpp and chosen
+// in the SSE2 and portable forms, eight in the AVX2 form (built in VoiceLanesAvx2.cpp and chosen
 // at run time). Each lane does the scalar operations in their order, so every form gives the scalar bits.
 
 #include "processor/engine/kernels/VoiceOscillatorBatch.h"

@@ -1,15 +1,17 @@
-// The batched oscillators and layers in AVX2 lanes. Only this file's lane code is built for AVX2: everything it
+// The batched voice stages (oscillators, sources, layers, control tick, finish) in AVX2 lanes. Only this file's lane code is built for AVX2: everything it
 // shares with the rest of the program (the scalar kernels, the standard library) is included first and
 // built for the baseline, so no AVX2 copy of a shared inline function can stand in for the baseline one
 // at link time. The program calls in here only after avx2LanesAvailable().
 
 #include "processor/engine/kernels/VoiceControlLanes.h"
+#include "processor/engine/kernels/VoiceFinishLanes.h"
 #include "processor/engine/kernels/VoiceKernels.h"
 #include "processor/engine/kernels/VoiceLayerLanes.h"
 #include "processor/engine/kernels/VoiceSourceLanes.h"
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__) || defined(_M_X64)
  #define HALVANE_AVX2_BUILD 1
@@ -32,6 +34,7 @@
 #endif
 
 #include "processor/engine/kernels/VoiceControlBatch.h"
+#include "processor/engine/kernels/VoiceFinishBatch.h"
 #include "processor/engine/kernels/VoiceLayerBatch.h"
 #include "processor/engine/kernels/VoiceSourceBatch.h"
 
@@ -79,6 +82,8 @@ void renderAirLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInpu
 void renderSourceLanesAvx2 (SourceVoices& v, const SourceSettings& s) noexcept { avx2Lanes::sources::renderSourceLanes (v, s); }
 
 void tickControlLanesAvx2 (ControlVoices& v, const ControlTickSettings& s) noexcept { avx2Lanes::controls::tickControlLanes (v, s); }
+
+void renderFinishLanesAvx2 (FinishVoices& v, const FinishSettings& s) noexcept { avx2Lanes::finish::renderFinishLanes (v, s); }
 } // namespace halvane::kernels
 
  #if defined(__clang__)
@@ -160,5 +165,7 @@ void renderAirLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInpu
 }
 
 void renderSourceLanesAvx2 (SourceVoices& v, const SourceSettings& s) noexcept { sources::renderSourceLanes (v, s); }
+
+void renderFinishLanesAvx2 (FinishVoices& v, const FinishSettings& s) noexcept { finish::renderFinishLanes (v, s); }
 #endif
 } // namespace halvane::kernels
