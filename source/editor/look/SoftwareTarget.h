@@ -9,9 +9,9 @@
 
 namespace halvane::editor::softwaretarget
 {
-// The image and the rectangles of clip a software renderer draws into now, when its clip is a list of
-// rectangles (JUCE keeps both in its current state; a pointer to the protected member, formed through a
-// derived class, reads them).
+// The current state of a software renderer (its transform, the image it draws into, its clip) and the
+// clip's rectangles when the clip is a list of them. JUCE keeps the states in a protected member; a
+// pointer to that member, formed through a derived class, reads them.
 struct Access : juce::LowLevelGraphicsSoftwareRenderer
 {
     using State = juce::RenderingHelpers::SoftwareRendererSavedState;

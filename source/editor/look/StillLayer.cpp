@@ -24,17 +24,6 @@ const StillLayer::Canvas* currentCanvas = nullptr;
 // Larger areas are drawn directly rather than kept (64 MB of pixels).
 constexpr int maximumPixels = 4096 * 4096;
 
-// JUCE has no getter for a context's transform. Its software renderer keeps the transform in a protected
-// member; a pointer to that member, formed through a derived class, reads it from any renderer.
-struct SoftwareRendererTransform : juce::LowLevelGraphicsSoftwareRenderer
-{
-    static juce::AffineTransform of (juce::LowLevelGraphicsSoftwareRenderer& renderer)
-    {
-        auto& states = renderer.*(&SoftwareRendererTransform::stack);
-        return states->transform.getTransform();
-    }
-};
-
 template <typename Value>
 std::uint64_t bitsOf (Value value) noexcept
 {
@@ -100,12 +89,13 @@ void StillLayer::release() noexcept
 
 std::optional<juce::AffineTransform> StillLayer::deviceTransformOf (juce::Graphics& g)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    // JUCE has no getter for a context's transform; its software renderer keeps it in its current state.
+    const auto* state = softwaretarget::Access::stateOf (g);
 
-    if (renderer == nullptr)
+    if (state == nullptr)
         return {};
 
-    const auto t = SoftwareRendererTransform::of (*renderer);
+    const auto t = state->transform.getTransform();
 
     // Only scales and moves keep image pixels on device pixels.
     if (t.mat01 != 0.0f || t.mat10 != 0.0f || ! (t.mat00 > 0.0f) || ! (t.mat11 > 0.0f))
