@@ -20,7 +20,14 @@ class ModulationMatrix;
 struct RenderSegment;
 struct RenderSample;
 struct VoiceControlOutputs;
-struct VoiceSources;
+struct VoiceStageTerms;
+
+namespace kernels
+{
+struct FinishSettings;
+struct SourceSettings;
+struct SourceVoices;
+} // namespace kernels
 
 // The controller state from MIDI that the voices and the matrix read.
 struct ControllerState
@@ -154,8 +161,9 @@ private:
     // The renderer's voice stages (VoiceRenderer.cpp, VoiceControl.cpp, VoiceSignalPath.cpp).
 
     // Every listed voice for one sample; returns their mix and tells whether any of them is audible.
+    // `terms` holds the stages' shared terms of the segment; each sample fills in its own.
     float renderVoicesSample (PadVoice* const* list, int listed, const RenderSegment& segment, const RenderSample& sample,
-                              bool& anyAudible) noexcept;
+                              VoiceStageTerms& terms, bool& anyAudible) noexcept;
 
     void startPendingNote (PadVoice& voice, const RenderSegment& segment) noexcept;
     void glideVoice (PadVoice& voice, const RenderSegment& segment) noexcept;
@@ -170,13 +178,15 @@ private:
     void renderVoiceOscillators (PadVoice* const* voices, const VoiceControlOutputs* controls, int count, const RenderSegment& segment,
                                  const RenderSample& sample, float* osc1, float* osc2) noexcept;
     // The source stage of the given voices (mix of the oscillators' outputs, wind, noise, drive, gain chain
-    // and layer phases), as VoiceSourceStage.h gives it for each voice.
-    void renderVoiceSources (PadVoice* const* voices, int count, const RenderSegment& segment, const RenderSample& sample,
-                             const VoiceControlOutputs* controls, const float* osc1, const float* osc2, VoiceSources* sources,
-                             bool& anyAudible) noexcept;
-    // The sub, shimmer and texture layers of the given voices (after their sources), as VoiceSourceLayers.h gives them.
-    void renderSourceLayers (PadVoice* const* voices, int count, const RenderSegment& segment, const VoiceControlOutputs* controls,
-                             VoiceSources* sources) noexcept;
+    // and layer phases), as VoiceSourceStage.h gives it for each voice. `lanes` holds the oscillators'
+    // outputs in osc1 and osc2 and takes the rest; the driven source and tremolo go into the finish lanes
+    // (lanesOf[k]).
+    void renderVoiceSources (PadVoice* const* voices, const int* lanesOf, int count, const VoiceControlOutputs* controls,
+                             const kernels::SourceSettings& terms, kernels::SourceVoices& lanes, bool& anyAudible) noexcept;
+    // The sub, shimmer and texture layers of the given voices (after their sources, whose lanes they read),
+    // as VoiceSourceLayers.h gives them, into their finish lanes (lanesOf[k]).
+    void renderSourceLayers (PadVoice* const* voices, const int* lanesOf, int count, const RenderSegment& segment,
+                             const VoiceControlOutputs* controls, const kernels::SourceVoices& sources) noexcept;
     // The aura, glow and air-texture layers of the given voices, as their scalar routines would give them.
     void renderBatchedLayers (PadVoice* const* voices, int count, const RenderSegment& segment, const RenderSample& sample, float* aura,
                               float* glow, float* airTexture) noexcept;
@@ -184,10 +194,10 @@ private:
     // state into the lane, a reset clears it.
     bool renderVoiceControlInLane (PadVoice& voice, int lane, const RenderSegment& segment, VoiceControlOutputs& control) noexcept;
     // Source sample to DC blocker of the given voices in their finish lanes (lanesOf[k]); adds them to mixSum
-    // in order, then their end conditions and ages.
+    // in order, then their end conditions and ages. `terms` holds the stage's terms of the segment.
     void finishVoices (PadVoice* const* voices, const int* lanesOf, int count, const RenderSegment& segment,
-                       const VoiceControlOutputs* controls, const VoiceSources* sources, const float* aura, const float* glow,
-                       const float* airTexture, float& mixSum) noexcept;
+                       const VoiceControlOutputs* controls, const float* aura, const float* glow, const float* airTexture,
+                       kernels::FinishSettings& terms, float& mixSum) noexcept;
 
     //==============================================================================
     double sampleRate = 44100.0;

@@ -195,7 +195,7 @@ void takeCoefficients (PadVoice* const* live, const int* lanesOf, int count, k::
         takeVoiceCoefficients (*live[n], lanes, lanesOf[n]);
 }
 
-k::FinishSettings finishSettings (const k::FinishVoices& lanes, const RenderSegment& g, const PresetData& a) noexcept
+k::FinishSettings segmentFinishSettings (const RenderSegment& g, const PresetData& a) noexcept
 {
     k::FinishSettings t;
     t.auraOn = g.auraOn;
@@ -206,22 +206,8 @@ k::FinishSettings finishSettings (const k::FinishVoices& lanes, const RenderSegm
     t.airWidth = k::clamp (0.5f * g.airBody + 0.7f + 0.22f * g.air + 0.1f * g.space, 0.55f, 1.65f);
     t.layerNormaliser = g.layerNormaliser;
     t.pluckTrim = g.pluckTrim;
-
-    // A disabled filter's mix only falls, so it can run this sample only for a voice whose mix runs now.
-    // A cleared lane's mix is zero.
-    auto mix1 = false, mix2 = false;
-
-    if (! a.filter1Enabled || ! a.filter2Enabled)
-    {
-        for (int n = 0; n < lanes.count; ++n)
-        {
-            mix1 = mix1 || lanes.filter1Mix[n] > 0.0005f;
-            mix2 = mix2 || lanes.filter2Mix[n] > 0.0005f;
-        }
-    }
-
-    t.filter1 = filterSettings (a.filter1Enabled, a.filter1Model, a.filter1Mode, a.filter1Slope, mix1);
-    t.filter2 = filterSettings (a.filter2Enabled, a.filter2Model, a.filter2Mode, a.filter2Slope, mix2);
+    t.filter1 = filterSettings (a.filter1Enabled, a.filter1Model, a.filter1Mode, a.filter1Slope, false);
+    t.filter2 = filterSettings (a.filter2Enabled, a.filter2Model, a.filter2Mode, a.filter2Slope, false);
     t.serialRouting = a.filterRouting == 0;
     t.balance = k::clamp01 (a.filterBalance);
     t.balanceRest = 1.0f - t.balance;
@@ -233,8 +219,35 @@ k::FinishSettings finishSettings (const k::FinishVoices& lanes, const RenderSegm
     return t;
 }
 
-void fillInputs (PadVoice* const* live, const int* lanesOf, int count, const k::FinishSettings& t, const VoiceControlOutputs* controls,
-                 const VoiceSources* sources, const float* aura, const float* glow, const float* air, k::FinishVoices& v) noexcept
+void takeFilterMixes (k::FinishSettings& t, const k::FinishVoices& lanes) noexcept
+{
+    // A disabled filter's mix only falls, so it can run this sample only for a voice whose mix runs now.
+    // A cleared lane's mix is zero.
+    if (t.filter1.enabled && t.filter2.enabled)
+        return;
+
+    auto mix1 = false, mix2 = false;
+
+    for (int n = 0; n < lanes.count; ++n)
+    {
+        mix1 = mix1 || lanes.filter1Mix[n] > 0.0005f;
+        mix2 = mix2 || lanes.filter2Mix[n] > 0.0005f;
+    }
+
+    t.filter1.live = t.filter1.enabled || mix1;
+    t.filter2.live = t.filter2.enabled || mix2;
+}
+
+k::FinishSettings finishSettings (const k::FinishVoices& lanes, const RenderSegment& g, const PresetData& a) noexcept
+{
+    auto t = segmentFinishSettings (g, a);
+    takeFilterMixes (t, lanes);
+    return t;
+}
+
+void fillControlInputs (PadVoice* const* live, const int* lanesOf, int count, const k::FinishSettings& t,
+                        const VoiceControlOutputs* controls, const float* aura, const float* glow, const float* air,
+                        k::FinishVoices& v) noexcept
 {
     v.anyFading = false;
 
@@ -242,7 +255,6 @@ void fillInputs (PadVoice* const* live, const int* lanesOf, int count, const k::
     {
         const auto& voice = *live[n];
         const auto& c = controls[n];
-        const auto& s = sources[n];
         const auto i = lanesOf[n];
         v.motion1[i] = c.motionLevel[0];
         v.motion2[i] = c.motionLevel[1];
@@ -252,11 +264,6 @@ void fillInputs (PadVoice* const* live, const int* lanesOf, int count, const k::
         v.body[i] = c.bodyOut;
         v.spectral[i] = c.spectralOut;
         v.ampShaped[i] = c.ampShaped;
-        v.oscOut[i] = s.oscOut;
-        v.trem[i] = s.trem;
-        v.sub[i] = s.sub;
-        v.shimmer[i] = s.shimmer;
-        v.texture[i] = s.texture;
 
         if (t.auraOn)
             v.aura[i] = aura[n];
@@ -270,6 +277,23 @@ void fillInputs (PadVoice* const* live, const int* lanesOf, int count, const k::
         v.anyFading = v.anyFading || fading;
         v.fade[i] = fading ? fadeFactor (voice) : 1.0f;
     }
+}
+
+void fillInputs (PadVoice* const* live, const int* lanesOf, int count, const k::FinishSettings& t, const VoiceControlOutputs* controls,
+                 const VoiceSources* sources, const float* aura, const float* glow, const float* air, k::FinishVoices& v) noexcept
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& s = sources[n];
+        const auto i = lanesOf[n];
+        v.oscOut[i] = s.oscOut;
+        v.trem[i] = s.trem;
+        v.sub[i] = s.sub;
+        v.shimmer[i] = s.shimmer;
+        v.texture[i] = s.texture;
+    }
+
+    fillControlInputs (live, lanesOf, count, t, controls, aura, glow, air, v);
 }
 
 void finishLives (PadVoice* const* live, const int* lanesOf, int count, const RenderSegment& g, k::FinishVoices& lanes, float& mixSum,

@@ -163,10 +163,19 @@ void clearLane (kernels::FinishVoices& lanes, int lane) noexcept;
 // The filters' coefficients and responses of the given voices, after a control tick moved them.
 void takeCoefficients (PadVoice* const* live, const int* lanesOf, int count, kernels::FinishVoices& lanes) noexcept;
 
+// The stage's shared terms that hold for a whole segment, and each sample's own: whether a disabled
+// filter still runs for a voice whose mix is fading out (`lanes` holds the voices' filter mixes).
+kernels::FinishSettings segmentFinishSettings (const RenderSegment& g, const PresetData& a) noexcept;
+void takeFilterMixes (kernels::FinishSettings& t, const kernels::FinishVoices& lanes) noexcept;
 // The stage's shared terms for one sample; `lanes` holds the voices' filter mixes.
 kernels::FinishSettings finishSettings (const kernels::FinishVoices& lanes, const RenderSegment& g, const PresetData& a) noexcept;
-// The sample's inputs and gain chain of the live voices into their lanes. `aura`, `glow` and `air` are read
-// only for the layers that are on.
+// The sample's envelope and layer inputs and gain chain of the live voices into their lanes. `aura`, `glow`
+// and `air` are read only for the layers that are on. The source stage and the sub, shimmer and texture
+// layers write their results into the lanes themselves.
+void fillControlInputs (PadVoice* const* live, const int* lanesOf, int count, const kernels::FinishSettings& t,
+                        const VoiceControlOutputs* controls, const float* aura, const float* glow, const float* air,
+                        kernels::FinishVoices& lanes) noexcept;
+// fillControlInputs with the source stage's and first layers' results given as records.
 void fillInputs (PadVoice* const* live, const int* lanesOf, int count, const kernels::FinishSettings& t,
                  const VoiceControlOutputs* controls, const VoiceSources* sources, const float* aura, const float* glow, const float* air,
                  kernels::FinishVoices& lanes) noexcept;

@@ -3,6 +3,7 @@
 #include "processor/engine/VoiceEngine.h"
 #include "processor/engine/VoiceFinishStage.h"
 #include "processor/engine/VoiceRendering.h"
+#include "processor/engine/VoiceSourceStage.h"
 #include "processor/engine/kernels/EffectsKernels.h"
 
 #include <new>
@@ -375,13 +376,14 @@ void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const Prese
     auto* const* channels = buffer.getArrayOfWritePointers();
     RenderSample s;
     finishStage::beginSegment (list, listed, finishLanes);
+    VoiceStageTerms terms { voiceSources::segmentSourceSettings (g, a), finishStage::segmentFinishSettings (g, a) };
 
     for (int i = 0; i < numSamples; ++i)
     {
         renderSharedSample (r, noiseSource, matrix, g, a, s, i);
 
         auto anyAudible = false;
-        auto mixSum = renderVoicesSample (list, listed, g, s, anyAudible);
+        auto mixSum = renderVoicesSample (list, listed, g, s, terms, anyAudible);
         mixSum += renderGlintSample (r, g, s, a, anyAudible);
 
         const auto out = renderOutputSample (r, g, a, loudness, mixSum);
@@ -407,7 +409,7 @@ void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const Prese
 // their order among the control steps), and the mix is summed in list order, so this is the same as taking
 // each voice from start to end in turn.
 float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const RenderSegment& g, const RenderSample& s,
-                                       bool& anyAudible) noexcept
+                                       VoiceStageTerms& terms, bool& anyAudible) noexcept
 {
     auto mixSum = 0.0f;
     PadVoice* live[numVoices];
@@ -440,23 +442,20 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
         finishStage::takeCoefficients (live, lanes, liveCount, finishLanes);
     }
 
-    float osc1[numVoices], osc2[numVoices];
-    renderVoiceOscillators (live, controls, liveCount, g, s, osc1, osc2);
+    // The stages hand each other arrays: the oscillators write where the source stage reads, and the
+    // source stage and the first layers write into the finish lanes.
+    k::SourceVoices sources;
+    renderVoiceOscillators (live, controls, liveCount, g, s, sources.osc1, sources.osc2);
 
-    VoiceScratch<VoiceSources, numVoices> sourceScratch;
+    voiceSources::takeSample (terms.sources, g, s, audioPad);
+    renderVoiceSources (live, lanes, liveCount, controls, terms.sources, sources, anyAudible);
 
-    for (int n = 0; n < liveCount; ++n)
-        sourceScratch.make (n);
-
-    auto* const sources = sourceScratch.data();
-    renderVoiceSources (live, liveCount, g, s, controls, osc1, osc2, sources, anyAudible);
-
-    renderSourceLayers (live, liveCount, g, controls, sources);
+    renderSourceLayers (live, lanes, liveCount, g, controls, sources);
 
     float aura[numVoices], glow[numVoices], airTexture[numVoices];
     renderBatchedLayers (live, liveCount, g, s, aura, glow, airTexture);
 
-    finishVoices (live, lanes, liveCount, g, controls, sources, aura, glow, airTexture, mixSum);
+    finishVoices (live, lanes, liveCount, g, controls, aura, glow, airTexture, terms.finish, mixSum);
 
     return mixSum;
 }

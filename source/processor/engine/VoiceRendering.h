@@ -6,6 +6,7 @@
 #include "processor/engine/MatrixTargets.h"
 #include "processor/engine/PadVoice.h"
 #include "processor/engine/kernels/VoiceFinishLanes.h"
+#include "processor/engine/kernels/VoiceSourceLanes.h"
 #include "processor/engine/kernels/VoiceKernels.h"
 #include "processor/preset/PresetData.h"
 
@@ -167,6 +168,13 @@ struct VoiceSources
     float oscOut = 0.0f, trem = 1.0f;
     float sub = 0.0f, shimmer = 0.0f, texture = 0.0f;
     double shimmerIncrement = 0.0;
+};
+
+// The terms the source and finish stages share across the voices for a segment; each sample fills in its own.
+struct VoiceStageTerms
+{
+    kernels::SourceSettings sources;
+    kernels::FinishSettings finish;
 };
 
 // The renderer's values for one segment of the audio-side record.

@@ -84,19 +84,15 @@ void VoiceEngine::renderVoiceOscillators (PadVoice* const* live, const VoiceCont
     k::renderOscillatorVoices (second, count, g.unisonCount, a.osc2Wave, a.osc2Shape, osc2);
 }
 
-void VoiceEngine::renderVoiceSources (PadVoice* const* live, int count, const RenderSegment& g, const RenderSample& s,
-                                      const VoiceControlOutputs* controls, const float* osc1, const float* osc2, VoiceSources* out,
-                                      bool& anyAudible) noexcept
+void VoiceEngine::renderVoiceSources (PadVoice* const* live, const int* lanesOf, int count, const VoiceControlOutputs* controls,
+                                      const k::SourceSettings& t, k::SourceVoices& v, bool& anyAudible) noexcept
 {
     static_assert (numVoices <= k::SourceVoices::capacity, "every voice has a lane");
-    k::SourceVoices v;
     v.count = count;
 
     for (int n = 0; n < count; ++n)
     {
         const auto& voice = *live[n];
-        v.osc1[n] = osc1[n];
-        v.osc2[n] = osc2[n];
         v.ampShaped[n] = controls[n].ampShaped;
         v.velocity[n] = voice.velocity;
         v.phaseOffset[n] = voice.phaseOffset;
@@ -123,7 +119,10 @@ void VoiceEngine::renderVoiceSources (PadVoice* const* live, int count, const Re
         v.noiseState[n] = 1u;
     }
 
-    k::sources::renderSources (v, voiceSources::sourceSettings (g, s, audioPad));
+    k::sources::renderSources (v, t);
+
+    auto& finish = finishLanes;
+    std::uint32_t audible = 0;
 
     for (int n = 0; n < count; ++n)
     {
@@ -136,18 +135,21 @@ void VoiceEngine::renderVoiceSources (PadVoice* const* live, int count, const Re
         voice.subPhase = v.subPhase[n];
         voice.shimmerPhase = v.shimmerPhase[n];
         voice.noiseState = v.noiseState[n];
-        out[n].oscOut = v.oscOut[n];
-        out[n].trem = v.trem[n];
-        out[n].shimmerIncrement = v.shimmerIncrement[n];
 
-        std::uint32_t audible;
-        std::memcpy (&audible, &v.audible[n], sizeof audible);
-        anyAudible = anyAudible || audible != 0;
+        const auto i = lanesOf[n];
+        finish.oscOut[i] = v.oscOut[n];
+        finish.trem[i] = v.trem[n];
+
+        std::uint32_t bits;
+        std::memcpy (&bits, &v.audible[n], sizeof bits);
+        audible |= bits;
     }
+
+    anyAudible = anyAudible || audible != 0;
 }
 
-void VoiceEngine::renderSourceLayers (PadVoice* const* live, int count, const RenderSegment& g, const VoiceControlOutputs* controls,
-                                      VoiceSources* sources) noexcept
+void VoiceEngine::renderSourceLayers (PadVoice* const* live, const int* lanesOf, int count, const RenderSegment& g,
+                                      const VoiceControlOutputs* controls, const k::SourceVoices& sources) noexcept
 {
     static_assert (numVoices % 8 == 0, "the source layers run whole groups of eight voices");
     namespace layers = k::layers;
@@ -156,57 +158,58 @@ void VoiceEngine::renderSourceLayers (PadVoice* const* live, int count, const Re
     double phase[numVoices], increment[numVoices];
     float gain[numVoices], level[numVoices], out[numVoices];
 
+    // The source stage's lanes hold the moved phases, the shimmer's increment and the texture's noise, in
+    // the same order; their padding lanes are finite, and a padding lane's level is zero.
     for (int n = count; n < padded; ++n)
     {
         phase[n] = increment[n] = 0.0;
         gain[n] = level[n] = 0.0f;
     }
 
+    // A layer that is off gives zeros.
+    const auto scatter = [&] (float* lanes, bool on)
+    {
+        for (int n = 0; n < count; ++n)
+            lanes[lanesOf[n]] = on ? out[n] : 0.0f;
+    };
+
     if (g.subOn)
     {
         for (int n = 0; n < count; ++n)
         {
-            phase[n] = live[n]->subPhase;
-            increment[n] = g.halfStep * live[n]->currentFrequency;
+            increment[n] = g.halfStep * sources.currentFrequency[n];
             gain[n] = sourceLayers::subFollow (*live[n], a);
             level[n] = sourceLayers::subWeight (controls[n]);
         }
 
-        layers::renderSubLayers (phase, increment, gain, level, padded, g.subShapeBipolar, g.subLevel, out);
-
-        for (int n = 0; n < count; ++n)
-            sources[n].sub = out[n];
+        layers::renderSubLayers (sources.subPhase, increment, gain, level, padded, g.subShapeBipolar, g.subLevel, out);
     }
+
+    scatter (finishLanes.sub, g.subOn);
 
     if (g.shimmerOn)
     {
         for (int n = 0; n < count; ++n)
-        {
-            phase[n] = live[n]->shimmerPhase;
-            increment[n] = sources[n].shimmerIncrement;
             level[n] = sourceLayers::shimmerWeight (controls[n]);
-        }
 
-        layers::renderShimmerLayers (phase, increment, level, padded, g.shimmerColourBipolar, g.shimmerLevel, out);
-
-        for (int n = 0; n < count; ++n)
-            sources[n].shimmer = out[n];
+        layers::renderShimmerLayers (sources.shimmerPhase, sources.shimmerIncrement, level, padded, g.shimmerColourBipolar, g.shimmerLevel,
+                                     out);
     }
+
+    scatter (finishLanes.shimmer, g.shimmerOn);
 
     if (g.textureOn)
     {
         for (int n = 0; n < count; ++n)
         {
-            phase[n] = sourceLayers::texturePhase (*live[n], g, a, controls[n]);
-            gain[n] = live[n]->textureNoise;
+            phase[n] = sourceLayers::texturePhaseAt (sources.windPhase[n], g, a, controls[n]);
             level[n] = sourceLayers::textureWeight (controls[n]);
         }
 
-        layers::renderTextureLayers (phase, gain, level, padded, a.textureColor, g.textureLevel, out);
-
-        for (int n = 0; n < count; ++n)
-            sources[n].texture = out[n];
+        layers::renderTextureLayers (phase, sources.textureNoise, level, padded, a.textureColor, g.textureLevel, out);
     }
+
+    scatter (finishLanes.texture, g.textureOn);
 }
 
 void VoiceEngine::renderBatchedLayers (PadVoice* const* live, int count, const RenderSegment& g, const RenderSample& s, float* aura,
@@ -246,11 +249,11 @@ bool VoiceEngine::renderVoiceControlInLane (PadVoice& v, int lane, const RenderS
 }
 
 void VoiceEngine::finishVoices (PadVoice* const* live, const int* lanesOf, int count, const RenderSegment& g,
-                                const VoiceControlOutputs* controls, const VoiceSources* sources, const float* aura, const float* glow,
-                                const float* airTexture, float& mixSum) noexcept
+                                const VoiceControlOutputs* controls, const float* aura, const float* glow, const float* airTexture,
+                                k::FinishSettings& t, float& mixSum) noexcept
 {
-    const auto t = finishStage::finishSettings (finishLanes, g, audioPad);
-    finishStage::fillInputs (live, lanesOf, count, t, controls, sources, aura, glow, airTexture, finishLanes);
+    finishStage::takeFilterMixes (t, finishLanes);
+    finishStage::fillControlInputs (live, lanesOf, count, t, controls, aura, glow, airTexture, finishLanes);
     k::finish::renderFinish (finishLanes, t);
     finishStage::finishLives (live, lanesOf, count, g, finishLanes, mixSum, rendererState.voiceGuardSubstitutions);
 }

@@ -22,10 +22,15 @@ inline float shimmerWeight (const VoiceControlOutputs& c) noexcept
     return 0.55f * c.motionLevel[1] + 1.0f + 0.42f * c.motionLevel[3] + 0.56f * c.spectralOut;
 }
 
-// The texture's wobble phase, and its motion, gesture and spectral weighting.
+// The texture's wobble phase from the voice's wind phase, and its motion, gesture and spectral weighting.
+inline double texturePhaseAt (double windPhase, const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& c) noexcept
+{
+    return (0.92 * a.textureMotion + 0.32 + 0.28 * c.motionLevel[2]) * windPhase + 2.0 + 0.8 * g.textureColourBipolar;
+}
+
 inline double texturePhase (const PadVoice& v, const RenderSegment& g, const PresetData& a, const VoiceControlOutputs& c) noexcept
 {
-    return (0.92 * a.textureMotion + 0.32 + 0.28 * c.motionLevel[2]) * v.windPhase + 2.0 + 0.8 * g.textureColourBipolar;
+    return texturePhaseAt (v.windPhase, g, a, c);
 }
 
 inline float textureWeight (const VoiceControlOutputs& c) noexcept

@@ -116,8 +116,8 @@ inline bool renderVoiceSource (PadVoice& v, const RenderSegment& g, const Render
     return audible;
 }
 
-// The terms of one sample that every voice's stage shares, as the forms above compute them.
-inline k::SourceSettings sourceSettings (const RenderSegment& g, const RenderSample& s, const PresetData& a) noexcept
+// The shared terms that hold for a whole segment; takeSample fills in the rest for each sample.
+inline k::SourceSettings segmentSourceSettings (const RenderSegment& g, const PresetData& a) noexcept
 {
     k::SourceSettings t;
     t.keep1 = 1.0f - g.oscBlend;
@@ -135,13 +135,11 @@ inline k::SourceSettings sourceSettings (const RenderSegment& g, const RenderSam
     t.windOn = g.windOn;
     t.windRate = 1.24 * a.windMotion + 0.32;
     t.windOwnShare = 0.36f + 0.12f * g.windColourBipolar;
-    t.windSharedTerm = (0.64f - 0.12f * g.windColourBipolar) * s.windNoiseSample;
     t.windAmount = a.windAmount;
     t.windGainA = 0.24f * g.airSquared + 0.42f + 0.14f * g.halvaneLift;
     t.windGainB = 0.35f * g.motion + 0.95f + 1.05f * a.windMotion;
     t.windGainC = std::max (0.6f, g.airBody);
 
-    t.noiseSample = s.noiseSample;
     t.driveGain = g.driveGain;
     t.driveNorm = g.driveNorm;
     t.driveBlend = g.driveBlend;
@@ -157,7 +155,6 @@ inline k::SourceSettings sourceSettings (const RenderSegment& g, const RenderSam
 
     const auto y = 0.45f * g.air + 0.35f * g.halvane + 0.45f * g.ht - 0.18f * g.ad + 0.18f * g.shimmerTuneBipolar;
     t.shimmerRatio = (double) (y < 0.0f ? 1.34f : (y > 1.0f ? 2.16f : 1.34f + 0.82f * y));
-    t.shimmerMotion = (0.005 * g.fm + 0.006 + 0.01 * a.shimmerMotion) * s.driftLfo + 1.0;
     t.windStep = (0.07 * g.motion + 0.095 * g.drift + 0.12 * a.internalMotion3 + 0.06 * a.slowDriftAmount + 0.09 * g.fm) * g.motionDepth
                  * g.fullStep;
 
@@ -166,6 +163,22 @@ inline k::SourceSettings sourceSettings (const RenderSegment& g, const RenderSam
 
     t.tremoloDepth = 0.092f * g.motion + 0.078f * g.drift + 0.145f * a.internalMotion1 + 0.07f * a.internalMotion2 + 0.125f * g.fm;
     t.motionDepth = g.motionDepth;
+    return t;
+}
+
+// The shared terms that follow the sample's shared noise and drift.
+inline void takeSample (k::SourceSettings& t, const RenderSegment& g, const RenderSample& s, const PresetData& a) noexcept
+{
+    t.windSharedTerm = (0.64f - 0.12f * g.windColourBipolar) * s.windNoiseSample;
+    t.noiseSample = s.noiseSample;
+    t.shimmerMotion = (0.005 * g.fm + 0.006 + 0.01 * a.shimmerMotion) * s.driftLfo + 1.0;
+}
+
+// The terms of one sample that every voice's stage shares, as the forms above compute them.
+inline k::SourceSettings sourceSettings (const RenderSegment& g, const RenderSample& s, const PresetData& a) noexcept
+{
+    auto t = segmentSourceSettings (g, a);
+    takeSample (t, g, s, a);
     return t;
 }
 } // namespace halvane::voiceSources
