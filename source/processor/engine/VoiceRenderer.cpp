@@ -375,6 +375,7 @@ void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const Prese
     auto* const* channels = buffer.getArrayOfWritePointers();
     RenderSample s;
     finishStage::beginSegment (list, listed, finishLanes);
+    voiceEnvelopes::beginSegment (list, listed, envelopeLanes);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -398,6 +399,7 @@ void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const Prese
     }
 
     finishStage::endSegment (list, listed, finishLanes);
+    voiceEnvelopes::endSegment (list, listed, envelopeLanes);
 }
 
 // The voices, in list order, in stages: every voice's control step, the oscillators of all of them, each
@@ -433,6 +435,8 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
 
     if (liveCount == 0)
         return mixSum;
+
+    stepVoiceEnvelopes (live, lanes, liveCount, listed, g, controls);
 
     if (s.controlTick)
     {
