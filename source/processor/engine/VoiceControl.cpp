@@ -1,13 +1,11 @@
 #include "processor/engine/VoiceControlTick.h"
-#include "processor/engine/VoiceEnvelopeLanes.h"
 #include "processor/engine/VoiceEngine.h"
 #include "processor/engine/VoiceRendering.h"
 #include "processor/engine/kernels/VoiceControlBatch.h"
 
-// First half of a voice's sample: deferred starts and finished fades, glide, wander and gate followers;
-// then every voice's nine envelopes, stepped in lanes (VoiceEnvelopeLanes.h), through their curves; then,
-// on control ticks, every live voice's pitch drift, unison increments and filter coefficients, in lanes
-// (VoiceControlTick.h).
+// First half of a voice's sample: deferred starts and finished fades, glide, wander, gate followers and
+// the nine envelopes; then, on control ticks, every live voice's pitch drift, unison increments and filter
+// coefficients, in lanes (VoiceControlTick.h).
 
 namespace halvane
 {
@@ -49,41 +47,38 @@ float shapeEnvelopeHeld (ShapedLevelMemo& memo, float x, float curve) noexcept
     return memo.shaped;
 }
 
-// The filter envelope fades in and out with its switch; while it acts on the sound it steps.
-void mixFilterEnvelope (PadVoice& v, const PresetData& a, VoiceControlOutputs& out) noexcept
+// One step of every running envelope, then its curve.
+void stepEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, VoiceControlOutputs& out) noexcept
 {
-    const auto target = (v.filterEnvActive && a.filterEnvEnabled) ? 1.0f : 0.0f;
-    v.filterEnvMix = k::clamp01 (v.filterEnvMix + (target - v.filterEnvMix) * 0.0025f);
-    out.filterEnvActing = v.filterEnvActive && v.filterEnvMix > 0.0005f;
-}
-
-// Every stepping envelope's next level through its curve into the voice's outputs; next (kind) gives the
-// level of one step of that envelope and is asked only for the envelopes that step.
-template <typename NextLevel>
-void shapeEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, VoiceControlOutputs& out, NextLevel&& next) noexcept
-{
-    namespace e = voiceEnvelopes;
-    out.ampShaped = shapeEnvelopeHeld (v.shapeMemos[e::amp], next (e::amp), g.ampCurve);
+    out.ampShaped = shapeEnvelopeHeld (v.shapeMemos[0], v.ampEnvelope.getNextSample(), g.ampCurve);
     v.ampLevel = out.ampShaped;
 
-    out.filterEnvOut = 0.0f;
+    {
+        const auto target = (v.filterEnvActive && a.filterEnvEnabled) ? 1.0f : 0.0f;
+        v.filterEnvMix = k::clamp01 (v.filterEnvMix + (target - v.filterEnvMix) * 0.0025f);
+        out.filterEnvActing = v.filterEnvActive && v.filterEnvMix > 0.0005f;
+        out.filterEnvOut = 0.0f;
 
-    if (out.filterEnvActing)
-        out.filterEnvOut = k::velocityScale (a.filterEnvVelocity, v.velocity) * v.filterEnvMix
-                           * shapeEnvelopeHeld (v.shapeMemos[e::filter], next (e::filter), g.filterCurve);
+        if (out.filterEnvActing)
+        {
+            const auto x = v.filterEnvelope.getNextSample();
+            out.filterEnvOut =
+                k::velocityScale (a.filterEnvVelocity, v.velocity) * v.filterEnvMix * shapeEnvelopeHeld (v.shapeMemos[1], x, g.filterCurve);
+        }
 
-    v.filterEnvLevel = out.filterEnvOut;
+        v.filterEnvLevel = out.filterEnvOut;
+    }
 
-    const auto stepShaped = [&] (bool running, int kind, float velocityAmount, float& level)
+    const auto stepShaped = [&] (bool running, kernels::Envelope& envelope, float velocityAmount, float& level, ShapedLevelMemo& memo)
     {
         level = running ? k::clamp01 (k::velocityScale (velocityAmount, v.velocity)
-                                      * shapeEnvelopeHeld (v.shapeMemos[kind], next (kind), g.ampCurve))
+                                      * shapeEnvelopeHeld (memo, envelope.getNextSample(), g.ampCurve))
                         : 0.0f;
     };
 
-    stepShaped (v.gestureActive, e::gesture, a.envGestureVelocity, v.gestureLevel);
-    stepShaped (v.bodyActive, e::body, a.envBodyVelocity, v.bodyLevel);
-    stepShaped (v.spectralActive, e::spectral, a.envSpectralVelocity, v.spectralLevel);
+    stepShaped (v.gestureActive, v.gestureEnvelope, a.envGestureVelocity, v.gestureLevel, v.shapeMemos[2]);
+    stepShaped (v.bodyActive, v.bodyEnvelope, a.envBodyVelocity, v.bodyLevel, v.shapeMemos[3]);
+    stepShaped (v.spectralActive, v.spectralEnvelope, a.envSpectralVelocity, v.spectralLevel, v.shapeMemos[4]);
 
     out.gestureOut = v.gestureLevel * g.gestureAmount;
     out.bodyOut = v.bodyLevel * g.bodyAmount;
@@ -94,9 +89,8 @@ void shapeEnvelopes (PadVoice& v, const RenderSegment& g, const PresetData& a, V
         auto level = 0.0f;
 
         if (a.motionEnvEnabled[i])
-            level =
-                k::clamp01 (k::velocityScale (a.motionEnvVelocity[i], v.velocity)
-                            * shapeEnvelopeHeld (v.shapeMemos[(size_t) e::motion + i], next (e::motion + (int) i), a.motionEnvCurve[i]));
+            level = k::clamp01 (k::velocityScale (a.motionEnvVelocity[i], v.velocity)
+                                * shapeEnvelopeHeld (v.shapeMemos[5 + i], v.motionEnvelopes[i].getNextSample(), a.motionEnvCurve[i]));
 
         v.motionLevels[i] = level;
         out.motionLevel[i] = level;
@@ -155,21 +149,9 @@ bool VoiceEngine::renderVoiceControl (PadVoice& v, const RenderSegment& g, Voice
         wander (v, g);
 
     followGate (v, g);
-    mixFilterEnvelope (v, a, out);
+    stepEnvelopes (v, g, a, out);
 
     return true;
-}
-
-void VoiceEngine::stepVoiceEnvelopes (PadVoice* const* live, const int* lanesOf, int count, int listed, const RenderSegment& g,
-                                      VoiceControlOutputs* controls) noexcept
-{
-    voiceEnvelopes::step (envelopeLanes, listed);
-
-    for (int n = 0; n < count; ++n)
-    {
-        const auto lane = lanesOf[n];
-        shapeEnvelopes (*live[n], g, audioPad, controls[n], [this, lane] (int kind) { return envelopeLanes.kind[kind].out[lane]; });
-    }
 }
 
 void VoiceEngine::tickVoiceControls (PadVoice* const* live, const VoiceControlOutputs* controls, int count, const RenderSegment& g,

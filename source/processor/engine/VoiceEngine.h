@@ -6,7 +6,6 @@
 
 #include "processor/engine/MatrixTargets.h"
 #include "processor/engine/PadVoice.h"
-#include "processor/engine/VoiceEnvelopeLanes.h"
 #include "processor/engine/kernels/VoiceFinishLanes.h"
 #include "processor/preset/PresetData.h"
 
@@ -160,13 +159,9 @@ private:
 
     void startPendingNote (PadVoice& voice, const RenderSegment& segment) noexcept;
     void glideVoice (PadVoice& voice, const RenderSegment& segment) noexcept;
-    // Deferred start or fade completion, glide, wander, followers and the filter envelope's mix.
+    // Deferred start or fade completion, glide, wander, followers and envelopes.
     // Returns false when the voice was reset and renders nothing this sample.
     bool renderVoiceControl (PadVoice& voice, const RenderSegment& segment, VoiceControlOutputs& control) noexcept;
-    // One step of the armed envelopes of the segment's `listed` lanes, then the given voices' (in lanes
-    // lanesOf[k], after their control step) curves into their outputs.
-    void stepVoiceEnvelopes (PadVoice* const* voices, const int* lanesOf, int count, int listed, const RenderSegment& segment,
-                             VoiceControlOutputs* controls) noexcept;
     // A control tick of the given voices (after their control step): pitch drift, unison increments and
     // filter coefficients.
     void tickVoiceControls (PadVoice* const* voices, const VoiceControlOutputs* controls, int count, const RenderSegment& segment,
@@ -185,8 +180,8 @@ private:
     // The aura, glow and air-texture layers of the given voices, as their scalar routines would give them.
     void renderBatchedLayers (PadVoice* const* voices, int count, const RenderSegment& segment, const RenderSample& sample, float* aura,
                               float* glow, float* airTexture) noexcept;
-    // renderVoiceControl for the voice in the given finish and envelope lane: a deferred start takes the new
-    // note's state into the lanes, a reset clears them; a voice that renders arms its envelopes.
+    // renderVoiceControl for the voice in the given finish lane: a deferred start takes the new note's
+    // state into the lane, a reset clears it.
     bool renderVoiceControlInLane (PadVoice& voice, int lane, const RenderSegment& segment, VoiceControlOutputs& control) noexcept;
     // Source sample to DC blocker of the given voices in their finish lanes (lanesOf[k]); adds them to mixSum
     // in order, then their end conditions and ages.
@@ -208,8 +203,6 @@ private:
     NoiseSource noiseSource;
     // The finish stage's state of the segment's voices, one lane per place in its voice list.
     kernels::FinishVoices finishLanes;
-    // The envelopes of the segment's voices, one lane per place in its voice list.
-    voiceEnvelopes::Lanes envelopeLanes;
 
     JUCE_DECLARE_NON_COPYABLE (VoiceEngine)
 };

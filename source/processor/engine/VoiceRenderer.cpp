@@ -375,7 +375,6 @@ void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const Prese
     auto* const* channels = buffer.getArrayOfWritePointers();
     RenderSample s;
     finishStage::beginSegment (list, listed, finishLanes);
-    voiceEnvelopes::beginSegment (list, listed, envelopeLanes);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -399,7 +398,6 @@ void VoiceEngine::renderPadVoices (juce::AudioBuffer<float>& buffer, const Prese
     }
 
     finishStage::endSegment (list, listed, finishLanes);
-    voiceEnvelopes::endSegment (list, listed, envelopeLanes);
 }
 
 // The voices, in list order, in stages: every voice's control step, the oscillators of all of them, each
@@ -435,8 +433,6 @@ float VoiceEngine::renderVoicesSample (PadVoice* const* list, int listed, const 
 
     if (liveCount == 0)
         return mixSum;
-
-    stepVoiceEnvelopes (live, lanes, liveCount, listed, g, controls);
 
     if (s.controlTick)
     {

@@ -260,11 +260,6 @@ bool VoiceEngine::renderVoiceControlInLane (PadVoice& v, int lane, const RenderS
     else if (! renders)
         finishStage::clearLane (finishLanes, lane);
 
-    if (starts || ! renders)
-        voiceEnvelopes::takeVoice (v, envelopeLanes, lane);
-    if (renders)
-        voiceEnvelopes::arm (v, audioPad, out.filterEnvActing, envelopeLanes, lane);
-
     return renders;
 }
 
