@@ -25,16 +25,32 @@ struct ToneControls
     float g0, g1, g2;
 };
 
-// The oscillator's Shape pushes its tone, body and edge controls.
-ToneControls toneControlsForShape (float shape, float t0, float t1, float t2) noexcept
+// How an oscillator's Shape pushes its tone, body and edge controls: the direction and the three products,
+// taken once per sample instead of once per voice.
+struct ShapePush
+{
+    float u, p0, p1, p2;
+};
+
+ShapePush shapePushFor (float shape) noexcept
 {
     const auto u = 2.0f * shape - 1.0f;
-    const auto b0 = k::clamp01 (t0), b1 = k::clamp01 (t1), b2 = k::clamp01 (t2);
 
     if (u > 0.0f)
-        return { std::min (1.0f, b0 + 0.78f * u), std::min (1.0f, b1 + 0.06f * u), std::min (1.0f, b2 + 0.24f * u) };
+        return { u, 0.78f * u, 0.06f * u, 0.24f * u };
     if (u < 0.0f)
-        return { std::max (0.0f, b0 + 0.16f * u), std::min (1.0f, b1 - 0.64f * u), std::min (1.0f, b2 - 0.24f * u) };
+        return { u, 0.16f * u, 0.64f * u, 0.24f * u };
+
+    return { u, 0.0f, 0.0f, 0.0f };
+}
+
+// The oscillator's Shape pushes its tone, body and edge controls (b0..b2 already clamped to 0..1).
+inline ToneControls toneControlsForShape (const ShapePush& push, float b0, float b1, float b2) noexcept
+{
+    if (push.u > 0.0f)
+        return { std::min (1.0f, b0 + push.p0), std::min (1.0f, b1 + push.p1), std::min (1.0f, b2 + push.p2) };
+    if (push.u < 0.0f)
+        return { std::max (0.0f, b0 + push.p0), std::min (1.0f, b1 - push.p1), std::min (1.0f, b2 - push.p2) };
 
     return { b0, b1, b2 };
 }
@@ -61,6 +77,7 @@ void VoiceEngine::renderVoiceOscillators (PadVoice* const* live, const VoiceCont
     target2 = k::clamp (target2, 0.05f, 0.95f);
 
     // 1. Each voice's tone controls, from its envelopes.
+    const auto push1 = shapePushFor (a.osc1Shape), push2 = shapePushFor (a.osc2Shape);
     k::OscillatorVoice first[numVoices], second[numVoices];
 
     for (int n = 0; n < count; ++n)
@@ -71,8 +88,9 @@ void VoiceEngine::renderVoiceOscillators (PadVoice* const* live, const VoiceCont
         const auto t1 = 0.18f * c.bodyOut + g.brightB - 0.1f * c.spectralOut;
         const auto t0 =
             0.35f * s.coreSums[core::tone] + g.brightA + 0.2f * s.coreSums[core::air] + 0.22f * c.gestureOut + 0.28f * c.spectralOut;
-        const auto tc1 = toneControlsForShape (a.osc1Shape, t0, t1, t2);
-        const auto tc2 = toneControlsForShape (a.osc2Shape, t0, t1, t2);
+        const auto b0 = k::clamp01 (t0), b1 = k::clamp01 (t1), b2 = k::clamp01 (t2);
+        const auto tc1 = toneControlsForShape (push1, b0, b1, b2);
+        const auto tc2 = toneControlsForShape (push2, b0, b1, b2);
 
         first[n] = { v.osc1Phases, v.osc1PhaseDeltas, tc1.g0, tc1.g1, tc1.g2, &v.osc1PulseWidth, target1 };
         second[n] = { v.osc2Phases, v.osc2PhaseDeltas, tc2.g0, tc2.g1, tc2.g2, &v.osc2PulseWidth, target2 };
