@@ -187,14 +187,22 @@ HALVANE_INLINE GroupHalves contiguousHalves (double* phases, const double* incre
     return { phases, phases + doubleLanes, increments, increments + doubleLanes };
 }
 
+// A group's wave before the shaper, and the shaper's input where the region has one (fold, drive).
+struct GroupWave
+{
+    Floats w, v;
+};
+
+// The first half of a group: the wave and the shaper's input, and the phases each advanced by its
+// increment. The shaper runs apart (shapeGroup), over many groups at a time: a group's path through the
+// wave and the shaper is one long chain of dependent steps, and split in two each half is short enough
+// for the processor to overlap several groups.
 template <int wave, unfaded::ShapeRegion region>
-HALVANE_INLINE Floats renderGroup (GroupHalves h, const GroupTerms& t, float m, float foldD, float driveKeep, float driveBend) noexcept
+HALVANE_INLINE GroupWave waveGroup (GroupHalves h, const GroupTerms& t, float m, float foldD) noexcept
 {
     using unfaded::ShapeRegion;
     (void) m;
     (void) foldD;
-    (void) driveKeep;
-    (void) driveBend;
     constexpr bool needsSine = wave == 0 || wave == 3 || wave == 5 || region != ShapeRegion::neutral;
     constexpr bool needsCosine = wave == 2 || wave == 3 || region != ShapeRegion::neutral;
     constexpr bool needsTurns = needsSine || wave == 1 || wave == 4;
@@ -244,20 +252,15 @@ HALVANE_INLINE Floats renderGroup (GroupHalves h, const GroupTerms& t, float m, 
             + broadcast (0.1f) * sineOfPhase (three * pLo, three * pHi);
     }
 
-    Floats shaped;
+    Floats v {};
 
-    if constexpr (region == ShapeRegion::neutral)
-    {
-        shaped = shapeLimiter (w);
-    }
-    else if constexpr (region == ShapeRegion::fold)
+    if constexpr (region == ShapeRegion::fold)
     {
         const auto mm = broadcast (m);
         const auto r = triangleFromCosine (c);
-        const auto v = t.term[0] * ((t.term[1] * r + t.term[2] * s) * mm * broadcast (0.42f) + broadcast (foldD) * w);
-        shaped = shapeLimiter ((tanh (v) - w) * mm + w);
+        v = t.term[0] * ((t.term[1] * r + t.term[2] * s) * mm * broadcast (0.42f) + broadcast (foldD) * w);
     }
-    else
+    else if constexpr (region == ShapeRegion::drive)
     {
         const auto mm = broadcast (m);
         const auto h2 = broadcast (2.0f) * s * c;
@@ -266,17 +269,67 @@ HALVANE_INLINE Floats renderGroup (GroupHalves h, const GroupTerms& t, float m, 
         const auto a2 = t.term[0] * h2;
         const auto a3 = t.term[1] * h3;
         const auto a4 = t.term[2] * h4;
-        const auto v = ((a4 + a3 + a2) * mm + w) * t.term[3];
-        const auto q = tanh (v);
-        const auto sat = broadcast (driveKeep) * q + broadcast (driveBend) * tanh (broadcast (2.2f) * q);
-        shaped = shapeLimiter ((sat - w) * mm + w);
+        v = ((a4 + a3 + a2) * mm + w) * t.term[3];
     }
 
     const auto aLo = pLo + dLo, aHi = pHi + dHi;
     store (h.phaseLo, select (greaterOrEqual (aLo, turn), aLo - turn, aLo));
     store (h.phaseHi, select (greaterOrEqual (aHi, turn), aHi - turn, aHi));
-    return shaped;
+    return { w, v };
 }
+
+// The second half of a group: the shaper over the wave and its input.
+template <unfaded::ShapeRegion region>
+HALVANE_INLINE Floats shapeGroup (Floats w, Floats v, float m, float driveKeep, float driveBend) noexcept
+{
+    using unfaded::ShapeRegion;
+    (void) v;
+    (void) m;
+    (void) driveKeep;
+    (void) driveBend;
+
+    if constexpr (region == ShapeRegion::neutral)
+    {
+        return shapeLimiter (w);
+    }
+    else if constexpr (region == ShapeRegion::fold)
+    {
+        return shapeLimiter ((tanh (v) - w) * broadcast (m) + w);
+    }
+    else
+    {
+        const auto q = tanh (v);
+        const auto sat = broadcast (driveKeep) * q + broadcast (driveBend) * tanh (broadcast (2.2f) * q);
+        return shapeLimiter ((sat - w) * broadcast (m) + w);
+    }
+}
+
+// Groups' waves, floatLanes lanes each, kept for the shaper's pass over them all.
+struct WaveRun
+{
+    static constexpr int capacity = 256;
+
+    float w[capacity], v[capacity];
+
+    template <int wave, unfaded::ShapeRegion region>
+    HALVANE_INLINE void add (int lane, GroupHalves h, const GroupTerms& t, float m, float foldD) noexcept
+    {
+        const auto g = waveGroup<wave, region> (h, t, m, foldD);
+        store (w + lane, g.w);
+
+        if constexpr (region != unfaded::ShapeRegion::neutral)
+            store (v + lane, g.v);
+    }
+
+    // The shaped samples of the first numLanes lanes (a multiple of floatLanes) into out.
+    template <unfaded::ShapeRegion region>
+    HALVANE_INLINE void shape (int numLanes, float m, float driveKeep, float driveBend, float* out) const noexcept
+    {
+        for (int i = 0; i < numLanes; i += floatLanes)
+            store (out + i, shapeGroup<region> (load (w + i), region != unfaded::ShapeRegion::neutral ? load (v + i) : Floats {}, m,
+                                                driveKeep, driveBend));
+    }
+};
 
 // How many shaper terms a region reads.
 template <unfaded::ShapeRegion region>
@@ -299,6 +352,9 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
         lanes.home[i] = nullptr;
     }
 
+    static_assert (capacity <= WaveRun::capacity, "a pass of lanes fits one run");
+    WaveRun run;
+
     for (int i = 0; i < padded; i += floatLanes)
     {
         // Only the terms this wave and region read, all of them written for every lane.
@@ -313,9 +369,10 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
         for (int k = 0; k < numTerms<region>; ++k)
             terms.term[k] = load (lanes.term[k] + i);
 
-        store (lanes.out + i,
-               renderGroup<wave, region> (contiguousHalves (lanes.phase + i, lanes.increment + i), terms, m, foldD, driveKeep, driveBend));
+        run.add<wave, region> (i, contiguousHalves (lanes.phase + i, lanes.increment + i), terms, m, foldD);
     }
+
+    run.shape<region> (padded, m, driveKeep, driveBend, lanes.out);
 }
 
 // One voice's per-lane terms, as the unfaded form computes them (the pulse wave's width moves per lane and
@@ -406,6 +463,8 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
     int listedVoice[maxVoices];
     float listedGain[maxVoices], listedWidth[maxVoices], listedTerm[4][maxVoices];
     int listed = 0;
+    static_assert (maxLanes <= WaveRun::capacity, "a flush fits one run");
+    WaveRun run;
     float shaped[maxLanes + floatLanes];
     double sparePhases[doubleLanes] {};
     const double spareIncrements[doubleLanes] {};
@@ -463,9 +522,10 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
             for (int k = 0; k < numTerms<region>; ++k)
                 terms.term[k] = termOf (listedTerm[k]);
 
-            store (shaped + h * doubleLanes,
-                   renderGroup<wave, region> (group, terms, common.m, common.foldD, common.driveKeep, common.driveBend));
+            run.add<wave, region> (h * doubleLanes, group, terms, common.m, common.foldD);
         }
+
+        run.shape<region> ((numHalves + 1) / 2 * floatLanes, common.m, common.driveKeep, common.driveBend, shaped);
 
         for (int v = 0; v < listed; ++v)
         {
@@ -518,6 +578,28 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
     {
         const unfaded::ShaperTerms common (region, shapeValue, 0.0f, 0.0f, 0.0f);
         const auto unisonSumGain = unisonGain (numUnison);
+        WaveRun run;
+        float shaped[WaveRun::capacity];
+        int listedVoice[WaveRun::capacity / floatLanes];
+        int listed = 0;
+
+        const auto flush = [&]
+        {
+            run.shape<region> (listed * numUnison, common.m, common.driveKeep, common.driveBend, shaped);
+
+            for (int n = 0; n < listed; ++n)
+            {
+                const auto* lanes = shaped + n * numUnison;
+                float sum = 0.0f;
+
+                for (int j = 0; j < numUnison; ++j)
+                    sum += lanes[j];
+
+                out[listedVoice[n]] = sum * unisonSumGain;
+            }
+
+            listed = 0;
+        };
 
         for (int v = 0; v < numVoices; ++v)
         {
@@ -530,6 +612,9 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
                 continue;
             }
 
+            if ((listed + 1) * numUnison > WaveRun::capacity)
+                flush();
+
             const auto t = voiceTermsOf<wave, region> (voice, shapeValue);
             GroupTerms group {};
             group.waveGain = broadcast (t.waveGain);
@@ -538,20 +623,14 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
             for (int k = 0; k < numTerms<region>; ++k)
                 group.term[k] = broadcast (t.term[k]);
 
-            float shaped[capacity];
-
             for (int j = 0; j < numUnison; j += floatLanes)
-                store (shaped + j, renderGroup<wave, region> (contiguousHalves (voice.phases + j, voice.increments + j), group, common.m,
-                                                              common.foldD, common.driveKeep, common.driveBend));
+                run.add<wave, region> (listed * numUnison + j, contiguousHalves (voice.phases + j, voice.increments + j), group, common.m,
+                                       common.foldD);
 
-            float sum = 0.0f;
-
-            for (int j = 0; j < numUnison; ++j)
-                sum += shaped[j];
-
-            out[v] = sum * unisonSumGain;
+            listedVoice[listed++] = v;
         }
 
+        flush();
         return;
     }
 
