@@ -187,77 +187,70 @@ HALVANE_INLINE GroupHalves contiguousHalves (double* phases, const double* incre
     return { phases, phases + doubleLanes, increments, increments + doubleLanes };
 }
 
+// A group's wave before the shaper, and the shaper's input where the region has one (fold, drive).
+struct GroupWave
+{
+    Floats w, v;
+};
+
+// How many shaper terms a region reads.
+template <unfaded::ShapeRegion region>
+constexpr int numTerms = region == unfaded::ShapeRegion::fold ? 3 : (region == unfaded::ShapeRegion::drive ? 4 : 0);
+
+// The waves made from their phase's sine and cosine alone: sine, triangle and saw.
+template <int wave>
+constexpr bool fromSineCosine = wave == 0 || wave == 2 || wave == 3;
+
 template <int wave, unfaded::ShapeRegion region>
-HALVANE_INLINE Floats renderGroup (GroupHalves h, const GroupTerms& t, float m, float foldD, float driveKeep, float driveBend) noexcept
+constexpr bool needsSine = wave == 0 || wave == 3 || wave == 5 || region != unfaded::ShapeRegion::neutral;
+
+template <int wave, unfaded::ShapeRegion region>
+constexpr bool needsCosine = wave == 2 || wave == 3 || region != unfaded::ShapeRegion::neutral;
+
+HALVANE_INLINE void advancePhases (GroupHalves h, Doubles pLo, Doubles pHi, Doubles dLo, Doubles dHi) noexcept
+{
+    const auto turn = broadcast (twoPi);
+    const auto aLo = pLo + dLo, aHi = pHi + dHi;
+    store (h.phaseLo, select (greaterOrEqual (aLo, turn), aLo - turn, aLo));
+    store (h.phaseHi, select (greaterOrEqual (aHi, turn), aHi - turn, aHi));
+}
+
+template <int wave>
+HALVANE_INLINE Floats waveOfSineCosine (Floats s, Floats c, Floats waveGain) noexcept
+{
+    static_assert (fromSineCosine<wave>, "a wave of the sine and cosine");
+
+    if constexpr (wave == 0)
+    {
+        (void) c;
+        (void) waveGain;
+        return s;
+    }
+    else if constexpr (wave == 2)
+    {
+        (void) s;
+        return triangleFromCosine (c) * waveGain;
+    }
+    else
+    {
+        return softSawFromSineCosine (s, c) * waveGain;
+    }
+}
+
+template <unfaded::ShapeRegion region>
+HALVANE_INLINE Floats shaperInput (Floats w, Floats s, Floats c, const GroupTerms& t, float m, float foldD) noexcept
 {
     using unfaded::ShapeRegion;
     (void) m;
     (void) foldD;
-    (void) driveKeep;
-    (void) driveBend;
-    constexpr bool needsSine = wave == 0 || wave == 3 || wave == 5 || region != ShapeRegion::neutral;
-    constexpr bool needsCosine = wave == 2 || wave == 3 || region != ShapeRegion::neutral;
-    constexpr bool needsTurns = needsSine || wave == 1 || wave == 4;
-    constexpr bool pulse = wave == 1 || wave == 4;
 
-    const auto turn = broadcast (twoPi);
-    const auto pLo = load (h.phaseLo), pHi = load (h.phaseHi);
-    const auto dLo = load (h.incrementLo), dHi = load (h.incrementHi);
-    Floats s {}, c {}, w {};
-    Doubles xLo {}, xHi {};
-
-    if constexpr (needsTurns)
-    {
-        xLo = pLo * broadcast (inverseTwoPi);
-        xHi = pHi * broadcast (inverseTwoPi);
-    }
-
-    if constexpr (needsSine)
-        s = sineFromTurns (xLo, xHi);
-
-    if constexpr (needsCosine)
-        c = cosineOfPhase (pLo, pHi);
-
-    if constexpr (wave == 0)
-    {
-        w = s;
-    }
-    else if constexpr (pulse)
-    {
-        const auto width = clamp (t.pulseWidth, 0.05f, 0.95f);
-        const auto yLo = pulseFromTurns (xLo, lowToDouble (width), dLo);
-        const auto yHi = pulseFromTurns (xHi, highToDouble (width), dHi);
-        w = toFloat (yLo, yHi) * broadcast (0.92f) * t.waveGain;
-    }
-    else if constexpr (wave == 2)
-    {
-        w = triangleFromCosine (c) * t.waveGain;
-    }
-    else if constexpr (wave == 3)
-    {
-        w = softSawFromSineCosine (s, c) * t.waveGain;
-    }
-    else
-    {
-        const auto two = broadcast (2.0), three = broadcast (3.0);
-        w = broadcast (0.62f) * s + broadcast (0.18f) * triangleFromCosine (cosineOfPhase (two * pLo, two * pHi))
-            + broadcast (0.1f) * sineOfPhase (three * pLo, three * pHi);
-    }
-
-    Floats shaped;
-
-    if constexpr (region == ShapeRegion::neutral)
-    {
-        shaped = shapeLimiter (w);
-    }
-    else if constexpr (region == ShapeRegion::fold)
+    if constexpr (region == ShapeRegion::fold)
     {
         const auto mm = broadcast (m);
         const auto r = triangleFromCosine (c);
-        const auto v = t.term[0] * ((t.term[1] * r + t.term[2] * s) * mm * broadcast (0.42f) + broadcast (foldD) * w);
-        shaped = shapeLimiter ((tanh (v) - w) * mm + w);
+        return t.term[0] * ((t.term[1] * r + t.term[2] * s) * mm * broadcast (0.42f) + broadcast (foldD) * w);
     }
-    else
+    else if constexpr (region == ShapeRegion::drive)
     {
         const auto mm = broadcast (m);
         const auto h2 = broadcast (2.0f) * s * c;
@@ -266,21 +259,189 @@ HALVANE_INLINE Floats renderGroup (GroupHalves h, const GroupTerms& t, float m, 
         const auto a2 = t.term[0] * h2;
         const auto a3 = t.term[1] * h3;
         const auto a4 = t.term[2] * h4;
-        const auto v = ((a4 + a3 + a2) * mm + w) * t.term[3];
-        const auto q = tanh (v);
-        const auto sat = broadcast (driveKeep) * q + broadcast (driveBend) * tanh (broadcast (2.2f) * q);
-        shaped = shapeLimiter ((sat - w) * mm + w);
+        return ((a4 + a3 + a2) * mm + w) * t.term[3];
     }
-
-    const auto aLo = pLo + dLo, aHi = pHi + dHi;
-    store (h.phaseLo, select (greaterOrEqual (aLo, turn), aLo - turn, aLo));
-    store (h.phaseHi, select (greaterOrEqual (aHi, turn), aHi - turn, aHi));
-    return shaped;
+    else
+    {
+        // The neutral shaper takes no input; the wave stands in, unread.
+        (void) s;
+        (void) c;
+        (void) t;
+        return w;
+    }
 }
 
-// How many shaper terms a region reads.
+// The first step of a group of a wave made from its sine and cosine: those two, and the phases each
+// advanced by its increment.
+template <int wave, unfaded::ShapeRegion region>
+HALVANE_INLINE void sineCosineGroup (GroupHalves h, Floats& s, Floats& c) noexcept
+{
+    const auto pLo = load (h.phaseLo), pHi = load (h.phaseHi);
+    const auto dLo = load (h.incrementLo), dHi = load (h.incrementHi);
+
+    if constexpr (needsSine<wave, region>)
+        s = sineFromTurns (pLo * broadcast (inverseTwoPi), pHi * broadcast (inverseTwoPi));
+
+    if constexpr (needsCosine<wave, region>)
+        c = cosineOfPhase (pLo, pHi);
+
+    advancePhases (h, pLo, pHi, dLo, dHi);
+}
+
+// The pulse and blend waves in one step: the wave and the shaper's input, and the phases advanced.
+template <int wave, unfaded::ShapeRegion region>
+HALVANE_INLINE GroupWave waveGroup (GroupHalves h, const GroupTerms& t, float m, float foldD) noexcept
+{
+    static_assert (! fromSineCosine<wave>, "the other waves go through sineCosineGroup");
+    constexpr bool pulse = wave == 1 || wave == 4;
+
+    const auto pLo = load (h.phaseLo), pHi = load (h.phaseHi);
+    const auto dLo = load (h.incrementLo), dHi = load (h.incrementHi);
+    Floats s {}, c {}, w {};
+    const auto xLo = pLo * broadcast (inverseTwoPi), xHi = pHi * broadcast (inverseTwoPi);
+
+    if constexpr (needsSine<wave, region>)
+        s = sineFromTurns (xLo, xHi);
+
+    if constexpr (needsCosine<wave, region>)
+        c = cosineOfPhase (pLo, pHi);
+
+    if constexpr (pulse)
+    {
+        const auto width = clamp (t.pulseWidth, 0.05f, 0.95f);
+        const auto yLo = pulseFromTurns (xLo, lowToDouble (width), dLo);
+        const auto yHi = pulseFromTurns (xHi, highToDouble (width), dHi);
+        w = toFloat (yLo, yHi) * broadcast (0.92f) * t.waveGain;
+    }
+    else
+    {
+        const auto two = broadcast (2.0), three = broadcast (3.0);
+        w = broadcast (0.62f) * s + broadcast (0.18f) * triangleFromCosine (cosineOfPhase (two * pLo, two * pHi))
+            + broadcast (0.1f) * sineOfPhase (three * pLo, three * pHi);
+    }
+
+    const auto v = shaperInput<region> (w, s, c, t, m, foldD);
+    advancePhases (h, pLo, pHi, dLo, dHi);
+    return { w, v };
+}
+
+// The second half of a group: the shaper over the wave and its input.
 template <unfaded::ShapeRegion region>
-constexpr int numTerms = region == unfaded::ShapeRegion::fold ? 3 : (region == unfaded::ShapeRegion::drive ? 4 : 0);
+HALVANE_INLINE Floats shapeGroup (Floats w, Floats v, float m, float driveKeep, float driveBend) noexcept
+{
+    using unfaded::ShapeRegion;
+    (void) v;
+    (void) m;
+    (void) driveKeep;
+    (void) driveBend;
+
+    if constexpr (region == ShapeRegion::neutral)
+    {
+        return shapeLimiter (w);
+    }
+    else if constexpr (region == ShapeRegion::fold)
+    {
+        return shapeLimiter ((tanh (v) - w) * broadcast (m) + w);
+    }
+    else
+    {
+        const auto q = tanh (v);
+        const auto sat = broadcast (driveKeep) * q + broadcast (driveBend) * tanh (broadcast (2.2f) * q);
+        return shapeLimiter ((sat - w) * broadcast (m) + w);
+    }
+}
+
+// Groups of one wave and shape, floatLanes lanes each, rendered in passes over them all: a group's path
+// from its phases to the shaped sample is one long chain of dependent steps, and cut into short ones the
+// processor overlaps many groups. The sine, triangle and saw go from the phases to their sine and cosine,
+// then to the wave and the shaper's input, then through the shaper; the pulse and blend waves take the
+// first two steps at once.
+struct WaveRun
+{
+    static constexpr int capacity = 256;
+
+    float s[capacity], c[capacity], waveGain[capacity], term[4][capacity], w[capacity], v[capacity];
+
+    template <int wave, unfaded::ShapeRegion region>
+    HALVANE_INLINE void add (int lane, GroupHalves h, const GroupTerms& t, float m, float foldD) noexcept
+    {
+        if constexpr (fromSineCosine<wave>)
+        {
+            (void) m;
+            (void) foldD;
+            Floats sine {}, cosine {};
+            sineCosineGroup<wave, region> (h, sine, cosine);
+
+            if constexpr (needsSine<wave, region>)
+                store (s + lane, sine);
+
+            if constexpr (needsCosine<wave, region>)
+                store (c + lane, cosine);
+
+            if constexpr (wave != 0)
+                store (waveGain + lane, t.waveGain);
+
+            for (int k = 0; k < numTerms<region>; ++k)
+                store (term[k] + lane, t.term[k]);
+        }
+        else
+        {
+            const auto g = waveGroup<wave, region> (h, t, m, foldD);
+            store (w + lane, g.w);
+
+            if constexpr (region != unfaded::ShapeRegion::neutral)
+                store (v + lane, g.v);
+        }
+    }
+
+    // The shaped samples of the first numLanes lanes (a multiple of floatLanes) into out.
+    template <int wave, unfaded::ShapeRegion region>
+    HALVANE_INLINE void shape (int numLanes, float m, float foldD, float driveKeep, float driveBend, float* out) noexcept
+    {
+        constexpr bool hasInput = region != unfaded::ShapeRegion::neutral;
+
+        if constexpr (fromSineCosine<wave>)
+        {
+            for (int i = 0; i < numLanes; i += floatLanes)
+            {
+                Floats sine {}, cosine {};
+                GroupTerms t {};
+
+                if constexpr (needsSine<wave, region>)
+                    sine = load (s + i);
+
+                if constexpr (needsCosine<wave, region>)
+                    cosine = load (c + i);
+
+                if constexpr (wave != 0)
+                    t.waveGain = load (waveGain + i);
+
+                for (int k = 0; k < numTerms<region>; ++k)
+                    t.term[k] = load (term[k] + i);
+
+                const auto sample = waveOfSineCosine<wave> (sine, cosine, t.waveGain);
+                store (w + i, sample);
+
+                if constexpr (hasInput)
+                    store (v + i, shaperInput<region> (sample, sine, cosine, t, m, foldD));
+            }
+        }
+        else
+        {
+            (void) foldD;
+        }
+
+        for (int i = 0; i < numLanes; i += floatLanes)
+        {
+            Floats input {};
+
+            if constexpr (hasInput)
+                input = load (v + i);
+
+            store (out + i, shapeGroup<region> (load (w + i), input, m, driveKeep, driveBend));
+        }
+    }
+};
 
 template <int wave, unfaded::ShapeRegion region>
 void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float driveBend) noexcept
@@ -299,6 +460,9 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
         lanes.home[i] = nullptr;
     }
 
+    static_assert (capacity <= WaveRun::capacity, "a pass of lanes fits one run");
+    WaveRun run;
+
     for (int i = 0; i < padded; i += floatLanes)
     {
         // Only the terms this wave and region read, all of them written for every lane.
@@ -313,9 +477,10 @@ void renderLanes (Lanes& lanes, float m, float foldD, float driveKeep, float dri
         for (int k = 0; k < numTerms<region>; ++k)
             terms.term[k] = load (lanes.term[k] + i);
 
-        store (lanes.out + i,
-               renderGroup<wave, region> (contiguousHalves (lanes.phase + i, lanes.increment + i), terms, m, foldD, driveKeep, driveBend));
+        run.add<wave, region> (i, contiguousHalves (lanes.phase + i, lanes.increment + i), terms, m, foldD);
     }
+
+    run.shape<wave, region> (padded, m, foldD, driveKeep, driveBend, lanes.out);
 }
 
 // One voice's per-lane terms, as the unfaded form computes them (the pulse wave's width moves per lane and
@@ -406,6 +571,8 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
     int listedVoice[maxVoices];
     float listedGain[maxVoices], listedWidth[maxVoices], listedTerm[4][maxVoices];
     int listed = 0;
+    static_assert (maxLanes <= WaveRun::capacity, "a flush fits one run");
+    WaveRun run;
     float shaped[maxLanes + floatLanes];
     double sparePhases[doubleLanes] {};
     const double spareIncrements[doubleLanes] {};
@@ -463,9 +630,10 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
             for (int k = 0; k < numTerms<region>; ++k)
                 terms.term[k] = termOf (listedTerm[k]);
 
-            store (shaped + h * doubleLanes,
-                   renderGroup<wave, region> (group, terms, common.m, common.foldD, common.driveKeep, common.driveBend));
+            run.add<wave, region> (h * doubleLanes, group, terms, common.m, common.foldD);
         }
+
+        run.shape<wave, region> ((numHalves + 1) / 2 * floatLanes, common.m, common.foldD, common.driveKeep, common.driveBend, shaped);
 
         for (int v = 0; v < listed; ++v)
         {
@@ -518,6 +686,28 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
     {
         const unfaded::ShaperTerms common (region, shapeValue, 0.0f, 0.0f, 0.0f);
         const auto unisonSumGain = unisonGain (numUnison);
+        WaveRun run;
+        float shaped[WaveRun::capacity];
+        int listedVoice[WaveRun::capacity / floatLanes];
+        int listed = 0;
+
+        const auto flush = [&]
+        {
+            run.shape<wave, region> (listed * numUnison, common.m, common.foldD, common.driveKeep, common.driveBend, shaped);
+
+            for (int n = 0; n < listed; ++n)
+            {
+                const auto* lanes = shaped + n * numUnison;
+                float sum = 0.0f;
+
+                for (int j = 0; j < numUnison; ++j)
+                    sum += lanes[j];
+
+                out[listedVoice[n]] = sum * unisonSumGain;
+            }
+
+            listed = 0;
+        };
 
         for (int v = 0; v < numVoices; ++v)
         {
@@ -530,6 +720,9 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
                 continue;
             }
 
+            if ((listed + 1) * numUnison > WaveRun::capacity)
+                flush();
+
             const auto t = voiceTermsOf<wave, region> (voice, shapeValue);
             GroupTerms group {};
             group.waveGain = broadcast (t.waveGain);
@@ -538,20 +731,14 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
             for (int k = 0; k < numTerms<region>; ++k)
                 group.term[k] = broadcast (t.term[k]);
 
-            float shaped[capacity];
-
             for (int j = 0; j < numUnison; j += floatLanes)
-                store (shaped + j, renderGroup<wave, region> (contiguousHalves (voice.phases + j, voice.increments + j), group, common.m,
-                                                              common.foldD, common.driveKeep, common.driveBend));
+                run.add<wave, region> (listed * numUnison + j, contiguousHalves (voice.phases + j, voice.increments + j), group, common.m,
+                                       common.foldD);
 
-            float sum = 0.0f;
-
-            for (int j = 0; j < numUnison; ++j)
-                sum += shaped[j];
-
-            out[v] = sum * unisonSumGain;
+            listedVoice[listed++] = v;
         }
 
+        flush();
         return;
     }
 
