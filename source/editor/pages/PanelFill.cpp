@@ -180,14 +180,13 @@ void blendLayeredRows (const juce::Image::BitmapData& dest, juce::Rectangle<int>
 
         if (under.empty() && opaque)
         {
-            // An opaque colour blended over anything is that colour.
-            auto* pixels = reinterpret_cast<DestPixel*> (line);
-
-            for (int i = 0; i < width; ++i)
+            // An opaque colour blended over anything is that colour: the row's words stored as they are.
+            for (int i = 0; i < width; i += 4, line += 4 * sizeof (DestPixel))
             {
-                juce::PixelARGB source;
-                std::memcpy (static_cast<void*> (&source), &row[(size_t) i], sizeof (source));
-                pixels[i].set (source);
+                const auto count = juce::jmin (4, width - i);
+                softwaretarget::storePixels<DestPixel> (
+                    line, softwaretarget::loadPixels<juce::PixelARGB> (reinterpret_cast<const juce::uint8*> (row.data() + i), count),
+                    count);
             }
 
             continue;
