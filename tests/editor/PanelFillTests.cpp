@@ -1,6 +1,7 @@
 // Panels filled through composed middles give the pixels of filling each layer in turn, under the scales
-// and offsets the editor and hosts use, clipped or not.
+// and offsets the editor and hosts use, clipped or not; the row blends under them give JUCE's blend exactly.
 
+#include "editor/look/SoftwareTarget.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/PanelFill.h"
 #include "editor/support/StillPictures.h"
@@ -217,5 +218,95 @@ TEST (PanelFill, GradientRectanglesWrittenStraightGiveJucesPixels)
 
                 for (const auto& piece : pieces)
                     EXPECT_LE (largestChannelDifference (plain, inPieces, piece), 1);
+            }
+}
+
+TEST (PanelFill, RowBlendsGiveJucesBlendOfEveryPixelAndStayInTheirRow)
+{
+    // Layers of plain colour under a row of varied source pixels, over varied targets: rows of every length
+    // around the four pixels blended at a time, both target formats, the bytes after the row untouched.
+    namespace target = halvane::editor::softwaretarget;
+    juce::Random random (31);
+    const auto anyColour = [&random]
+    {
+        return juce::PixelARGB ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
+                                (juce::uint8) random.nextInt (256));
+    };
+
+    const struct
+    {
+        const char* what;
+        int layers;
+    } cases[] = { { "the row alone", 0 }, { "one colour under it", 1 }, { "two colours under it", 2 } };
+
+    for (const auto& c : cases)
+        for (int width = 1; width <= 11; ++width)
+            for (const auto rgb : { false, true })
+            {
+                SCOPED_TRACE (juce::String (c.what) + ", " + juce::String (width) + " pixels" + (rgb ? ", three bytes" : ", four bytes"));
+                std::vector<juce::PixelARGB> colours;
+                std::vector<target::Over> layers;
+
+                for (int i = 0; i < c.layers; ++i)
+                {
+                    colours.push_back (anyColour());
+                    layers.emplace_back (_mm_set1_epi32 ((int) colours.back().getNativeARGB()));
+                }
+
+                std::vector<std::uint32_t> row;
+                std::vector<juce::PixelARGB> sources, targets;
+
+                for (int i = 0; i < width; ++i)
+                {
+                    sources.push_back (anyColour());
+                    targets.push_back (anyColour());
+                    row.push_back (sources.back().getNativeARGB());
+                }
+
+                const auto stride = rgb ? 3 : 4;
+                std::vector<juce::uint8> bytes ((size_t) (width * stride + 8), 0x5a);
+
+                for (int i = 0; i < width; ++i)
+                {
+                    if (rgb)
+                        reinterpret_cast<juce::PixelRGB*> (bytes.data())[i].set (targets[(size_t) i]);
+                    else
+                        reinterpret_cast<juce::PixelARGB*> (bytes.data())[i] = targets[(size_t) i];
+                }
+
+                if (rgb)
+                    target::blendRowOver<juce::PixelRGB> (bytes.data(), row.data(), width, layers);
+                else
+                    target::blendRowOver<juce::PixelARGB> (bytes.data(), row.data(), width, layers);
+
+                for (int i = 0; i < width; ++i)
+                {
+                    auto expected = targets[(size_t) i];
+
+                    if (rgb)
+                    {
+                        juce::PixelRGB p;
+                        p.set (expected);
+
+                        for (const auto& colour : colours)
+                            p.blend (colour);
+
+                        p.blend (sources[(size_t) i]);
+                        const auto& got = reinterpret_cast<const juce::PixelRGB*> (bytes.data())[i];
+                        EXPECT_EQ (got.getNativeARGB(), p.getNativeARGB()) << "pixel " << i;
+                    }
+                    else
+                    {
+                        for (const auto& colour : colours)
+                            expected.blend (colour);
+
+                        expected.blend (sources[(size_t) i]);
+                        EXPECT_EQ (reinterpret_cast<const juce::PixelARGB*> (bytes.data())[i].getNativeARGB(), expected.getNativeARGB())
+                            << "pixel " << i;
+                    }
+                }
+
+                for (auto i = (size_t) (width * stride); i < bytes.size(); ++i)
+                    EXPECT_EQ (bytes[i], 0x5a) << "byte " << i << " past the row";
             }
 }

@@ -6,6 +6,15 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#if ! (defined(__SSE2__) || defined(_M_X64))
+ #error "the pixel blends need SSE2 (every x86-64 processor has it)"
+#endif
+
+#include <emmintrin.h>
 
 namespace halvane::editor::softwaretarget
 {
@@ -37,23 +46,123 @@ struct Access : juce::LowLevelGraphicsSoftwareRenderer
     }
 };
 
-// PixelARGB::blend over a row, written on plain words so that the compiler can blend several pixels at once
-// as JUCE's own image copy does: the same arithmetic, the same pixels.
-inline void blendRowOver (std::uint32_t* __restrict dest, const std::uint32_t* __restrict src, int width) noexcept
+// PixelARGB::blend of four source pixels over four target pixels, in 16-bit lanes: each channel of the
+// target times 256 minus the source's alpha, shifted down and added to the source's, held at 255.
+struct Over
 {
-    const auto mask = [] (std::uint32_t x) { return (x >> 8) & 0x00ff00ffu; };
-    const auto clamp = [&mask] (std::uint32_t x) { return (x | (0x01000100u - mask (x))) & 0x00ff00ffu; };
+    __m128i colour, alphaLow, alphaHigh; // the alphas spread over the channels of pixels 0-1 and 2-3
 
-    for (int i = 0; i < width; ++i)
+    explicit Over (__m128i source) : colour (source)
     {
-        const auto s = src[i];
-        const auto d = dest[i];
-        auto rb = s & 0x00ff00ffu;
-        auto ag = (s >> 8) & 0x00ff00ffu;
-        const auto alpha = 0x100u - (ag >> 16);
-        rb += mask ((d & 0x00ff00ffu) * alpha);
-        ag += mask (((d >> 8) & 0x00ff00ffu) * alpha);
-        dest[i] = clamp (rb) | (clamp (ag) << 8);
+        const auto alpha = _mm_sub_epi32 (_mm_set1_epi32 (0x100), _mm_srli_epi32 (source, 24));
+        const auto pairs = _mm_or_si128 (alpha, _mm_slli_epi32 (alpha, 16));
+        alphaLow = _mm_unpacklo_epi32 (pairs, pairs);
+        alphaHigh = _mm_unpackhi_epi32 (pairs, pairs);
+    }
+
+    __m128i over (__m128i target) const noexcept
+    {
+        const auto zero = _mm_setzero_si128();
+        const auto low = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (target, zero), alphaLow), 8);
+        const auto high = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (target, zero), alphaHigh), 8);
+        return _mm_adds_epu8 (colour, _mm_packus_epi16 (low, high));
+    }
+};
+
+// Up to four target pixels as native ARGB words, and back. Three-byte pixels are widened with an opaque
+// alpha (PixelRGB::blend gives the colour channels of blending over the same colour made opaque) and
+// stored four bytes at a time, each overwriting the next one's first byte, the last as three.
+static_assert (juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && juce::PixelARGB::indexR == 2 && juce::PixelARGB::indexA == 3
+               && juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juce::PixelRGB::indexR == 2);
+
+template <typename DestPixel>
+inline __m128i loadPixels (const juce::uint8* line, int count) noexcept
+{
+    if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
+    {
+        if (count == 4)
+            return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (line));
+
+        alignas (16) std::uint32_t words[4] = {};
+        std::memcpy (words, line, (size_t) count * 4);
+        return _mm_load_si128 (reinterpret_cast<const __m128i*> (words));
+    }
+    else
+    {
+        const auto opaque = _mm_set1_epi32 ((int) 0xff000000u);
+
+        if (count == 4)
+        {
+            // Twelve bytes read as two words and built into a vector in registers: loaded from words just
+            // stored one by one, it would wait for the stores.
+            std::uint64_t low;
+            std::uint32_t high;
+            std::memcpy (&low, line, 8);
+            std::memcpy (&high, line + 8, 4);
+            const auto word = [] (std::uint64_t w) { return _mm_cvtsi32_si128 ((int) (std::uint32_t) w); };
+            const auto first = _mm_unpacklo_epi32 (word (low), word (low >> 24));
+            const auto second = _mm_unpacklo_epi32 (word ((low >> 48) | ((std::uint64_t) high << 16)), word (high >> 8));
+            return _mm_or_si128 (_mm_unpacklo_epi64 (first, second), opaque);
+        }
+
+        std::uint32_t w[4] = {};
+
+        for (int i = 0; i < count; ++i)
+            std::memcpy (&w[i], line + 3 * i, i + 1 < count ? 4 : 3);
+
+        return _mm_or_si128 (_mm_set_epi32 ((int) w[3], (int) w[2], (int) w[1], (int) w[0]), opaque);
+    }
+}
+
+template <typename DestPixel>
+inline void storePixels (juce::uint8* line, __m128i pixels, int count) noexcept
+{
+    if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
+    {
+        if (count == 4)
+            return _mm_storeu_si128 (reinterpret_cast<__m128i*> (line), pixels);
+
+        alignas (16) std::uint32_t words[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (words), pixels);
+        std::memcpy (line, words, (size_t) count * 4);
+    }
+    else
+    {
+        const std::uint32_t w[4] = { (std::uint32_t) _mm_cvtsi128_si32 (pixels),
+                                     (std::uint32_t) _mm_cvtsi128_si32 (_mm_shuffle_epi32 (pixels, 1)),
+                                     (std::uint32_t) _mm_cvtsi128_si32 (_mm_shuffle_epi32 (pixels, 2)),
+                                     (std::uint32_t) _mm_cvtsi128_si32 (_mm_shuffle_epi32 (pixels, 3)) };
+
+        if (count == 4)
+        {
+            const auto low = (std::uint64_t) (w[0] & 0xffffffu) | ((std::uint64_t) (w[1] & 0xffffffu) << 24) | ((std::uint64_t) w[2] << 48);
+            const auto high = ((w[2] >> 16) & 0xffu) | (w[3] << 8);
+            std::memcpy (line, &low, 8);
+            std::memcpy (line + 8, &high, 4);
+            return;
+        }
+
+        for (int i = 0; i < count; ++i)
+            std::memcpy (line + 3 * i, &w[i], i + 1 < count ? 4 : 3);
+    }
+}
+
+// PixelARGB::blend over a row of target pixels (PixelARGB or PixelRGB): the plain colours of `layers` in
+// turn, then the row's own native ARGB words; all the layers of four pixels in registers, in one pass. The
+// same arithmetic as blending each pixel, so the same pixels.
+template <typename DestPixel>
+void blendRowOver (juce::uint8* line, const std::uint32_t* row, int width, const std::vector<Over>& layers = {}) noexcept
+{
+    for (int i = 0; i < width; i += 4, line += 4 * sizeof (DestPixel))
+    {
+        const auto count = juce::jmin (4, width - i);
+        auto pixels = loadPixels<DestPixel> (line, count);
+
+        for (const auto& layer : layers)
+            pixels = layer.over (pixels);
+
+        pixels = Over (loadPixels<juce::PixelARGB> (reinterpret_cast<const juce::uint8*> (row + i), count)).over (pixels);
+        storePixels<DestPixel> (line, pixels, count);
     }
 }
 } // namespace halvane::editor::softwaretarget

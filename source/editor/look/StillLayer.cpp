@@ -259,7 +259,8 @@ void copyRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
     }
     else if constexpr (std::is_same_v<Dest, Source> && std::is_same_v<Source, juce::PixelARGB>)
     {
-        softwaretarget::blendRowOver (words (dest), reinterpret_cast<const std::uint32_t*> (static_cast<const void*> (source)), width);
+        softwaretarget::blendRowOver<juce::PixelARGB> (dest, reinterpret_cast<const std::uint32_t*> (static_cast<const void*> (source)),
+                                                       width);
     }
     else if constexpr (std::is_same_v<Dest, juce::PixelARGB> && juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2
                        && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexR == 2 && juce::PixelARGB::indexA == 3)
@@ -278,6 +279,11 @@ void copyRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
         if (width > 0)
             out[width - 1] = 0xff000000u | ((std::uint32_t) source[3 * width - 1] << 16) | ((std::uint32_t) source[3 * width - 2] << 8)
                              | (std::uint32_t) source[3 * width - 3];
+    }
+    else if constexpr (std::is_same_v<Dest, juce::PixelRGB> && std::is_same_v<Source, juce::PixelARGB>)
+    {
+        softwaretarget::blendRowOver<juce::PixelRGB> (dest, reinterpret_cast<const std::uint32_t*> (static_cast<const void*> (source)),
+                                                      width);
     }
     else
     {

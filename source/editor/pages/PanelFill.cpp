@@ -83,6 +83,25 @@ public:
 
     int indexAt (int x) const noexcept { return vertical ? rowIndex : limit ((x * scale - start) >> scaleBits); }
 
+    // The table words of `width` pixels from x on the row set last: indexAt's indices, the position
+    // stepping by `scale` a pixel (wrapping as JUCE's int arithmetic does).
+    void lookUpRow (int x, int width, const std::uint32_t* words, std::uint32_t* out) const noexcept
+    {
+        if (vertical)
+        {
+            std::fill (out, out + width, words[rowIndex]);
+            return;
+        }
+
+        auto position = (std::uint32_t) x * (std::uint32_t) scale - (std::uint32_t) start;
+
+        for (int i = 0; i < width; ++i, position += (std::uint32_t) scale)
+        {
+            const auto index = (int) position >> scaleBits;
+            out[i] = words[index < 0 ? 0 : (index > numEntries ? numEntries : index)];
+        }
+    }
+
     std::vector<juce::PixelARGB> table;
 
 private:
@@ -137,10 +156,47 @@ void paintPlain (juce::Graphics& g, const ShadowedPanel& panel)
 }
 
 using SoftwareRendererTarget = softwaretarget::Access;
-using softwaretarget::blendRowOver;
+
+// Each layer blended in turn, as JUCE fills them one after the other: the plain colours under the gradient,
+// then the gradient's own table entry. The same arithmetic on the same pixels, so the same result.
+template <typename DestPixel>
+void blendLayeredRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, LinearGradientPixels& gradient,
+                       const std::vector<std::uint32_t>& table, const std::vector<juce::PixelARGB>& under, std::vector<std::uint32_t>& row)
+{
+    const auto width = area.getWidth();
+    row.resize ((size_t) width);
+    const auto opaque = std::all_of (table.begin(), table.end(), [] (std::uint32_t p) { return (p >> 24) == 0xffu; });
+
+    std::vector<softwaretarget::Over> layers;
+
+    for (const auto& colour : under)
+        layers.emplace_back (_mm_set1_epi32 ((int) colour.getNativeARGB()));
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        gradient.setY (y);
+        gradient.lookUpRow (area.getX(), width, table.data(), row.data());
+        auto* line = dest.getPixelPointer (area.getX(), y);
+
+        if (under.empty() && opaque)
+        {
+            // An opaque colour blended over anything is that colour: the row's words stored as they are.
+            for (int i = 0; i < width; i += 4, line += 4 * sizeof (DestPixel))
+            {
+                const auto count = juce::jmin (4, width - i);
+                softwaretarget::storePixels<DestPixel> (
+                    line, softwaretarget::loadPixels<juce::PixelARGB> (reinterpret_cast<const juce::uint8*> (row.data() + i), count),
+                    count);
+            }
+
+            continue;
+        }
+
+        softwaretarget::blendRowOver<DestPixel> (line, row.data(), width, layers);
+    }
+}
 
 // JUCE's copy of an image onto whole device pixels at full opacity: each pixel blended over what is there.
-// A row is looked up first and blended after, in two tight loops.
 template <typename DestPixel>
 void blendComposedRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, LinearGradientPixels& gradient,
                         const std::vector<std::uint32_t>& composed, std::vector<std::uint32_t>& row)
@@ -150,98 +206,8 @@ void blendComposedRows (const juce::Image::BitmapData& dest, juce::Rectangle<int
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         gradient.setY (y);
-
-        for (int i = 0; i < area.getWidth(); ++i)
-            row[(size_t) i] = composed[(size_t) gradient.indexAt (area.getX() + i)];
-
-        auto* line = dest.getPixelPointer (area.getX(), y);
-
-        if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
-        {
-            blendRowOver (reinterpret_cast<std::uint32_t*> (static_cast<void*> (line)), row.data(), area.getWidth());
-        }
-        else
-        {
-            auto* pixels = reinterpret_cast<DestPixel*> (line);
-
-            for (int i = 0; i < area.getWidth(); ++i)
-            {
-                juce::PixelARGB source;
-                std::memcpy (static_cast<void*> (&source), &row[(size_t) i], sizeof (source));
-                pixels[i].blend (source);
-            }
-        }
-    }
-}
-
-// Each layer blended in turn, as JUCE fills them one after the other: the plain colours under the gradient,
-// then the gradient's own table entry. The same arithmetic on the same pixels, so the same result.
-template <typename DestPixel>
-void blendLayeredRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, LinearGradientPixels& gradient,
-                       const std::vector<std::uint32_t>& table, const std::vector<juce::PixelARGB>& under, std::vector<std::uint32_t>& row)
-{
-    const auto width = (size_t) area.getWidth();
-    row.resize (width * (2 + under.size())); // the gradient's row, each colour's, and a row of target pixels
-    const auto opaque = std::all_of (table.begin(), table.end(), [] (std::uint32_t p) { return (p >> 24) == 0xffu; });
-
-    for (size_t layer = 0; layer < under.size(); ++layer)
-        std::fill (row.begin() + (std::ptrdiff_t) (width * (1 + layer)), row.begin() + (std::ptrdiff_t) (width * (2 + layer)),
-                   under[layer].getNativeARGB());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-    {
-        gradient.setY (y);
-
-        for (size_t i = 0; i < width; ++i)
-            row[i] = table[(size_t) gradient.indexAt (area.getX() + (int) i)];
-
-        auto* line = dest.getPixelPointer (area.getX(), y);
-
-        if (under.empty() && opaque)
-        {
-            // An opaque colour blended over anything is that colour.
-            auto* pixels = reinterpret_cast<DestPixel*> (line);
-
-            for (size_t i = 0; i < width; ++i)
-            {
-                juce::PixelARGB source;
-                std::memcpy (static_cast<void*> (&source), &row[i], sizeof (source));
-                pixels[i].set (source);
-            }
-        }
-        else if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
-        {
-            auto* words = reinterpret_cast<std::uint32_t*> (static_cast<void*> (line));
-
-            for (size_t layer = 0; layer < under.size(); ++layer)
-                blendRowOver (words, row.data() + width * (1 + layer), (int) width);
-
-            blendRowOver (words, row.data(), (int) width);
-        }
-        else
-        {
-            // PixelRGB::blend gives the colour channels of PixelARGB::blend over the same colour made
-            // opaque: the row is widened to words, blended as they are, and narrowed back.
-            auto* bytes = line;
-            auto* words = row.data() + width * (1 + under.size());
-
-            for (size_t i = 0; i < width; ++i, bytes += 3)
-                words[i] = 0xff000000u | ((std::uint32_t) bytes[juce::PixelRGB::indexR] << 16)
-                           | ((std::uint32_t) bytes[juce::PixelRGB::indexG] << 8) | (std::uint32_t) bytes[juce::PixelRGB::indexB];
-
-            for (size_t layer = 0; layer < under.size(); ++layer)
-                blendRowOver (words, row.data() + width * (1 + layer), (int) width);
-
-            blendRowOver (words, row.data(), (int) width);
-            bytes = line;
-
-            for (size_t i = 0; i < width; ++i, bytes += 3)
-            {
-                bytes[juce::PixelRGB::indexR] = (juce::uint8) (words[i] >> 16);
-                bytes[juce::PixelRGB::indexG] = (juce::uint8) (words[i] >> 8);
-                bytes[juce::PixelRGB::indexB] = (juce::uint8) words[i];
-            }
-        }
+        gradient.lookUpRow (area.getX(), area.getWidth(), composed.data(), row.data());
+        softwaretarget::blendRowOver<DestPixel> (dest.getPixelPointer (area.getX(), y), row.data(), area.getWidth());
     }
 }
 
