@@ -194,6 +194,7 @@ public:
         partial.assign ((size_t) clip.getHeight() + 2, 0.0f);
         runs.assign ((size_t) clip.getHeight() + 2, 0.0f);
         sweep = {};
+        sweep.steepestTo = std::numeric_limits<size_t>::max();
     }
 
     int getLeft() const noexcept { return left; }
@@ -266,6 +267,8 @@ private:
     struct Sweep
     {
         size_t first, last, firstDisc, firstReaching, endReaching;
+        size_t steepestFrom, steepestTo;
+        float steepest;
     };
 
     Sweep sweep {};
@@ -301,15 +304,21 @@ private:
         while (at.firstDisc < discCount && disc[at.firstDisc].x + r < columnLeft)
             ++at.firstDisc;
 
-        auto steepest = 0.0f;
+        // The steepest segment in reach changes only where the reach does.
+        if (at.first != at.steepestFrom || at.last != at.steepestTo)
+        {
+            at.steepestFrom = at.first;
+            at.steepestTo = at.last;
+            at.steepest = 0.0f;
 
-        for (auto i = at.first; i <= at.last; ++i)
-            steepest = juce::jmax (steepest, std::abs (seg[i].m));
+            for (auto i = at.first; i <= at.last; ++i)
+                at.steepest = juce::jmax (at.steepest, std::abs (seg[i].m));
+        }
 
         if (at.firstDisc < discCount && disc[at.firstDisc].x - r <= columnRight)
-            steepest = std::numeric_limits<float>::max();
+            return samplesForSlope (std::numeric_limits<float>::max());
 
-        return samplesForSlope (steepest);
+        return samplesForSlope (at.steepest);
     }
 
     template <int lanes>
