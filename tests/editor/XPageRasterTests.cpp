@@ -5,10 +5,12 @@
 #include "editor/look/StillLayer.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 #include "editor/pages/generic/XPageRaster.h"
+#include "editor/support/ColumnStrokeReference.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -57,9 +59,17 @@ struct StrokeCase
     float width, alpha;
 };
 
+// Drift's terrain: 129 points across, a few pixels apart, shallow with a steeper rise in the middle.
+Points terrain()
+{
+    return across (184.0f / 128.0f,
+                   [] (float x) { return 60.0f - 14.0f * std::sin (x * 0.04f) - 30.0f * std::exp (-0.01f * (x - 100.0f) * (x - 100.0f)); });
+}
+
 const StrokeCase strokeCases[] = {
     { "waveCore", gentleWave, 1.2f, 0.55f }, { "waveGlow", gentleWave, 11.0f, 0.08f }, { "peaksCore", peaks, 1.0f, 0.9f },
     { "peaksGlow", peaks, 9.0f, 0.25f },     { "zigzagCore", zigzag, 1.5f, 0.8f },     { "zigzagWide", zigzag, 6.0f, 0.35f },
+    { "terrainGlow", terrain, 6.0f, 0.1f },
 };
 
 // The area painted at `scale`, directly or through a kept picture.
@@ -220,4 +230,100 @@ TEST (XPageRaster, FadeGivesJucePixels)
                 EXPECT_LE (d.largest, 1) << place.well.toString() << " clipped to " << place.clip.toString() << " at " << scale << "x, "
                                          << amount;
             }
+}
+
+TEST (XPageRaster, StrokesGiveTheColumnByColumnPixels)
+{
+    // The tiles blended row by row against the column-by-column rasteriser they replaced, byte for byte,
+    // on the picture being made: one pen and a glow with its core in one pass, opaque and transparent
+    // pictures, sub-pixel places, clips that cut strokes and tiles, colours up to fully opaque.
+    namespace raster = xpage::raster;
+    using Pens = std::vector<raster::Pen>;
+
+    const Pens penSets[] = { { { 11.0f, ink.withAlpha (0.08f) }, { 1.2f, ink.withAlpha (0.55f) } },
+                             { { 6.0f, juce::Colour (0xff42e0ff).withAlpha (0.35f) } },
+                             { { 4.0f, juce::Colour (0xff40ec92).withAlpha (0.7f) }, { 0.85f, juce::Colours::white } } };
+
+    const struct
+    {
+        float scale;
+        juce::Point<float> offset;
+        juce::Rectangle<int> clip;
+    } places[] = {
+        { 1.0f, {}, area }, { 2.0f, {}, { 23, 7, 141, 63 } }, { 1.5f, { 0.37f, 0.61f }, area }, { 2.0f, { 0.3f, 0.2f }, { 150, 0, 9, 100 } }
+    };
+
+    const auto canvasOf = [] (StillLayer::Opacity opacity, float scale, juce::Point<float> offset, juce::Rectangle<int> clip,
+                              const Points& points, const Pens& pens, bool byColumns)
+    {
+        juce::Image target (juce::Image::RGB, (int) (220 * scale), (int) (120 * scale), true);
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        juce::Image made;
+        StillLayer layer (opacity);
+
+        layer.draw (g, area.toFloat() + offset, 1,
+                    [&] (juce::Graphics& s)
+                    {
+                        s.fillAll (opacity == StillLayer::Opacity::opaque ? background : background.withAlpha (0.5f));
+                        const raster::ScopedClip scoped (s, clip);
+                        const auto* canvas = StillLayer::canvasBeingMade();
+
+                        if (! byColumns)
+                        {
+                            EXPECT_TRUE (raster::strokeAcross (s, points.data(), (int) points.size(), pens.data(), (int) pens.size()));
+                        }
+                        else
+                        {
+                            const auto device = clip.transformedBy (canvas->transform).getIntersection (canvas->image.getBounds());
+                            const juce::Image::BitmapData data (canvas->image, juce::Image::BitmapData::readWrite);
+                            const auto radiusScale = std::sqrt (std::abs (canvas->transform.getDeterminant()));
+
+                            for (const auto& pen : pens)
+                            {
+                                auto devicePoints = points;
+
+                                for (auto& p : devicePoints)
+                                    canvas->transform.transformPoint (p.x, p.y);
+
+                                halvane::test::strokeByColumns (data, device, devicePoints, 0.5f * pen.width * radiusScale, pen.colour);
+                            }
+                        }
+
+                        made = canvas->image.createCopy();
+                    });
+
+        return made;
+    };
+
+    for (const auto& c : strokeCases)
+        for (const auto& pens : penSets)
+            for (const auto& place : places)
+                for (const auto opacity : { StillLayer::Opacity::opaque, StillLayer::Opacity::transparent })
+                {
+                    const auto points = c.points();
+                    const auto tiled = canvasOf (opacity, place.scale, place.offset, place.clip, points, pens, false);
+                    const auto columns = canvasOf (opacity, place.scale, place.offset, place.clip, points, pens, true);
+                    ASSERT_TRUE (tiled.isValid() && columns.isValid());
+                    ASSERT_EQ (tiled.getFormat(), columns.getFormat());
+
+                    const juce::Image::BitmapData a (tiled, juce::Image::BitmapData::readOnly);
+                    const juce::Image::BitmapData b (columns, juce::Image::BitmapData::readOnly);
+                    int differing = 0, inked = 0;
+
+                    for (int y = 0; y < tiled.getHeight(); ++y)
+                    {
+                        differing +=
+                            std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (tiled.getWidth() * a.pixelStride)) != 0;
+
+                        for (int x = 0; x < tiled.getWidth(); ++x)
+                            inked += tiled.getPixelAt (x, y) != tiled.getPixelAt (0, 0) ? 1 : 0;
+                    }
+
+                    const auto name = juce::String (c.name) + ", " + juce::String ((int) pens.size()) + " pens at "
+                                      + juce::String (place.scale) + "x, clip " + place.clip.toString()
+                                      + (opacity == StillLayer::Opacity::opaque ? ", opaque" : ", transparent");
+                    EXPECT_EQ (differing, 0) << name << ": rows differing";
+                    EXPECT_GT (inked, 20) << name;
+                }
 }

@@ -71,8 +71,7 @@ std::vector<juce::Point<float>> polyline (int points, PointAt pointAt)
 void glowAndLine (juce::Graphics& g, const std::vector<juce::Point<float>>& line, juce::Colour colour, float glowAlpha, float glowWidth,
                   float lineAlpha, float lineWidth)
 {
-    strokeAcross (g, line, glowWidth, colour.withAlpha (glowAlpha));
-    strokeAcross (g, line, lineWidth, colour.withAlpha (lineAlpha));
+    strokeGlowAndCore (g, line, glowWidth, colour.withAlpha (glowAlpha), lineWidth, colour.withAlpha (lineAlpha));
 }
 
 void drawCloudNebula (juce::Graphics& g, const UnisonCloudState& s, juce::Rectangle<float> j, VisualStills* stills)

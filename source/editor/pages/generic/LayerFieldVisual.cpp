@@ -168,9 +168,9 @@ void drawRibbons (const Field& f, const Ribbons& r)
         }
 
         const auto colour = r.from.interpolatedWith (r.to, 0.18f + 0.68f * q);
-        strokeAcross (f.g, points, 7.0f + 5.0f * r.energy,
-                      colour.withAlpha ((0.034f + 0.025f * r.energy + 0.024f * f.a) * (1.0f - 0.22f * q)));
-        strokeAcross (f.g, points, 0.9f + 1.15f * r.energy, colour.withAlpha (0.13f + 0.22f * r.energy + 0.2f * f.a));
+        strokeGlowAndCore (f.g, points, 7.0f + 5.0f * r.energy,
+                           colour.withAlpha ((0.034f + 0.025f * r.energy + 0.024f * f.a) * (1.0f - 0.22f * q)), 0.9f + 1.15f * r.energy,
+                           colour.withAlpha (0.13f + 0.22f * r.energy + 0.2f * f.a));
     }
 }
 

@@ -235,8 +235,9 @@ void drawXPhaseRibbons (juce::Graphics& g, const PaintInputs& in, juce::Rectangl
         }
 
         const auto colour = set.colourFrom.interpolatedWith (set.colourTo, 0.2f + 0.65f * u);
-        strokeAcross (g, points, glowWidth, colour.withAlpha ((0.038f + 0.024f * set.intensity + 0.026f * set.swing) * (1.0f - 0.2f * u)));
-        strokeAcross (g, points, coreWidth, colour.withAlpha (coreAlpha));
+        strokeGlowAndCore (g, points, glowWidth,
+                           colour.withAlpha ((0.038f + 0.024f * set.intensity + 0.026f * set.swing) * (1.0f - 0.2f * u)), coreWidth,
+                           colour.withAlpha (coreAlpha));
     }
 }
 
@@ -274,6 +275,18 @@ void strokeAcross (juce::Graphics& g, const std::vector<juce::Point<float>>& poi
 
     g.setColour (colour);
     strokeRound (g, path, width);
+}
+
+void strokeGlowAndCore (juce::Graphics& g, const std::vector<juce::Point<float>>& points, float glowWidth, juce::Colour glowColour,
+                        float coreWidth, juce::Colour coreColour)
+{
+    const raster::Pen pens[] = { { glowWidth, glowColour }, { coreWidth, coreColour } };
+
+    if (raster::strokeAcross (g, points.data(), (int) points.size(), pens, 2))
+        return;
+
+    strokeAcross (g, points, glowWidth, glowColour);
+    strokeAcross (g, points, coreWidth, coreColour);
 }
 
 void VisualStills::release() noexcept

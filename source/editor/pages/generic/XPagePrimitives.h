@@ -76,6 +76,10 @@ void strokeRound (juce::Graphics& g, const juce::Path& path, float width);
 // Strokes the open polyline through the points (x increasing) as strokeRound would, in the colour.
 void strokeAcross (juce::Graphics& g, const std::vector<juce::Point<float>>& points, float width, juce::Colour colour);
 
+// A glow and then a core over it along the same points: the same pixels as two strokeAcross calls.
+void strokeGlowAndCore (juce::Graphics& g, const std::vector<juce::Point<float>>& points, float glowWidth, juce::Colour glowColour,
+                        float coreWidth, juce::Colour coreColour);
+
 // Runs draw under the clip reduced to `bounds` (everything it paints must lie inside), or not at all when
 // the clip leaves nothing of them. JUCE's renderer builds each shape's edge table as tall as the clip, so
 // a small shape under a large clip pays for the whole clip; the pixels are the same.

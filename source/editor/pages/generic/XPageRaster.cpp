@@ -148,83 +148,229 @@ void buildSegments (const std::vector<juce::Point<float>>& p, float r, std::vect
 // peaks) and the sides of the discs take four, as they looked stepped with fewer.
 int samplesForSlope (float slope) noexcept { return slope <= 0.5f ? 1 : (slope <= 2.0f ? 2 : 4); }
 
-template <typename Pixel>
-void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, const std::vector<juce::Point<float>>& p, float r,
-                 const juce::PixelARGB& colour)
+// Columns a tile of levels spans: the stroke's coverage is worked out column by column into it, then
+// blended row by row, several pixels at once.
+constexpr int tileColumns = 16;
+
+// The opacity a coverage level lays a colour over at, as JUCE's blend with an extra alpha takes it; a
+// whole pixel's 255 becomes 256, which gives exactly the plain blend, and 0 leaves the pixel as it was.
+forcedinline juce::uint16 extraFor (juce::uint32 level) noexcept { return (juce::uint16) (level + ((level + 1) >> 8)); }
+
+// One pen's stroke over a polyline, covered column by column from left to right: each column's samples,
+// spans and coverage, written as levels into a tile that is blended afterwards.
+class StrokeCover
 {
-    static std::vector<Segment> segments;
-    static std::vector<juce::Point<float>> discs;
-    static std::vector<float> partial, runs, reachRight, reachLeft;
-
-    buildSegments (p, r, segments, discs);
-
-    // Where along x each segment's edges can reach: up to it, the furthest right; from it on, the
-    // furthest left. A column's samples look only at segments between, fewer than its neighbourhood holds.
-    reachRight.resize (segments.size());
-    reachLeft.resize (segments.size());
-
-    for (size_t i = 0; i < segments.size(); ++i)
+public:
+    void start (const std::vector<juce::Point<float>>& points, float radius, juce::Rectangle<int> clipArea)
     {
-        const auto& seg = segments[i];
-        reachRight[i] = juce::jmax (i > 0 ? reachRight[i - 1] : std::numeric_limits<float>::lowest(), seg.loTo, seg.hiTo);
+        p = &points;
+        r = radius;
+        clip = clipArea;
+        buildSegments (points, r, segments, discs);
+
+        // Where along x each segment's edges can reach: up to it, the furthest right; from it on, the
+        // furthest left. A column's samples look only at segments between, fewer than its neighbourhood holds.
+        reachRight.resize (segments.size());
+        reachLeft.resize (segments.size());
+
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            const auto& seg = segments[i];
+            reachRight[i] = juce::jmax (i > 0 ? reachRight[i - 1] : std::numeric_limits<float>::lowest(), seg.loTo, seg.hiTo);
+        }
+
+        for (auto i = segments.size(); i-- > 0;)
+        {
+            const auto& seg = segments[i];
+            reachLeft[i] =
+                juce::jmin (i + 1 < segments.size() ? reachLeft[i + 1] : std::numeric_limits<float>::max(), seg.loFrom, seg.hiFrom);
+        }
+
+        left = juce::jmax (clip.getX(), (int) std::floor (points.front().x - r));
+        right = juce::jmin (clip.getRight(), (int) std::ceil (points.back().x + r));
+
+        // Per row of the column: coverage of rows a sample's span crosses in part, and (as differences) the
+        // number of samples covering rows whole.
+        partial.assign ((size_t) clip.getHeight() + 2, 0.0f);
+        runs.assign ((size_t) clip.getHeight() + 2, 0.0f);
+        sweep = {};
+        sweep.steepestTo = std::numeric_limits<size_t>::max();
     }
 
-    for (auto i = segments.size(); i-- > 0;)
+    int getLeft() const noexcept { return left; }
+    int getRight() const noexcept { return right; }
+
+    // Writes the levels of columns from..to (within getLeft()..getRight(), after those covered before) into
+    // levels (one row of the tile per stride, `lanes` copies per pixel; rows from the clip's top), widening
+    // rowMin..rowMax to the rows written.
+    template <int lanes>
+    void cover (int from, int to, juce::uint16* levels, int stride, int& rowMin, int& rowMax)
     {
-        const auto& seg = segments[i];
-        reachLeft[i] = juce::jmin (i + 1 < segments.size() ? reachLeft[i + 1] : std::numeric_limits<float>::max(), seg.loFrom, seg.hiFrom);
+        auto at = sweep;
+
+        for (int column = from; column < to; column += 4)
+        {
+            const auto count = juce::jmin (4, to - column);
+            int samples[4];
+            size_t reachingFrom[4], reachingEnd[4], discFrom[4];
+            auto allSingle = true;
+
+            for (int j = 0; j < count; ++j)
+            {
+                samples[j] = advanceTo (at, column + j);
+                reachingFrom[j] = at.firstReaching;
+                reachingEnd[j] = at.endReaching;
+                discFrom[j] = at.firstDisc;
+                allSingle = allSingle && samples[j] == 1;
+            }
+
+            Span spans[4];
+
+            if (allSingle)
+            {
+                // Shallow columns take one sample each: four of them find their spans together.
+                float xs[4];
+
+                for (int j = 0; j < 4; ++j)
+                    xs[j] = (float) (column + juce::jmin (j, count - 1)) + 0.5f;
+
+                spansAt (xs, count, r, segments, reachingFrom[0], reachingEnd[count - 1], discs.data() + discFrom[0],
+                         discs.data() + discs.size(), spans);
+
+                for (int j = 0; j < count; ++j)
+                    coverSingle<lanes> (spans[j], levels + (column + j - from) * lanes, stride, rowMin, rowMax);
+            }
+            else
+            {
+                for (int j = 0; j < count; ++j)
+                    coverSampled<lanes> (column + j, samples[j], reachingFrom[j], reachingEnd[j], discFrom[j],
+                                         levels + (column + j - from) * lanes, stride, rowMin, rowMax);
+            }
+        }
+
+        sweep = at;
     }
 
-    const auto left = juce::jmax (clip.getX(), (int) std::floor (p.front().x - r));
-    const auto right = juce::jmin (clip.getRight(), (int) std::ceil (p.back().x + r));
-    const auto top = (float) clip.getY();
-    const auto bottom = (float) clip.getBottom();
+private:
+    const std::vector<juce::Point<float>>* p = nullptr;
+    float r = 0.0f;
+    juce::Rectangle<int> clip;
+    int left = 0, right = 0;
+    std::vector<Segment> segments;
+    std::vector<juce::Point<float>> discs;
+    std::vector<float> partial, runs, reachRight, reachLeft;
 
-    // Per row of the column: coverage of rows a sample's span crosses in part, and (as differences) the
-    // number of samples covering rows whole.
-    partial.assign ((size_t) clip.getHeight() + 2, 0.0f);
-    runs.assign ((size_t) clip.getHeight() + 2, 0.0f);
-    auto* edge = partial.data() - clip.getY();
-    auto* run = runs.data() - clip.getY();
-
-    // Segments whose bands may reach the column (they set the sampling): from `first` to `last`; discs from `firstDisc`.
-    const auto reach = r + 1.0f;
-    size_t first = 0, last = 0, firstDisc = 0, firstReaching = 0, endReaching = 0;
-
-    for (int column = left; column < right; ++column)
+    // Where the column sweep stands (segments whose bands may reach the column, which set the sampling,
+    // from `first` to `last`; discs from `firstDisc`; segments whose edges reach it from `firstReaching` to
+    // before `endReaching`). Held in a local while covering, or the compiler writes each index back on
+    // every step.
+    struct Sweep
     {
+        size_t first, last, firstDisc, firstReaching, endReaching;
+        size_t steepestFrom, steepestTo;
+        float steepest;
+    };
+
+    Sweep sweep {};
+
+    // Moves the sweep on to the column and returns how many samples it takes.
+    forcedinline int advanceTo (Sweep& at, int column) const noexcept
+    {
+        const auto* points = p->data();
+        const auto* seg = segments.data();
+        const auto* disc = discs.data();
+        const auto segmentCount = segments.size();
+        const auto discCount = discs.size();
+        const auto reach = r + 1.0f;
         const auto columnLeft = (float) column;
         const auto columnRight = columnLeft + 1.0f;
 
-        while (first + 1 < segments.size() && p[first + 1].x + reach < columnLeft)
-            ++first;
+        while (at.first + 1 < segmentCount && points[at.first + 1].x + reach < columnLeft)
+            ++at.first;
 
-        last = juce::jmax (last, first);
+        at.last = juce::jmax (at.last, at.first);
 
-        while (last + 1 < segments.size() && p[last + 1].x - reach <= columnRight)
-            ++last;
+        while (at.last + 1 < segmentCount && points[at.last + 1].x - reach <= columnRight)
+            ++at.last;
 
-        while (firstReaching < segments.size() && reachRight[firstReaching] < columnLeft)
-            ++firstReaching;
+        while (at.firstReaching < segmentCount && reachRight[at.firstReaching] < columnLeft)
+            ++at.firstReaching;
 
-        endReaching = juce::jmax (endReaching, firstReaching);
+        at.endReaching = juce::jmax (at.endReaching, at.firstReaching);
 
-        while (endReaching < segments.size() && reachLeft[endReaching] <= columnRight)
-            ++endReaching;
+        while (at.endReaching < segmentCount && reachLeft[at.endReaching] <= columnRight)
+            ++at.endReaching;
 
-        while (firstDisc < discs.size() && discs[firstDisc].x + r < columnLeft)
-            ++firstDisc;
+        while (at.firstDisc < discCount && disc[at.firstDisc].x + r < columnLeft)
+            ++at.firstDisc;
 
-        auto steepest = 0.0f;
+        // The steepest segment in reach changes only where the reach does.
+        if (at.first != at.steepestFrom || at.last != at.steepestTo)
+        {
+            at.steepestFrom = at.first;
+            at.steepestTo = at.last;
+            at.steepest = 0.0f;
 
-        for (auto i = first; i <= last; ++i)
-            steepest = juce::jmax (steepest, std::abs (segments[i].m));
+            for (auto i = at.first; i <= at.last; ++i)
+                at.steepest = juce::jmax (at.steepest, std::abs (seg[i].m));
+        }
 
-        if (firstDisc < discs.size() && discs[firstDisc].x - r <= columnRight)
-            steepest = std::numeric_limits<float>::max();
+        if (at.firstDisc < discCount && disc[at.firstDisc].x - r <= columnRight)
+            return samplesForSlope (std::numeric_limits<float>::max());
 
-        const auto samples = samplesForSlope (steepest);
+        return samplesForSlope (at.steepest);
+    }
+
+    template <int lanes>
+    static forcedinline void put (juce::uint16* level, juce::uint16 extra) noexcept
+    {
+        for (int i = 0; i < lanes; ++i)
+            level[i] = extra;
+    }
+
+    // A column of one sample: its edge rows take the part they cover, the rows between the colour whole.
+    template <int lanes>
+    void coverSingle (Span span, juce::uint16* levels, int stride, int& rowMin, int& rowMax) const
+    {
+        const auto lo = juce::jmax (span.lo, (float) clip.getY());
+        const auto hi = juce::jmin (span.hi, (float) clip.getBottom());
+
+        if (! (lo < hi))
+            return;
+
+        // Neither is negative (the clip lies within the picture): truncating floors them.
+        const auto y0 = (int) lo;
+        const auto y1 = juce::jmin ((int) hi, clip.getBottom() - 1);
+        auto* row = levels + (y0 - clip.getY()) * stride;
+        rowMin = juce::jmin (rowMin, y0);
+        rowMax = juce::jmax (rowMax, y1);
+
+        if (y0 >= y1)
+        {
+            put<lanes> (row, extraFor (levelOf (hi - lo)));
+            return;
+        }
+
+        put<lanes> (row, extraFor (levelOf ((float) (y0 + 1) - lo)));
+
+        for (int y = y0 + 1; y < y1; ++y)
+            put<lanes> (row += stride, 256);
+
+        put<lanes> (row + stride, extraFor (levelOf (hi - (float) y1)));
+    }
+
+    // A column of 2 or 4 samples: the rows every sample covers take the colour whole, the others their
+    // samples' coverage summed in sample order.
+    template <int lanes>
+    void coverSampled (int column, int samples, size_t reachingFrom, size_t reachingEnd, size_t discFrom, juce::uint16* levels, int stride,
+                       int& tileRowMin, int& tileRowMax)
+    {
+        const auto columnLeft = (float) column;
         const auto scale = 1.0f / (float) samples;
+        const auto top = (float) clip.getY();
+        const auto bottom = (float) clip.getBottom();
+        auto* edge = partial.data() - clip.getY();
+        auto* run = runs.data() - clip.getY();
         auto rowMin = clip.getBottom(), rowMax = clip.getY() - 1;
 
         // Rows inside every sample's span (none if a sample misses the column) take the colour whole.
@@ -236,7 +382,7 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
             xs[j] = columnLeft + ((float) juce::jmin (j, samples - 1) + 0.5f) * scale;
 
         Span spans[4];
-        spansAt (xs, samples, r, segments, firstReaching, endReaching, discs.data() + firstDisc, discs.data() + discs.size(), spans);
+        spansAt (xs, samples, r, segments, reachingFrom, reachingEnd, discs.data() + discFrom, discs.data() + discs.size(), spans);
 
         for (int j = 0; j < samples; ++j)
         {
@@ -250,7 +396,6 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
                 continue;
             }
 
-            // Neither is negative (the clip lies within the picture): truncating floors them.
             const auto y0 = (int) lo;
             const auto y1 = juce::jmin ((int) hi, clip.getBottom() - 1);
 
@@ -273,7 +418,7 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
         }
 
         if (rowMin > rowMax)
-            continue;
+            return;
 
         if (fullFrom > fullTo)
         {
@@ -281,38 +426,149 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
             fullTo = rowMax;
         }
 
+        tileRowMin = juce::jmin (tileRowMin, rowMin);
+        tileRowMax = juce::jmax (tileRowMax, rowMax);
+
         auto whole = 0.0f;
-        auto* pixel = data.getPixelPointer (column, rowMin);
+        auto* level = levels + (rowMin - clip.getY()) * stride;
 
         // Rows a sample's span covers in part: their coverage weighed. Nothing is left in the tables of the
         // rows inside the whole rows but the first's count of samples starting there.
-        const auto blendPartly = [&] (int from, int to)
+        const auto coverPartly = [&] (int rowFrom, int rowTo)
         {
-            for (int y = from; y < to; ++y, pixel += data.lineStride)
+            for (int y = rowFrom; y < rowTo; ++y, level += stride)
             {
                 whole += run[y];
                 const auto partly = edge[y];
                 run[y] = 0.0f;
                 edge[y] = 0.0f;
-                blendPixel (reinterpret_cast<Pixel*> (pixel), colour, levelOf ((whole + partly) * scale));
+                put<lanes> (level, extraFor (levelOf ((whole + partly) * scale)));
             }
         };
 
-        blendPartly (rowMin, fullFrom);
+        coverPartly (rowMin, fullFrom);
 
         if (fullFrom <= fullTo)
         {
             whole += run[fullFrom];
             run[fullFrom] = 0.0f;
 
-            for (int y = fullFrom; y <= fullTo; ++y, pixel += data.lineStride)
-                reinterpret_cast<Pixel*> (pixel)->blend (colour);
+            for (int y = fullFrom; y <= fullTo; ++y, level += stride)
+                put<lanes> (level, 256);
 
-            blendPartly (fullTo + 1, rowMax + 1);
+            coverPartly (fullTo + 1, rowMax + 1);
         }
 
         run[rowMax + 1] = 0.0f;
     }
+};
+
+// A pen's colour as the blend reads it, per byte of `lanes` consecutive bytes starting at a pixel.
+struct PenBytes
+{
+    alignas (16) juce::uint16 source[24];
+    juce::uint16 alpha;
+};
+
+template <typename Pixel>
+PenBytes penBytesFor (const juce::PixelARGB& colour)
+{
+    PenBytes pen {};
+    Pixel pixel;
+    pixel.set (colour);
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (&pixel);
+
+    for (int i = 0; i < 24; ++i)
+        pen.source[i] = bytes[i % (int) sizeof (Pixel)];
+
+    pen.alpha = colour.getAlpha();
+    return pen;
+}
+
+// Blends one pen's levels over eight bytes in 16-bit lanes: JUCE's blend with an extra alpha, per byte
+// min (255, (e c >> 8) + (d (256 - (e a >> 8)) >> 8)).
+forcedinline __m128i blendLanes (__m128i d, __m128i e, __m128i source, __m128i alpha) noexcept
+{
+    const auto s = _mm_srli_epi16 (_mm_mullo_epi16 (e, source), 8);
+    const auto rest = _mm_sub_epi16 (_mm_set1_epi16 (256), _mm_srli_epi16 (_mm_mullo_epi16 (e, alpha), 8));
+    return _mm_min_epi16 (_mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, rest), 8)), _mm_set1_epi16 (255));
+}
+
+// Blends the pens' tiles of levels (in order) over the pixels of rows rowMin..rowMax from column `left`,
+// `bytes` bytes a row, and clears the tiles.
+template <int bytesPerPixel, int penCount>
+void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int rowMin, int rowMax, int clipTop, juce::uint16* const* tiles,
+                const PenBytes* pens, int stride)
+{
+    // Eight bytes start at a pixel's byte i % bytesPerPixel: the pens' colours for each such start.
+    __m128i source[(size_t) penCount][(size_t) bytesPerPixel], alpha[(size_t) penCount];
+
+    for (int k = 0; k < penCount; ++k)
+    {
+        alpha[k] = _mm_set1_epi16 ((short) pens[k].alpha);
+
+        for (int phase = 0; phase < bytesPerPixel; ++phase)
+            source[k][phase] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pens[k].source + phase));
+    }
+
+    const auto zero = _mm_setzero_si128();
+    const auto whole = bytes & ~7;
+
+    for (int y = rowMin; y <= rowMax; ++y)
+    {
+        auto* out = data.getPixelPointer (left, y);
+        const auto row = (y - clipTop) * stride;
+
+        for (int i = 0; i < whole; i += 8)
+        {
+            __m128i e[(size_t) penCount];
+            auto any = zero;
+
+            for (int k = 0; k < penCount; ++k)
+            {
+                e[k] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (tiles[k] + row + i));
+                any = _mm_or_si128 (any, e[k]);
+            }
+
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi16 (any, zero)) == 0xffff)
+                continue;
+
+            auto d = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (out + i)), zero);
+
+            for (int k = 0; k < penCount; ++k)
+            {
+                d = blendLanes (d, e[k], source[k][i % bytesPerPixel], alpha[k]);
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (tiles[k] + row + i), zero);
+            }
+
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (d, zero));
+        }
+
+        for (int i = whole; i < bytes; ++i)
+        {
+            juce::uint32 d = out[i];
+
+            for (int k = 0; k < penCount; ++k)
+            {
+                const juce::uint32 e = tiles[k][row + i];
+                const auto rest = 256u - ((e * pens[k].alpha) >> 8);
+                d = juce::jmin (255u, ((e * pens[k].source[i % bytesPerPixel]) >> 8) + ((d * rest) >> 8));
+                tiles[k][row + i] = 0;
+            }
+
+            out[i] = (juce::uint8) d;
+        }
+    }
+}
+
+template <int bytesPerPixel>
+void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int rowMin, int rowMax, int clipTop, juce::uint16* const* tiles,
+                const PenBytes* pens, int penCount, int stride)
+{
+    if (penCount == 2)
+        blendTile<bytesPerPixel, 2> (data, left, bytes, rowMin, rowMax, clipTop, tiles, pens, stride);
+    else
+        blendTile<bytesPerPixel, 1> (data, left, bytes, rowMin, rowMax, clipTop, tiles, pens, stride);
 }
 
 template <typename Pixel>
@@ -402,12 +658,12 @@ ScopedClip::ScopedClip (juce::Graphics& g, juce::Rectangle<int> clip) : context 
 
 ScopedClip::~ScopedClip() { currentClip = outer; }
 
-bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, float width, juce::Colour colour)
+bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, const Pen* pens, int penCount)
 {
     juce::Rectangle<int> clip;
     const auto* canvas = Target::find (g, clip);
 
-    if (canvas == nullptr || count < 2)
+    if (canvas == nullptr || count < 2 || penCount < 1 || penCount > 2)
         return false;
 
     static std::vector<juce::Point<float>> device;
@@ -424,22 +680,86 @@ bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int coun
         device.push_back (p);
     }
 
-    const auto r = 0.5f * width * std::sqrt (std::abs (canvas->transform.getDeterminant()));
+    const auto format = canvas->image.getFormat();
 
-    if (clip.isEmpty() || ! (r > 0.0f))
+    if (format != juce::Image::RGB && format != juce::Image::ARGB)
+        return false;
+
+    if (clip.isEmpty())
+        return true;
+
+    // Pens drawn in order, pixel by pixel, as separate strokes would: each pixel's blends are the same.
+    static StrokeCover covers[2];
+    static std::vector<juce::uint16> levels[2];
+    PenBytes bytes[2];
+    juce::uint16* tiles[2];
+    const auto scale = std::sqrt (std::abs (canvas->transform.getDeterminant()));
+    const auto bytesPerPixel = format == juce::Image::RGB ? 3 : 4;
+    const auto stride = tileColumns * bytesPerPixel + 8;
+    auto used = 0, left = clip.getRight(), right = clip.getX();
+
+    for (int k = 0; k < penCount; ++k)
+    {
+        const auto r = 0.5f * pens[k].width * scale;
+
+        if (! (r > 0.0f))
+            continue;
+
+        covers[used].start (device, r, clip);
+        left = juce::jmin (left, covers[used].getLeft());
+        right = juce::jmax (right, covers[used].getRight());
+        // Tiles are left cleared after each blend: only grown here.
+        if (levels[used].size() < (size_t) (clip.getHeight() * stride))
+            levels[used].resize ((size_t) (clip.getHeight() * stride), 0);
+
+        tiles[used] = levels[used].data();
+        const auto argb = pens[k].colour.getPixelARGB();
+        bytes[used] = format == juce::Image::RGB ? penBytesFor<juce::PixelRGB> (argb) : penBytesFor<juce::PixelARGB> (argb);
+        ++used;
+    }
+
+    if (used == 0)
         return true;
 
     const juce::Image::BitmapData data (canvas->image, juce::Image::BitmapData::readWrite);
-    const auto argb = colour.getPixelARGB();
 
-    if (canvas->image.getFormat() == juce::Image::RGB)
-        strokeInto<juce::PixelRGB> (data, clip, device, r, argb);
-    else if (canvas->image.getFormat() == juce::Image::ARGB)
-        strokeInto<juce::PixelARGB> (data, clip, device, r, argb);
-    else
-        return false;
+    for (int from = left; from < right; from += tileColumns)
+    {
+        const auto to = juce::jmin (right, from + tileColumns);
+        auto rowMin = clip.getBottom(), rowMax = clip.getY() - 1;
+
+        for (int k = 0; k < used; ++k)
+        {
+            const auto start = juce::jmax (from, covers[k].getLeft());
+            const auto end = juce::jmin (to, covers[k].getRight());
+
+            if (start >= end)
+                continue;
+
+            auto* tile = tiles[k] + (start - from) * bytesPerPixel;
+
+            if (bytesPerPixel == 3)
+                covers[k].cover<3> (start, end, tile, stride, rowMin, rowMax);
+            else
+                covers[k].cover<4> (start, end, tile, stride, rowMin, rowMax);
+        }
+
+        if (rowMin > rowMax)
+            continue;
+
+        if (bytesPerPixel == 3)
+            blendTile<3> (data, from, (to - from) * 3, rowMin, rowMax, clip.getY(), tiles, bytes, used, stride);
+        else
+            blendTile<4> (data, from, (to - from) * 4, rowMin, rowMax, clip.getY(), tiles, bytes, used, stride);
+    }
 
     return true;
+}
+
+bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, float width, juce::Colour colour)
+{
+    const Pen pen { width, colour };
+    return strokeAcross (g, points, count, &pen, 1);
 }
 
 bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, juce::Rectangle<float> area, float amount)

@@ -38,6 +38,17 @@ private:
 // ScopedClip: the caller then draws with JUCE.
 bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, float width, juce::Colour colour);
 
+// One stroke's width and colour.
+struct Pen
+{
+    float width;
+    juce::Colour colour;
+};
+
+// Strokes the polyline with each pen (one or two) in turn, in one pass over the pixels; the same pixels
+// as a strokeAcross per pen. False, having drawn nothing, as for strokeAcross.
+bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, const Pen* pens, int penCount);
+
 // Writes `from` faded into `to` by amount (0..1) over the device pixels of area (in g's coordinates), as
 // copying `from` and laying `to` over it at that opacity would, in one pass: both are opaque pictures made
 // for that area under g's transform. False, having drawn nothing, as for strokeAcross or when the pictures
