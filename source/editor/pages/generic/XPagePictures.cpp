@@ -1,5 +1,6 @@
 #include "editor/pages/generic/XPagePictures.h"
 
+#include "editor/pages/generic/XPageCompose.h"
 #include "editor/pages/generic/XPagePainter.h"
 
 #include <cstring>
@@ -136,7 +137,29 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
             paintLiveVisual (s, page, i, in, &visual.stills);
         };
 
-        visual.live.draw (g, painted[i], key, drawVisual);
+        // A picture made for each new key of a moving visual is copied once and made again: drawn straight
+        // into the window it costs the drawing alone. Once it stands still it is kept.
+        auto straight = false;
+
+        if (visual.hasLastKey && key != visual.lastKey)
+        {
+            const compose::StraightCanvas canvas (g, painted[i]);
+
+            if (canvas.isActive())
+            {
+                drawVisual (g);
+                straight = true;
+            }
+        }
+
+        if (! straight)
+            visual.live.draw (g, painted[i], key, drawVisual);
+
+        if (! StillLayer::isBypassed())
+        {
+            visual.lastKey = key;
+            visual.hasLastKey = true;
+        }
 
         if (! drew)
             trace = visual.lastTrace;
@@ -240,6 +263,7 @@ void PagePictures::forget() noexcept
         visual.known = false;
         visual.requested = true;
         visual.asked = false;
+        visual.hasLastKey = false;
     }
 
     pageShown = -1;
