@@ -116,8 +116,8 @@ TEST (XPageCompose, LayingOverGivesJucePixels)
 
 TEST (XPageCompose, AMovingVisualDrawnStraightGivesItsPicturesPixels)
 {
-    // A tick moves every visual: the paint after it draws them straight into the window, the next one (the
-    // same inputs) through their pictures, made again. Both into the window's pixels, with and without alpha.
+    // Ticks move every visual: the paint after the second draws them straight into the window, the next one
+    // (the same inputs) through their pictures, made again. Both into the window's pixels, with and without alpha.
     for (const auto page : { Editor::pageLayers, Editor::pageDrift })
         for (const auto scale : { 1, 2 })
             for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
@@ -136,9 +136,12 @@ TEST (XPageCompose, AMovingVisualDrawnStraightGivesItsPicturesPixels)
                     return image;
                 };
 
-                paint();
-                open.live.renderBlocks (1);
-                fireRunningTimers (e);
+                for (int move = 0; move < 2; ++move)
+                {
+                    paint();
+                    open.live.renderBlocks (1);
+                    fireRunningTimers (e);
+                }
 
                 const auto before = StillLayer::getTotalRemakeCount();
                 const auto straight = paint();
@@ -150,8 +153,10 @@ TEST (XPageCompose, AMovingVisualDrawnStraightGivesItsPicturesPixels)
                 EXPECT_GT (StillLayer::getTotalRemakeCount() - afterStraight, afterStraight - before)
                     << what << ": the moving visuals were not drawn straight";
 
+                // The strokes' edges are sampled from device coordinates reached by other sums: a sample near an
+                // edge may fall the other way, a few levels on a few pixels.
                 const auto d = compare (kept, straight);
-                EXPECT_LE (d.largest, 1) << what << ": " << d.differing << " pixels differ";
-                EXPECT_LE (d.differing * 1000, kept.getWidth() * kept.getHeight()) << what << ": " << d.differing << " pixels differ";
+                EXPECT_LE (d.largest, 8) << what << ": " << d.differing << " pixels differ";
+                EXPECT_LE (d.differing * 2000, kept.getWidth() * kept.getHeight()) << what << ": " << d.differing << " pixels differ";
             }
 }

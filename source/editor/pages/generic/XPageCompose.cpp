@@ -146,7 +146,8 @@ void blendRun (juce::uint8* dest, const juce::uint8* source, int width, std::uin
     if (width <= 0)
         return;
 
-    blendAt (dest, source, 1, alpha + 1);
+    // JUCE blends a run's first pixel at alpha + 1 however near opaque; the rest plainly from 254 up.
+    reinterpret_cast<Dest*> (dest)->blend (*reinterpret_cast<const juce::PixelARGB*> (source), alpha + 1);
 
     if (width > 1)
         blendAt (dest + sizeof (Dest), source + sizeof (juce::PixelARGB), width - 1, (255u * (alpha + 1)) >> 8);
@@ -175,7 +176,9 @@ StraightCanvas::StraightCanvas (juce::Graphics& g, juce::Rectangle<float> area) 
 
     // Nothing painted may land outside the area, as nothing outside a picture of it would show.
     g.reduceClipRegion (area.getSmallestIntegerContainer());
-    canvas = { target.state->image, t, &g };
+    // Painters that write pixels see the area's pixels as its picture would be, under the picture's
+    // transform: the same sums give the same pixels.
+    canvas = { target.state->image.getClippedImage (pixels), t.translated ((float) -pixels.getX(), (float) -pixels.getY()), &g };
     outer = StillLayer::exchangeCanvas (&canvas);
     active = true;
 }

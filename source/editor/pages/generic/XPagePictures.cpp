@@ -138,10 +138,12 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
         };
 
         // A picture made for each new key of a moving visual is copied once and made again: drawn straight
-        // into the window it costs the drawing alone. Once it stands still it is kept.
+        // into the window it costs the drawing alone. Only from its second move on: a visual whose inputs
+        // change once (a value set, a sound dying away) is made again as a picture, as it shows standing still.
         auto straight = false;
+        const auto moved = visual.hasLastKey && key != visual.lastKey;
 
-        if (visual.hasLastKey && key != visual.lastKey)
+        if (moved && visual.moving)
         {
             const compose::StraightCanvas canvas (g, painted[i]);
 
@@ -157,6 +159,7 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
 
         if (! StillLayer::isBypassed())
         {
+            visual.moving = moved;
             visual.lastKey = key;
             visual.hasLastKey = true;
         }
@@ -264,6 +267,7 @@ void PagePictures::forget() noexcept
         visual.requested = true;
         visual.asked = false;
         visual.hasLastKey = false;
+        visual.moving = false;
     }
 
     pageShown = -1;
