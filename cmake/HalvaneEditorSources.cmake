@@ -9,6 +9,7 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPagePrimitives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPagePainter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPagePictures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageCompose.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageRaster.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/EngineVisuals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/DriftVisuals.cpp

@@ -8,6 +8,7 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace halvane::editor
 {
@@ -76,6 +77,10 @@ void StillLayer::forgetAll() noexcept { ++currentGeneration; }
 int StillLayer::getTotalRemakeCount() noexcept { return totalRemakes; }
 
 const StillLayer::Canvas* StillLayer::canvasBeingMade() noexcept { return currentCanvas; }
+
+const StillLayer::Canvas* StillLayer::exchangeCanvas (const Canvas* canvas) noexcept { return std::exchange (currentCanvas, canvas); }
+
+int StillLayer::generation() noexcept { return currentGeneration; }
 
 void StillLayer::setBypassed (bool shouldBypass) noexcept { bypassed = shouldBypass; }
 

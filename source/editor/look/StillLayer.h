@@ -110,10 +110,18 @@ public:
 
     static const Canvas* canvasBeingMade() noexcept;
 
+    // Sets what canvasBeingMade returns (a context painting straight into its own opaque target) and
+    // returns what it returned before, to be set back.
+    static const Canvas* exchangeCanvas (const Canvas* canvas) noexcept;
+
     // Drops the image, for a component that is hidden for a while; the next draw makes it again.
     void release() noexcept;
 
     bool holdsImage() const noexcept { return image.isValid(); }
+    const juce::Image& heldImage() const noexcept { return image; }
+
+    // Counts forgetAll calls: a picture made in another generation is made again.
+    static int generation() noexcept;
 
     // How often this picture was made, and how many pictures all layers made: tests check they are kept.
     int getRemakeCount() const noexcept { return remakes; }

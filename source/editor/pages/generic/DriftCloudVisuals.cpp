@@ -1,6 +1,7 @@
 #include "editor/pages/generic/DriftCloudVisuals.h"
 
 #include "editor/pages/generic/DriftVisuals.h"
+#include "editor/pages/generic/XPageCompose.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 #include "editor/pages/generic/XPageRaster.h"
 
@@ -26,7 +27,12 @@ const juce::Colour rose (224, 66, 236);
 // it in, it is kept at full alpha and laid over at c's alpha (its premultiplied pixels scale with the
 // alpha), placed on whole device pixels so that a moving disc reuses it: the centre moves by less than half
 // a pixel, which a disc this soft does not show. Filling the gradient again costs several times the copy.
-void radialGlow (juce::Graphics& g, juce::Colour c, float cx, float cy, float r, StillLayer* kept)
+//
+// Only the part of the disc that can show under `shown` (the clip it is drawn under) while its centre stays
+// within `centres` is kept: the same pixels, and a fraction of the gradient to fill, as the disc is several
+// times taller than the well.
+void radialGlow (juce::Graphics& g, juce::Colour c, float cx, float cy, float r, StillLayer* kept, juce::Rectangle<float> centres,
+                 juce::Rectangle<float> shown)
 {
     const auto paint = [r] (juce::Graphics& s, juce::Colour colour, float x, float y)
     {
@@ -47,9 +53,28 @@ void radialGlow (juce::Graphics& g, juce::Colour c, float cx, float cy, float r,
     const auto y = (std::round (t.mat11 * cy + t.mat12) - t.mat12) / t.mat11;
     const auto opaque = c.withAlpha ((juce::uint8) 255);
 
-    kept->draw (
-        g, { x - r - 1.0f, y - r - 1.0f, 2.0f * r + 2.0f, 2.0f * r + 2.0f }, StillKey().add (opaque).add (r).get(),
-        [&] (juce::Graphics& s) { paint (s, opaque, x, y); }, c.getFloatAlpha());
+    // Around the centre; a little wider than the centres reach, for the centre's rounding to whole pixels.
+    const auto reach = juce::Rectangle<float>::leftTopRightBottom (shown.getX() - centres.getRight(), shown.getY() - centres.getBottom(),
+                                                                   shown.getRight() - centres.getX(), shown.getBottom() - centres.getY());
+    const auto part =
+        juce::Rectangle<float> (-r - 1.0f, -r - 1.0f, 2.0f * r + 2.0f, 2.0f * r + 2.0f).getIntersection (reach.expanded (2.0f));
+
+    if (part.isEmpty())
+        return;
+
+    const auto area = part.translated (x, y);
+    const auto key = StillKey().add (opaque).add (r).add (part).get();
+    const auto make = [&] (juce::Graphics& s) { paint (s, opaque, x, y); };
+
+    {
+        // Made (or found kept) without copying it, then laid over row by row.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (juce::Rectangle<int>());
+        kept->draw (g, area, key, make);
+    }
+
+    if (! kept->holdsImage() || ! compose::layOver (g, kept->heldImage(), area, c.getFloatAlpha()))
+        kept->draw (g, area, key, make, c.getFloatAlpha());
 }
 
 StillLayer* glowLayer (VisualStills* stills, size_t slot)
@@ -74,19 +99,29 @@ void glowAndLine (juce::Graphics& g, const std::vector<juce::Point<float>>& line
     strokeGlowAndCore (g, line, glowWidth, colour.withAlpha (glowAlpha), lineWidth, colour.withAlpha (lineAlpha));
 }
 
-void drawCloudNebula (juce::Graphics& g, const UnisonCloudState& s, juce::Rectangle<float> j, VisualStills* stills)
+void drawCloudNebula (juce::Graphics& g, const UnisonCloudState& s, juce::Rectangle<float> j, juce::Rectangle<float> shown,
+                      VisualStills* stills)
 {
     const auto w = j.getWidth();
     const auto h = j.getHeight();
     const auto pe = s.cloudPhase;
 
+    // Where a centre at (x, y) of j, swinging by up to (dx, dy) of it, can be.
+    const auto centres = [&] (float x, float dx, float y, float dy)
+    {
+        return juce::Rectangle<float>::leftTopRightBottom (j.getX() + w * (x - dx), j.getY() + h * (y - dy), j.getX() + w * (x + dx),
+                                                           j.getY() + h * (y + dy));
+    };
+
     radialGlow (g, ice.withAlpha (0.07f + 0.06f * s.live), j.getX() + w * (0.24f + 0.03f * std::sin (0.1f * pe + 2.4f * s.phase)),
-                j.getY() + h * (0.4f + 0.035f * std::cos (0.08f * pe)), (0.34f + 0.1f * s.spread) * w, glowLayer (stills, 0));
+                j.getY() + h * (0.4f + 0.035f * std::cos (0.08f * pe)), (0.34f + 0.1f * s.spread) * w, glowLayer (stills, 0),
+                centres (0.24f, 0.03f, 0.4f, 0.035f), shown);
     radialGlow (g, orchid.withAlpha (0.07f + 0.07f * s.live), j.getX() + w * (0.72f + 0.035f * std::sin (0.075f * pe + 1.8f)),
                 j.getY() + h * (0.61f + 0.035f * std::sin (0.09f * pe + 3.0f * s.phase)), (0.38f + 0.1f * s.variation) * w,
-                glowLayer (stills, 1));
+                glowLayer (stills, 1), centres (0.72f, 0.035f, 0.61f, 0.035f), shown);
     radialGlow (g, deepBlue.interpolatedWith (indigo, 0.45f).withAlpha (0.04f + 0.045f * s.live),
-                j.getX() + w * (0.5f + 0.025f * std::sin (1.8f * s.glide + 0.055f * pe)), j.getCentreY(), 0.5f * w, glowLayer (stills, 2));
+                j.getX() + w * (0.5f + 0.025f * std::sin (1.8f * s.glide + 0.055f * pe)), j.getCentreY(), 0.5f * w, glowLayer (stills, 2),
+                centres (0.5f, 0.025f, 0.5f, 0.0f), shown);
 }
 
 void drawCloudLobes (juce::Graphics& g, const UnisonCloudState& s, juce::Rectangle<float> j)
@@ -289,7 +324,7 @@ void drawXUnisonPhaseCloud (juce::Graphics& g, const PaintInputs& in, juce::Rect
 
     const raster::ScopedClip clip (g, well.toNearestInt());
 
-    drawCloudNebula (g, s, j, stills);
+    drawCloudNebula (g, s, j, well.toNearestInt().toFloat(), stills);
     drawCloudLobes (g, s, j);
     drawCloudStrands (g, s, j);
     drawCloudParticles (g, s, j);

@@ -1,5 +1,6 @@
 #include "editor/pages/generic/XPagePictures.h"
 
+#include "editor/pages/generic/XPageCompose.h"
 #include "editor/pages/generic/XPagePainter.h"
 
 #include <cstring>
@@ -136,7 +137,32 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
             paintLiveVisual (s, page, i, in, &visual.stills);
         };
 
-        visual.live.draw (g, painted[i], key, drawVisual);
+        // A picture made for each new key of a moving visual is copied once and made again: drawn straight
+        // into the window it costs the drawing alone. Only from its second move on: a visual whose inputs
+        // change once (a value set, a sound dying away) is made again as a picture, as it shows standing still.
+        auto straight = false;
+        const auto moved = visual.hasLastKey && key != visual.lastKey;
+
+        if (moved && visual.moving)
+        {
+            const compose::StraightCanvas canvas (g, painted[i]);
+
+            if (canvas.isActive())
+            {
+                drawVisual (g);
+                straight = true;
+            }
+        }
+
+        if (! straight)
+            visual.live.draw (g, painted[i], key, drawVisual);
+
+        if (! StillLayer::isBypassed())
+        {
+            visual.moving = moved;
+            visual.lastKey = key;
+            visual.hasLastKey = true;
+        }
 
         if (! drew)
             trace = visual.lastTrace;
@@ -240,6 +266,8 @@ void PagePictures::forget() noexcept
         visual.known = false;
         visual.requested = true;
         visual.asked = false;
+        visual.hasLastKey = false;
+        visual.moving = false;
     }
 
     pageShown = -1;

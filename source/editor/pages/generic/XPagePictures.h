@@ -57,6 +57,12 @@ private:
         bool known = false; // false: drawn from inputs no trace holds, or not drawn yet
         bool requested = false;
 
+        // The key of the last paint through the kept pictures: a visual painted with another twice running
+        // is moving, and while it moves it is drawn straight into the window instead of into its picture.
+        std::uint64_t lastKey = 0;
+        bool hasLastKey = false;
+        bool moving = false; // the last paint had another key than the one before
+
         // A whole repaint asked for by a tick and not painted yet (nor painted in part since), and the key
         // of the inputs it was asked for.
         bool asked = false;

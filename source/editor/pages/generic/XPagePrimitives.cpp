@@ -2,6 +2,7 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/pages/PanelFill.h"
+#include "editor/pages/generic/XPageCompose.h"
 #include "editor/pages/generic/XPageRaster.h"
 
 #include <cmath>
@@ -374,7 +375,8 @@ void drawBelowFading (juce::Graphics& g, VisualStills* stills, juce::Rectangle<f
         const raster::ScopedClip clip (g, area.getSmallestIntegerContainer());
 
         if (stills->below.holdsImage() && stills->belowLit.holdsImage()
-            && raster::fade (g, stills->belowImage, stills->belowLitImage, area, a))
+            && (raster::fade (g, stills->belowImage, stills->belowLitImage, area, a)
+                || compose::fade (g, stills->belowImage, stills->belowLitImage, area, a)))
             return;
     }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+// How the generic pages' live pictures reach the window: a visual whose inputs moved since its last paint
+// is drawn straight into the window's pixels rather than into its kept picture and then copied, and the
+// kept pictures laid over at an opacity are blended row by row rather than through the renderer's edge
+// tables. Both give the pixels of the way they replace.
+
+#include "editor/look/StillLayer.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace halvane::editor::xpage::compose
+{
+// While alive (and active), painters that write pixels themselves (StillLayer::canvasBeingMade) write
+// straight into the image g draws into, as into a picture being made for g; g's clip is reduced to area.
+// Active only when g is JUCE's software renderer drawing into an RGB or ARGB image, its transform only
+// scales and moves, and its clip is a list of rectangles holding every device pixel of area: what is
+// painted must then cover the area with opaque paint, as an opaque kept picture of it would.
+class StraightCanvas
+{
+public:
+    StraightCanvas (juce::Graphics& g, juce::Rectangle<float> area);
+    ~StraightCanvas();
+
+    StraightCanvas (const StraightCanvas&) = delete;
+    StraightCanvas& operator= (const StraightCanvas&) = delete;
+
+    bool isActive() const noexcept { return active; }
+
+private:
+    juce::Graphics& context;
+    juce::Graphics::ScopedSaveState state;
+    StillLayer::Canvas canvas;
+    const StillLayer::Canvas* outer = nullptr;
+    bool active = false;
+};
+
+// Lays `picture` (ARGB, made by a StillLayer for `area` under g's transform) over what g draws into at
+// `opacity`, within g's clip, as Graphics::drawImageTransformed of the kept picture at that opacity does.
+// False, having drawn nothing, when g is no software renderer with a clip of rectangles or the picture does
+// not fit the area.
+bool layOver (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area, float opacity);
+
+// Writes opaque `from` faded into opaque `to` by amount (0..1) over the device pixels of area within g's
+// clip, as copying `from` and laying `to` over it at that opacity would: for targets with an alpha channel
+// (the window's own pixels). False, having drawn nothing, as for layOver.
+bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, juce::Rectangle<float> area, float amount);
+} // namespace halvane::editor::xpage::compose

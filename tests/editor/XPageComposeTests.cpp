@@ -1,0 +1,162 @@
+// How the generic pages' live pictures reach the window: kept pictures laid over at an opacity row by row
+// give JUCE's pixels, and a moving visual drawn straight into the window gives the pixels its kept picture
+// would.
+
+#include "editor/look/StillLayer.h"
+#include "editor/pages/generic/XPageCompose.h"
+#include "editor/support/EditorFixture.h"
+#include "editor/support/StillPictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace halvane::test::editor;
+using halvane::editor::StillLayer;
+using Editor = HalvaneStrellAudioProcessorEditor;
+namespace compose = halvane::editor::xpage::compose;
+
+namespace
+{
+struct Difference
+{
+    int differing = 0, largest = 0;
+};
+
+// Every channel, alpha included.
+Difference compare (const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = pa.getPixelColour (x, y), q = pb.getPixelColour (x, y);
+            const auto level = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                           std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            d.largest = std::max (d.largest, level);
+            d.differing += level > 0 ? 1 : 0;
+        }
+
+    return d;
+}
+
+juce::Image backdrop (juce::Image::PixelFormat format, int width, int height)
+{
+    juce::Image image (format, width, height, false);
+    juce::Graphics g (image);
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (10, 240, 30), 0.0f, 0.0f, juce::Colour (250, 8, 200), (float) width, (float) height, false));
+    g.fillAll();
+    return image;
+}
+} // namespace
+
+TEST (XPageCompose, LayingOverGivesJucePixels)
+{
+    // A soft disc kept at full alpha, laid over an opaque target at its colour's alpha, cut by clips of one
+    // or several rectangles (each row's runs start with JUCE's own rounding), at whole and sub-pixel places.
+    const juce::Rectangle<int> whole (0, 0, 200, 100);
+    const juce::RectangleList<int> clips[] = { juce::RectangleList<int> (whole), juce::RectangleList<int> ({ 30, 15, 90, 50 }),
+                                               []
+                                               {
+                                                   juce::RectangleList<int> two ({ 10, 10, 40, 60 });
+                                                   two.add ({ 80, 30, 60, 60 });
+                                                   return two;
+                                               }() };
+    const juce::Rectangle<float> places[] = { { 20.0f, 10.0f, 150.0f, 80.0f }, { 13.25f, 8.5f, 151.5f, 61.75f } };
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto& clip : clips)
+            for (const auto& place : places)
+                for (const auto scale : { 1.0f, 2.0f })
+                    for (const auto opacity : { 0.004f, 0.13f, 0.5f, 0.996f, 1.0f })
+                    {
+                        const auto t = juce::AffineTransform::scale (scale);
+                        const auto device = place.transformedBy (t);
+                        const auto left = (int) std::floor (device.getX()), top = (int) std::floor (device.getY());
+                        juce::Image picture (juce::Image::ARGB, (int) std::ceil (device.getRight()) - left,
+                                             (int) std::ceil (device.getBottom()) - top, true);
+                        {
+                            juce::Graphics g (picture);
+                            const auto c = picture.getBounds().toFloat().getCentre();
+                            g.setGradientFill (juce::ColourGradient (juce::Colour (120, 220, 255), c, juce::Colours::transparentBlack,
+                                                                     c + juce::Point<float> (60.0f, 60.0f), true));
+                            g.fillEllipse (picture.getBounds().toFloat());
+                        }
+
+                        const auto size = whole.transformedBy (t);
+                        auto expected = backdrop (format, size.getWidth(), size.getHeight());
+                        {
+                            juce::Graphics g (expected);
+                            juce::RectangleList<int> deviceClip;
+
+                            for (const auto& r : clip)
+                                deviceClip.add (r.transformedBy (t));
+
+                            g.reduceClipRegion (deviceClip);
+                            g.setOpacity (opacity);
+                            g.drawImageAt (picture, left, top);
+                        }
+
+                        auto laid = backdrop (format, size.getWidth(), size.getHeight());
+                        {
+                            juce::Graphics g (laid);
+                            g.addTransform (t);
+                            g.reduceClipRegion (clip);
+                            EXPECT_TRUE (compose::layOver (g, picture, place, opacity));
+                        }
+
+                        const auto d = compare (expected, laid);
+                        EXPECT_EQ (d.differing, 0)
+                            << (format == juce::Image::RGB ? "RGB" : "ARGB") << " target, clip " << clip.getBounds().toString() << ", "
+                            << place.toString() << " at " << scale << "x, " << opacity << ": largest " << d.largest;
+                    }
+}
+
+TEST (XPageCompose, AMovingVisualDrawnStraightGivesItsPicturesPixels)
+{
+    // Ticks move every visual: the paint after the second draws them straight into the window, the next one
+    // (the same inputs) through their pictures, made again. Both into the window's pixels, with and without alpha.
+    for (const auto page : { Editor::pageLayers, Editor::pageDrift })
+        for (const auto scale : { 1, 2 })
+            for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            {
+                OpenEditor open;
+                auto& e = open.editor();
+                e.setSize (1180 * scale, 772 * scale);
+                e.switchToPage (page);
+                settleOn (open, StillSound::chord);
+
+                const auto paint = [&]
+                {
+                    juce::Image image (format, e.getWidth(), e.getHeight(), true);
+                    juce::Graphics g (image);
+                    e.paintEntireComponent (g, true);
+                    return image;
+                };
+
+                for (int move = 0; move < 2; ++move)
+                {
+                    paint();
+                    open.live.renderBlocks (1);
+                    fireRunningTimers (e);
+                }
+
+                const auto before = StillLayer::getTotalRemakeCount();
+                const auto straight = paint();
+                const auto afterStraight = StillLayer::getTotalRemakeCount();
+                const auto kept = paint();
+                const auto what =
+                    Editor::getPageName (page) + " at " + juce::String (scale) + "x, " + (format == juce::Image::RGB ? "RGB" : "ARGB");
+
+                EXPECT_GT (StillLayer::getTotalRemakeCount() - afterStraight, afterStraight - before)
+                    << what << ": the moving visuals were not drawn straight";
+
+                // The strokes' edges are sampled from device coordinates reached by other sums: a sample near an
+                // edge may fall the other way, a few levels on a few pixels.
+                const auto d = compare (kept, straight);
+                EXPECT_LE (d.largest, 8) << what << ": " << d.differing << " pixels differ";
+                EXPECT_LE (d.differing * 2000, kept.getWidth() * kept.getHeight()) << what << ": " << d.differing << " pixels differ";
+            }
+}
