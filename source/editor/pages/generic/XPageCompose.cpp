@@ -126,7 +126,7 @@ void blendRun (juce::uint8* dest, const juce::uint8* source, int width, std::uin
             if (extra < 0xfe)
                 blendRowAt (wordsAt (d), wordsAt (s), count, extra);
             else
-                softwaretarget::blendRowOver (wordsAt (d), wordsAt (s), count);
+                softwaretarget::blendRowOver<juce::PixelARGB> (d, wordsAt (s), count);
         }
         else
         {
