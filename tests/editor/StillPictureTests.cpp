@@ -358,6 +358,7 @@ TEST_P (StillPages, MatchDrawingDirectly)
     };
 
     const auto direct = renderWindowDirectly (e);
+    StillLayer::forgetShared();
     StillLayer::forgetAll();
     const auto made = renderWindow (e);
     const auto remakes = StillLayer::getTotalRemakeCount();

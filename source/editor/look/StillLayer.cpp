@@ -159,9 +159,20 @@ bool StillLayer::place (juce::Graphics& g, juce::Rectangle<float> area, std::uin
     return locate (g, area, key, wanted, deviceTransform);
 }
 
-StillLayer& StillLayer::shared (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key)
+namespace
+{
+std::unordered_map<std::uint64_t, std::unique_ptr<StillLayer>>& sharedLayers()
 {
     static std::unordered_map<std::uint64_t, std::unique_ptr<StillLayer>> layers;
+    return layers;
+}
+} // namespace
+
+void StillLayer::forgetShared() { sharedLayers().clear(); }
+
+StillLayer& StillLayer::shared (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key)
+{
+    auto& layers = sharedLayers();
     static StillLayer unplaced;
 
     Placement placement;

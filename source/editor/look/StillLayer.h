@@ -131,6 +131,10 @@ public:
     // first paints).
     static void forgetAll() noexcept;
 
+    // Drops the shared layers. Their store is emptied whole once it grows past a limit, so a test that
+    // counts remakes starts from an empty store, whatever ran before it in the process.
+    static void forgetShared();
+
     // Tests only: with the bypass on, every layer draws directly, as without kept pictures.
     static void setBypassed (bool shouldBypass) noexcept;
     static bool isBypassed() noexcept;
