@@ -60,8 +60,8 @@ LevelClass levelClassFor (int bank) noexcept
     return { 0.496f, 0.66f, 0.92f, 0.96f };
 }
 
-// The Organic bank: four sound families of body-filtered acoustic colours.
-void applyOrganicRole (PresetData& p, int j, float Q, float T) noexcept
+// The settings every Organic family starts from; each family below overrides some of them.
+void applyOrganicBase (PresetData& p, int j, float Q) noexcept
 {
     const auto m3 = mod (j, 3), m4 = mod (j, 4), m5 = mod (j, 5), m6 = mod (j, 6);
 
@@ -89,8 +89,6 @@ void applyOrganicRole (PresetData& p, int j, float Q, float T) noexcept
     p.harmonicGlowAmount = 0.055f + 0.016f * m5;
     p.voiceVariation = 0.025f + 0.014f * m5;
 
-    const auto family = organicFamilies[j];
-
     // Families 1 to 3 share most of their filter and layer settings.
     p.filter1EnvAmount = 0.14f + 0.18f * Q;
     p.filter2Resonance = 0.2f + 0.035f * m4;
@@ -112,8 +110,14 @@ void applyOrganicRole (PresetData& p, int j, float Q, float T) noexcept
     p.shimmerAmount = 0.025f;
     p.textureAmount = 0.01f + 0.014f * Q;
     p.filter2Model = 0;
+}
 
-    switch (family)
+// Each Organic family's envelope, filter 1 and the layers that give it its colour.
+void applyOrganicFamily (PresetData& p, int j, float Q, float T) noexcept
+{
+    const auto m3 = mod (j, 3), m4 = mod (j, 4);
+
+    switch (organicFamilies[j])
     {
         case 0: // bowed and sustained
             p.attack = 0.14f + 0.58f * Q;
@@ -182,6 +186,13 @@ void applyOrganicRole (PresetData& p, int j, float Q, float T) noexcept
     }
 }
 
+// The Organic bank: four sound families of body-filtered acoustic colours.
+void applyOrganicRole (PresetData& p, int j, float Q, float T) noexcept
+{
+    applyOrganicBase (p, j, Q);
+    applyOrganicFamily (p, j, Q, T);
+}
+
 // The Formants bank: a vowel filter behind a choir-like oscillator pair.
 void applyFormantRole (PresetData& p, int j, float Q) noexcept
 {
@@ -239,18 +250,13 @@ void applyFormantRole (PresetData& p, int j, float Q) noexcept
     p.airTextureAmount = 0.008f + 0.004f * m5;
     p.voiceVariation = 0.025f + 0.015f * m4;
 }
-} // namespace
 
 //==============================================================================
-void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityIndex) noexcept
+// Amplitude envelope, filter-1 cutoff and envelope depth of the banks whose sounds swell and hold.
+void applySustainedBankEnvelope (PresetData& p, int bank, int j, float Q, float T) noexcept
 {
-    // Values read here before they are written are the identity step's.
-    const auto s = computeFactoryShades (bank, j);
-    const auto Q = s.Q;
-    const auto T = s.T;
-    const auto m3 = mod (j, 3), m4 = mod (j, 4), m5 = mod (j, 5), m6 = mod (j, 6);
+    const auto m4 = mod (j, 4), m5 = mod (j, 5), m6 = mod (j, 6);
 
-    // Step 1: amplitude envelope, filter-1 cutoff and envelope depth.
     switch ((TailoredFactoryBank) bank)
     {
         case TailoredFactoryBank::pads:
@@ -271,40 +277,51 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
             p.filter1EnvAmount = 0.28f * T - 0.12f;
             break;
 
-        case TailoredFactoryBank::fx:
-            switch (j % 4)
-            {
-                case 0:
-                    p.attack = 0.003f;
-                    p.decay = 0.22f + 0.75f * Q;
-                    p.sustain = 0.04f + 0.12f * T;
-                    p.release = 0.42f + 1.5f * T;
-                    p.filter1EnvAmount = 0.24f + 0.16f * Q;
-                    break;
-                case 1:
-                    p.attack = 1.1f + 3.9f * Q;
-                    p.decay = 0.7f + 1.2f * T;
-                    p.sustain = 0.74f;
-                    p.release = 1.2f + 3.6f * T;
-                    p.filter1EnvAmount = 0.08f + 0.26f * Q;
-                    break;
-                case 2:
-                    p.attack = 0.02f + 0.22f * Q;
-                    p.decay = 1.2f + 3.4f * T;
-                    p.sustain = 0.08f + 0.18f * Q;
-                    p.release = 1.8f + 4.2f * T;
-                    p.filter1EnvAmount = -0.12f - 0.18f * Q;
-                    break;
-                default:
-                    p.attack = 0.22f + 1.1f * Q;
-                    p.decay = 0.65f + 1.8f * T;
-                    p.sustain = 0.42f + 0.3f * Q;
-                    p.release = 1.1f + 3.2f * T;
-                    break;
-            }
-            p.filter1Cutoff = 700.0f + 9800.0f * T;
+        case TailoredFactoryBank::textures:
+            p.attack = 0.16f + 2.2f * Q;
+            p.decay = 0.8f + 2.8f * T;
+            p.sustain = 0.42f + 0.086f * m6;
+            p.release = 1.3f + 5.3f * T;
+            p.filter1Cutoff = 1100.0f + 10400.0f * Q;
             break;
 
+        case TailoredFactoryBank::drones:
+            p.attack = 0.65f + 3.8f * Q;
+            p.decay = 1.3f + 3.4f * T;
+            p.sustain = 0.72f + 0.075f * m4;
+            p.release = 2.5f + 5.8f * T;
+            p.filter1Cutoff = 720.0f + 4500.0f * Q;
+            p.filter1EnvAmount = 0.22f * T - 0.14f;
+            break;
+
+        case TailoredFactoryBank::formants:
+            p.attack = 0.18f + 1.15f * Q;
+            p.decay = 0.7f + 1.35f * T;
+            p.sustain = 0.74f + 0.055f * m4;
+            p.release = 1.45f + 3.1f * T;
+            p.filter1Cutoff = 4200.0f + 4700.0f * Q;
+            p.filter1EnvAmount = 0.075f * Q - 0.025f;
+            break;
+
+        case TailoredFactoryBank::fx:
+        case TailoredFactoryBank::bellsAndMallets:
+        case TailoredFactoryBank::leads:
+        case TailoredFactoryBank::motion:
+        case TailoredFactoryBank::plucks:
+        case TailoredFactoryBank::keys:
+        case TailoredFactoryBank::basses:
+        case TailoredFactoryBank::rhythmic:
+        case TailoredFactoryBank::organic: break;
+    }
+}
+
+// The same for the banks played note by note.
+void applyPlayedBankEnvelope (PresetData& p, int bank, int j, float Q, float T) noexcept
+{
+    const auto m3 = mod (j, 3), m4 = mod (j, 4), m5 = mod (j, 5), m6 = mod (j, 6);
+
+    switch ((TailoredFactoryBank) bank)
+    {
         case TailoredFactoryBank::bellsAndMallets:
             p.attack = 0.003f + 0.004f * m4;
             p.decay = 0.34f + 2.35f * Q;
@@ -359,23 +376,6 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
             p.filter1EnvAmount = 0.08f + 0.25f * Q;
             break;
 
-        case TailoredFactoryBank::textures:
-            p.attack = 0.16f + 2.2f * Q;
-            p.decay = 0.8f + 2.8f * T;
-            p.sustain = 0.42f + 0.086f * m6;
-            p.release = 1.3f + 5.3f * T;
-            p.filter1Cutoff = 1100.0f + 10400.0f * Q;
-            break;
-
-        case TailoredFactoryBank::drones:
-            p.attack = 0.65f + 3.8f * Q;
-            p.decay = 1.3f + 3.4f * T;
-            p.sustain = 0.72f + 0.075f * m4;
-            p.release = 2.5f + 5.8f * T;
-            p.filter1Cutoff = 720.0f + 4500.0f * Q;
-            p.filter1EnvAmount = 0.22f * T - 0.14f;
-            break;
-
         case TailoredFactoryBank::rhythmic:
             p.attack = 0.003f + 0.006f * m3;
             p.decay = 0.1f + 0.56f * Q;
@@ -385,19 +385,68 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
             p.filter1EnvAmount = 0.15f + 0.28f * T;
             break;
 
-        case TailoredFactoryBank::organic: break; // by family, below
+        case TailoredFactoryBank::pads:
+        case TailoredFactoryBank::atmospheres:
+        case TailoredFactoryBank::fx:
+        case TailoredFactoryBank::textures:
+        case TailoredFactoryBank::drones:
+        case TailoredFactoryBank::organic:
+        case TailoredFactoryBank::formants: break;
+    }
+}
 
-        case TailoredFactoryBank::formants:
-            p.attack = 0.18f + 1.15f * Q;
-            p.decay = 0.7f + 1.35f * T;
-            p.sustain = 0.74f + 0.055f * m4;
-            p.release = 1.45f + 3.1f * T;
-            p.filter1Cutoff = 4200.0f + 4700.0f * Q;
-            p.filter1EnvAmount = 0.075f * Q - 0.025f;
+// The FX bank cycles through four envelope kinds: hit, swell, falling sweep and slow bloom.
+void applyFxEnvelope (PresetData& p, int j, float Q, float T) noexcept
+{
+    switch (j % 4)
+    {
+        case 0:
+            p.attack = 0.003f;
+            p.decay = 0.22f + 0.75f * Q;
+            p.sustain = 0.04f + 0.12f * T;
+            p.release = 0.42f + 1.5f * T;
+            p.filter1EnvAmount = 0.24f + 0.16f * Q;
+            break;
+        case 1:
+            p.attack = 1.1f + 3.9f * Q;
+            p.decay = 0.7f + 1.2f * T;
+            p.sustain = 0.74f;
+            p.release = 1.2f + 3.6f * T;
+            p.filter1EnvAmount = 0.08f + 0.26f * Q;
+            break;
+        case 2:
+            p.attack = 0.02f + 0.22f * Q;
+            p.decay = 1.2f + 3.4f * T;
+            p.sustain = 0.08f + 0.18f * Q;
+            p.release = 1.8f + 4.2f * T;
+            p.filter1EnvAmount = -0.12f - 0.18f * Q;
+            break;
+        default:
+            p.attack = 0.22f + 1.1f * Q;
+            p.decay = 0.65f + 1.8f * T;
+            p.sustain = 0.42f + 0.3f * Q;
+            p.release = 1.1f + 3.2f * T;
             break;
     }
+    p.filter1Cutoff = 700.0f + 9800.0f * T;
+}
 
-    // Step 2: the settings that give the bank its role.
+// Step 1 of the role; the Organic bank sets its envelope by family in step 2.
+void applyAmpEnvelopeAndCutoff (PresetData& p, int bank, int j, float Q, float T) noexcept
+{
+    applySustainedBankEnvelope (p, bank, j, Q, T);
+    applyPlayedBankEnvelope (p, bank, j, Q, T);
+
+    if (isBank (bank, TailoredFactoryBank::fx))
+        applyFxEnvelope (p, j, Q, T);
+}
+
+//==============================================================================
+// The role settings of the banks built from layers, effects and reverb.
+void applyLayeredBankRole (PresetData& p, int bank, int j, float Q, float T) noexcept
+{
+    const auto m5 = mod (j, 5), m6 = mod (j, 6);
+
     switch ((TailoredFactoryBank) bank)
     {
         case TailoredFactoryBank::pads:
@@ -419,6 +468,38 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
             p.reverbMix = 0.28f + 0.052f * m5;
             break;
 
+        case TailoredFactoryBank::textures:
+            p.shimmerAmount = std::max (0.16f + 0.2f * Q, p.shimmerAmount);
+            p.textureAmount = std::max (0.028f + 0.034f * Q, p.textureAmount);
+            p.airTextureAmount = std::max (0.024f + 0.032f * T, p.airTextureAmount);
+            p.reverbMix = 0.22f + 0.046f * m6;
+            break;
+
+        case TailoredFactoryBank::drones:
+            raiseTo (p.subAmount, 0.18f);
+            p.reverbMix = 0.22f + 0.048f * m6;
+            p.slowDriftAmount = 0.12f + 0.18f * Q;
+            break;
+
+        case TailoredFactoryBank::bellsAndMallets:
+        case TailoredFactoryBank::leads:
+        case TailoredFactoryBank::motion:
+        case TailoredFactoryBank::plucks:
+        case TailoredFactoryBank::keys:
+        case TailoredFactoryBank::basses:
+        case TailoredFactoryBank::rhythmic:
+        case TailoredFactoryBank::organic:
+        case TailoredFactoryBank::formants: break;
+    }
+}
+
+// The role settings of the banks played note by note.
+void applyPlayedBankRole (PresetData& p, int bank, int j, int identityIndex, float Q, float T) noexcept
+{
+    const auto m3 = mod (j, 3), m4 = mod (j, 4), m5 = mod (j, 5), m6 = mod (j, 6);
+
+    switch ((TailoredFactoryBank) bank)
+    {
         case TailoredFactoryBank::bellsAndMallets:
             p.envAmpCurve = 0.2f + 0.24f * Q;
             p.shimmerAmount = std::max (0.12f + 0.16f * Q, p.shimmerAmount);
@@ -465,19 +546,6 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
             p.delayMix = p.delayEnabled ? std::min (p.delayMix, 0.09f) : 0.0f;
             break;
 
-        case TailoredFactoryBank::textures:
-            p.shimmerAmount = std::max (0.16f + 0.2f * Q, p.shimmerAmount);
-            p.textureAmount = std::max (0.028f + 0.034f * Q, p.textureAmount);
-            p.airTextureAmount = std::max (0.024f + 0.032f * T, p.airTextureAmount);
-            p.reverbMix = 0.22f + 0.046f * m6;
-            break;
-
-        case TailoredFactoryBank::drones:
-            raiseTo (p.subAmount, 0.18f);
-            p.reverbMix = 0.22f + 0.048f * m6;
-            p.slowDriftAmount = 0.12f + 0.18f * Q;
-            break;
-
         case TailoredFactoryBank::rhythmic:
             p.delayEnabled = j % 3 != 0;
             p.reverbMix = 0.07f + 0.027f * m5;
@@ -486,12 +554,31 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
             p.lfo1Depth = 0.14f + 0.1f * Q;
             break;
 
-        case TailoredFactoryBank::organic: applyOrganicRole (p, j, Q, T); break;
-
-        case TailoredFactoryBank::formants: applyFormantRole (p, j, Q); break;
+        case TailoredFactoryBank::pads:
+        case TailoredFactoryBank::atmospheres:
+        case TailoredFactoryBank::fx:
+        case TailoredFactoryBank::textures:
+        case TailoredFactoryBank::drones:
+        case TailoredFactoryBank::organic:
+        case TailoredFactoryBank::formants: break;
     }
+}
 
-    // Step 3: the filter envelope follows the amplitude envelope; the percussive banks have their own.
+// Step 2: the settings that give the bank its role.
+void applyBankRoleSettings (PresetData& p, int bank, int j, int identityIndex, float Q, float T) noexcept
+{
+    applyLayeredBankRole (p, bank, j, Q, T);
+    applyPlayedBankRole (p, bank, j, identityIndex, Q, T);
+
+    if (isBank (bank, TailoredFactoryBank::organic))
+        applyOrganicRole (p, j, Q, T);
+    else if (isBank (bank, TailoredFactoryBank::formants))
+        applyFormantRole (p, j, Q);
+}
+
+// Step 3: the filter envelope follows the amplitude envelope; the percussive banks have their own.
+void applyFilterEnvelope (PresetData& p, int bank, float Q, float T) noexcept
+{
     p.filterEnvEnabled = true;
 
     if (isBank (bank, TailoredFactoryBank::bellsAndMallets))
@@ -515,8 +602,11 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
         p.filterEnvSustain = clamp (0.72f * p.sustain, 0.0f, 0.9f);
         p.filterEnvRelease = clamp (0.72f * p.release, 0.06f, 6.8f);
     }
+}
 
-    // Step 4: motion envelopes 1 and 2 follow the amplitude envelope too.
+// Step 4: motion envelopes 1 and 2 follow the amplitude envelope too.
+void applyMotionEnvelopes (PresetData& p) noexcept
+{
     p.motionEnvAttack[0] = clamp (0.65f * p.attack, 0.1f, 3.5f);
     p.motionEnvDecay[0] = clamp (0.85f * p.decay, 0.2f, 4.5f);
     p.motionEnvSustain[0] = clamp (0.8f * p.sustain, 0.3f, 0.9f);
@@ -527,9 +617,12 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
     p.motionEnvSustain[1] = clamp (0.7f * p.sustain, 0.25f, 0.82f);
     p.motionEnvRelease[1] = clamp (0.88f * p.release, 0.6f, 7.5f);
     p.motionEnvVelocity[1] = 0.0f;
+}
 
-    // Step 5: tone-shaping fields derived from the macros.
-    p.noiseColor = 0.42f + 0.18f * s.Vplus;
+// Step 5: tone-shaping fields derived from the macros.
+void applyMacroToneShaping (PresetData& p, int bank, int j, float Vplus) noexcept
+{
+    p.noiseColor = 0.42f + 0.18f * Vplus;
     p.noiseFilterCutoff = 5200.0f + 8800.0f * p.air;
     p.windColor = 0.4f + 0.2f * p.air;
     p.windMotion = 0.2f + 0.38f * p.motion;
@@ -562,42 +655,58 @@ void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityInde
     p.dimensionSpread = 0.46f + 0.38f * p.width;
     p.dimensionTone = 0.36f + 0.32f * p.tone;
 }
+} // namespace
 
 //==============================================================================
-int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept
+void applyProfessionalBankRole (PresetData& p, int bank, int j, int identityIndex) noexcept
 {
-    int estimates = 0;
-    const auto estimate = [&p, &estimates]
-    {
-        ++estimates;
-        return estimateFactoryFilter1CutoffAtMiddleC (p);
-    };
+    // Values read here before they are written are the identity step's.
+    const auto s = computeFactoryShades (bank, j);
 
-    const auto isBasses = isBank (bank, TailoredFactoryBank::basses);
-    const auto isFirst = j == 0;
+    applyAmpEnvelopeAndCutoff (p, bank, j, s.Q, s.T);
+    applyBankRoleSettings (p, bank, j, identityIndex, s.Q, s.T);
+    applyFilterEnvelope (p, bank, s.Q, s.T);
+    applyMotionEnvelopes (p);
+    applyMacroToneShaping (p, bank, j, s.Vplus);
+}
 
-    // Switches as the stage finds them.
-    const auto filter2On = p.filter2Enabled;
-    const auto chorusOn = p.chorus;
-    const auto ensembleOn = p.ensemble;
-    const auto dimensionOn = p.dimension;
-    const auto delayOn = p.delayEnabled;
-    const auto glideOn = p.glideEnabled;
-    const auto lfo2On = p.lfo2Enabled;
-    const auto rnd1On = p.rnd1Enabled;
+//==============================================================================
+namespace
+{
+// Switches and layer levels as the last stage finds them: the limits and the loudness estimate read
+// these, not the values the stage has since changed.
+struct StageStart
+{
+    bool filter2On, chorusOn, ensembleOn, dimensionOn, delayOn, glideOn, lfo2On, rnd1On;
+    float texture, harmonicGlow, aura, shimmer, glow, wind, ensembleMix, chorusMix, delayMix, reverbMix;
+};
 
-    // Layer and effect levels as the stage finds them, for the loudness estimate.
-    const auto startTexture = p.textureAmount, startHarmonicGlow = p.harmonicGlowAmount, startAura = p.auraAmount;
-    const auto startShimmer = p.shimmerAmount, startGlow = p.glowAmount, startWind = p.windAmount;
-    const auto startEnsembleMix = p.ensembleMix, startChorusMix = p.chorusMix, startDelayMix = p.delayMix;
-    const auto startReverbMix = p.reverbMix;
-    auto sub = p.subAmount;
+StageStart captureStageStart (const PresetData& p) noexcept
+{
+    return { p.filter2Enabled, p.chorus,      p.ensemble,      p.dimension,          p.delayEnabled, p.glideEnabled,
+             p.lfo2Enabled,    p.rnd1Enabled, p.textureAmount, p.harmonicGlowAmount, p.auraAmount,   p.shimmerAmount,
+             p.glowAmount,     p.windAmount,  p.ensembleMix,   p.chorusMix,          p.delayMix,     p.reverbMix };
+}
 
-    // Step 1: the first preset of a bank is a plain starting point. Other presets keep a non-low-pass
-    // filter 1 and skip the floor.
-    auto floorSkipped = false;
-    auto skipMode = 0;
-    auto floorHz = cutoffFloors[bank];
+// Where filter 1's cutoff at middle C must reach, or that the floor does not apply.
+struct CutoffFloor
+{
+    bool skipped;
+    int skipMode; // filter 1's mode when skipped
+    float hz;
+};
+
+float countedCutoffEstimate (const PresetData& p, int& estimates) noexcept
+{
+    ++estimates;
+    return estimateFactoryFilter1CutoffAtMiddleC (p);
+}
+
+// Step 1: the first preset of a bank is a plain starting point. Other presets keep a non-low-pass
+// filter 1 and skip the floor.
+CutoffFloor prepareCutoffFloor (PresetData& p, int bank, bool isFirst, bool filter2On) noexcept
+{
+    CutoffFloor cutoffFloor { false, 0, cutoffFloors[bank] };
 
     if (isFirst)
     {
@@ -620,46 +729,51 @@ int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept
     }
     else if (p.filter1Mode != 0)
     {
-        floorSkipped = true;
-        skipMode = p.filter1Mode;
+        cutoffFloor.skipped = true;
+        cutoffFloor.skipMode = p.filter1Mode;
     }
     else if (p.filter1Slope == 1)
     {
-        floorHz = floorHz * 1.2f;
+        cutoffFloor.hz = cutoffFloor.hz * 1.2f;
     }
 
-    // Step 2: the cutoff floor at middle C.
-    if (! floorSkipped)
+    return cutoffFloor;
+}
+
+// Step 2: the cutoff floor at middle C.
+void raiseCutoffToFloor (PresetData& p, float floorHz, int& estimates) noexcept
+{
+    const auto e0 = countedCutoffEstimate (p, estimates);
+    if (floorHz > e0)
+        p.filter1Cutoff = clamp (p.filter1Cutoff * (floorHz / std::max (e0, 20.0f)), 260.0f, 14500.0f);
+
+    const auto e1 = countedCutoffEstimate (p, estimates);
+    if (e1 < 0.96f * floorHz)
     {
-        const auto e0 = estimate();
-        if (floorHz > e0)
-            p.filter1Cutoff = clamp (p.filter1Cutoff * (floorHz / std::max (e0, 20.0f)), 260.0f, 14500.0f);
+        raiseTo (p.tone, 0.42f);
+        raiseTo (p.air, 0.12f);
+        p.filterAirDamping = std::min (p.filterAirDamping, 0.3f);
+        p.filterLowFocus = std::min (p.filterLowFocus, 0.42f);
 
-        const auto e1 = estimate();
-        if (e1 < 0.96f * floorHz)
-        {
-            raiseTo (p.tone, 0.42f);
-            raiseTo (p.air, 0.12f);
-            p.filterAirDamping = std::min (p.filterAirDamping, 0.3f);
-            p.filterLowFocus = std::min (p.filterLowFocus, 0.42f);
-
-            const auto e2 = estimate();
-            p.filter1Cutoff = clamp ((p.filter1Cutoff * floorHz) / std::max (e2, 20.0f), 260.0f, 14500.0f);
-        }
+        const auto e2 = countedCutoffEstimate (p, estimates);
+        p.filter1Cutoff = clamp ((p.filter1Cutoff * floorHz) / std::max (e2, 20.0f), 260.0f, 14500.0f);
     }
+}
 
-    // Step 3: levels and filter modes.
+// Step 3: levels and filter modes.
+void limitLevelsAndFilterModes (PresetData& p, const CutoffFloor& cutoffFloor, bool filter2On) noexcept
+{
     p.osc1Level = clamp (p.osc1Level, 0.82f, 1.0f);
     p.osc2Level = clamp (p.osc2Level, 0.8f, 1.0f);
     p.oscMix = clamp (p.oscMix, 0.18f, 0.78f);
     p.filter1Resonance = clamp (p.filter1Resonance, 0.03f, 0.48f);
     p.filter2Resonance = clamp (p.filter2Resonance, 0.03f, 0.42f);
 
-    if (floorSkipped)
+    if (cutoffFloor.skipped)
     {
-        if (skipMode == 2)
+        if (cutoffFloor.skipMode == 2)
             p.filter1Cutoff = clamp (p.filter1Cutoff, 180.0f, 1450.0f);
-        else if (skipMode == 1)
+        else if (cutoffFloor.skipMode == 1)
             p.filter1Cutoff = clamp (p.filter1Cutoff, 620.0f, 5600.0f);
     }
 
@@ -670,30 +784,27 @@ int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept
         else if (p.filter2Mode == 1)
             p.filter2Cutoff = clamp (p.filter2Cutoff, 720.0f, 7200.0f);
     }
+}
 
-    // Step 4: basses stay low-passed, sustained and grounded.
-    if (isBasses)
-    {
-        p.filter1Mode = 0;
-        p.filter1Cutoff = clamp (p.filter1Cutoff, 720.0f, 12000.0f);
-        raiseTo (p.sustain, 0.6f);
-        sub = clamp (p.subAmount, 0.24f, 0.44f);
-    }
-
-    // Step 5: level staging from an estimate of the preset's loudness.
+// Step 5: level staging from an estimate of the preset's loudness.
+void stageEngineGain (PresetData& p, int bank, bool isFirst, const StageStart& start, float sub, const CutoffFloor& cutoffFloor,
+                      int& estimates) noexcept
+{
+    const auto isBasses = isBank (bank, TailoredFactoryBank::basses);
     const auto oscA = (1.0f - p.oscMix) * p.osc1Level;
     const auto oscB = p.osc2Level * p.oscMix;
     const auto oscillatorEnergy = std::sqrt (oscA * oscA + oscB * oscB);
-    const auto layerEnergy = 1.2f * startTexture
-                             + ((0.11f * startHarmonicGlow + (0.12f * startAura + (0.15f * startShimmer + 0.3f * sub))) + 0.08f * startGlow)
-                             + 0.55f * startWind;
-    const auto e3 = estimate();
+    const auto layerEnergy =
+        1.2f * start.texture
+        + ((0.11f * start.harmonicGlow + (0.12f * start.aura + (0.15f * start.shimmer + 0.3f * sub))) + 0.08f * start.glow)
+        + 0.55f * start.wind;
+    const auto e3 = countedCutoffEstimate (p, estimates);
 
     float brightness;
 
-    if (floorSkipped)
+    if (cutoffFloor.skipped)
     {
-        brightness = skipMode == 1 ? 0.68f : (skipMode == 2 ? 0.72f : 0.88f);
+        brightness = cutoffFloor.skipMode == 1 ? 0.68f : (cutoffFloor.skipMode == 2 ? 0.72f : 0.88f);
     }
     else
     {
@@ -702,10 +813,10 @@ int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept
             brightness = brightness * 0.88f;
     }
 
-    if (filter2On && p.filterRouting == 0)
+    if (start.filter2On && p.filterRouting == 0)
         brightness = brightness * (p.filter2Mode == 1 ? 0.82f : (p.filter2Mode == 2 ? 0.86f : 0.92f));
 
-    const auto effects = 0.05f * startEnsembleMix + (0.06f * startChorusMix + (0.1f * startDelayMix + (1.0f + 0.14f * startReverbMix)));
+    const auto effects = 0.05f * start.ensembleMix + (0.06f * start.chorusMix + (0.1f * start.delayMix + (1.0f + 0.14f * start.reverbMix)));
     const auto level = levelClassFor (bank);
     const auto loudness = (oscillatorEnergy + layerEnergy) * brightness * level.weight * effects;
 
@@ -713,8 +824,11 @@ int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept
 
     if (isFirst)
         p.engineGain = std::max (p.engineGain, isBasses ? 0.9f : 0.86f);
+}
 
-    // Step 6: final limits.
+// Step 6, first part: envelope, filter, layer and unison ranges.
+void limitVoiceRanges (PresetData& p, bool glideOn, float sub) noexcept
+{
     p.envAmpVelocity = clamp (p.envAmpVelocity, 0.12f, 0.72f);
     p.filter1Velocity = clamp (p.filter1Velocity, 0.0f, 0.58f);
     p.filterEnvVelocity = clamp (p.filterEnvVelocity, 0.0f, 0.58f);
@@ -767,8 +881,12 @@ int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept
     p.unisonSpread = clamp (p.unisonSpread, 0.0f, 42.0f);
     p.unisonPhase = clamp01 (p.unisonPhase);
     p.voiceVariation = clamp (p.voiceVariation, 0.0f, 0.24f);
+}
 
-    if (chorusOn)
+// Step 6, second part: effects are zeroed when off, modulation depths kept gentle.
+void limitEffectsAndModulation (PresetData& p, const StageStart& start) noexcept
+{
+    if (start.chorusOn)
     {
         p.chorusAmount = clamp (p.chorusAmount, 0.08f, 0.62f);
         p.chorusMix = clamp (p.chorusMix, 0.06f, 0.42f);
@@ -778,7 +896,7 @@ int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept
         p.chorusAmount = p.chorusMix = 0.0f;
     }
 
-    if (ensembleOn)
+    if (start.ensembleOn)
     {
         p.ensembleAmount = clamp (p.ensembleAmount, 0.1f, 0.56f);
         p.ensembleMix = clamp (p.ensembleMix, 0.06f, 0.36f);
@@ -788,7 +906,7 @@ int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept
         p.ensembleAmount = p.ensembleMix = 0.0f;
     }
 
-    if (dimensionOn)
+    if (start.dimensionOn)
     {
         p.dimensionAmount = clamp (p.dimensionAmount, 0.08f, 0.52f);
         p.dimensionMix = clamp (p.dimensionMix, 0.05f, 0.34f);
@@ -798,7 +916,7 @@ int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept
         p.dimensionAmount = p.dimensionMix = 0.0f;
     }
 
-    if (delayOn)
+    if (start.delayOn)
     {
         p.delayMix = clamp (p.delayMix, 0.035f, 0.22f);
         p.delayFeedback = clamp (p.delayFeedback, 0.08f, 0.46f);
@@ -819,14 +937,42 @@ int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept
     }
 
     p.lfo1Depth = clamp (p.lfo1Depth, 0.0f, 0.24f);
-    p.lfo2Depth = lfo2On ? clamp (p.lfo2Depth, 0.0f, 0.16f) : 0.0f;
+    p.lfo2Depth = start.lfo2On ? clamp (p.lfo2Depth, 0.0f, 0.16f) : 0.0f;
     p.lfo3Depth = 0.0f;
-    p.rnd1Depth = rnd1On ? clamp (p.rnd1Depth, 0.0f, 0.1f) : 0.0f;
+    p.rnd1Depth = start.rnd1On ? clamp (p.rnd1Depth, 0.0f, 0.1f) : 0.0f;
     p.rnd2Depth = 0.0f;
 
     for (auto* macro : { &p.halvane, &p.drift, &p.tone, &p.motion, &p.depth, &p.width, &p.space, &p.air, &p.warmth })
         *macro = clamp01 (*macro);
+}
+} // namespace
 
+int applyFactoryCutoffFloorAndLevels (PresetData& p, int bank, int j) noexcept
+{
+    int estimates = 0;
+    const auto isFirst = j == 0;
+    const auto start = captureStageStart (p);
+    auto sub = p.subAmount;
+
+    const auto cutoffFloor = prepareCutoffFloor (p, bank, isFirst, start.filter2On);
+
+    if (! cutoffFloor.skipped)
+        raiseCutoffToFloor (p, cutoffFloor.hz, estimates);
+
+    limitLevelsAndFilterModes (p, cutoffFloor, start.filter2On);
+
+    // Step 4: basses stay low-passed, sustained and grounded.
+    if (isBank (bank, TailoredFactoryBank::basses))
+    {
+        p.filter1Mode = 0;
+        p.filter1Cutoff = clamp (p.filter1Cutoff, 720.0f, 12000.0f);
+        raiseTo (p.sustain, 0.6f);
+        sub = clamp (p.subAmount, 0.24f, 0.44f);
+    }
+
+    stageEngineGain (p, bank, isFirst, start, sub, cutoffFloor, estimates);
+    limitVoiceRanges (p, start.glideOn, sub);
+    limitEffectsAndModulation (p, start);
     return estimates;
 }
 
