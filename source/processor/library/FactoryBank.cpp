@@ -230,19 +230,11 @@ const char* getFactoryPresetNameText (int bank, int index) noexcept
     return banks[bank].names[index];
 }
 
-//==============================================================================
-PresetData makeHandTailoredFactoryPreset (const juce::String& name, const juce::String& category, int bank, int j)
+namespace
 {
-    const auto s = computeFactoryShades (bank, j);
-    const auto S = s.S;
-    const auto r = s.r;
-
-    PresetData p;
-    p.name = name;
-    p.category = category;
-    p.seed = factorySeedBase + 100 * bank + j;
-
-    // Voice patterns shared by every bank.
+// Voice patterns shared by every bank.
+void applySharedVoicePatterns (PresetData& p, int j, int r, float S) noexcept
+{
     p.osc1Coarse = 0;
     p.osc2Coarse = intervalSet[j % 10];
     p.filter2Enabled = false;
@@ -272,8 +264,11 @@ PresetData makeHandTailoredFactoryPreset (const juce::String& name, const juce::
     p.lfo2Enabled = p.lfo3Enabled = p.rnd1Enabled = p.rnd2Enabled = false;
     p.motionEnvEnabled = { { true, true, false, false } };
     p.filterStereo = 0.42f + 0.16f * S;
+}
 
-    // The bank's macros and voice settings.
+// The bank's macros and voice settings, from its rule tables.
+void applyBankRules (PresetData& p, int bank, const FactoryShades& s) noexcept
+{
     const auto& macros = macroRules[bank];
     float* const macroFields[9] = { &p.halvane, &p.drift, &p.tone, &p.motion, &p.depth, &p.width, &p.space, &p.air, &p.warmth };
 
@@ -285,9 +280,11 @@ PresetData makeHandTailoredFactoryPreset (const juce::String& name, const juce::
 
     for (int v = 0; v < 6; ++v)
         applyRule (*voiceFields[v], voice[v], s);
+}
 
-    const auto V = s.V;
-    const auto Vplus = s.Vplus;
+// Details of the banks whose sounds swell and hold.
+void applySustainedBankDetails (PresetData& p, int bank, int j, float S) noexcept
+{
     const auto jEven = j % 2 == 0;
 
     switch ((TailoredFactoryBank) bank)
@@ -298,92 +295,6 @@ PresetData makeHandTailoredFactoryPreset (const juce::String& name, const juce::
             p.filter2Cutoff = 2800.0f + 2200.0f * S;
             p.filter2Resonance = 0.08f + 0.1f * S;
             p.subFocus = 0.56f + 0.18f * (1.0f - S);
-            break;
-
-        case TailoredFactoryBank::fx:
-            p.decay = 1.6f + 1.8f * S;
-            p.sustain = 0.68f + 0.045f * mod (j, 5);
-            p.release = 4.0f + 3.5f * S;
-            p.filter1Cutoff = (1400.0f + 4600.0f * S) + 520.0f * V;
-            p.filter1EnvAmount = j % 4 == 1 ? 0.0f : 0.05f + 0.08f * S;
-            p.filterEnvAttack = 1.0f + 1.4f * S;
-            p.filterEnvDecay = 1.4f + 2.1f * S;
-            p.filterEnvSustain = 0.45f + 0.22f * S;
-            p.filterEnvRelease = 3.0f + 3.2f * S;
-            p.filter2Cutoff = 4200.0f + 4400.0f * S;
-            p.filter2Resonance = 0.06f + 0.12f * S;
-            p.ensembleMix = 0.12f + 0.1f * S;
-            p.reverbMix = 0.3f + 0.16f * S;
-            p.lfo1Rate = 0.018f + 0.06f * S;
-            p.lfo1Depth = 0.05f + 0.07f * S;
-            p.auraMorph = 0.16f + 0.18f * S;
-            break;
-
-        case TailoredFactoryBank::bellsAndMallets:
-            p.filter2Cutoff = 6600.0f + 5200.0f * S;
-            p.whiteNoiseMix = 0.0012f + 0.0022f * S;
-            p.pinkNoiseMix = 0.0024f + 0.0045f * S;
-            p.shimmerColor = 0.58f + 0.22f * S;
-            p.textureColor = 0.56f + 0.18f * S;
-            p.sparkleMix = 0.04f + 0.08f * S;
-            p.airTextureColor = 0.55f + 0.22f * S;
-            break;
-
-        case TailoredFactoryBank::leads:
-            p.ensembleMix = 0.12f + 0.12f * S;
-            p.voiceVariation = 0.08f + 0.1f * S;
-            break;
-
-        case TailoredFactoryBank::motion:
-            p.lfo1Smooth = 0.44f + 0.24f * S;
-            p.lfo2Enabled = jEven;
-            p.lfo2Rate = 0.018f + 0.07f * S;
-            p.lfo2Depth = jEven ? 0.025f + 0.06f * S : 0.0f;
-            p.lfo2Smooth = 0.5f;
-            p.rnd1Enabled = j % 5 == 2;
-            p.rnd1Rate = 0.018f + 0.045f * S;
-            p.rnd1Depth = j % 5 == 2 ? 0.018f + 0.04f * S : 0.0f;
-            p.rnd1Smooth = 0.7f;
-            p.auraMorph = 0.16f + 0.2f * S;
-            p.auraRate = 0.025f + 0.1f * S;
-            p.internalMotion1 = 0.16f + 0.22f * S;
-            p.internalMotion2 = 0.14f + 0.18f * S;
-            p.internalMotion3 = 0.16f + 0.2f * S;
-            p.slowDriftAmount = 0.12f + 0.22f * S;
-            break;
-
-        case TailoredFactoryBank::plucks:
-            p.filter1Velocity = 0.28f + 0.3f * S;
-            p.envAmpCurve = 0.28f + 0.22f * S;
-            p.envAmpVelocity = 0.58f + 0.22f * S;
-            p.filterEnvCurve = 0.24f + 0.28f * S;
-            p.filterEnvVelocity = 0.36f + 0.26f * S;
-            p.subAmount = 0.04f + 0.08f * (1.0f - S);
-            p.shimmerAmount = 0.08f + 0.18f * S;
-            p.textureAmount = 0.006f + 0.018f * S;
-            p.lfo1Rate = musicalPulseRates[(j + 2) % 10];
-            p.lfo1Depth = 0.012f + 0.045f * S;
-            p.auraAmount = 0.06f + 0.1f * S;
-            break;
-
-        case TailoredFactoryBank::keys:
-            p.envAmpCurve = 0.34f + 0.22f * S;
-            p.filterEnvVelocity = 0.38f + 0.3f * S;
-            p.subFocus = 0.5f + 0.18f * (1.0f - S);
-            p.ensembleMix = j % 6 == 4 ? 0.08f + 0.1f * S : 0.0f;
-            p.lfo1Rate = 0.018f + 0.055f * S;
-            p.lfo1Depth = 0.01f + 0.035f * S;
-            break;
-
-        case TailoredFactoryBank::basses:
-            p.reverbAmount = j % 5 == 0 ? 0.0f : 0.14f + 0.18f * S;
-            p.filter1Velocity = 0.18f + 0.26f * S;
-            p.envAmpVelocity = 0.34f + 0.24f * S;
-            p.filter1Cutoff = 180.0f * Vplus + (220.0f + 1450.0f * S);
-            p.filterEnvVelocity = 0.2f + 0.26f * S;
-            p.subFocus = 0.68f + 0.18f * (1.0f - S);
-            p.lfo1Rate = 0.012f + 0.075f * S;
-            p.lfo1Depth = 0.018f + 0.07f * S;
             break;
 
         case TailoredFactoryBank::textures:
@@ -422,6 +333,54 @@ PresetData makeHandTailoredFactoryPreset (const juce::String& name, const juce::
             p.internalMotion3 = 0.12f + 0.24f * S;
             break;
 
+        case TailoredFactoryBank::formants:
+            p.shimmerColor = 0.48f + 0.28f * S;
+            p.lfo1Rate = 0.014f + 0.07f * S;
+            p.lfo1Depth = 0.035f + 0.085f * S;
+            p.lfo2Enabled = j % 3 == 0;
+            p.lfo2Rate = 0.01f + 0.04f * S;
+            p.lfo2Depth = j % 3 == 0 ? 0.02f + 0.06f * S : 0.0f;
+            p.auraMorph = 0.18f + 0.2f * S;
+            p.glowMix = 0.09f + 0.09f * S;
+            break;
+
+        case TailoredFactoryBank::fx:
+        case TailoredFactoryBank::bellsAndMallets:
+        case TailoredFactoryBank::leads:
+        case TailoredFactoryBank::motion:
+        case TailoredFactoryBank::plucks:
+        case TailoredFactoryBank::keys:
+        case TailoredFactoryBank::basses:
+        case TailoredFactoryBank::rhythmic:
+        case TailoredFactoryBank::organic: break;
+    }
+}
+
+// Details of the banks whose movement is their sound.
+void applyPulsingBankDetails (PresetData& p, int bank, int j, float S) noexcept
+{
+    const auto jEven = j % 2 == 0;
+
+    switch ((TailoredFactoryBank) bank)
+    {
+        case TailoredFactoryBank::motion:
+            p.lfo1Smooth = 0.44f + 0.24f * S;
+            p.lfo2Enabled = jEven;
+            p.lfo2Rate = 0.018f + 0.07f * S;
+            p.lfo2Depth = jEven ? 0.025f + 0.06f * S : 0.0f;
+            p.lfo2Smooth = 0.5f;
+            p.rnd1Enabled = j % 5 == 2;
+            p.rnd1Rate = 0.018f + 0.045f * S;
+            p.rnd1Depth = j % 5 == 2 ? 0.018f + 0.04f * S : 0.0f;
+            p.rnd1Smooth = 0.7f;
+            p.auraMorph = 0.16f + 0.2f * S;
+            p.auraRate = 0.025f + 0.1f * S;
+            p.internalMotion1 = 0.16f + 0.22f * S;
+            p.internalMotion2 = 0.14f + 0.18f * S;
+            p.internalMotion3 = 0.16f + 0.2f * S;
+            p.slowDriftAmount = 0.12f + 0.22f * S;
+            break;
+
         case TailoredFactoryBank::rhythmic:
             p.filter1Velocity = 0.22f + 0.24f * S;
             p.envAmpCurve = 0.22f + 0.24f * S;
@@ -441,49 +400,167 @@ PresetData makeHandTailoredFactoryPreset (const juce::String& name, const juce::
             p.slowDriftAmount = 0.06f + 0.12f * S;
             break;
 
+        case TailoredFactoryBank::pads:
+        case TailoredFactoryBank::atmospheres:
+        case TailoredFactoryBank::fx:
+        case TailoredFactoryBank::bellsAndMallets:
+        case TailoredFactoryBank::leads:
+        case TailoredFactoryBank::plucks:
+        case TailoredFactoryBank::keys:
+        case TailoredFactoryBank::basses:
+        case TailoredFactoryBank::textures:
+        case TailoredFactoryBank::drones:
         case TailoredFactoryBank::organic:
-            p.attack = 0.018f + 0.48f * S;
-            p.decay = 0.34f + 1.25f * S;
-            p.sustain = 0.4f + 0.09f * mod (j, 5);
-            p.release = 0.62f + 2.6f * S;
-            p.filter1Velocity = 0.24f + 0.28f * S;
-            p.envAmpVelocity = 0.34f + 0.34f * S;
-            p.filter1Cutoff = 520.0f * V + (680.0f + 5200.0f * S);
-            p.filter1EnvAmount = 0.2f * S - 0.04f;
-            p.filterEnvAttack = 0.016f + 0.34f * S;
-            p.filterEnvDecay = 0.3f + 1.1f * S;
-            p.filterEnvSustain = 0.26f + 0.3f * S;
-            p.filterEnvRelease = 0.5f + 1.8f * S;
-            p.filterEnvVelocity = 0.26f + 0.28f * S;
-            p.windAmount = 0.006f + 0.024f * S;
-            p.subAmount = 0.1f + 0.16f * (1.0f - S);
-            p.shimmerAmount = 0.06f + 0.14f * S;
-            p.textureAmount = 0.022f + 0.04f * S;
-            p.textureColor = 0.3f + 0.38f * S;
-            p.ensembleMix = j % 4 == 1 ? 0.08f + 0.12f * S : 0.0f;
-            p.reverbMix = 0.16f + 0.2f * S;
-            p.lfo1Rate = 0.018f + 0.085f * S;
-            p.lfo1Depth = 0.035f + 0.09f * S;
-            p.rnd1Enabled = j % 4 == 2;
-            p.rnd1Rate = 0.012f + 0.035f * S;
-            p.rnd1Depth = j % 4 == 2 ? 0.015f + 0.045f * S : 0.0f;
-            p.rnd1Smooth = 0.72f;
-            p.auraAmount = 0.1f + 0.14f * S;
-            p.auraMorph = 0.12f + 0.18f * S;
-            break;
-
-        case TailoredFactoryBank::formants:
-            p.shimmerColor = 0.48f + 0.28f * S;
-            p.lfo1Rate = 0.014f + 0.07f * S;
-            p.lfo1Depth = 0.035f + 0.085f * S;
-            p.lfo2Enabled = j % 3 == 0;
-            p.lfo2Rate = 0.01f + 0.04f * S;
-            p.lfo2Depth = j % 3 == 0 ? 0.02f + 0.06f * S : 0.0f;
-            p.auraMorph = 0.18f + 0.2f * S;
-            p.glowMix = 0.09f + 0.09f * S;
-            break;
+        case TailoredFactoryBank::formants: break;
     }
+}
 
+// Details of the banks played note by note.
+void applyPlayedBankDetails (PresetData& p, int bank, int j, float S, float Vplus) noexcept
+{
+    switch ((TailoredFactoryBank) bank)
+    {
+        case TailoredFactoryBank::bellsAndMallets:
+            p.filter2Cutoff = 6600.0f + 5200.0f * S;
+            p.whiteNoiseMix = 0.0012f + 0.0022f * S;
+            p.pinkNoiseMix = 0.0024f + 0.0045f * S;
+            p.shimmerColor = 0.58f + 0.22f * S;
+            p.textureColor = 0.56f + 0.18f * S;
+            p.sparkleMix = 0.04f + 0.08f * S;
+            p.airTextureColor = 0.55f + 0.22f * S;
+            break;
+
+        case TailoredFactoryBank::leads:
+            p.ensembleMix = 0.12f + 0.12f * S;
+            p.voiceVariation = 0.08f + 0.1f * S;
+            break;
+
+        case TailoredFactoryBank::plucks:
+            p.filter1Velocity = 0.28f + 0.3f * S;
+            p.envAmpCurve = 0.28f + 0.22f * S;
+            p.envAmpVelocity = 0.58f + 0.22f * S;
+            p.filterEnvCurve = 0.24f + 0.28f * S;
+            p.filterEnvVelocity = 0.36f + 0.26f * S;
+            p.subAmount = 0.04f + 0.08f * (1.0f - S);
+            p.shimmerAmount = 0.08f + 0.18f * S;
+            p.textureAmount = 0.006f + 0.018f * S;
+            p.lfo1Rate = musicalPulseRates[(j + 2) % 10];
+            p.lfo1Depth = 0.012f + 0.045f * S;
+            p.auraAmount = 0.06f + 0.1f * S;
+            break;
+
+        case TailoredFactoryBank::keys:
+            p.envAmpCurve = 0.34f + 0.22f * S;
+            p.filterEnvVelocity = 0.38f + 0.3f * S;
+            p.subFocus = 0.5f + 0.18f * (1.0f - S);
+            p.ensembleMix = j % 6 == 4 ? 0.08f + 0.1f * S : 0.0f;
+            p.lfo1Rate = 0.018f + 0.055f * S;
+            p.lfo1Depth = 0.01f + 0.035f * S;
+            break;
+
+        case TailoredFactoryBank::basses:
+            p.reverbAmount = j % 5 == 0 ? 0.0f : 0.14f + 0.18f * S;
+            p.filter1Velocity = 0.18f + 0.26f * S;
+            p.envAmpVelocity = 0.34f + 0.24f * S;
+            p.filter1Cutoff = 180.0f * Vplus + (220.0f + 1450.0f * S);
+            p.filterEnvVelocity = 0.2f + 0.26f * S;
+            p.subFocus = 0.68f + 0.18f * (1.0f - S);
+            p.lfo1Rate = 0.012f + 0.075f * S;
+            p.lfo1Depth = 0.018f + 0.07f * S;
+            break;
+
+        case TailoredFactoryBank::pads:
+        case TailoredFactoryBank::atmospheres:
+        case TailoredFactoryBank::fx:
+        case TailoredFactoryBank::motion:
+        case TailoredFactoryBank::textures:
+        case TailoredFactoryBank::drones:
+        case TailoredFactoryBank::rhythmic:
+        case TailoredFactoryBank::organic:
+        case TailoredFactoryBank::formants: break;
+    }
+}
+
+// The FX bank: slow evolving envelopes on both filters.
+void applyFxBankDetails (PresetData& p, int j, float S, float V) noexcept
+{
+    p.decay = 1.6f + 1.8f * S;
+    p.sustain = 0.68f + 0.045f * mod (j, 5);
+    p.release = 4.0f + 3.5f * S;
+    p.filter1Cutoff = (1400.0f + 4600.0f * S) + 520.0f * V;
+    p.filter1EnvAmount = j % 4 == 1 ? 0.0f : 0.05f + 0.08f * S;
+    p.filterEnvAttack = 1.0f + 1.4f * S;
+    p.filterEnvDecay = 1.4f + 2.1f * S;
+    p.filterEnvSustain = 0.45f + 0.22f * S;
+    p.filterEnvRelease = 3.0f + 3.2f * S;
+    p.filter2Cutoff = 4200.0f + 4400.0f * S;
+    p.filter2Resonance = 0.06f + 0.12f * S;
+    p.ensembleMix = 0.12f + 0.1f * S;
+    p.reverbMix = 0.3f + 0.16f * S;
+    p.lfo1Rate = 0.018f + 0.06f * S;
+    p.lfo1Depth = 0.05f + 0.07f * S;
+    p.auraMorph = 0.16f + 0.18f * S;
+}
+
+// The Organic bank: its own envelopes and gentle random motion.
+void applyOrganicBankDetails (PresetData& p, int j, float S, float V) noexcept
+{
+    p.attack = 0.018f + 0.48f * S;
+    p.decay = 0.34f + 1.25f * S;
+    p.sustain = 0.4f + 0.09f * mod (j, 5);
+    p.release = 0.62f + 2.6f * S;
+    p.filter1Velocity = 0.24f + 0.28f * S;
+    p.envAmpVelocity = 0.34f + 0.34f * S;
+    p.filter1Cutoff = 520.0f * V + (680.0f + 5200.0f * S);
+    p.filter1EnvAmount = 0.2f * S - 0.04f;
+    p.filterEnvAttack = 0.016f + 0.34f * S;
+    p.filterEnvDecay = 0.3f + 1.1f * S;
+    p.filterEnvSustain = 0.26f + 0.3f * S;
+    p.filterEnvRelease = 0.5f + 1.8f * S;
+    p.filterEnvVelocity = 0.26f + 0.28f * S;
+    p.windAmount = 0.006f + 0.024f * S;
+    p.subAmount = 0.1f + 0.16f * (1.0f - S);
+    p.shimmerAmount = 0.06f + 0.14f * S;
+    p.textureAmount = 0.022f + 0.04f * S;
+    p.textureColor = 0.3f + 0.38f * S;
+    p.ensembleMix = j % 4 == 1 ? 0.08f + 0.12f * S : 0.0f;
+    p.reverbMix = 0.16f + 0.2f * S;
+    p.lfo1Rate = 0.018f + 0.085f * S;
+    p.lfo1Depth = 0.035f + 0.09f * S;
+    p.rnd1Enabled = j % 4 == 2;
+    p.rnd1Rate = 0.012f + 0.035f * S;
+    p.rnd1Depth = j % 4 == 2 ? 0.015f + 0.045f * S : 0.0f;
+    p.rnd1Smooth = 0.72f;
+    p.auraAmount = 0.1f + 0.14f * S;
+    p.auraMorph = 0.12f + 0.18f * S;
+}
+
+void applyBankDetails (PresetData& p, int bank, int j, const FactoryShades& s) noexcept
+{
+    applySustainedBankDetails (p, bank, j, s.S);
+    applyPulsingBankDetails (p, bank, j, s.S);
+    applyPlayedBankDetails (p, bank, j, s.S, s.Vplus);
+
+    if (isBank (bank, TailoredFactoryBank::fx))
+        applyFxBankDetails (p, j, s.S, s.V);
+    else if (isBank (bank, TailoredFactoryBank::organic))
+        applyOrganicBankDetails (p, j, s.S, s.V);
+}
+} // namespace
+
+//==============================================================================
+PresetData makeHandTailoredFactoryPreset (const juce::String& name, const juce::String& category, int bank, int j)
+{
+    const auto s = computeFactoryShades (bank, j);
+
+    PresetData p;
+    p.name = name;
+    p.category = category;
+    p.seed = factorySeedBase + 100 * bank + j;
+
+    applySharedVoicePatterns (p, j, s.r, s.S);
+    applyBankRules (p, bank, s);
+    applyBankDetails (p, bank, j, s);
     return p;
 }
 
