@@ -362,26 +362,22 @@ PresetData createInspiredPreset (const juce::String& requestedCategory, const st
     return result;
 }
 
-PresetData createRandomPadPreset (int& counter, juce::Random& g, juce::int64 seed)
+namespace
 {
-    using kernels::clamp01;
+// One draw in [a, b); the width is taken between the two single-precision constants.
+float drawUniform (juce::Random& g, float a, float b)
+{
+    const auto r = g.nextFloat();
+    return a + r * (b - a);
+}
 
-    // One draw in [a, b); the width is taken between the two single-precision constants.
-    const auto uniform = [&g] (float a, float b)
-    {
-        const auto r = g.nextFloat();
-        return a + r * (b - a);
-    };
-    const auto chance = [&g] (float p) { return g.nextFloat() < p; };
-    const auto map = [] (float x, float a, float b, float c, float d) { return c + (d - c) * (x - a) / (b - a); };
+bool drawChance (juce::Random& g, float p) { return g.nextFloat() < p; }
 
-    PresetData r;
+float mapLinear (float x, float a, float b, float c, float d) noexcept { return c + (d - c) * (x - a) / (b - a); }
 
-    const auto n = takeGeneratedNumber (counter);
-    r.seed = seed;
-    r.name = "Halvane " + juce::String (randomPadNames[g.nextInt (15)]) + " " + juce::String (n);
-    r.category = "Pads";
-
+// The switches every random pad starts from; some are drawn again below.
+void setRandomPadDefaults (PresetData& r) noexcept
+{
     r.filter1Enabled = true;
     r.filter1Mode = 0;
     r.filter1Model = 0;
@@ -400,100 +396,131 @@ PresetData createRandomPadPreset (int& counter, juce::Random& g, juce::int64 see
     r.lfo2Enabled = false;
     r.lfo2Rate = 0.15f;
     r.lfo2Depth = 0.0f;
+}
 
-    r.engineGain = uniform (0.68f, 0.88f);
-    r.osc1PulseWidth = r.osc2PulseWidth = uniform (0.38f, 0.62f);
-    r.osc1Fine = uniform (-2.5f, 2.5f);
-    r.osc2Fine = uniform (-5.0f, 5.0f);
-    r.whiteNoiseMix = uniform (0.0004f, 0.0038f);
-    r.pinkNoiseMix = uniform (0.0014f, 0.008f);
-    r.noiseColor = uniform (0.34f, 0.74f);
-    r.noiseFilterCutoff = uniform (5200.0f, 14000.0f);
+// Oscillators, envelope, filter 1, unison, chorus, reverb and the optional delay and LFO 2.
+void drawRandomPadVoice (PresetData& r, juce::Random& g)
+{
+    r.engineGain = drawUniform (g, 0.68f, 0.88f);
+    r.osc1PulseWidth = r.osc2PulseWidth = drawUniform (g, 0.38f, 0.62f);
+    r.osc1Fine = drawUniform (g, -2.5f, 2.5f);
+    r.osc2Fine = drawUniform (g, -5.0f, 5.0f);
+    r.whiteNoiseMix = drawUniform (g, 0.0004f, 0.0038f);
+    r.pinkNoiseMix = drawUniform (g, 0.0014f, 0.008f);
+    r.noiseColor = drawUniform (g, 0.34f, 0.74f);
+    r.noiseFilterCutoff = drawUniform (g, 5200.0f, 14000.0f);
     r.osc1Wave = g.nextInt (5);
     r.osc2Wave = g.nextInt (5);
     r.osc2Coarse = osc2Intervals[g.nextInt (4)];
-    r.oscMix = uniform (0.38f, 0.68f);
-    r.attack = uniform (0.65f, 2.8f);
+    r.oscMix = drawUniform (g, 0.38f, 0.68f);
+    r.attack = drawUniform (g, 0.65f, 2.8f);
     r.decay = 0.8f + 2.0f * g.nextFloat();
-    r.sustain = uniform (0.68f, 1.0f);
-    r.release = uniform (1.4f, 4.6f);
-    r.filter1Cutoff = uniform (850.0f, 6200.0f);
-    r.filter1Resonance = uniform (0.04f, 0.42f);
-    r.filter1EnvAmount = chance (0.45f) ? 0.0f : uniform (0.01f, 0.12f);
-    r.filter1Drive = uniform (0.0f, 0.85f);
-    r.filter1KeyTrack = uniform (0.1f, 0.45f);
-    r.unisonVoices = chance (0.6f) ? 4 : 8;
-    r.unisonSpread = uniform (13.0f, 30.0f);
-    r.unisonPhase = uniform (0.38f, 0.84f);
-    r.unisonRandomPhaseEnabled = chance (0.86f);
-    r.chorusRate = uniform (0.06f, 0.45f);
-    r.chorusDepth = uniform (0.36f, 0.78f);
-    r.chorusMix = uniform (0.24f, 0.46f);
-    r.reverbSize = uniform (0.58f, 0.95f);
-    r.reverbDamp = uniform (0.28f, 0.72f);
-    r.reverbMix = uniform (0.28f, 0.52f);
-    r.lfo1Rate = uniform (0.025f, 0.28f);
-    r.lfo1Depth = uniform (0.07f, 0.24f);
+    r.sustain = drawUniform (g, 0.68f, 1.0f);
+    r.release = drawUniform (g, 1.4f, 4.6f);
+    r.filter1Cutoff = drawUniform (g, 850.0f, 6200.0f);
+    r.filter1Resonance = drawUniform (g, 0.04f, 0.42f);
+    r.filter1EnvAmount = drawChance (g, 0.45f) ? 0.0f : drawUniform (g, 0.01f, 0.12f);
+    r.filter1Drive = drawUniform (g, 0.0f, 0.85f);
+    r.filter1KeyTrack = drawUniform (g, 0.1f, 0.45f);
+    r.unisonVoices = drawChance (g, 0.6f) ? 4 : 8;
+    r.unisonSpread = drawUniform (g, 13.0f, 30.0f);
+    r.unisonPhase = drawUniform (g, 0.38f, 0.84f);
+    r.unisonRandomPhaseEnabled = drawChance (g, 0.86f);
+    r.chorusRate = drawUniform (g, 0.06f, 0.45f);
+    r.chorusDepth = drawUniform (g, 0.36f, 0.78f);
+    r.chorusMix = drawUniform (g, 0.24f, 0.46f);
+    r.reverbSize = drawUniform (g, 0.58f, 0.95f);
+    r.reverbDamp = drawUniform (g, 0.28f, 0.72f);
+    r.reverbMix = drawUniform (g, 0.28f, 0.52f);
+    r.lfo1Rate = drawUniform (g, 0.025f, 0.28f);
+    r.lfo1Depth = drawUniform (g, 0.07f, 0.24f);
 
-    if (chance (0.55f))
+    if (drawChance (g, 0.55f))
     {
         r.delayEnabled = true;
-        r.delayTime = uniform (0.3f, 0.78f);
-        r.delayFeedback = uniform (0.18f, 0.46f);
-        r.delayMix = uniform (0.06f, 0.22f);
+        r.delayTime = drawUniform (g, 0.3f, 0.78f);
+        r.delayFeedback = drawUniform (g, 0.18f, 0.46f);
+        r.delayMix = drawUniform (g, 0.06f, 0.22f);
     }
 
-    if (chance (0.35f))
+    if (drawChance (g, 0.35f))
     {
         r.lfo2Enabled = true;
-        r.lfo2Rate = uniform (0.04f, 0.22f);
-        r.lfo2Depth = uniform (0.01f, 0.07f);
+        r.lfo2Rate = drawUniform (g, 0.04f, 0.22f);
+        r.lfo2Depth = drawUniform (g, 0.01f, 0.07f);
     }
+}
 
-    // Macros and effect amounts follow from what was drawn.
-    r.halvane = clamp01 (map (r.filter1Cutoff, 850.0f, 6200.0f, 0.18f, 0.88f));
+// Macros and effect amounts follow from what was drawn.
+void deriveRandomPadMacrosAndEffects (PresetData& r, juce::Random& g)
+{
+    using kernels::clamp01;
+
+    r.halvane = clamp01 (mapLinear (r.filter1Cutoff, 850.0f, 6200.0f, 0.18f, 0.88f));
     r.drift = clamp01 (3.2f * r.lfo1Depth + (r.delayEnabled ? 0.18f : 0.0f));
-    r.tone = clamp01 (map (r.filter1Cutoff, 850.0f, 6200.0f, 0.15f, 0.95f));
-    r.motion = clamp01 (map (r.lfo1Rate, 0.025f, 0.28f, 0.15f, 0.85f));
-    r.depth = clamp01 (map ((float) r.unisonVoices, 4.0f, 8.0f, 0.55f, 0.9f));
-    r.width = clamp01 (map (r.unisonSpread, 13.0f, 30.0f, 0.5f, 0.98f));
-    r.space = clamp01 (map (r.reverbMix, 0.28f, 0.52f, 0.48f, 0.96f));
-    r.air = clamp01 (map (r.pinkNoiseMix, 0.0014f, 0.008f, 0.03f, 0.115f) + 0.4f * r.tone);
+    r.tone = clamp01 (mapLinear (r.filter1Cutoff, 850.0f, 6200.0f, 0.15f, 0.95f));
+    r.motion = clamp01 (mapLinear (r.lfo1Rate, 0.025f, 0.28f, 0.15f, 0.85f));
+    r.depth = clamp01 (mapLinear ((float) r.unisonVoices, 4.0f, 8.0f, 0.55f, 0.9f));
+    r.width = clamp01 (mapLinear (r.unisonSpread, 13.0f, 30.0f, 0.5f, 0.98f));
+    r.space = clamp01 (mapLinear (r.reverbMix, 0.28f, 0.52f, 0.48f, 0.96f));
+    r.air = clamp01 (mapLinear (r.pinkNoiseMix, 0.0014f, 0.008f, 0.03f, 0.115f) + 0.4f * r.tone);
     r.warmth = 1.0f - 0.65f * r.tone;
-    r.chorusAmount = clamp01 (map (r.chorusMix, 0.18f, 0.38f, 0.3f, 0.52f));
-    r.reverbAmount = clamp01 (map (r.reverbMix, 0.22f, 0.46f, 0.34f, 0.58f));
+    r.chorusAmount = clamp01 (mapLinear (r.chorusMix, 0.18f, 0.38f, 0.3f, 0.52f));
+    r.reverbAmount = clamp01 (mapLinear (r.reverbMix, 0.22f, 0.46f, 0.34f, 0.58f));
 
     r.chorus = true;
     r.reverb = true;
 
-    r.ensemble = r.unisonVoices > 7 || chance (0.36f);
-    r.ensembleAmount = r.ensemble ? uniform (0.26f, 0.46f) : 0.0f;
+    r.ensemble = r.unisonVoices > 7 || drawChance (g, 0.36f);
+    r.ensembleAmount = r.ensemble ? drawUniform (g, 0.26f, 0.46f) : 0.0f;
 
-    r.dimension = r.delayEnabled || r.width > 0.68f || chance (0.24f);
-    r.dimensionAmount = r.dimension ? uniform (0.22f, 0.42f) : 0.0f;
+    r.dimension = r.delayEnabled || r.width > 0.68f || drawChance (g, 0.24f);
+    r.dimensionAmount = r.dimension ? drawUniform (g, 0.22f, 0.42f) : 0.0f;
 
     r.sparkleGlowEnabled = true;
+}
 
-    // Colour and motion layers: one draw each plus weighted terms of the fields above, in this order.
-    r.sparkleAmount = clamp01 (uniform (0.04f, 0.2f) + 0.1f * r.air + 0.04f * r.space);
-    r.glowAmount = clamp01 (uniform (0.08f, 0.24f) + 0.16f * r.halvane + 0.06f * r.air);
+// Colour and motion layers: one draw each plus weighted terms of the fields above, in this order.
+void drawRandomPadLayers (PresetData& r, juce::Random& g)
+{
+    using kernels::clamp01;
+
+    r.sparkleAmount = clamp01 (drawUniform (g, 0.04f, 0.2f) + 0.1f * r.air + 0.04f * r.space);
+    r.glowAmount = clamp01 (drawUniform (g, 0.08f, 0.24f) + 0.16f * r.halvane + 0.06f * r.air);
     r.auraCharacter = g.nextInt (4);
-    r.auraAmount = clamp01 (uniform (0.08f, 0.22f) + 0.26f * r.halvane + 0.08f * r.space);
-    r.auraMorph = clamp01 (uniform (0.1f, 0.28f) + 0.24f * r.drift + 0.1f * r.motion);
-    r.auraRate = juce::jlimit (0.008f, 0.22f, kernels::finiteOr (uniform (0.018f, 0.085f) + 0.05f * r.drift + 0.04f * r.motion, 0.0f));
-    r.harmonicGlowAmount = clamp01 (uniform (0.05f, 0.16f) + 0.18f * r.halvane + 0.12f * r.air);
-    r.harmonicTilt = clamp01 (uniform (0.3f, 0.62f) + 0.22f * r.air - 0.08f * r.warmth);
-    r.airTextureAmount = clamp01 (uniform (0.01f, 0.045f) + 0.055f * r.air + 0.02f * r.motion);
-    r.airTextureColor = clamp01 (uniform (0.26f, 0.54f) + 0.1f * r.air + 0.06f * r.tone);
-    r.airEnvAmount = clamp01 (uniform (0.08f, 0.22f) + 0.06f * r.tone + 0.025f * r.air);
-    r.airEnvRate = clamp01 (uniform (0.18f, 0.54f) + 0.1f * r.motion);
-    r.auraEnvAmount = clamp01 (uniform (0.12f, 0.3f) + 0.18f * r.halvane + 0.08f * r.space);
-    r.auraEnvRate = clamp01 (uniform (0.08f, 0.34f) + 0.1f * r.drift + 0.04f * r.motion);
-    r.internalMotion1 = clamp01 (uniform (0.06f, 0.22f) + 0.2f * r.motion + 0.08f * r.drift);
-    r.internalMotion2 = clamp01 (uniform (0.05f, 0.18f) + 0.18f * r.drift + 0.1f * r.halvane);
-    r.internalMotion3 = clamp01 (uniform (0.06f, 0.2f) + 0.16f * r.width + 0.14f * r.drift);
-    r.slowDriftAmount = clamp01 (uniform (0.04f, 0.16f) + 0.16f * r.drift + 0.06f * r.motion);
-    r.voiceVariation = clamp01 (uniform (0.05f, 0.16f) + 0.1f * r.width + 0.14f * r.depth);
+    r.auraAmount = clamp01 (drawUniform (g, 0.08f, 0.22f) + 0.26f * r.halvane + 0.08f * r.space);
+    r.auraMorph = clamp01 (drawUniform (g, 0.1f, 0.28f) + 0.24f * r.drift + 0.1f * r.motion);
+    r.auraRate =
+        juce::jlimit (0.008f, 0.22f, kernels::finiteOr (drawUniform (g, 0.018f, 0.085f) + 0.05f * r.drift + 0.04f * r.motion, 0.0f));
+    r.harmonicGlowAmount = clamp01 (drawUniform (g, 0.05f, 0.16f) + 0.18f * r.halvane + 0.12f * r.air);
+    r.harmonicTilt = clamp01 (drawUniform (g, 0.3f, 0.62f) + 0.22f * r.air - 0.08f * r.warmth);
+    r.airTextureAmount = clamp01 (drawUniform (g, 0.01f, 0.045f) + 0.055f * r.air + 0.02f * r.motion);
+    r.airTextureColor = clamp01 (drawUniform (g, 0.26f, 0.54f) + 0.1f * r.air + 0.06f * r.tone);
+    r.airEnvAmount = clamp01 (drawUniform (g, 0.08f, 0.22f) + 0.06f * r.tone + 0.025f * r.air);
+    r.airEnvRate = clamp01 (drawUniform (g, 0.18f, 0.54f) + 0.1f * r.motion);
+    r.auraEnvAmount = clamp01 (drawUniform (g, 0.12f, 0.3f) + 0.18f * r.halvane + 0.08f * r.space);
+    r.auraEnvRate = clamp01 (drawUniform (g, 0.08f, 0.34f) + 0.1f * r.drift + 0.04f * r.motion);
+    r.internalMotion1 = clamp01 (drawUniform (g, 0.06f, 0.22f) + 0.2f * r.motion + 0.08f * r.drift);
+    r.internalMotion2 = clamp01 (drawUniform (g, 0.05f, 0.18f) + 0.18f * r.drift + 0.1f * r.halvane);
+    r.internalMotion3 = clamp01 (drawUniform (g, 0.06f, 0.2f) + 0.16f * r.width + 0.14f * r.drift);
+    r.slowDriftAmount = clamp01 (drawUniform (g, 0.04f, 0.16f) + 0.16f * r.drift + 0.06f * r.motion);
+    r.voiceVariation = clamp01 (drawUniform (g, 0.05f, 0.16f) + 0.1f * r.width + 0.14f * r.depth);
+}
+} // namespace
+
+PresetData createRandomPadPreset (int& counter, juce::Random& g, juce::int64 seed)
+{
+    PresetData r;
+
+    const auto n = takeGeneratedNumber (counter);
+    r.seed = seed;
+    r.name = "Halvane " + juce::String (randomPadNames[g.nextInt (15)]) + " " + juce::String (n);
+    r.category = "Pads";
+
+    setRandomPadDefaults (r);
+    drawRandomPadVoice (r, g);
+    deriveRandomPadMacrosAndEffects (r, g);
+    drawRandomPadLayers (r, g);
 
     applyMusicalHalvaneStrellPresetCalibration (r, g, false);
     applyHalvaneStrellMusicalModeProfile (r, g, false);
