@@ -74,28 +74,13 @@ constexpr EffectFamily effectFamilies[6] = {
     { true, false, false, false, true, 0 }, { false, true, false, true, true, 1 }, { true, false, true, false, true, 2 },
     { false, false, false, true, true, 0 }, { true, true, false, false, true, 1 }, { false, false, true, true, true, 2 },
 };
-} // namespace
 
-int getProfessionalIdentityEffectFamily (int identityIndex) noexcept
+constexpr float musicalDelayTimes[10] = { 0.125f, 0.166667f, 0.25f, 0.333333f, 0.375f, 0.5f, 0.666667f, 0.75f, 0.833333f, 1.0f };
+constexpr int musicalMotionTargets[20] = { 7, 1, 4, 9, 12, 13, 14, 30, 33, 54, 69, 71, 75, 77, 83, 94, 95, 107, 109, 86 };
+constexpr int expressiveTargets[10] = { 7, 1, 4, 5, 6, 9, 14, 68, 78, 111 };
+
+void applyIdentityOscillators (PresetData& p, const ProfessionalIdentity& R, int i) noexcept
 {
-    return professionalIdentities[juce::jlimit (0, 19, identityIndex)].effectFamily;
-}
-
-//==============================================================================
-void applyProfessionalPresetIdentity (PresetData& p, int i) noexcept
-{
-    static constexpr float musicalDelayTimes[10] = { 0.125f, 0.166667f, 0.25f, 0.333333f, 0.375f, 0.5f, 0.666667f, 0.75f, 0.833333f, 1.0f };
-    static constexpr int musicalMotionTargets[20] = { 7, 1, 4, 9, 12, 13, 14, 30, 33, 54, 69, 71, 75, 77, 83, 94, 95, 107, 109, 86 };
-    static constexpr int expressiveTargets[10] = { 7, 1, 4, 5, 6, 9, 14, 68, 78, 111 };
-
-    i = juce::jlimit (0, 19, i);
-    const auto& R = professionalIdentities[i];
-
-    p.matrixEnabled.fill (false);
-    p.matrixSource.fill (0);
-    p.matrixTarget.fill (0);
-    p.matrixAmount.fill (0.0f);
-
     // Oscillators.
     p.osc1Wave = R.osc1Wave;
     p.osc1Coarse = 0;
@@ -116,7 +101,10 @@ void applyProfessionalPresetIdentity (PresetData& p, int i) noexcept
     p.osc1PwmDepth = p.osc1PwmEnabled ? 0.12f + 0.07f * mod (i, 4) : 0.0f;
     p.osc2PwmEnabled = R.osc2Wave == 3 && i % 3 != 0;
     p.osc2PwmDepth = p.osc2PwmEnabled ? 0.1f + 0.055f * mod (i, 5) : 0.0f;
+}
 
+void applyIdentityFiltersAndUnison (PresetData& p, const ProfessionalIdentity& R, int i) noexcept
+{
     // Filters and glide.
     p.filter1Mode = R.filter1Mode;
     p.filter1Model = R.filter1Model;
@@ -137,8 +125,10 @@ void applyProfessionalPresetIdentity (PresetData& p, int i) noexcept
     p.unisonSpread = R.unisonSpread;
     p.unisonPhase = 0.14f + 0.087f * mod (5 * i, 9);
     p.unisonRandomPhaseEnabled = i % 4 != 0;
+}
 
-    // Layers.
+void applyIdentityLayers (PresetData& p, const ProfessionalIdentity& R) noexcept
+{
     const auto& layers = layerFamilies[R.layerFamily];
     p.subAmount = layers[0];
     p.shimmerAmount = layers[1];
@@ -149,8 +139,11 @@ void applyProfessionalPresetIdentity (PresetData& p, int i) noexcept
     p.harmonicGlowAmount = layers[6];
     p.sparkleAmount = layers[7];
     p.glowAmount = layers[8];
+}
 
-    // Effects.
+// Effect switches and types come from the identity's effect family; amounts vary with the index.
+void applyIdentityEffects (PresetData& p, const ProfessionalIdentity& R, int i) noexcept
+{
     const auto F = R.effectFamily;
     const auto& fx = effectFamilies[F];
     p.chorus = fx.chorus;
@@ -192,8 +185,11 @@ void applyProfessionalPresetIdentity (PresetData& p, int i) noexcept
     {
         p.ensembleAmount = p.ensembleMix = p.dimensionAmount = p.dimensionMix = 0.0f;
     }
+}
 
-    // Two modulation routes: LFO 1 to a musical target, mod wheel or aftertouch to an expressive one.
+// Two modulation routes: LFO 1 to a musical target, mod wheel or aftertouch to an expressive one.
+void applyIdentityModulationRoutes (PresetData& p, const ProfessionalIdentity& R, int i) noexcept
+{
     p.matrixEnabled[0] = true;
     p.matrixSource[0] = 1;
     p.matrixTarget[0] = musicalMotionTargets[i];
@@ -203,6 +199,30 @@ void applyProfessionalPresetIdentity (PresetData& p, int i) noexcept
     p.matrixSource[1] = i % 2 == 0 ? 6 : 7;
     p.matrixTarget[1] = expressiveTargets[(R.layerFamily + 3 * i) % 10];
     p.matrixAmount[1] = 0.1f + 0.022f * mod (i, 6);
+}
+} // namespace
+
+int getProfessionalIdentityEffectFamily (int identityIndex) noexcept
+{
+    return professionalIdentities[juce::jlimit (0, 19, identityIndex)].effectFamily;
+}
+
+//==============================================================================
+void applyProfessionalPresetIdentity (PresetData& p, int i) noexcept
+{
+    i = juce::jlimit (0, 19, i);
+    const auto& R = professionalIdentities[i];
+
+    p.matrixEnabled.fill (false);
+    p.matrixSource.fill (0);
+    p.matrixTarget.fill (0);
+    p.matrixAmount.fill (0.0f);
+
+    applyIdentityOscillators (p, R, i);
+    applyIdentityFiltersAndUnison (p, R, i);
+    applyIdentityLayers (p, R);
+    applyIdentityEffects (p, R, i);
+    applyIdentityModulationRoutes (p, R, i);
 }
 
 //==============================================================================
