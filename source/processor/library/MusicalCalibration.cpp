@@ -222,52 +222,46 @@ void applyMusicalNoiseAndAirLimits (PresetData& record, float allowance) noexcep
         ceilField (record.*(row.field), row.base + row.perAllowance * a);
 }
 
-void applyMusicalHalvaneStrellPresetCalibration (PresetData& r, juce::Random& random, bool keepCharacter)
+namespace
 {
-    const auto t = getMusicalTraits (r.category, r.name);
-    const auto profile = getCalibrationProfile (t);
+// A generated sound's character is drawn again inside the ranges its traits allow, keeping part of
+// the drawn value.
+void redrawCharacter (PresetData& r, juce::Random& random, const MusicalTraits& t, const CalibrationProfile& profile)
+{
     const auto M = profile.motion, A = profile.air, D = profile.depth, W = profile.warmthCeiling, S = profile.space;
 
-    if (! keepCharacter)
+    r.softClipEnabled = false;
+
+    const auto warmthLow = W * 0.18f + 0.22f;
+    const auto depthLow = D * 0.18f + 0.18f;
+    const auto cutoffLow = t.deep ? 280.0f : 620.0f;
+    const auto driveHigh = t.warm ? 0.34f : 0.22f;
+
+    const Redraw redraws[] = {
+        { &PresetData::tone, 0.72f, 0.18f, (t.airy ? 0.64f : 0.52f) - 0.18f, 0.0f, 1.0f },
+        { &PresetData::warmth, 0.6f, warmthLow, (0.22f * W + 0.46f) - warmthLow, 0.0f, 1.0f },
+        { &PresetData::motion, 0.62f, 0.12f, (0.26f + M * 0.3f) - 0.12f, 0.0f, 1.0f },
+        { &PresetData::depth, 0.64f, depthLow, (0.26f * D + 0.4f) - depthLow, 0.0f, 1.0f },
+        { &PresetData::width, 0.66f, 0.24f, (t.wide ? 0.74f : 0.59999996f) - 0.24f, 0.0f, 1.0f },
+        { &PresetData::space, 0.68f, 0.18f, (0.44f + S * 0.14f) - 0.18f, 0.0f, 1.0f },
+        { &PresetData::air, 0.42f, 0.035f, (A * 0.12f + 0.115f) - 0.035f, 0.0f, 1.0f },
+        { &PresetData::filter1Cutoff, t.deep ? 0.72f : 0.92f, cutoffLow, (t.airy ? 2800.0f : 1850.0f) - cutoffLow, 520.0f, 9800.0f },
+        { &PresetData::filter1Resonance, 0.7f, 0.025f, 0.115f, 0.02f, 0.48f },
+        { &PresetData::filter1Drive, 0.58f, 0.02f, driveHigh - 0.02f, 0.0f, 1.15f },
+    };
+
+    for (const auto& row : redraws)
     {
-        r.softClipEnabled = false;
-
-        const auto warmthLow = W * 0.18f + 0.22f;
-        const auto depthLow = D * 0.18f + 0.18f;
-        const auto cutoffLow = t.deep ? 280.0f : 620.0f;
-        const auto driveHigh = t.warm ? 0.34f : 0.22f;
-
-        const Redraw redraws[] = {
-            { &PresetData::tone, 0.72f, 0.18f, (t.airy ? 0.64f : 0.52f) - 0.18f, 0.0f, 1.0f },
-            { &PresetData::warmth, 0.6f, warmthLow, (0.22f * W + 0.46f) - warmthLow, 0.0f, 1.0f },
-            { &PresetData::motion, 0.62f, 0.12f, (0.26f + M * 0.3f) - 0.12f, 0.0f, 1.0f },
-            { &PresetData::depth, 0.64f, depthLow, (0.26f * D + 0.4f) - depthLow, 0.0f, 1.0f },
-            { &PresetData::width, 0.66f, 0.24f, (t.wide ? 0.74f : 0.59999996f) - 0.24f, 0.0f, 1.0f },
-            { &PresetData::space, 0.68f, 0.18f, (0.44f + S * 0.14f) - 0.18f, 0.0f, 1.0f },
-            { &PresetData::air, 0.42f, 0.035f, (A * 0.12f + 0.115f) - 0.035f, 0.0f, 1.0f },
-            { &PresetData::filter1Cutoff, t.deep ? 0.72f : 0.92f, cutoffLow, (t.airy ? 2800.0f : 1850.0f) - cutoffLow, 520.0f, 9800.0f },
-            { &PresetData::filter1Resonance, 0.7f, 0.025f, 0.115f, 0.02f, 0.48f },
-            { &PresetData::filter1Drive, 0.58f, 0.02f, driveHigh - 0.02f, 0.0f, 1.15f },
-        };
-
-        for (const auto& row : redraws)
-        {
-            auto& field = r.*(row.field);
-            const auto draw = random.nextFloat();
-            const auto drawn = row.span * draw + row.low;
-            field = clamp (drawn + row.keep * field, row.clampLo, row.clampHi);
-        }
+        auto& field = r.*(row.field);
+        const auto draw = random.nextFloat();
+        const auto drawn = row.span * draw + row.low;
+        field = clamp (drawn + row.keep * field, row.clampLo, row.clampHi);
     }
+}
 
-    const auto times = getAttackReleaseLimits (t);
-    clampField (r.attack, times.attackLo, times.attackHi);
-    clampField (r.release, times.releaseLo, times.releaseHi);
-
-    const auto tightSpread = t.pluck || t.keys || t.bass || t.lead || t.bell || t.rhythmic;
-    clampField (r.unisonSpread, tightSpread ? 0.0f : 8.0f, t.wide ? 36.0f : 28.0f);
-
-    applyMusicalNoiseAndAirLimits (r, A);
-
+// Modulation depths and effect mixes within what the traits allow.
+void limitModulationAndEffects (PresetData& r, const MusicalTraits& t, float M, float S) noexcept
+{
     ceilField (r.lfo1Depth, 0.18f + 0.12f * M);
     ceilField (r.lfo2Depth, 0.055f + 0.075f * M);
     ceilField (r.lfo3Depth, 0.045f + 0.07f * M);
@@ -299,7 +293,11 @@ void applyMusicalHalvaneStrellPresetCalibration (PresetData& r, juce::Random& ra
         r.reverbMix = 0.0f;
         r.reverbAmount = 0.0f;
     }
+}
 
+// Layer amounts, internal motion and oscillator levels.
+void limitLayersAndLevels (PresetData& r, const MusicalTraits& t, float M, float D, float S) noexcept
+{
     ceilField (r.subAmount, t.bass ? 0.48f : (t.deep ? 0.38f : 0.26f));
     ceilField (r.shimmerAmount, t.texture ? 0.42f : (t.airy ? 0.36f : 0.24f));
     ceilField (r.auraAmount, t.spacious ? 0.36f : 0.28f);
@@ -314,10 +312,13 @@ void applyMusicalHalvaneStrellPresetCalibration (PresetData& r, juce::Random& ra
     clampField (r.osc1Level, 0.78f, 1.0f);
     clampField (r.osc2Level, 0.76f, 1.0f);
     clampField (r.oscMix, 0.14f, 0.84f);
+}
 
+// Lift a low-pass that sits below the family's target at middle C, within 260 Hz..14.5 kHz.
+void liftCutoffToFamilyTarget (PresetData& r, const MusicalTraits& t) noexcept
+{
     const auto target = getFilterFamilyTarget (r, t);
 
-    // Lift a low-pass that sits below the family's target at middle C, within 260 Hz..14.5 kHz.
     if (r.filter1Enabled && r.filter1Mode == 0)
     {
         const auto estimate = factory::estimateFactoryFilter1CutoffAtMiddleC (r);
@@ -325,6 +326,30 @@ void applyMusicalHalvaneStrellPresetCalibration (PresetData& r, juce::Random& ra
         if (target > estimate)
             r.filter1Cutoff = clamp ((target * r.filter1Cutoff) / (estimate > 20.0f ? estimate : 20.0f), 260.0f, 14500.0f);
     }
+}
+} // namespace
+
+void applyMusicalHalvaneStrellPresetCalibration (PresetData& r, juce::Random& random, bool keepCharacter)
+{
+    const auto t = getMusicalTraits (r.category, r.name);
+    const auto profile = getCalibrationProfile (t);
+    const auto M = profile.motion, A = profile.air, D = profile.depth, S = profile.space;
+
+    if (! keepCharacter)
+        redrawCharacter (r, random, t, profile);
+
+    const auto times = getAttackReleaseLimits (t);
+    clampField (r.attack, times.attackLo, times.attackHi);
+    clampField (r.release, times.releaseLo, times.releaseHi);
+
+    const auto tightSpread = t.pluck || t.keys || t.bass || t.lead || t.bell || t.rhythmic;
+    clampField (r.unisonSpread, tightSpread ? 0.0f : 8.0f, t.wide ? 36.0f : 28.0f);
+
+    applyMusicalNoiseAndAirLimits (r, A);
+
+    limitModulationAndEffects (r, t, M, S);
+    limitLayersAndLevels (r, t, M, D, S);
+    liftCutoffToFamilyTarget (r, t);
 
     r.engineGain = computeCalibratedEngineGain (r, t);
 }
