@@ -124,18 +124,91 @@ float positionForEngineValue (const PresetField& field, float x) noexcept
     return x;
 }
 
+namespace
+{
+// The performance mode parameter, else the older CPU saver switch, else the default mode.
+void applyLivePerformanceMode (PresetData& pad, const LiveParameterSources& sources) noexcept
+{
+    float raw = 0.0f;
+
+    if (readRaw (sources.performanceMode, raw))
+        pad.performanceMode = juce::jlimit (0, 3, roundHalfEven ((double) clamp (raw, -1.0e6f, 1.0e6f)));
+    else if (readRaw (sources.cpuSaver, raw) && raw >= 0.5f)
+        pad.performanceMode = 2;
+    else
+        pad.performanceMode = 1;
+}
+
+// A matrix slot's four fields follow one another: Enabled, Source, Target, Amount. They are taken
+// together because whether a slot is active depends on all four.
+void applyLiveMatrixSlot (PresetData& pad, const LiveParameterSources& sources, size_t i) noexcept
+{
+    const auto& fields = presetFieldTable();
+    const auto& field = fields[i];
+    const auto* source = sources.fields[i];
+
+    const auto& sourceField = fields[i + 1];
+    const auto& targetField = fields[i + 2];
+    const auto& amountField = fields[i + 3];
+
+    auto& enabled = *field.boolRef (pad);
+    auto& modSource = *sourceField.intRef (pad);
+    auto& modTarget = *targetField.intRef (pad);
+    auto& amount = *amountField.floatRef (pad);
+
+    float raw = 0.0f;
+    const auto flag = readRaw (source, raw) ? raw >= 0.5f : enabled;
+    const auto s = choiceValue (sources.fields[i + 1], modSource);
+    const auto t = choiceValue (sources.fields[i + 2], modTarget);
+    const auto a = engineValueForPosition (amountField, livePosition (amountField, sources.fields[i + 3], amount));
+
+    // An inactive slot is stored switched off and silent, whatever its switch says.
+    if (s >= 1 && t >= 1 && flag && std::abs (a) > 0.0005f)
+    {
+        enabled = true;
+        amount = a;
+    }
+    else
+    {
+        enabled = false;
+        amount = 0.0f;
+    }
+
+    modSource = clampInt (s, sourceField.low, sourceField.high);
+    modTarget = clampInt (t, targetField.low, targetField.high);
+}
+
+void applyLiveInteger (PresetData& pad, const PresetField& field, const std::atomic<float>* source) noexcept
+{
+    // A matrix slot's source and target are taken with its switch.
+    auto& value = *field.intRef (pad);
+
+    if (field.kind == FieldKind::choice)
+        value = clampInt (choiceValue (source, value), field.low, field.high);
+    else if (field.kind == FieldKind::stepped)
+        value = (int) engineValueForPosition (field, livePosition (field, source, (float) value));
+}
+
+void applyLiveNumber (PresetData& pad, const PresetField& field, const std::atomic<float>* source) noexcept
+{
+    // A matrix slot's amount is taken with its switch.
+    auto& value = *field.floatRef (pad);
+
+    if (field.kind == FieldKind::gatedDepth)
+    {
+        // A source switched off contributes no depth; its parameter keeps the value for later.
+        value = *field.gateRef (pad) ? engineValueForPosition (field, livePosition (field, source, value)) : 0.0f;
+    }
+    else if (field.kind != FieldKind::matrixAmount)
+    {
+        value = engineValueForPosition (field, livePosition (field, source, value));
+    }
+}
+} // namespace
+
 void applyLiveParameterValues (PresetData& pad, const LiveParameterSources& sources) noexcept
 {
-    {
-        float raw = 0.0f;
-
-        if (readRaw (sources.performanceMode, raw))
-            pad.performanceMode = juce::jlimit (0, 3, roundHalfEven ((double) clamp (raw, -1.0e6f, 1.0e6f)));
-        else if (readRaw (sources.cpuSaver, raw) && raw >= 0.5f)
-            pad.performanceMode = 2;
-        else
-            pad.performanceMode = 1;
-    }
+    applyLivePerformanceMode (pad, sources);
 
     const auto& fields = presetFieldTable();
 
@@ -152,36 +225,7 @@ void applyLiveParameterValues (PresetData& pad, const LiveParameterSources& sour
             case FieldValue::flag:
                 if (field.kind == FieldKind::matrixEnabled)
                 {
-                    // A slot's four fields follow one another: Enabled, Source, Target, Amount.
-                    const auto& sourceField = fields[i + 1];
-                    const auto& targetField = fields[i + 2];
-                    const auto& amountField = fields[i + 3];
-
-                    auto& enabled = *field.boolRef (pad);
-                    auto& modSource = *sourceField.intRef (pad);
-                    auto& modTarget = *targetField.intRef (pad);
-                    auto& amount = *amountField.floatRef (pad);
-
-                    float raw = 0.0f;
-                    const auto flag = readRaw (source, raw) ? raw >= 0.5f : enabled;
-                    const auto s = choiceValue (sources.fields[i + 1], modSource);
-                    const auto t = choiceValue (sources.fields[i + 2], modTarget);
-                    const auto a = engineValueForPosition (amountField, livePosition (amountField, sources.fields[i + 3], amount));
-
-                    // An inactive slot is stored switched off and silent, whatever its switch says.
-                    if (s >= 1 && t >= 1 && flag && std::abs (a) > 0.0005f)
-                    {
-                        enabled = true;
-                        amount = a;
-                    }
-                    else
-                    {
-                        enabled = false;
-                        amount = 0.0f;
-                    }
-
-                    modSource = clampInt (s, sourceField.low, sourceField.high);
-                    modTarget = clampInt (t, targetField.low, targetField.high);
+                    applyLiveMatrixSlot (pad, sources, i);
                     i += 3;
                 }
                 else
@@ -192,34 +236,9 @@ void applyLiveParameterValues (PresetData& pad, const LiveParameterSources& sour
                 }
                 break;
 
-            case FieldValue::integer:
-            {
-                // A matrix slot's source and target are taken with its switch, above.
-                auto& value = *field.intRef (pad);
+            case FieldValue::integer: applyLiveInteger (pad, field, source); break;
 
-                if (field.kind == FieldKind::choice)
-                    value = clampInt (choiceValue (source, value), field.low, field.high);
-                else if (field.kind == FieldKind::stepped)
-                    value = (int) engineValueForPosition (field, livePosition (field, source, (float) value));
-                break;
-            }
-
-            case FieldValue::number:
-            {
-                // A matrix slot's amount is taken with its switch, above.
-                auto& value = *field.floatRef (pad);
-
-                if (field.kind == FieldKind::gatedDepth)
-                {
-                    // A source switched off contributes no depth; its parameter keeps the value for later.
-                    value = *field.gateRef (pad) ? engineValueForPosition (field, livePosition (field, source, value)) : 0.0f;
-                }
-                else if (field.kind != FieldKind::matrixAmount)
-                {
-                    value = engineValueForPosition (field, livePosition (field, source, value));
-                }
-                break;
-            }
+            case FieldValue::number: applyLiveNumber (pad, field, source); break;
         }
     }
 }
