@@ -19,27 +19,10 @@ constexpr PerformanceRow performanceTable[4] = {
 };
 
 const PerformanceRow& row (int mode) noexcept { return performanceTable[mode < 0 ? 0 : (mode > 3 ? 3 : mode)]; }
-} // namespace
 
-float getPerformanceFxScale (int mode) noexcept { return row (mode).fxScale; }
-float getPerformanceSubScale (int mode) noexcept { return row (mode).subScale; }
-float getPerformanceNoiseScale (int mode) noexcept { return row (mode).noiseScale; }
-float getPerformanceLayerScale (int mode) noexcept { return row (mode).layerScale; }
-float getPerformanceMotionScale (int mode) noexcept { return row (mode).motionScale; }
-int getPerformanceActiveVoiceBudget (int mode) noexcept { return row (mode).activeVoiceBudget; }
-int getPerformanceUnisonCap (int mode) noexcept { return row (mode).unisonCap; }
-int getPerformanceVoiceCap (int mode) noexcept { return row (mode).voiceCap; }
-
-void applyPerformanceCpuPolicyToPad (PresetData& pad) noexcept
+// Unison, motion and the colour layers, scaled by the mode's row.
+void lightenVoiceAndLayers (PresetData& pad, const PerformanceRow& r, bool ultra) noexcept
 {
-    const auto mode = pad.performanceMode;
-
-    if (mode <= 1)
-        return;
-
-    const auto ultra = mode >= 3;
-    const auto& r = row (mode);
-
     pad.unisonVoices = juce::jmin (pad.unisonVoices, ultra ? 1 : 3);
     pad.unisonSpread *= ultra ? 0.35f : 0.58f;
     pad.voiceVariation *= ultra ? 0.15f : 0.42f;
@@ -70,7 +53,10 @@ void applyPerformanceCpuPolicyToPad (PresetData& pad) noexcept
     pad.sparkleGlowEnabled = false;
     pad.sparkleAmount *= 0.0f;
     pad.glowAmount *= 0.0f;
+}
 
+void lightenModulation (PresetData& pad, bool ultra) noexcept
+{
     // Modulation sources: the second LFO and random source go first, the rest in Ultra Saver.
     pad.lfo2Enabled = false;
     pad.rnd2Enabled = false;
@@ -88,7 +74,10 @@ void applyPerformanceCpuPolicyToPad (PresetData& pad) noexcept
     pad.rnd1Depth *= 0.45f;
     for (auto& velocity : pad.motionEnvVelocity)
         velocity *= 0.5f;
+}
 
+void lightenFilters (PresetData& pad, bool ultra) noexcept
+{
     // Filters: one light filter stage.
     pad.filter2Enabled = false;
     pad.filter2Drive = 0.0f;
@@ -102,8 +91,11 @@ void applyPerformanceCpuPolicyToPad (PresetData& pad) noexcept
         pad.filterEnvEnabled = false;
         pad.softClipEnabled = false;
     }
+}
 
-    // Effects.
+void lightenEffects (PresetData& pad, const PerformanceRow& r, bool ultra) noexcept
+{
+    // Delay, ensemble and dimension go; chorus and a quieter reverb stay below Ultra Saver.
     for (auto* mix : { &pad.chorusAmount, &pad.ensembleAmount, &pad.dimensionAmount, &pad.chorusMix, &pad.ensembleMix, &pad.dimensionMix,
                        &pad.delayMix })
         *mix *= r.fxScale;
@@ -118,5 +110,31 @@ void applyPerformanceCpuPolicyToPad (PresetData& pad) noexcept
         pad.chorus = false;
         pad.reverb = false;
     }
+}
+} // namespace
+
+float getPerformanceFxScale (int mode) noexcept { return row (mode).fxScale; }
+float getPerformanceSubScale (int mode) noexcept { return row (mode).subScale; }
+float getPerformanceNoiseScale (int mode) noexcept { return row (mode).noiseScale; }
+float getPerformanceLayerScale (int mode) noexcept { return row (mode).layerScale; }
+float getPerformanceMotionScale (int mode) noexcept { return row (mode).motionScale; }
+int getPerformanceActiveVoiceBudget (int mode) noexcept { return row (mode).activeVoiceBudget; }
+int getPerformanceUnisonCap (int mode) noexcept { return row (mode).unisonCap; }
+int getPerformanceVoiceCap (int mode) noexcept { return row (mode).voiceCap; }
+
+void applyPerformanceCpuPolicyToPad (PresetData& pad) noexcept
+{
+    const auto mode = pad.performanceMode;
+
+    if (mode <= 1)
+        return;
+
+    const auto ultra = mode >= 3;
+    const auto& r = row (mode);
+
+    lightenVoiceAndLayers (pad, r, ultra);
+    lightenModulation (pad, ultra);
+    lightenFilters (pad, ultra);
+    lightenEffects (pad, r, ultra);
 }
 } // namespace halvane
