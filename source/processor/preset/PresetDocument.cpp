@@ -395,6 +395,67 @@ juce::ValueTree presetDataToValueTree (const PresetData& preset)
     return tree;
 }
 
+namespace
+{
+// One field from its stored value, or its default when the document lacks it (null).
+void readPresetField (PresetData& r, const PresetField& field, const juce::var* value)
+{
+    switch (fieldValueOf (field.kind))
+    {
+        case FieldValue::text:
+            if (value != nullptr)
+                *field.textRef (r) = value->toString();
+            else if (field.textRef (r) == &r.category)
+                r.category = "User";
+            break;
+
+        case FieldValue::seed:
+            if (value != nullptr)
+                r.seed = readInt64Value (*value, r.seed);
+            break;
+
+        case FieldValue::flag:
+            if (value != nullptr)
+                *field.boolRef (r) = readBoolValue (*value, *field.boolRef (r));
+            break;
+
+        case FieldValue::integer:
+        {
+            auto& target = *field.intRef (r);
+
+            if (value != nullptr)
+                target = readIntValue (*value, target);
+
+            if (field.clampOnRead || field.kind == FieldKind::matrixSource || field.kind == FieldKind::matrixTarget)
+                target = juce::jlimit ((int) field.low, (int) field.high, target);
+            break;
+        }
+
+        case FieldValue::number:
+        {
+            auto& number = *field.floatRef (r);
+
+            if (field.kind == FieldKind::matrixAmount)
+            {
+                if (value != nullptr)
+                    number = juce::jlimit (-1.0f, 1.0f, readFloatValue (*value, number));
+
+                // The slot rule: only an active slot keeps an amount.
+                const auto slot = (size_t) field.slot;
+                if (! (r.matrixEnabled[slot] && r.matrixSource[slot] != 0 && r.matrixTarget[slot] != 0 && std::abs (number) > 0.0005f))
+                    number = 0.0f;
+            }
+            else if (value != nullptr)
+            {
+                // A value that is not finite would poison the engine: the field keeps its default.
+                number = readFloatValue (*value, number);
+            }
+            break;
+        }
+    }
+}
+} // namespace
+
 PresetData valueTreeToPresetData (const juce::ValueTree& tree)
 {
     PresetData r;
@@ -409,59 +470,7 @@ PresetData valueTreeToPresetData (const juce::ValueTree& tree)
         if (value == nullptr)
             value = find (field.legacyKey);
 
-        switch (fieldValueOf (field.kind))
-        {
-            case FieldValue::text:
-                if (value != nullptr)
-                    *field.textRef (r) = value->toString();
-                else if (field.textRef (r) == &r.category)
-                    r.category = "User";
-                break;
-
-            case FieldValue::seed:
-                if (value != nullptr)
-                    r.seed = readInt64Value (*value, r.seed);
-                break;
-
-            case FieldValue::flag:
-                if (value != nullptr)
-                    *field.boolRef (r) = readBoolValue (*value, *field.boolRef (r));
-                break;
-
-            case FieldValue::integer:
-            {
-                auto& target = *field.intRef (r);
-
-                if (value != nullptr)
-                    target = readIntValue (*value, target);
-
-                if (field.clampOnRead || field.kind == FieldKind::matrixSource || field.kind == FieldKind::matrixTarget)
-                    target = juce::jlimit ((int) field.low, (int) field.high, target);
-                break;
-            }
-
-            case FieldValue::number:
-            {
-                auto& number = *field.floatRef (r);
-
-                if (field.kind == FieldKind::matrixAmount)
-                {
-                    if (value != nullptr)
-                        number = juce::jlimit (-1.0f, 1.0f, readFloatValue (*value, number));
-
-                    // The slot rule: only an active slot keeps an amount.
-                    const auto slot = (size_t) field.slot;
-                    if (! (r.matrixEnabled[slot] && r.matrixSource[slot] != 0 && r.matrixTarget[slot] != 0 && std::abs (number) > 0.0005f))
-                        number = 0.0f;
-                }
-                else if (value != nullptr)
-                {
-                    // A value that is not finite would poison the engine: the field keeps its default.
-                    number = readFloatValue (*value, number);
-                }
-                break;
-            }
-        }
+        readPresetField (r, field, value);
     }
 
     // Older documents stored the inverse switch: a bypassed filter is a disabled filter.
