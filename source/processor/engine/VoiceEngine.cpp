@@ -115,55 +115,10 @@ void VoiceEngine::handleMidiMessage (const juce::MidiMessage& message, const Pre
         return;
     }
 
-    const auto releasePedalHeldVoices = [this]
-    {
-        for (auto& v : voices)
-            if (v.active && ! v.keyHeld && ! v.released)
-                v.release();
-    };
-
     if (message.isController())
     {
-        const auto number = message.getControllerNumber();
-        const auto value = message.getControllerValue();
-
-        switch (number)
-        {
-            case 1: controllerState.modWheel = k::clamp01 ((float) value / 127.0f); return;
-
-            case 64:
-            {
-                const auto wasDown = controllerState.sustainPedalDown;
-                controllerState.sustainPedalDown = value > 63;
-
-                if (wasDown && ! controllerState.sustainPedalDown)
-                    releasePedalHeldVoices();
-
-                return;
-            }
-
-            case 121:
-                controllerState.sustainPedalDown = false;
-                controllerState.modWheel = controllerState.aftertouch = controllerState.pitchBendSemitones = 0.0f;
-                releasePedalHeldVoices();
-                return;
-
-            case 123:
-                controllerState.sustainPedalDown = false;
-
-                for (auto& v : voices)
-                {
-                    if (v.pendingStart && v.fadeSamplesRemaining > 0)
-                        v.fastRelease = true;
-
-                    v.pendingStart = false;
-                    v.release();
-                }
-
-                return;
-
-            default: return;
-        }
+        handleController (message.getControllerNumber(), message.getControllerValue());
+        return;
     }
 
     if (message.isPitchWheel())
@@ -180,6 +135,54 @@ void VoiceEngine::handleMidiMessage (const juce::MidiMessage& message, const Pre
 
     if (message.isChannelPressure())
         controllerState.aftertouch = k::clamp01 ((float) message.getChannelPressureValue() / 127.0f);
+}
+
+void VoiceEngine::releasePedalHeldVoices() noexcept
+{
+    for (auto& v : voices)
+        if (v.active && ! v.keyHeld && ! v.released)
+            v.release();
+}
+
+void VoiceEngine::handleController (int number, int value) noexcept
+{
+    switch (number)
+    {
+        case 1: controllerState.modWheel = k::clamp01 ((float) value / 127.0f); return;
+
+        case 64:
+        {
+            const auto wasDown = controllerState.sustainPedalDown;
+            controllerState.sustainPedalDown = value > 63;
+
+            if (wasDown && ! controllerState.sustainPedalDown)
+                releasePedalHeldVoices();
+
+            return;
+        }
+
+        case 121:
+            controllerState.sustainPedalDown = false;
+            controllerState.modWheel = controllerState.aftertouch = controllerState.pitchBendSemitones = 0.0f;
+            releasePedalHeldVoices();
+            return;
+
+        case 123:
+            controllerState.sustainPedalDown = false;
+
+            for (auto& v : voices)
+            {
+                if (v.pendingStart && v.fadeSamplesRemaining > 0)
+                    v.fastRelease = true;
+
+                v.pendingStart = false;
+                v.release();
+            }
+
+            return;
+
+        default: return;
+    }
 }
 
 void VoiceEngine::releasePadVoice (int note) noexcept

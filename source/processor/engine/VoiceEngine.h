@@ -153,6 +153,11 @@ public:
     juce::Random& getVoiceRandom() noexcept { return voiceRandom; }
 
 private:
+    // Mod wheel, sustain pedal, reset-all-controllers and all-notes-off.
+    void handleController (int number, int value) noexcept;
+    // Releases the voices whose keys are up but were held by the sustain pedal.
+    void releasePedalHeldVoices() noexcept;
+
     // A note's start: room, a free voice or a stolen one.
     void makeRoom (int fades) noexcept;
     void stealVoice (int note, float velocity, double glideSource, bool belowVoiceCap) noexcept;
