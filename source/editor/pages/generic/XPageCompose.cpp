@@ -3,6 +3,7 @@
 #include "editor/look/SoftwareTarget.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -276,13 +277,30 @@ bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, ju
                 row[(size_t) i] =
                     (juce::uint8) std::min (255u, (((std::uint32_t) q[i] * extra) >> 8) + (((std::uint32_t) p[i] * rest) >> 8));
 
-            auto* o = wordsAt (out.getPixelPointer (pixels.getX(), y));
+            auto* o = out.getPixelPointer (pixels.getX(), y);
+            const auto* faded = row.data();
+            int i = 0;
 
-            for (int i = 0; i < width; ++i)
+            // Four pixels from twelve bytes, written as two pairs of words.
+            for (; i + 4 <= width; i += 4, faded += 12, o += 16)
+            {
+                std::uint64_t low;
+                std::uint32_t high;
+                std::memcpy (&low, faded, sizeof (low));
+                std::memcpy (&high, faded + 8, sizeof (high));
+                const auto first = (low & 0xffffffu) | ((low << 8) & 0x00ffffff00000000u);
+                const auto second = ((low >> 48) | ((std::uint64_t) (high & 0xffu) << 16)) | ((std::uint64_t) (high >> 8) << 32);
+                const auto opaque = 0xff000000ff000000u;
+                const auto words = std::array<std::uint64_t, 2> { first | opaque, second | opaque };
+                std::memcpy (o, words.data(), sizeof (words));
+            }
+
+            for (; i < width; ++i, faded += 3, o += 4)
             {
                 std::uint32_t word;
-                std::memcpy (&word, row.data() + 3 * i, sizeof (word)); // the row has a spare byte at its end
-                o[i] = word | 0xff000000u;
+                std::memcpy (&word, faded, sizeof (word)); // the row has a spare byte at its end
+                word |= 0xff000000u;
+                std::memcpy (o, &word, sizeof (word));
             }
         }
     }
