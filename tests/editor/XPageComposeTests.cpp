@@ -153,11 +153,9 @@ TEST (XPageCompose, AMovingVisualDrawnStraightGivesItsPicturesPixels)
                 EXPECT_GT (StillLayer::getTotalRemakeCount() - afterStraight, afterStraight - before)
                     << what << ": the moving visuals were not drawn straight";
 
-                // The strokes' edges are sampled from device coordinates reached by other sums: a sample near an
-                // edge may fall the other way, a few levels on a few pixels.
+                // Drawn under the transform its picture is made with, every edge and glyph falls the same way.
                 const auto d = compare (kept, straight);
-                EXPECT_LE (d.largest, 8) << what << ": " << d.differing << " pixels differ";
-                EXPECT_LE (d.differing * 2000, kept.getWidth() * kept.getHeight()) << what << ": " << d.differing << " pixels differ";
+                EXPECT_EQ (d.differing, 0) << what << ": largest " << d.largest;
             }
 }
 
