@@ -3,6 +3,7 @@
 #include "editor/look/SoftwareTarget.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -158,10 +159,38 @@ std::uint32_t alphaOf (float opacity) noexcept
 {
     return (std::uint32_t) juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, opacity)).getAlpha();
 }
+// A rectangle of another image's pixels, seen as an image of its own: a context made for it draws from
+// its own origin (a clipped image's context would draw through the whole image's).
+class AreaPixels : public juce::ImagePixelData
+{
+public:
+    AreaPixels (const juce::Image& imageToUse, juce::Rectangle<int> areaToUse)
+        : juce::ImagePixelData (imageToUse.getFormat(), areaToUse.getWidth(), areaToUse.getHeight()), image (imageToUse), area (areaToUse)
+    {}
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        sendDataChangeMessage();
+        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (this));
+    }
+
+    void initialiseBitmapData (juce::Image::BitmapData& data, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        image.getPixelData()->initialiseBitmapData (data, x + area.getX(), y + area.getY(), mode);
+    }
+
+    juce::ImagePixelData::Ptr clone() override { return image.getClippedImage (area).createCopy().getPixelData(); }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+private:
+    juce::Image image;
+    juce::Rectangle<int> area;
+};
 } // namespace
 
 //==============================================================================
-StraightCanvas::StraightCanvas (juce::Graphics& g, juce::Rectangle<float> area) : context (g), state (g)
+StraightCanvas::StraightCanvas (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const Target target (g);
 
@@ -174,11 +203,13 @@ StraightCanvas::StraightCanvas (juce::Graphics& g, juce::Rectangle<float> area) 
     if (pixels.isEmpty() || ! target.state->image.getBounds().contains (pixels) || ! target.clip->containsRectangle (pixels))
         return;
 
-    // Nothing painted may land outside the area, as nothing outside a picture of it would show.
-    g.reduceClipRegion (area.getSmallestIntegerContainer());
-    // Painters that write pixels see the area's pixels as its picture would be, under the picture's
-    // transform: the same sums give the same pixels.
-    canvas = { target.state->image.getClippedImage (pixels), t.translated ((float) -pixels.getX(), (float) -pixels.getY()), &g };
+    // The area's pixels as an image of their own, painted under the transform its picture would be made
+    // with: nothing lands outside the area, and every edge and glyph falls as in the picture.
+    const juce::Image pixelsOfArea (new AreaPixels (target.state->image, pixels));
+    const auto toPixels = t.translated ((float) -pixels.getX(), (float) -pixels.getY());
+    context = std::make_unique<juce::Graphics> (pixelsOfArea);
+    context->addTransform ({ t.mat00, t.mat01, t.mat02 - (float) pixels.getX(), t.mat10, t.mat11, t.mat12 - (float) pixels.getY() });
+    canvas = { pixelsOfArea, toPixels, context.get() };
     outer = StillLayer::exchangeCanvas (&canvas);
     active = true;
 }
@@ -276,13 +307,30 @@ bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, ju
                 row[(size_t) i] =
                     (juce::uint8) std::min (255u, (((std::uint32_t) q[i] * extra) >> 8) + (((std::uint32_t) p[i] * rest) >> 8));
 
-            auto* o = wordsAt (out.getPixelPointer (pixels.getX(), y));
+            auto* o = out.getPixelPointer (pixels.getX(), y);
+            const auto* faded = row.data();
+            int i = 0;
 
-            for (int i = 0; i < width; ++i)
+            // Four pixels from twelve bytes, written as two pairs of words.
+            for (; i + 4 <= width; i += 4, faded += 12, o += 16)
+            {
+                std::uint64_t low;
+                std::uint32_t high;
+                std::memcpy (&low, faded, sizeof (low));
+                std::memcpy (&high, faded + 8, sizeof (high));
+                const auto first = (low & 0xffffffu) | ((low << 8) & 0x00ffffff00000000u);
+                const auto second = ((low >> 48) | ((std::uint64_t) (high & 0xffu) << 16)) | ((std::uint64_t) (high >> 8) << 32);
+                const auto opaque = 0xff000000ff000000u;
+                const auto words = std::array<std::uint64_t, 2> { first | opaque, second | opaque };
+                std::memcpy (o, words.data(), sizeof (words));
+            }
+
+            for (; i < width; ++i, faded += 3, o += 4)
             {
                 std::uint32_t word;
-                std::memcpy (&word, row.data() + 3 * i, sizeof (word)); // the row has a spare byte at its end
-                o[i] = word | 0xff000000u;
+                std::memcpy (&word, faded, sizeof (word)); // the row has a spare byte at its end
+                word |= 0xff000000u;
+                std::memcpy (o, &word, sizeof (word));
             }
         }
     }

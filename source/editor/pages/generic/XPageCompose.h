@@ -9,13 +9,17 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+
 namespace halvane::editor::xpage::compose
 {
-// While alive (and active), painters that write pixels themselves (StillLayer::canvasBeingMade) write
-// straight into the image g draws into, as into a picture being made for g; g's clip is reduced to area.
-// Active only when g is JUCE's software renderer drawing into an RGB or ARGB image, its transform only
-// scales and moves, and its clip is a list of rectangles holding every device pixel of area: what is
-// painted must then cover the area with opaque paint, as an opaque kept picture of it would.
+// While alive (and active), graphics() paints straight into the device pixels of area in the image g
+// draws into, exactly as into a picture of area being made for g: its own context over those pixels, under
+// the picture's transform, so the same sums give the same pixels; painters that write pixels themselves
+// (StillLayer::canvasBeingMade) write there too. Active only when g is JUCE's software renderer drawing
+// into an RGB or ARGB image, its transform only scales and moves, and its clip is a list of rectangles
+// holding every device pixel of area: what is painted must then cover the area with opaque paint, as an
+// opaque kept picture of it would.
 class StraightCanvas
 {
 public:
@@ -27,9 +31,11 @@ public:
 
     bool isActive() const noexcept { return active; }
 
+    // The context to paint the area with, in g's coordinates; only while active.
+    juce::Graphics& graphics() const noexcept { return *context; }
+
 private:
-    juce::Graphics& context;
-    juce::Graphics::ScopedSaveState state;
+    std::unique_ptr<juce::Graphics> context;
     StillLayer::Canvas canvas;
     const StillLayer::Canvas* outer = nullptr;
     bool active = false;

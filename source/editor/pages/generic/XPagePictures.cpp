@@ -149,7 +149,7 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
 
             if (canvas.isActive())
             {
-                drawVisual (g);
+                drawVisual (canvas.graphics());
                 straight = true;
             }
         }
