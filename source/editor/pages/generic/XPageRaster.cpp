@@ -186,15 +186,15 @@ public:
         runs.assign ((size_t) clip.getHeight() + 2, 0.0f);
         sweep = {};
         sweep.steepestTo = std::numeric_limits<size_t>::max();
-        sweep.until = std::numeric_limits<int>::min();
     }
 
     int getLeft() const noexcept { return left; }
     int getRight() const noexcept { return right; }
 
     // Writes the levels of columns from..to (within getLeft()..getRight(), after those covered before) into
-    // levels (one per pixel, one row of the tile per stride; rows from the clip's top), widening rowMin..rowMax
-    // to the rows written.
+    // levels (one row of the tile per stride, `lanes` copies per pixel; rows from the clip's top), widening
+    // rowMin..rowMax to the rows written.
+    template <int lanes>
     void cover (int from, int to, juce::uint16* levels, int stride, int& rowMin, int& rowMax)
     {
         auto at = sweep;
@@ -229,13 +229,13 @@ public:
                          discs.data() + discs.size(), spans);
 
                 for (int j = 0; j < count; ++j)
-                    coverSingle (spans[j], levels + (column + j - from), stride, rowMin, rowMax);
+                    coverSingle<lanes> (spans[j], levels + (column + j - from) * lanes, stride, rowMin, rowMax);
             }
             else
             {
                 for (int j = 0; j < count; ++j)
-                    coverSampled (column + j, samples[j], reachingFrom[j], reachingEnd[j], discFrom[j], levels + (column + j - from),
-                                  stride, rowMin, rowMax);
+                    coverSampled<lanes> (column + j, samples[j], reachingFrom[j], reachingEnd[j], discFrom[j],
+                                         levels + (column + j - from) * lanes, stride, rowMin, rowMax);
             }
         }
 
@@ -260,26 +260,12 @@ private:
         size_t first, last, firstDisc, firstReaching, endReaching;
         size_t steepestFrom, steepestTo;
         float steepest;
-        // Nothing above changes before this column: columns short of it take `samples` as they are.
-        int until, samples;
     };
 
     Sweep sweep {};
 
-    // The first column whose left edge lies beyond v, and the first whose right edge reaches v.
-    static int firstLeftBeyond (float v) noexcept { return (int) juce::jlimit (-1.0e9, 1.0e9, std::floor ((double) v) + 1.0); }
-    static int firstRightReaching (float v) noexcept { return (int) juce::jlimit (-1.0e9, 1.0e9, std::ceil ((double) v) - 1.0); }
-
     // Moves the sweep on to the column and returns how many samples it takes.
     forcedinline int advanceTo (Sweep& at, int column) const noexcept
-    {
-        if (column < at.until)
-            return at.samples;
-
-        return advanceFar (at, column);
-    }
-
-    int advanceFar (Sweep& at, int column) const noexcept
     {
         const auto* points = p->data();
         const auto* seg = segments.data();
@@ -320,38 +306,21 @@ private:
                 at.steepest = juce::jmax (at.steepest, std::abs (seg[i].m));
         }
 
-        // Each step above waits for its own column to come; the nearest of them ends this stretch.
-        auto until = std::numeric_limits<int>::max();
+        if (at.firstDisc < discCount && disc[at.firstDisc].x - r <= columnRight)
+            return samplesForSlope (std::numeric_limits<float>::max());
 
-        if (at.first + 1 < segmentCount)
-            until = juce::jmin (until, firstLeftBeyond (points[at.first + 1].x + reach));
+        return samplesForSlope (at.steepest);
+    }
 
-        if (at.last + 1 < segmentCount)
-            until = juce::jmin (until, firstRightReaching (points[at.last + 1].x - reach));
-
-        if (at.firstReaching < segmentCount)
-            until = juce::jmin (until, firstLeftBeyond (reachRight[at.firstReaching]));
-
-        if (at.endReaching < segmentCount)
-            until = juce::jmin (until, firstRightReaching (reachLeft[at.endReaching]));
-
-        auto onDisc = false;
-
-        if (at.firstDisc < discCount)
-        {
-            until = juce::jmin (until, firstLeftBeyond (disc[at.firstDisc].x + r));
-            onDisc = disc[at.firstDisc].x - r <= columnRight;
-
-            if (! onDisc)
-                until = juce::jmin (until, firstRightReaching (disc[at.firstDisc].x - r));
-        }
-
-        at.until = until;
-        at.samples = samplesForSlope (onDisc ? std::numeric_limits<float>::max() : at.steepest);
-        return at.samples;
+    template <int lanes>
+    static forcedinline void put (juce::uint16* level, juce::uint16 extra) noexcept
+    {
+        for (int i = 0; i < lanes; ++i)
+            level[i] = extra;
     }
 
     // A column of one sample: its edge rows take the part they cover, the rows between the colour whole.
+    template <int lanes>
     void coverSingle (Span span, juce::uint16* levels, int stride, int& rowMin, int& rowMax) const
     {
         const auto lo = juce::jmax (span.lo, (float) clip.getY());
@@ -369,20 +338,21 @@ private:
 
         if (y0 >= y1)
         {
-            *row = extraFor (levelOf (hi - lo));
+            put<lanes> (row, extraFor (levelOf (hi - lo)));
             return;
         }
 
-        *row = extraFor (levelOf ((float) (y0 + 1) - lo));
+        put<lanes> (row, extraFor (levelOf ((float) (y0 + 1) - lo)));
 
         for (int y = y0 + 1; y < y1; ++y)
-            *(row += stride) = 256;
+            put<lanes> (row += stride, 256);
 
-        row[stride] = extraFor (levelOf (hi - (float) y1));
+        put<lanes> (row + stride, extraFor (levelOf (hi - (float) y1)));
     }
 
     // A column of 2 or 4 samples: the rows every sample covers take the colour whole, the others their
     // samples' coverage summed in sample order.
+    template <int lanes>
     void coverSampled (int column, int samples, size_t reachingFrom, size_t reachingEnd, size_t discFrom, juce::uint16* levels, int stride,
                        int& tileRowMin, int& tileRowMax)
     {
@@ -463,7 +433,7 @@ private:
                 const auto partly = edge[y];
                 run[y] = 0.0f;
                 edge[y] = 0.0f;
-                *level = extraFor (levelOf ((whole + partly) * scale));
+                put<lanes> (level, extraFor (levelOf ((whole + partly) * scale)));
             }
         };
 
@@ -475,7 +445,7 @@ private:
             run[fullFrom] = 0.0f;
 
             for (int y = fullFrom; y <= fullTo; ++y, level += stride)
-                *level = 256;
+                put<lanes> (level, 256);
 
             coverPartly (fullTo + 1, rowMax + 1);
         }
@@ -484,8 +454,7 @@ private:
     }
 };
 
-// A pen's colour as the blend reads it: its pixel's bytes repeated, so that eight in a row can be read from
-// any of a pixel's bytes.
+// A pen's colour as the blend reads it, per byte of `lanes` consecutive bytes starting at a pixel.
 struct PenBytes
 {
     alignas (16) juce::uint16 source[24];
@@ -516,118 +485,81 @@ forcedinline __m128i blendLanes (__m128i d, __m128i e, __m128i source, __m128i a
     return _mm_min_epi16 (_mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, rest), 8)), _mm_set1_epi16 (255));
 }
 
-// Eight pixels' levels spread over their bytes, eight bytes a block: four blocks of two pixels, or three
-// blocks of 2 2/3 pixels.
-template <int bytesPerPixel>
-forcedinline void spreadLevels (__m128i l, __m128i* blocks) noexcept
-{
-    if constexpr (bytesPerPixel == 4)
-    {
-        const auto lowPairs = _mm_unpacklo_epi16 (l, l);
-        const auto highPairs = _mm_unpackhi_epi16 (l, l);
-        blocks[0] = _mm_unpacklo_epi32 (lowPairs, lowPairs);
-        blocks[1] = _mm_unpackhi_epi32 (lowPairs, lowPairs);
-        blocks[2] = _mm_unpacklo_epi32 (highPairs, highPairs);
-        blocks[3] = _mm_unpackhi_epi32 (highPairs, highPairs);
-    }
-    else
-    {
-        const auto firstFour = _mm_unpacklo_epi64 (l, l);
-        const auto lastFour = _mm_unpackhi_epi64 (l, l);
-        blocks[0] = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (firstFour, _MM_SHUFFLE (1, 0, 0, 0)), _MM_SHUFFLE (2, 2, 1, 1));
-        blocks[1] = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (l, _MM_SHUFFLE (3, 3, 3, 2)), _MM_SHUFFLE (1, 0, 0, 0));
-        blocks[2] = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (lastFour, _MM_SHUFFLE (2, 2, 1, 1)), _MM_SHUFFLE (3, 3, 3, 2));
-    }
-}
-
-// Blends the pens' levels (in order; one per pixel, `stride` a row, the first row for levelsTop) over the
-// pixels of rows rowMin..rowMax from column `left`, `width` pixels a row, and clears the levels.
+// Blends the pens' tiles of levels (in order) over the pixels of rows rowMin..rowMax from column `left`,
+// `bytes` bytes a row, and clears the tiles.
 template <int bytesPerPixel, int penCount>
-void blendLevels (const juce::Image::BitmapData& data, int left, int width, int rowMin, int rowMax, int levelsTop,
-                  juce::uint16* const* tiles, const PenBytes* pens, int stride)
+void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int rowMin, int rowMax, int clipTop, juce::uint16* const* tiles,
+                const PenBytes* pens, int stride)
 {
-    // A block of eight bytes starts at byte 8 b of eight pixels, at that byte of its first pixel: the
-    // pens' colours for each block.
-    constexpr int blocks = bytesPerPixel;
-    __m128i source[(size_t) penCount][(size_t) blocks], alpha[(size_t) penCount];
+    // Eight bytes start at a pixel's byte i % bytesPerPixel: the pens' colours for each such start.
+    __m128i source[(size_t) penCount][(size_t) bytesPerPixel], alpha[(size_t) penCount];
 
     for (int k = 0; k < penCount; ++k)
     {
         alpha[k] = _mm_set1_epi16 ((short) pens[k].alpha);
 
-        for (int b = 0; b < blocks; ++b)
-            source[k][b] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pens[k].source + (8 * b) % bytesPerPixel));
+        for (int phase = 0; phase < bytesPerPixel; ++phase)
+            source[k][phase] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pens[k].source + phase));
     }
 
     const auto zero = _mm_setzero_si128();
-    const auto groups = width & ~7;
+    const auto whole = bytes & ~7;
 
     for (int y = rowMin; y <= rowMax; ++y)
     {
         auto* out = data.getPixelPointer (left, y);
-        const auto row = (y - levelsTop) * stride;
+        const auto row = (y - clipTop) * stride;
 
-        for (int x = 0; x < groups; x += 8)
+        for (int i = 0; i < whole; i += 8)
         {
-            __m128i e[(size_t) penCount][(size_t) blocks];
+            __m128i e[(size_t) penCount];
             auto any = zero;
 
             for (int k = 0; k < penCount; ++k)
             {
-                const auto l = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (tiles[k] + row + x));
-                any = _mm_or_si128 (any, l);
-                spreadLevels<bytesPerPixel> (l, e[k]);
+                e[k] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (tiles[k] + row + i));
+                any = _mm_or_si128 (any, e[k]);
             }
 
             if (_mm_movemask_epi8 (_mm_cmpeq_epi16 (any, zero)) == 0xffff)
                 continue;
 
-            auto* bytes = out + x * bytesPerPixel;
-
-            for (int b = 0; b < blocks; ++b)
-            {
-                auto d = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (bytes + 8 * b)), zero);
-
-                for (int k = 0; k < penCount; ++k)
-                    d = blendLanes (d, e[k][b], source[k][b], alpha[k]);
-
-                _mm_storel_epi64 (reinterpret_cast<__m128i*> (bytes + 8 * b), _mm_packus_epi16 (d, zero));
-            }
+            auto d = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (out + i)), zero);
 
             for (int k = 0; k < penCount; ++k)
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (tiles[k] + row + x), zero);
+            {
+                d = blendLanes (d, e[k], source[k][i % bytesPerPixel], alpha[k]);
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (tiles[k] + row + i), zero);
+            }
+
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (d, zero));
         }
 
-        for (int x = groups; x < width; ++x)
+        for (int i = whole; i < bytes; ++i)
         {
-            for (int c = 0; c < bytesPerPixel; ++c)
-            {
-                juce::uint32 d = out[x * bytesPerPixel + c];
-
-                for (int k = 0; k < penCount; ++k)
-                {
-                    const juce::uint32 e = tiles[k][row + x];
-                    const auto rest = 256u - ((e * pens[k].alpha) >> 8);
-                    d = juce::jmin (255u, ((e * pens[k].source[c]) >> 8) + ((d * rest) >> 8));
-                }
-
-                out[x * bytesPerPixel + c] = (juce::uint8) d;
-            }
+            juce::uint32 d = out[i];
 
             for (int k = 0; k < penCount; ++k)
-                tiles[k][row + x] = 0;
+            {
+                const juce::uint32 e = tiles[k][row + i];
+                const auto rest = 256u - ((e * pens[k].alpha) >> 8);
+                d = juce::jmin (255u, ((e * pens[k].source[i % bytesPerPixel]) >> 8) + ((d * rest) >> 8));
+                tiles[k][row + i] = 0;
+            }
+
+            out[i] = (juce::uint8) d;
         }
     }
 }
 
 template <int bytesPerPixel>
-void blendLevels (const juce::Image::BitmapData& data, int left, int width, int rowMin, int rowMax, int levelsTop,
-                  juce::uint16* const* tiles, const PenBytes* pens, int penCount, int stride)
+void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int rowMin, int rowMax, int clipTop, juce::uint16* const* tiles,
+                const PenBytes* pens, int penCount, int stride)
 {
     if (penCount == 2)
-        blendLevels<bytesPerPixel, 2> (data, left, width, rowMin, rowMax, levelsTop, tiles, pens, stride);
+        blendTile<bytesPerPixel, 2> (data, left, bytes, rowMin, rowMax, clipTop, tiles, pens, stride);
     else
-        blendLevels<bytesPerPixel, 1> (data, left, width, rowMin, rowMax, levelsTop, tiles, pens, stride);
+        blendTile<bytesPerPixel, 1> (data, left, bytes, rowMin, rowMax, clipTop, tiles, pens, stride);
 }
 
 // A disc's levels worked out a row at a time, then blended as a stroke's are.
@@ -640,11 +572,14 @@ void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, f
     if (area.isEmpty())
         return;
 
+    constexpr int bytesPerPixel = (int) sizeof (Pixel);
+
     // Left cleared by each blend: only grown here.
     static std::vector<juce::uint16> rowLevels;
+    const auto bytes = area.getWidth() * bytesPerPixel;
 
-    if (rowLevels.size() < (size_t) area.getWidth())
-        rowLevels.resize ((size_t) area.getWidth(), 0);
+    if (rowLevels.size() < (size_t) bytes + 8)
+        rowLevels.resize ((size_t) bytes + 8, 0);
 
     auto* levels = rowLevels.data();
     const auto pen = penBytesFor<Pixel> (colour);
@@ -684,10 +619,13 @@ void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, f
                 covered = (float) inside / (float) (samples * samples);
             }
 
-            levels[x - area.getX()] = extraFor (levelOf (covered));
+            const auto extra = extraFor (levelOf (covered));
+
+            for (int c = 0; c < bytesPerPixel; ++c)
+                levels[(x - area.getX()) * bytesPerPixel + c] = extra;
         }
 
-        blendLevels<(int) sizeof (Pixel), 1> (data, area.getX(), area.getWidth(), y, y, y, &levels, &pen, area.getWidth());
+        blendTile<bytesPerPixel, 1> (data, area.getX(), bytes, y, y, y, &levels, &pen, bytes);
     }
 }
 } // namespace
@@ -767,7 +705,7 @@ bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int coun
     juce::uint16* tiles[2];
     const auto scale = std::sqrt (std::abs (canvas->transform.getDeterminant()));
     const auto bytesPerPixel = format == juce::Image::RGB ? 3 : 4;
-    const auto stride = tileColumns;
+    const auto stride = tileColumns * bytesPerPixel + 8;
     auto used = 0, left = clip.getRight(), right = clip.getX();
 
     for (int k = 0; k < penCount; ++k)
@@ -808,16 +746,21 @@ bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int coun
             if (start >= end)
                 continue;
 
-            covers[k].cover (start, end, tiles[k] + (start - from), stride, rowMin, rowMax);
+            auto* tile = tiles[k] + (start - from) * bytesPerPixel;
+
+            if (bytesPerPixel == 3)
+                covers[k].cover<3> (start, end, tile, stride, rowMin, rowMax);
+            else
+                covers[k].cover<4> (start, end, tile, stride, rowMin, rowMax);
         }
 
         if (rowMin > rowMax)
             continue;
 
         if (bytesPerPixel == 3)
-            blendLevels<3> (data, from, to - from, rowMin, rowMax, clip.getY(), tiles, bytes, used, stride);
+            blendTile<3> (data, from, (to - from) * 3, rowMin, rowMax, clip.getY(), tiles, bytes, used, stride);
         else
-            blendLevels<4> (data, from, to - from, rowMin, rowMax, clip.getY(), tiles, bytes, used, stride);
+            blendTile<4> (data, from, (to - from) * 4, rowMin, rowMax, clip.getY(), tiles, bytes, used, stride);
     }
 
     return true;
