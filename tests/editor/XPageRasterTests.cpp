@@ -327,3 +327,155 @@ TEST (XPageRaster, StrokesGiveTheColumnByColumnPixels)
                     EXPECT_GT (inked, 20) << name;
                 }
 }
+
+TEST (XPageRaster, DotsGiveThePixelByPixelPixels)
+{
+    // Dots' levels blended a row at a time against blending each pixel with JUCE's pixel operations, byte
+    // for byte: sampled small dots (finely when bright), rim-distance large ones, rows narrower and wider
+    // than a blend's eight pixels, sub-pixel places, clips cutting dots, opaque and transparent pictures.
+    namespace raster = xpage::raster;
+
+    const struct
+    {
+        float radius;
+        juce::Colour colour;
+    } dots[] = { { 0.6f, ink.withAlpha (0.62f) }, { 1.3f, ink.withAlpha (0.05f) },
+                 { 1.9f, juce::Colours::white },  { 2.4f, juce::Colour (0xff42e0ff).withAlpha (0.62f) },
+                 { 8.0f, ink.withAlpha (0.12f) }, { 17.5f, juce::Colour (0xff40ec92) } };
+
+    const struct
+    {
+        float scale;
+        juce::Point<float> offset;
+        juce::Rectangle<int> clip;
+    } places[] = { { 1.0f, {}, area }, { 1.5f, { 0.37f, 0.61f }, { 31, 9, 120, 51 } }, { 2.0f, { 0.3f, 0.2f }, { 101, 0, 7, 100 } } };
+
+    for (const auto& dot : dots)
+        for (const auto& place : places)
+            for (const auto opacity : { StillLayer::Opacity::opaque, StillLayer::Opacity::transparent })
+            {
+                juce::Image made[2];
+
+                for (const auto byPixels : { false, true })
+                {
+                    juce::Image target (juce::Image::RGB, (int) (220 * place.scale), (int) (120 * place.scale), true);
+                    juce::Graphics g (target);
+                    g.addTransform (juce::AffineTransform::scale (place.scale));
+                    StillLayer layer (opacity);
+
+                    layer.draw (g, area.toFloat() + place.offset, 1,
+                                [&] (juce::Graphics& s)
+                                {
+                                    s.fillAll (opacity == StillLayer::Opacity::opaque ? background : background.withAlpha (0.5f));
+                                    const raster::ScopedClip scoped (s, place.clip);
+                                    const auto* canvas = StillLayer::canvasBeingMade();
+                                    const auto device =
+                                        place.clip.transformedBy (canvas->transform).getIntersection (canvas->image.getBounds());
+                                    const juce::Image::BitmapData data (canvas->image, juce::Image::BitmapData::readWrite);
+                                    const auto radiusScale = std::sqrt (std::abs (canvas->transform.getDeterminant()));
+
+                                    // Overlapping, so that dots blend over dots.
+                                    for (int i = 0; i < 14; ++i)
+                                    {
+                                        auto x = 4.3f + 14.1f * (float) i, y = 12.0f + 6.7f * (float) i;
+
+                                        if (byPixels)
+                                        {
+                                            canvas->transform.transformPoint (x, y);
+                                            halvane::test::discByPixels (data, device, x, y, dot.radius * radiusScale, dot.colour);
+                                        }
+                                        else
+                                        {
+                                            EXPECT_TRUE (raster::fillDisc (s, x, y, dot.radius, dot.colour));
+                                        }
+                                    }
+
+                                    made[byPixels ? 1 : 0] = canvas->image.createCopy();
+                                });
+                }
+
+                const auto name = "radius " + juce::String (dot.radius) + " at " + juce::String (place.scale) + "x, clip "
+                                  + place.clip.toString() + (opacity == StillLayer::Opacity::opaque ? ", opaque" : ", transparent");
+                ASSERT_TRUE (made[0].isValid() && made[1].isValid()) << name;
+
+                const juce::Image::BitmapData a (made[0], juce::Image::BitmapData::readOnly);
+                const juce::Image::BitmapData b (made[1], juce::Image::BitmapData::readOnly);
+                int differing = 0, inked = 0;
+
+                for (int y = 0; y < made[0].getHeight(); ++y)
+                {
+                    differing +=
+                        std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (made[0].getWidth() * a.pixelStride)) != 0;
+
+                    for (int x = 0; x < made[0].getWidth(); ++x)
+                        inked += made[0].getPixelAt (x, y) != made[0].getPixelAt (0, 0) ? 1 : 0;
+                }
+
+                EXPECT_EQ (differing, 0) << name << ": rows differing";
+                EXPECT_GT (inked, 4) << name;
+            }
+}
+
+TEST (XPageRaster, DrawsIntoPartOfALargerImageAsIntoAPictureOfItsOwn)
+{
+    // Drawn straight into the window, strokes and dots land in a sub-image of the window's pixels: the same
+    // bytes there as in a picture of that size, and none outside it.
+    namespace raster = xpage::raster;
+    const raster::Pen pens[] = { { 11.0f, ink.withAlpha (0.08f) }, { 1.2f, ink.withAlpha (0.55f) } };
+    const auto points = gentleWave();
+    const auto spikes = peaks();
+
+    const auto drawInto = [&] (const juce::Image& image, const juce::AffineTransform& transform)
+    {
+        juce::Graphics g (image);
+        const StillLayer::Canvas canvas { image, transform, &g };
+        const auto* outer = StillLayer::exchangeCanvas (&canvas);
+        {
+            const raster::ScopedClip clip (g, area);
+            EXPECT_TRUE (raster::strokeAcross (g, points.data(), (int) points.size(), pens, 2));
+            EXPECT_TRUE (raster::strokeAcross (g, spikes.data(), (int) spikes.size(), 4.0f, juce::Colours::white.withAlpha (0.7f)));
+
+            for (int i = 0; i < 12; ++i)
+                EXPECT_TRUE (raster::fillDisc (g, 3.0f + 17.3f * (float) i, 20.0f + 6.1f * (float) i, 0.8f + 0.9f * (float) i,
+                                               ink.withAlpha (0.62f)));
+        }
+        StillLayer::exchangeCanvas (outer);
+    };
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            const juce::Rectangle<int> pixels (37, 11, (int) (200 * scale), (int) (100 * scale));
+            const auto transform = juce::AffineTransform::scale (scale).translated (0.3f, 0.6f);
+            const auto fill = background.withAlpha (format == juce::Image::RGB ? 1.0f : 0.5f);
+
+            juce::Image window (format, pixels.getRight() + 23, pixels.getBottom() + 9, false, juce::SoftwareImageType());
+            juce::Image own (format, pixels.getWidth(), pixels.getHeight(), false, juce::SoftwareImageType());
+            window.clear (window.getBounds(), fill);
+            own.clear (own.getBounds(), fill);
+
+            drawInto (window.getClippedImage (pixels), transform);
+            drawInto (own, transform);
+
+            const auto name = juce::String (format == juce::Image::RGB ? "RGB" : "ARGB") + " at " + juce::String (scale) + "x";
+            const juce::Image::BitmapData a (window, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight());
+            const juce::Image::BitmapData b (own, juce::Image::BitmapData::readOnly);
+            int differing = 0, outside = 0, inked = 0;
+
+            for (int y = 0; y < own.getHeight(); ++y)
+            {
+                differing += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (own.getWidth() * b.pixelStride)) != 0;
+
+                for (int x = 0; x < own.getWidth(); ++x)
+                    inked += own.getPixelAt (x, y) != own.getPixelAt (0, 0) ? 1 : 0;
+            }
+
+            for (int y = 0; y < window.getHeight(); ++y)
+                for (int x = 0; x < window.getWidth(); ++x)
+                    outside += ! pixels.contains (x, y) && window.getPixelAt (x, y) != window.getPixelAt (0, 0) ? 1 : 0;
+
+            EXPECT_EQ (differing, 0) << name << ": rows differing";
+            EXPECT_EQ (outside, 0) << name << ": pixels written outside";
+            EXPECT_GT (inked, 1000) << name;
+        }
+}

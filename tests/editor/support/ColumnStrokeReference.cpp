@@ -306,7 +306,62 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
     }
 }
 
+template <typename Pixel>
+void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, float cx, float cy, float r, const juce::PixelARGB& colour,
+               float alpha)
+{
+    const auto area = clip.getIntersection (juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r).getSmallestIntegerContainer());
+    const auto samples = r >= 2.0f ? 0 : (alpha >= 0.25f ? 8 : 4);
+    const auto r2 = r * r;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* row = reinterpret_cast<Pixel*> (data.getLinePointer (y));
+
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            float covered = 0.0f;
+
+            if (samples == 0)
+            {
+                const auto dx = (float) x + 0.5f - cx;
+                const auto dy = (float) y + 0.5f - cy;
+                covered = juce::jlimit (0.0f, 1.0f, r + 0.5f - std::sqrt (dx * dx + dy * dy));
+            }
+            else
+            {
+                int inside = 0;
+
+                for (int sy = 0; sy < samples; ++sy)
+                {
+                    const auto dy = (float) y + ((float) sy + 0.5f) / (float) samples - cy;
+
+                    for (int sx = 0; sx < samples; ++sx)
+                    {
+                        const auto dx = (float) x + ((float) sx + 0.5f) / (float) samples - cx;
+                        inside += dx * dx + dy * dy <= r2 ? 1 : 0;
+                    }
+                }
+
+                covered = (float) inside / (float) (samples * samples);
+            }
+
+            blendPixel (reinterpret_cast<Pixel*> (reinterpret_cast<juce::uint8*> (row) + x * data.pixelStride), colour, levelOf (covered));
+        }
+    }
+}
 } // namespace
+
+void discByPixels (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, float cx, float cy, float r, juce::Colour colour)
+{
+    if (clip.isEmpty() || ! (r > 0.0f) || ! std::isfinite (cx) || ! std::isfinite (cy))
+        return;
+
+    if (data.pixelFormat == juce::Image::RGB)
+        discInto<juce::PixelRGB> (data, clip, cx, cy, r, colour.getPixelARGB(), colour.getFloatAlpha());
+    else
+        discInto<juce::PixelARGB> (data, clip, cx, cy, r, colour.getPixelARGB(), colour.getFloatAlpha());
+}
 
 void strokeByColumns (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, const std::vector<juce::Point<float>>& points,
                       float r, juce::Colour colour)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The generic pages' stroke rasteriser as it was before it blended tiles row by row: one pixel column at
-// a time, each pixel blended with JUCE's own pixel operations. Kept for tests, which require the faster
-// one to give exactly its pixels.
+// a time, each pixel blended with JUCE's own pixel operations; and their dots, pixel by pixel. Kept for
+// tests, which require the faster ones to give exactly their pixels.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -13,4 +13,7 @@ namespace halvane::test
 // Strokes the polyline (device pixels, x increasing) with radius r into data, within clip.
 void strokeByColumns (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, const std::vector<juce::Point<float>>& points,
                       float r, juce::Colour colour);
+
+// Fills the circle (device pixels) into data, within clip.
+void discByPixels (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, float cx, float cy, float r, juce::Colour colour);
 } // namespace halvane::test

@@ -21,15 +21,6 @@ const ScopedClip* currentClip = nullptr;
 // A pixel's coverage in JUCE's 0..255 levels.
 juce::uint32 levelOf (float coverage) noexcept { return (juce::uint32) juce::jlimit (0, 255, (int) (coverage * 255.0f + 0.5f)); }
 
-template <typename Pixel>
-forcedinline void blendPixel (Pixel* pixel, const juce::PixelARGB& colour, juce::uint32 level) noexcept
-{
-    if (level >= 255)
-        pixel->blend (colour);
-    else if (level > 0)
-        pixel->blend (colour, level);
-}
-
 // One segment of a stroke in device pixels: the line y = a + m x between two points, and where along x the
 // lower and upper edges of its band (the capsule without its end discs) lie: the band's edges are the line
 // moved by k up and down, and shifted by w along x. Each edge is stretched to meet the next segment's
@@ -571,11 +562,27 @@ void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int ro
         blendTile<bytesPerPixel, 1> (data, left, bytes, rowMin, rowMax, clipTop, tiles, pens, stride);
 }
 
+// A disc's levels worked out a row at a time, then blended as a stroke's are.
 template <typename Pixel>
 void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, float cx, float cy, float r, const juce::PixelARGB& colour,
                float alpha)
 {
     const auto area = clip.getIntersection (juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r).getSmallestIntegerContainer());
+
+    if (area.isEmpty())
+        return;
+
+    constexpr int bytesPerPixel = (int) sizeof (Pixel);
+
+    // Left cleared by each blend: only grown here.
+    static std::vector<juce::uint16> rowLevels;
+    const auto bytes = area.getWidth() * bytesPerPixel;
+
+    if (rowLevels.size() < (size_t) bytes + 8)
+        rowLevels.resize ((size_t) bytes + 8, 0);
+
+    auto* levels = rowLevels.data();
+    const auto pen = penBytesFor<Pixel> (colour);
 
     // Large discs: the distance to the rim decides the coverage. Small ones are sampled, more finely when
     // bright, where an error in coverage shows most.
@@ -584,8 +591,6 @@ void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, f
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
-        auto* row = reinterpret_cast<Pixel*> (data.getLinePointer (y));
-
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             float covered = 0.0f;
@@ -614,8 +619,13 @@ void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, f
                 covered = (float) inside / (float) (samples * samples);
             }
 
-            blendPixel (reinterpret_cast<Pixel*> (reinterpret_cast<juce::uint8*> (row) + x * data.pixelStride), colour, levelOf (covered));
+            const auto extra = extraFor (levelOf (covered));
+
+            for (int c = 0; c < bytesPerPixel; ++c)
+                levels[(x - area.getX()) * bytesPerPixel + c] = extra;
         }
+
+        blendTile<bytesPerPixel, 1> (data, area.getX(), bytes, y, y, y, &levels, &pen, bytes);
     }
 }
 } // namespace
