@@ -1,5 +1,6 @@
 #include "editor/controls/StrokeStamps.h"
 
+#include "editor/controls/EdgeTableFill.h"
 #include "editor/look/StillLayer.h"
 
 #include <cmath>
@@ -69,74 +70,6 @@ Mask makeMask (const juce::Path& path, const juce::AffineTransform& toPixels, fl
     return { juce::EdgeTable (bounds.withZeroOrigin(), outline, local), bounds.getPosition() };
 }
 
-// JUCE's solid-colour edge-table filler (RenderingHelpers::EdgeTableFillers::SolidColour), step for
-// step, for a table moved by `offset` and cut to the picture: the same pixels as filling it there.
-template <typename Pixel>
-class Filler
-{
-public:
-    Filler (const juce::Image::BitmapData& target, juce::PixelARGB colourToUse, juce::Point<int> offsetToUse)
-        : data (target), colour (colourToUse), offset (offsetToUse)
-    {}
-
-    void setEdgeTableYPos (int y) noexcept
-    {
-        y += offset.y;
-        line = y >= 0 && y < data.height ? reinterpret_cast<Pixel*> (data.getLinePointer (y)) : nullptr;
-    }
-
-    void handleEdgeTablePixel (int x, int level) const noexcept
-    {
-        if (auto* p = pixel (x))
-            p->blend (colour, (juce::uint32) level);
-    }
-
-    void handleEdgeTablePixelFull (int x) const noexcept
-    {
-        if (auto* p = pixel (x))
-            p->blend (colour);
-    }
-
-    void handleEdgeTableLine (int x, int width, int level) const noexcept
-    {
-        auto c = colour;
-        c.multiplyAlpha (level);
-        run (x, width, c);
-    }
-
-    void handleEdgeTableLineFull (int x, int width) const noexcept { run (x, width, colour); }
-
-private:
-    Pixel* pixel (int x) const noexcept
-    {
-        x += offset.x;
-        return line != nullptr && x >= 0 && x < data.width ? juce::addBytesToPointer (line, x * data.pixelStride) : nullptr;
-    }
-
-    void run (int x, int width, juce::PixelARGB c) const noexcept
-    {
-        if (line == nullptr)
-            return;
-
-        x += offset.x;
-        const auto end = juce::jmin (x + width, data.width);
-        x = juce::jmax (x, 0);
-
-        for (auto* p = juce::addBytesToPointer (line, x * data.pixelStride); x < end;
-             ++x, p = juce::addBytesToPointer (p, data.pixelStride))
-        {
-            if (c.getAlpha() >= 0xff)
-                p->set (c);
-            else
-                p->blend (c);
-        }
-    }
-
-    const juce::Image::BitmapData& data;
-    juce::PixelARGB colour;
-    juce::Point<int> offset;
-    Pixel* line = nullptr;
-};
 } // namespace
 
 void strokeInto (juce::Image& picture, const juce::AffineTransform& toPixels, const juce::Path& path, float thickness, juce::Colour colour)
@@ -166,16 +99,9 @@ void strokeInto (juce::Image& picture, const juce::AffineTransform& toPixels, co
     const auto& mask = found->second;
     const auto origin = anchor + mask.offset;
 
-    if (target.pixelFormat == juce::Image::ARGB)
-    {
-        Filler<juce::PixelARGB> filler (target, colour.getPixelARGB(), origin);
-        mask.table.iterate (filler);
-    }
-    else if (target.pixelFormat == juce::Image::RGB)
-    {
-        Filler<juce::PixelRGB> filler (target, colour.getPixelARGB(), origin);
-        mask.table.iterate (filler);
-    }
+    const auto pixel = colour.getPixelARGB();
+    edgefill::fill<edgefill::Paint::colour> (
+        target, mask.table, [pixel] (int) { return pixel; }, origin);
 }
 
 int keptMasks() { return (int) masks().size(); }

@@ -1,5 +1,6 @@
 #include "editor/shell/EditorBackdrop.h"
 
+#include "editor/controls/EdgeTableFill.h"
 #include "editor/look/Fonts.h"
 
 #include <cmath>
@@ -108,6 +109,9 @@ struct LinearGradientRows
             store (x, juce::jlimit (0, numEntries, position >> numScaleBits));
     }
 
+    // A vertical gradient's table index for row y.
+    int rowIndex (int y) const noexcept { return juce::jlimit (0, numEntries, (y * scale - start) >> numScaleBits); }
+
     static constexpr int numScaleBits = 12;
     int numEntries, start = 0, scale = 0;
     double grad = 0.0, yTerm = 0.0;
@@ -155,6 +159,65 @@ void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradi
         }
     }
 }
+// As the renderer's gradient fill: sampled at pixel centres, the end points carried through the
+// transform (with its correction for unequal scales), one table entry fewer for the positions.
+LinearGradientRows linearRowsFor (const juce::ColourGradient& gradient, const juce::AffineTransform& toPixels,
+                                  juce::HeapBlock<juce::PixelARGB>& table, int& entries)
+{
+    const auto t = toPixels.translated (-0.5f, -0.5f);
+    entries = gradient.createLookupTable (t, table);
+    auto p1 = gradient.point1;
+    auto p2 = gradient.point2;
+
+    if (t.isOnlyTranslation())
+    {
+        p1.applyTransform (t);
+        p2.applyTransform (t);
+    }
+    else
+    {
+        auto p3 = juce::Line<float> (p2, p1).getPointAlongLine (0.0f, 100.0f);
+        p1.applyTransform (t);
+        p2.applyTransform (t);
+        p3.applyTransform (t);
+        p2 = juce::Line<float> (p2, p3).findNearestPointTo (p1);
+    }
+
+    return LinearGradientRows (p1, p2, entries - 1);
+}
+
+// A shape's drop shadow in a plain colour and its body in a vertical gradient, filled as g's software
+// renderer fills them (its edge tables, table and arithmetic) but for the runs of fully covered pixels,
+// blended four at a time: the same pixels. False, with nothing drawn, where g's target cannot be written
+// this way, and always while tests draw everything directly.
+bool fillShadowedShape (juce::Graphics& g, const juce::Path& path, juce::Colour shadow, float drop, const juce::ColourGradient& body)
+{
+    namespace edgefill = halvane::editor::edgefill;
+
+    if (body.isRadial || body.point1.x != body.point2.x)
+        return false;
+
+    const auto target = edgefill::targetOf (g);
+
+    if (! target.has_value())
+        return false;
+
+    juce::HeapBlock<juce::PixelARGB> table;
+    int entries = 0;
+    const auto rows = linearRowsFor (body, target->state->transform.getTransformWith ({}), table, entries);
+    const juce::Image::BitmapData pixels (target->state->image, juce::Image::BitmapData::readWrite);
+    const auto shadowColour = shadow.getPixelARGB();
+
+    if (! rows.vertical
+        || ! edgefill::fill<edgefill::Paint::colour> (pixels, target->tableFor (path, juce::AffineTransform::translation (0.0f, drop)),
+                                                      [shadowColour] (int) { return shadowColour; }))
+        return false;
+
+    const auto* colours = table.get();
+    edgefill::fill<edgefill::Paint::gradient> (pixels, target->tableFor (path),
+                                               [&rows, colours] (int y) { return colours[rows.rowIndex (y)]; });
+    return true;
+}
 } // namespace
 
 void paintBackground (juce::Graphics& g, juce::Rectangle<int> localBounds)
@@ -176,30 +239,10 @@ bool writeBackgroundPixels (juce::Image& image, const juce::AffineTransform& toP
         || std::abs (covered.getBottom() - whole.getBottom()) > 0.001f)
         return false;
 
-    // As the renderer's gradient fill: sampled at pixel centres, the end points carried through the
-    // transform (with its correction for unequal scales), one table entry fewer for the positions.
     const auto gradient = backgroundGradient (localBounds);
-    const auto t = toPixels.translated (-0.5f, -0.5f);
     juce::HeapBlock<juce::PixelARGB> table;
-    const auto entries = gradient.createLookupTable (t, table);
-    auto p1 = gradient.point1;
-    auto p2 = gradient.point2;
-
-    if (t.isOnlyTranslation())
-    {
-        p1.applyTransform (t);
-        p2.applyTransform (t);
-    }
-    else
-    {
-        auto p3 = juce::Line<float> (p2, p1).getPointAlongLine (0.0f, 100.0f);
-        p1.applyTransform (t);
-        p2.applyTransform (t);
-        p3.applyTransform (t);
-        p2 = juce::Line<float> (p2, p3).findNearestPointTo (p1);
-    }
-
-    const LinearGradientRows rows (p1, p2, entries - 1);
+    int entries = 0;
+    const auto rows = linearRowsFor (gradient, toPixels, table, entries);
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
     if (pixels.pixelStride != (pixels.pixelFormat == juce::Image::RGB ? 3 : 4))
@@ -252,21 +295,23 @@ void paintLobes (juce::Graphics& g)
         const juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (path.getBounds().withTrimmedBottom (-7.0f).expanded (5.0f).getSmallestIntegerContainer());
 
-        g.setColour (juce::Colours::black.withAlpha (0.34f));
-        g.fillPath (path, juce::AffineTransform::translation (0.0f, 7.0f));
-
+        const auto shadow = juce::Colours::black.withAlpha (0.34f);
         juce::ColourGradient fill (juce::Colours::white.withAlpha (0.13f), 0.0f, 50.0f, juce::Colours::black.withAlpha (0.3f), 0.0f, 400.0f,
                                    false);
         fill.addColour (0.43, juce::Colour (42, 34, 58).withAlpha (0.52f));
-        g.setGradientFill (fill);
-        g.fillPath (path);
 
-        g.setColour (juce::Colours::black.withAlpha (0.34f));
-        g.strokePath (path, juce::PathStrokeType (6.0f));
-        g.setColour (juce::Colours::white.withAlpha (0.18f));
-        g.strokePath (path, juce::PathStrokeType (1.3f));
-        g.setColour (juce::Colour (160, 120, 255).withAlpha (0.13f));
-        g.strokePath (path, juce::PathStrokeType (2.8f));
+        if (! fillShadowedShape (g, path, shadow, 7.0f, fill))
+        {
+            g.setColour (shadow);
+            g.fillPath (path, juce::AffineTransform::translation (0.0f, 7.0f));
+            g.setGradientFill (fill);
+            g.fillPath (path);
+        }
+
+        namespace edgefill = halvane::editor::edgefill;
+        edgefill::strokePath (g, path, juce::PathStrokeType (6.0f), juce::Colours::black.withAlpha (0.34f));
+        edgefill::strokePath (g, path, juce::PathStrokeType (1.3f), juce::Colours::white.withAlpha (0.18f));
+        edgefill::strokePath (g, path, juce::PathStrokeType (2.8f), juce::Colour (160, 120, 255).withAlpha (0.13f));
     }
 
     const juce::Graphics::ScopedSaveState state (g);

@@ -1,5 +1,7 @@
 #include "editor/visuals/VisionPainter.h"
 
+#include "editor/controls/EdgeTableFill.h"
+
 #include <cmath>
 
 namespace halvane::editor::vision
@@ -53,8 +55,15 @@ juce::Path centredArc (float cx, float cy, float radius, float fromDegrees, floa
 
 void strokeArc (juce::Graphics& g, const juce::Path& arc, juce::Colour colour, float thickness)
 {
-    g.setColour (colour);
-    g.strokePath (arc, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    edgefill::strokePath (g, arc, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), colour);
+}
+
+// g.fillEllipse in a plain colour, its inside blended four pixels at a time: the same pixels.
+void fillEllipse (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    juce::Path ellipse;
+    ellipse.addEllipse (area);
+    edgefill::fillPath (g, ellipse, colour);
 }
 
 juce::Rectangle<float> square (float cx, float cy, float diameter) noexcept
@@ -174,8 +183,7 @@ void paintOrb (juce::Graphics& g, float width, float height, const Blends& blend
     const auto p3 = moving (0.21f, 0.19f, 0.58f, 2.1f);
     const auto p4 = moving (0.23f, 0.21f, 0.51f, 5.0f);
 
-    g.setColour (mix (0.63f, 0.0f, 0.47f, 0.0f, 0.22f).withAlpha (0.18f));
-    g.fillEllipse (square (cx, cy, diameter + 32.0f));
+    fillEllipse (g, square (cx, cy, diameter + 32.0f), mix (0.63f, 0.0f, 0.47f, 0.0f, 0.22f).withAlpha (0.18f));
 
     juce::ColourGradient body (mix (0.52f, 0.6f, 0.41f, 1.8f, 0.34f).darker (0.8f).withAlpha (0.94f), p1,
                                juce::Colour (8, 12, 24).withAlpha (0.985f), p2, true);
@@ -213,8 +221,7 @@ void paintOrb (juce::Graphics& g, float width, float height, const Blends& blend
     g.setGradientFill (core);
     g.fillEllipse (square (cx, cy, coreDiameter));
 
-    g.setColour (mix (1.02f, 0.9f, 0.88f, 2.6f, 0.26f).withAlpha (0.2f));
-    g.fillEllipse (square (cx, cy, 0.32f * coreDiameter));
+    fillEllipse (g, square (cx, cy, 0.32f * coreDiameter), mix (1.02f, 0.9f, 0.88f, 2.6f, 0.26f).withAlpha (0.2f));
 
     g.setColour (juce::Colours::white.withAlpha (0.07f));
     g.drawEllipse (square (cx, cy, diameter - 32.0f), 1.0f);

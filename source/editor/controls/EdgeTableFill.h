@@ -1,0 +1,204 @@
+#pragma once
+
+// JUCE's edge-table fillers for a plain colour and for a linear gradient that changes only from row to
+// row, step for step, writing straight into an image's pixels: the pixels JUCE's renderer gives, but
+// runs of fully covered pixels are blended four at a time (the same arithmetic as PixelARGB::blend).
+// Large soft shapes spend most of their time in those runs.
+
+#include "editor/look/SoftwareTarget.h"
+#include "editor/look/StillLayer.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+namespace halvane::editor::edgefill
+{
+// Which of JUCE's fillers to follow: they differ in how a partly covered run is blended.
+enum class Paint
+{
+    colour,  // EdgeTableFillers::SolidColour (blending)
+    gradient // EdgeTableFillers::Gradient
+};
+
+// Fills an edge table moved by `offset` and cut to the target's pixels; `rowColour (y)` gives the
+// premultiplied colour of target row y (set once a row, as JUCE's vertical gradient does).
+template <typename Pixel, Paint paint, typename RowColour>
+class Filler
+{
+public:
+    Filler (const juce::Image::BitmapData& target, RowColour rowColourToUse, juce::Point<int> offsetToUse = {})
+        : data (target), rowColour (rowColourToUse), offset (offsetToUse)
+    {}
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        y += offset.y;
+        line = y >= 0 && y < data.height ? data.getLinePointer (y) : nullptr;
+
+        if (line != nullptr)
+            colour = rowColour (y);
+    }
+
+    void handleEdgeTablePixel (int x, int level) const noexcept
+    {
+        if (auto* p = pixel (x))
+            p->blend (colour, (juce::uint32) level);
+    }
+
+    void handleEdgeTablePixelFull (int x) const noexcept
+    {
+        if (auto* p = pixel (x))
+            p->blend (colour);
+    }
+
+    void handleEdgeTableLine (int x, int width, int level) const noexcept
+    {
+        if constexpr (paint == Paint::colour)
+        {
+            auto c = colour;
+            c.multiplyAlpha (level);
+            run (x, width, c);
+        }
+        else
+        {
+            if (level >= 0xff)
+                return run (x, width, colour);
+
+            // Pixel::blend (c, level) is the blend of c's channels times level, shifted down.
+            const auto scaled = [level] (juce::uint8 v) { return (juce::uint8) (((juce::uint32) level * v) >> 8); };
+            run (x, width,
+                 juce::PixelARGB (scaled (colour.getAlpha()), scaled (colour.getRed()), scaled (colour.getGreen()),
+                                  scaled (colour.getBlue())));
+        }
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept { run (x, width, colour); }
+
+private:
+    Pixel* pixel (int x) const noexcept
+    {
+        x += offset.x;
+        return line != nullptr && x >= 0 && x < data.width ? reinterpret_cast<Pixel*> (line + x * (int) sizeof (Pixel)) : nullptr;
+    }
+
+    void run (int x, int width, juce::PixelARGB c) const noexcept
+    {
+        if (line == nullptr)
+            return;
+
+        x += offset.x;
+        const auto end = juce::jmin (x + width, data.width);
+        x = juce::jmax (x, 0);
+
+        if (end - x < 4)
+        {
+            for (; x < end; ++x)
+                reinterpret_cast<Pixel*> (line + x * (int) sizeof (Pixel))->blend (c);
+
+            return;
+        }
+
+        const softwaretarget::Over over (_mm_set1_epi32 ((int) c.getNativeARGB()));
+
+        for (auto* p = line + x * (int) sizeof (Pixel); x < end; x += 4, p += 4 * sizeof (Pixel))
+        {
+            const auto count = juce::jmin (4, end - x);
+            softwaretarget::storePixels<Pixel> (p, over.over (softwaretarget::loadPixels<Pixel> (p, count)), count);
+        }
+    }
+
+    const juce::Image::BitmapData& data;
+    RowColour rowColour;
+    juce::Point<int> offset;
+    juce::uint8* line = nullptr;
+    juce::PixelARGB colour;
+};
+
+// Fills `table` into the image's pixels (ARGB or RGB, packed), moved by `offset`. False, with nothing
+// drawn, for any other format.
+template <Paint paint, typename RowColour>
+bool fill (const juce::Image::BitmapData& target, const juce::EdgeTable& table, RowColour rowColour, juce::Point<int> offset = {})
+{
+    if (target.pixelFormat == juce::Image::ARGB && target.pixelStride == 4)
+    {
+        Filler<juce::PixelARGB, paint, RowColour> filler (target, rowColour, offset);
+        table.iterate (filler);
+        return true;
+    }
+
+    if (target.pixelFormat == juce::Image::RGB && target.pixelStride == 3)
+    {
+        Filler<juce::PixelRGB, paint, RowColour> filler (target, rowColour, offset);
+        table.iterate (filler);
+        return true;
+    }
+
+    return false;
+}
+
+// g's software target, where a shape can be filled straight into it: a clip of one rectangle within the
+// image, a transform that only scales and moves, no transparency layer. Nothing while tests draw
+// everything directly, so that they compare this with JUCE's own drawing.
+struct Target
+{
+    const softwaretarget::Access::State* state = nullptr;
+    juce::Rectangle<int> clip;
+
+    // The edge table JUCE's renderer builds to fill the path under `transform` (added to g's).
+    juce::EdgeTable tableFor (const juce::Path& path, const juce::AffineTransform& transform = {}) const
+    {
+        return juce::EdgeTable (clip, path, state->transform.getTransformWith (transform));
+    }
+};
+
+inline std::optional<Target> targetOf (juce::Graphics& g)
+{
+    using Access = softwaretarget::Access;
+
+    if (StillLayer::isBypassed())
+        return {};
+
+    const auto* state = Access::stateOf (g);
+
+    if (state == nullptr || ! state->image.isValid() || state->transparencyLayerAlpha != 1.0f)
+        return {};
+
+    const auto* clip = Access::clipRectangles (*state);
+
+    if (clip == nullptr || clip->getNumRectangles() != 1 || ! state->image.getBounds().contains (clip->getRectangle (0)))
+        return {};
+
+    const auto t = state->transform.getTransformWith ({});
+
+    if (t.mat01 != 0.0f || t.mat10 != 0.0f)
+        return {};
+
+    return Target { state, clip->getRectangle (0) };
+}
+
+// g.setColour (colour); g.fillPath (path, transform): the same pixels, the covered runs blended four at
+// a time where g's target allows (else JUCE draws it).
+inline void fillPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, const juce::AffineTransform& transform = {})
+{
+    if (const auto target = targetOf (g))
+    {
+        const juce::Image::BitmapData pixels (target->state->image, juce::Image::BitmapData::readWrite);
+        const auto pixel = colour.getPixelARGB();
+
+        if (fill<Paint::colour> (pixels, target->tableFor (path, transform), [pixel] (int) { return pixel; }))
+            return;
+    }
+
+    g.setColour (colour);
+    g.fillPath (path, transform);
+}
+
+// g.setColour (colour); g.strokePath (path, type): the same outline, filled as fillPath does.
+inline void strokePath (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type, juce::Colour colour)
+{
+    juce::Path outline;
+    type.createStrokedPath (outline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    fillPath (g, outline, colour);
+}
+} // namespace halvane::editor::edgefill

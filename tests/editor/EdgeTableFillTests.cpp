@@ -1,0 +1,136 @@
+// Shapes filled straight into the target's pixels give exactly the pixels of JUCE's own fills: plain
+// colours over shapes with edges, holes and long covered runs, filled and stroked, and the main page's lobes (a drop shadow
+// and a vertical gradient), on both image formats, at the editor's scales and off the pixel grid.
+
+#include "editor/controls/EdgeTableFill.h"
+#include "editor/look/StillLayer.h"
+#include "editor/shell/EditorBackdrop.h"
+#include "editor/support/EditorHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace halvane::test::editor;
+using halvane::editor::StillLayer;
+
+namespace
+{
+struct Placement
+{
+    const char* what;
+    juce::AffineTransform transform;
+};
+
+const Placement placements[] = {
+    { "1x", {} },
+    { "2x", juce::AffineTransform::scale (2.0f) },
+    { "1.5x off the grid", juce::AffineTransform::scale (1.5f).translated (0.3f, 0.7f) },
+    { "1x, half a pixel over", juce::AffineTransform::translation (0.5f, 0.25f) },
+};
+
+// A ground with texture, so that a blend using the wrong target pixel shows.
+juce::Image ground (juce::Image::PixelFormat format, int width, int height)
+{
+    juce::Image image (format, width, height, true);
+    juce::Graphics g (image);
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (10, 40, 90), 0.0f, 0.0f, juce::Colour (200, 60, 20), (float) width, (float) height, false));
+    g.fillAll();
+
+    for (int i = 0; i < width; i += 7)
+    {
+        g.setColour (juce::Colour ((juce::uint8) (i * 5), 180, (juce::uint8) (255 - i)).withAlpha (0.5f));
+        g.fillRect ((float) i, 0.0f, 2.5f, (float) height);
+    }
+
+    return image;
+}
+
+template <typename Draw>
+juce::Image paintOn (juce::Image::PixelFormat format, const juce::AffineTransform& transform, bool direct, juce::Rectangle<int> clip,
+                     Draw&& draw)
+{
+    auto image = ground (format, 260, 200);
+    const StillLayer::ScopedBypass bypass (direct);
+    juce::Graphics g (image);
+    g.reduceClipRegion (clip);
+    g.addTransform (transform);
+    draw (g);
+    return image;
+}
+} // namespace
+
+TEST (EdgeTableFill, PlainColourFillsGiveJucesPixels)
+{
+    juce::Path ring;
+    ring.addEllipse (10.3f, 12.6f, 90.0f, 70.0f);
+    ring.addEllipse (30.0f, 30.0f, 40.0f, 30.0f);
+    ring.setUsingNonZeroWinding (false);
+
+    juce::Path sliver;
+    sliver.startNewSubPath (5.0f, 5.0f);
+    sliver.lineTo (110.0f, 9.5f);
+    sliver.lineTo (6.0f, 11.2f);
+    sliver.closeSubPath();
+
+    juce::Path wide;
+    wide.addRoundedRectangle (3.7f, 40.2f, 120.0f, 50.0f, 11.0f);
+
+    struct Shape
+    {
+        const char* what;
+        const juce::Path* path;
+    };
+
+    const Shape shapes[] = { { "ring", &ring }, { "sliver", &sliver }, { "wide", &wide } };
+    const juce::Colour colours[] = { juce::Colours::black.withAlpha (0.34f), juce::Colour (160, 120, 255).withAlpha (0.13f),
+                                     juce::Colour (255, 200, 40) };
+    // The whole image, and a clip cutting through the shapes.
+    const juce::Rectangle<int> clips[] = { { 0, 0, 260, 200 }, { 17, 23, 90, 61 } };
+
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        for (const auto& placement : placements)
+            for (const auto& shape : shapes)
+                for (const auto colour : colours)
+                    for (const auto clip : clips)
+                        for (const auto stroked : { false, true })
+                        {
+                            SCOPED_TRACE (juce::String (placement.what) + ", " + shape.what
+                                          + (format == juce::Image::RGB ? ", RGB" : ", ARGB") + ", " + colour.toDisplayString (true)
+                                          + ", clip " + clip.toString() + (stroked ? ", stroked" : ""));
+                            const auto draw = [&] (juce::Graphics& g)
+                            {
+                                namespace edgefill = halvane::editor::edgefill;
+
+                                if (stroked)
+                                    edgefill::strokePath (g, *shape.path, juce::PathStrokeType (2.8f), colour);
+                                else
+                                    edgefill::fillPath (g, *shape.path, colour, juce::AffineTransform::translation (0.0f, 7.0f));
+                            };
+
+                            EXPECT_TRUE (imagesIdentical (paintOn (format, placement.transform, true, clip, draw),
+                                                          paintOn (format, placement.transform, false, clip, draw)));
+                        }
+}
+
+// The lobes, their shadow and gradient body filled straight in, against the same drawn by JUCE.
+TEST (EdgeTableFill, LobesGiveJucesPixels)
+{
+    const auto area = halvane::editor::backdrop::lobesPath().getBounds().expanded (12.0f);
+
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        for (const auto& placement : placements)
+        {
+            SCOPED_TRACE (juce::String (placement.what) + (format == juce::Image::RGB ? ", RGB" : ", ARGB"));
+            const auto paint = [&] (bool direct)
+            {
+                // The lobes moved into view and scaled down so that they fit, then the placement.
+                const auto fit = juce::AffineTransform::translation (-area.getX(), -area.getY())
+                                     .scaled (250.0f / area.getWidth())
+                                     .followedBy (placement.transform.scaled (0.5f));
+                return paintOn (format, fit, direct, { 0, 0, 260, 200 },
+                                [] (juce::Graphics& g) { halvane::editor::backdrop::paintLobes (g); });
+            };
+
+            EXPECT_TRUE (imagesIdentical (paint (true), paint (false)));
+        }
+}
