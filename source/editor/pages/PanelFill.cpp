@@ -83,22 +83,35 @@ public:
 
     int indexAt (int x) const noexcept { return vertical ? rowIndex : limit ((x * scale - start) >> scaleBits); }
 
-    // The table words of four pixels from x on the row set last, as indexAt gives them: the position
-    // stepping by `scale` a pixel (wrapping as JUCE's int arithmetic does).
-    __m128i fourWords (int x, const std::uint32_t* words) const noexcept
+    // The table words of the row set last, four pixels at a time from x, as indexAt gives them: the
+    // position stepping by `scale` a pixel (wrapping as JUCE's int arithmetic does). A copy of what it
+    // needs, so the blend's stores into the target make nothing be read again.
+    struct Row
     {
-        if (vertical)
-            return _mm_set1_epi32 ((int) words[rowIndex]);
+        const std::uint32_t* words;
+        std::uint32_t scale, start;
+        int numEntries, rowIndex;
+        bool vertical;
 
-        const auto position = (std::uint32_t) x * (std::uint32_t) scale - (std::uint32_t) start;
-        const auto step = (std::uint32_t) scale;
-        const auto word = [this, words] (std::uint32_t p)
+        __m128i fourWords (int x) const noexcept
         {
-            const auto index = (int) p >> scaleBits;
-            return (int) words[index < 0 ? 0 : (index > numEntries ? numEntries : index)];
-        };
+            if (vertical)
+                return _mm_set1_epi32 ((int) words[rowIndex]);
 
-        return _mm_set_epi32 (word (position + 3 * step), word (position + 2 * step), word (position + step), word (position));
+            const auto position = (std::uint32_t) x * scale - start;
+            const auto word = [this] (std::uint32_t p)
+            {
+                const auto index = (int) p >> scaleBits;
+                return (int) words[index < 0 ? 0 : (index > numEntries ? numEntries : index)];
+            };
+
+            return _mm_set_epi32 (word (position + 3 * scale), word (position + 2 * scale), word (position + scale), word (position));
+        }
+    };
+
+    Row row (const std::uint32_t* words) const noexcept
+    {
+        return { words, (std::uint32_t) scale, (std::uint32_t) start, numEntries, rowIndex, vertical };
     }
 
     std::vector<juce::PixelARGB> table;
@@ -174,7 +187,7 @@ void blendLayeredRows (const juce::Image::BitmapData& dest, juce::Rectangle<int>
     {
         gradient.setY (y);
         auto* line = dest.getPixelPointer (area.getX(), y);
-        const auto words = [&gradient, &table, x = area.getX()] (int i) { return gradient.fourWords (x + i, table.data()); };
+        const auto words = [row = gradient.row (table.data()), x = area.getX()] (int i) { return row.fourWords (x + i); };
 
         if (under.empty() && opaque)
         {
@@ -200,8 +213,8 @@ void blendComposedRows (const juce::Image::BitmapData& dest, juce::Rectangle<int
     {
         gradient.setY (y);
         softwaretarget::blendRowOverFrom<DestPixel> (dest.getPixelPointer (area.getX(), y), area.getWidth(), none,
-                                                     [&gradient, &composed, x = area.getX()] (int i)
-                                                     { return gradient.fourWords (x + i, composed.data()); });
+                                                     [row = gradient.row (composed.data()), x = area.getX()] (int i)
+                                                     { return row.fourWords (x + i); });
     }
 }
 
