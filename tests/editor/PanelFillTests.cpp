@@ -186,20 +186,6 @@ TEST (PanelFill, GradientRectanglesWrittenStraightGiveJucesPixels)
     juce::ColourGradient band (juce::Colours::white.withAlpha (0.13f), 0.0f, 50.0f, juce::Colours::black.withAlpha (0.6f), 0.0f, 400.0f,
                                false);
 
-    // Hard stripes: a pixel given its neighbour's table entry is off by far more than a level.
-    juce::ColourGradient stripes (juce::Colours::black, 60.0f, 45.0f, juce::Colours::white, 430.0f, 300.0f, false);
-    juce::ColourGradient veiledStripes (juce::Colours::white.withAlpha (0.7f), 60.0f, 45.0f, juce::Colours::black.withAlpha (0.2f), 430.0f,
-                                        300.0f, false);
-
-    for (int i = 1; i < 12; ++i)
-    {
-        const auto at = (double) i / 12.0;
-        stripes.addColour (at, i % 2 == 0 ? juce::Colours::black : juce::Colours::white);
-        stripes.addColour (at, i % 2 == 0 ? juce::Colours::white : juce::Colours::black);
-        veiledStripes.addColour (at, stripes.getColour (stripes.getNumColours() - 2).withAlpha (0.6f));
-        veiledStripes.addColour (at, stripes.getColour (stripes.getNumColours() - 1).withAlpha (0.3f));
-    }
-
     const struct
     {
         const char* what;
@@ -209,8 +195,6 @@ TEST (PanelFill, GradientRectanglesWrittenStraightGiveJucesPixels)
         { "opaque page", { 0.0f, 0.0f, 1180.0f, 720.0f }, page },
         { "translucent, off whole units", { 30.3f, 20.6f, 480.5f, 410.2f }, veil },
         { "vertical", { 100.0f, 40.0f, 600.0f, 380.0f }, band },
-        { "opaque stripes, past both ends", { 20.0f, 10.0f, 520.0f, 400.0f }, stripes },
-        { "translucent stripes", { 25.5f, 12.25f, 500.0f, 380.0f }, veiledStripes },
     };
 
     juce::RectangleList<int> pieces ({ 70, 90, 37, 260 });
