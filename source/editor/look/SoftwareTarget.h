@@ -148,10 +148,11 @@ inline void storePixels (juce::uint8* line, __m128i pixels, int count) noexcept
 }
 
 // PixelARGB::blend over a row of target pixels (PixelARGB or PixelRGB): the plain colours of `layers` in
-// turn, then the row's own native ARGB words; all the layers of four pixels in registers, in one pass. The
-// same arithmetic as blending each pixel, so the same pixels.
-template <typename DestPixel>
-void blendRowOver (juce::uint8* line, const std::uint32_t* row, int width, const std::vector<Over>& layers = {}) noexcept
+// turn, then the row's own native ARGB words, four at a time from source (i) (pixels i to i + 3; lanes past
+// the row's end are ignored); all the layers of four pixels in registers, in one pass. The same arithmetic
+// as blending each pixel, so the same pixels.
+template <typename DestPixel, typename Source>
+void blendRowOverFrom (juce::uint8* line, int width, const std::vector<Over>& layers, Source&& source) noexcept
 {
     for (int i = 0; i < width; i += 4, line += 4 * sizeof (DestPixel))
     {
@@ -161,8 +162,18 @@ void blendRowOver (juce::uint8* line, const std::uint32_t* row, int width, const
         for (const auto& layer : layers)
             pixels = layer.over (pixels);
 
-        pixels = Over (loadPixels<juce::PixelARGB> (reinterpret_cast<const juce::uint8*> (row + i), count)).over (pixels);
+        pixels = Over (source (i)).over (pixels);
         storePixels<DestPixel> (line, pixels, count);
     }
+}
+
+// The same with the row's words read from `row`.
+template <typename DestPixel>
+void blendRowOver (juce::uint8* line, const std::uint32_t* row, int width, const std::vector<Over>& layers = {}) noexcept
+{
+    blendRowOverFrom<DestPixel> (
+        line, width, layers,
+        [row, width] (int i)
+        { return loadPixels<juce::PixelARGB> (reinterpret_cast<const juce::uint8*> (row + i), juce::jmin (4, width - i)); });
 }
 } // namespace halvane::editor::softwaretarget

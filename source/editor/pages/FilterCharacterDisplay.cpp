@@ -3,6 +3,7 @@
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 #include "editor/pages/ClippedPaint.h"
+#include "editor/pages/PanelFill.h"
 
 #include <cmath>
 
@@ -141,15 +142,13 @@ void drawFrameBody (juce::Graphics& g, juce::Rectangle<float> r)
 {
     const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
-    g.setColour (juce::Colours::black.withAlpha (0.42f));
-    clipped::fillRoundedRectangle (g, { x, y + 2.0f, w, h }, 9.0f);
-
     juce::ColourGradient body (juce::Colour (12, 8, 18).withAlpha (0.98f), x, y, juce::Colour (5, 10, 16).withAlpha (0.98f), x + w, y + h,
                                false);
     body.addColour (0.34, juce::Colour (20, 12, 28).withAlpha (0.96f));
     body.addColour (0.7, juce::Colour (8, 16, 24).withAlpha (0.97f));
-    g.setGradientFill (body);
-    clipped::fillRoundedRectangle (g, r, 9.0f);
+
+    // A shadow 2 px below, then the body: the covered middle blended in one pass.
+    panelfill::paintPanel (g, { r, 9.0f, juce::Colours::black.withAlpha (0.42f), 2.0f, body }, panelfill::Blending::everyLayer);
 }
 
 void drawFrameOutlines (juce::Graphics& g, juce::Rectangle<float> r, float a)

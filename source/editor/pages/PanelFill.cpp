@@ -83,23 +83,35 @@ public:
 
     int indexAt (int x) const noexcept { return vertical ? rowIndex : limit ((x * scale - start) >> scaleBits); }
 
-    // The table words of `width` pixels from x on the row set last: indexAt's indices, the position
-    // stepping by `scale` a pixel (wrapping as JUCE's int arithmetic does).
-    void lookUpRow (int x, int width, const std::uint32_t* words, std::uint32_t* out) const noexcept
+    // The table words of the row set last, four pixels at a time from x, as indexAt gives them: the
+    // position stepping by `scale` a pixel (wrapping as JUCE's int arithmetic does). A copy of what it
+    // needs, so the blend's stores into the target make nothing be read again.
+    struct Row
     {
-        if (vertical)
-        {
-            std::fill (out, out + width, words[rowIndex]);
-            return;
-        }
+        const std::uint32_t* words;
+        std::uint32_t scale, start;
+        int numEntries, rowIndex;
+        bool vertical;
 
-        auto position = (std::uint32_t) x * (std::uint32_t) scale - (std::uint32_t) start;
-
-        for (int i = 0; i < width; ++i, position += (std::uint32_t) scale)
+        __m128i fourWords (int x) const noexcept
         {
-            const auto index = (int) position >> scaleBits;
-            out[i] = words[index < 0 ? 0 : (index > numEntries ? numEntries : index)];
+            if (vertical)
+                return _mm_set1_epi32 ((int) words[rowIndex]);
+
+            const auto position = (std::uint32_t) x * scale - start;
+            const auto word = [this] (std::uint32_t p)
+            {
+                const auto index = (int) p >> scaleBits;
+                return (int) words[index < 0 ? 0 : (index > numEntries ? numEntries : index)];
+            };
+
+            return _mm_set_epi32 (word (position + 3 * scale), word (position + 2 * scale), word (position + scale), word (position));
         }
+    };
+
+    Row row (const std::uint32_t* words) const noexcept
+    {
+        return { words, (std::uint32_t) scale, (std::uint32_t) start, numEntries, rowIndex, vertical };
     }
 
     std::vector<juce::PixelARGB> table;
@@ -161,10 +173,9 @@ using SoftwareRendererTarget = softwaretarget::Access;
 // then the gradient's own table entry. The same arithmetic on the same pixels, so the same result.
 template <typename DestPixel>
 void blendLayeredRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, LinearGradientPixels& gradient,
-                       const std::vector<std::uint32_t>& table, const std::vector<juce::PixelARGB>& under, std::vector<std::uint32_t>& row)
+                       const std::vector<std::uint32_t>& table, const std::vector<juce::PixelARGB>& under)
 {
     const auto width = area.getWidth();
-    row.resize ((size_t) width);
     const auto opaque = std::all_of (table.begin(), table.end(), [] (std::uint32_t p) { return (p >> 24) == 0xffu; });
 
     std::vector<softwaretarget::Over> layers;
@@ -175,39 +186,35 @@ void blendLayeredRows (const juce::Image::BitmapData& dest, juce::Rectangle<int>
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         gradient.setY (y);
-        gradient.lookUpRow (area.getX(), width, table.data(), row.data());
         auto* line = dest.getPixelPointer (area.getX(), y);
+        const auto words = [row = gradient.row (table.data()), x = area.getX()] (int i) { return row.fourWords (x + i); };
 
         if (under.empty() && opaque)
         {
             // An opaque colour blended over anything is that colour: the row's words stored as they are.
             for (int i = 0; i < width; i += 4, line += 4 * sizeof (DestPixel))
-            {
-                const auto count = juce::jmin (4, width - i);
-                softwaretarget::storePixels<DestPixel> (
-                    line, softwaretarget::loadPixels<juce::PixelARGB> (reinterpret_cast<const juce::uint8*> (row.data() + i), count),
-                    count);
-            }
+                softwaretarget::storePixels<DestPixel> (line, words (i), juce::jmin (4, width - i));
 
             continue;
         }
 
-        softwaretarget::blendRowOver<DestPixel> (line, row.data(), width, layers);
+        softwaretarget::blendRowOverFrom<DestPixel> (line, width, layers, words);
     }
 }
 
 // JUCE's copy of an image onto whole device pixels at full opacity: each pixel blended over what is there.
 template <typename DestPixel>
 void blendComposedRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, LinearGradientPixels& gradient,
-                        const std::vector<std::uint32_t>& composed, std::vector<std::uint32_t>& row)
+                        const std::vector<std::uint32_t>& composed)
 {
-    row.resize ((size_t) area.getWidth());
+    const std::vector<softwaretarget::Over> none;
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         gradient.setY (y);
-        gradient.lookUpRow (area.getX(), area.getWidth(), composed.data(), row.data());
-        softwaretarget::blendRowOver<DestPixel> (dest.getPixelPointer (area.getX(), y), row.data(), area.getWidth());
+        softwaretarget::blendRowOverFrom<DestPixel> (dest.getPixelPointer (area.getX(), y), area.getWidth(), none,
+                                                     [row = gradient.row (composed.data()), x = area.getX()] (int i)
+                                                     { return row.fourWords (x + i); });
     }
 }
 
@@ -240,7 +247,7 @@ void blendLayersIntoTarget (juce::Graphics& g, juce::Rectangle<int> area, Linear
     if (dest.pixelStride != (format == juce::Image::RGB ? 3 : 4))
         return;
 
-    std::vector<std::uint32_t> table (gradient.table.size()), row;
+    std::vector<std::uint32_t> table (gradient.table.size());
 
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = gradient.table[i].getNativeARGB();
@@ -253,9 +260,9 @@ void blendLayersIntoTarget (juce::Graphics& g, juce::Rectangle<int> area, Linear
             continue;
 
         if (format == juce::Image::RGB)
-            blendLayeredRows<juce::PixelRGB> (dest, part, gradient, table, under, row);
+            blendLayeredRows<juce::PixelRGB> (dest, part, gradient, table, under);
         else
-            blendLayeredRows<juce::PixelARGB> (dest, part, gradient, table, under, row);
+            blendLayeredRows<juce::PixelARGB> (dest, part, gradient, table, under);
     }
 }
 
@@ -280,7 +287,7 @@ bool blendComposedIntoTarget (juce::Graphics& g, juce::Rectangle<int> area, Line
     if (dest.pixelStride != (format == juce::Image::RGB ? 3 : 4))
         return false;
 
-    std::vector<std::uint32_t> words (composed.size()), row;
+    std::vector<std::uint32_t> words (composed.size());
 
     for (size_t i = 0; i < composed.size(); ++i)
         words[i] = composed[i].getNativeARGB();
@@ -293,9 +300,9 @@ bool blendComposedIntoTarget (juce::Graphics& g, juce::Rectangle<int> area, Line
             continue;
 
         if (format == juce::Image::RGB)
-            blendComposedRows<juce::PixelRGB> (dest, part, gradient, words, row);
+            blendComposedRows<juce::PixelRGB> (dest, part, gradient, words);
         else
-            blendComposedRows<juce::PixelARGB> (dest, part, gradient, words, row);
+            blendComposedRows<juce::PixelARGB> (dest, part, gradient, words);
     }
 
     return true;
