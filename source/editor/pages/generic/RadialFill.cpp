@@ -180,7 +180,7 @@ void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> shape, floa
 
     juce::HeapBlock<juce::PixelARGB> table;
     const auto entries = g2.createLookupTable (t, table);
-    RadialIndex index (g2, t, entries, moveOnly);
+    RadialIndex index (g2, t, entries - 1, moveOnly); // the renderer's filler keeps the last entry as the end
     const EntryStarts starts (index);
 
     if (! starts.valid)
