@@ -1,6 +1,7 @@
 #include "editor/pages/generic/LayerFieldVisual.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/pages/PanelFill.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 #include "editor/pages/generic/XPageRaster.h"
 
@@ -77,8 +78,7 @@ void drawXLayerBackdrop (const Field& f, float level, float tintAmount, juce::Co
                          body.addColour (0.18, juce::Colour (5, 8, 16));
                          body.addColour (0.55, f.cm.darker (0.95f).withAlpha (0.16f + 0.16f * level + 0.06f * a));
                          body.addColour (0.86, tint.darker (0.62f).withAlpha (0.1f + 0.2f * level + 0.08f * a));
-                         g.setGradientFill (body);
-                         g.fillRoundedRectangle (well, 11.0f);
+                         panelfill::paintPanel (g, { well, 11.0f, {}, 0.0f, body }, panelfill::Blending::everyLayer);
 
                          fillVignette (g, well, 0.58f);
 

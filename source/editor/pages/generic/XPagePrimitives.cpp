@@ -3,6 +3,7 @@
 #include "editor/look/Fonts.h"
 #include "editor/pages/PanelFill.h"
 #include "editor/pages/generic/XPageCompose.h"
+#include "editor/pages/generic/RadialFill.h"
 #include "editor/pages/generic/XPageRaster.h"
 
 #include <cmath>
@@ -139,8 +140,7 @@ juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& 
                          body.addColour (0.2, juce::Colour (5, 6, 17));
                          body.addColour (0.55, c.darker (0.95f).withAlpha (0.18f + 0.08f * a));
                          body.addColour (0.88, juce::Colour (18, 5, 36).withAlpha (0.32f + 0.08f * a));
-                         w.setGradientFill (body);
-                         w.fillRoundedRectangle (s, 11.0f);
+                         panelfill::paintPanel (w, { s, 11.0f, {}, 0.0f, body }, panelfill::Blending::everyLayer);
 
                          fillVignette (w, s, 0.62f);
 
@@ -170,9 +170,9 @@ void fillVignette (juce::Graphics& g, juce::Rectangle<float> well, float alpha)
 {
     const auto paint = [&] (juce::Graphics& s)
     {
-        s.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, well.getCentre(), juce::Colours::black.withAlpha (alpha),
-                                                 well.getTopLeft(), true));
-        s.fillRoundedRectangle (well, 11.0f);
+        radialfill::fillRoundedRectangle (
+            s, well, 11.0f,
+            { juce::Colours::transparentBlack, well.getCentre(), juce::Colours::black.withAlpha (alpha), well.getTopLeft(), true });
     };
 
     if (StillLayer::isBypassed())
