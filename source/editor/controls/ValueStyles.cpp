@@ -39,6 +39,33 @@ juce::String pick (float p, const char* const (&names)[count])
     const auto index = juce::jlimit (0, (int) count - 1, roundToEvenInt (p * (float) (count - 1)));
     return names[index];
 }
+
+// The filter envelope's depth: the negative side takes the first third of the knob's travel.
+juce::String envelopeDepth (float p)
+{
+    const auto x = p < 0.34f ? (p / 0.34f - 1.0f) * 100.0f : (p - 0.34f) / 0.66f * 100.0f;
+    return signedInteger (roundToEvenInt (x)) + "%";
+}
+
+// Gain up to +6 dB at the top, floored at -60 dB and shown as MUTE at the very bottom.
+juce::String gain (float p)
+{
+    const auto t = 2.0f * p;
+
+    if (t <= 0.000001f)
+        return "MUTE";
+
+    return signedInteger (roundToEvenInt (juce::jmax (20.0f * std::log10 (t), -60.0f))) + " dB";
+}
+
+// The names the choice styles pick from, spread evenly over the knob's travel.
+const char* const reverbTypeNames[] { "HALL", "PLATE", "ROOM" };
+const char* const delayTypeNames[] { "DIGI", "TAPE", "PING" };
+const char* const waveformNames[] { "SINE", "SQUARE", "TRIANGLE", "SAW", "PULSE" };
+const char* const filterModeNames[] { "LP", "BP", "HP", "NOTCH" };
+const char* const filterModelNames[] { "SILK", "LADDER", "RIPPLE" };
+const char* const auraCharacterNames[] { "CLEAR", "GLASS", "DUST", "VAPOR" };
+const char* const macroTargetNames[] { "HALVANE", "DRIFT", "TONE", "MOTION", "WIDTH", "CUTOFF", "AURA", "AIR" };
 } // namespace
 
 double roundHalfToEven (double value) noexcept
@@ -91,30 +118,14 @@ juce::String formatValue (ValueStyle style, double value)
         case ValueStyle::sustainPercent: return juce::String (roundToEvenInt (100.0f * (0.98f * p + 0.02f))) + "%";
         case ValueStyle::bipolarPercent: return signedInteger (roundToEvenInt ((p - 0.5f) * 200.0f)) + "%";
         case ValueStyle::signedAmountPercent: return signedInteger (roundToEvenInt (200.0f * p - 100.0f)) + "%";
-
-        case ValueStyle::filterEnvDepthPercent:
-        {
-            const auto x = p < 0.34f ? (p / 0.34f - 1.0f) * 100.0f : (p - 0.34f) / 0.66f * 100.0f;
-            return signedInteger (roundToEvenInt (x)) + "%";
-        }
-
+        case ValueStyle::filterEnvDepthPercent: return envelopeDepth (p);
         case ValueStyle::semitones:
         case ValueStyle::semitonesAlt: return signedInteger (roundToEvenInt (48.0f * p - 24.0f)) + " st";
         case ValueStyle::fineCents:
         case ValueStyle::fineCentsAlt: return signedInteger (roundToEvenInt (200.0f * p - 100.0f)) + " ct";
         case ValueStyle::voiceCount:
         case ValueStyle::voiceCountAlt: return juce::String (juce::jlimit (1, 16, roundToEvenInt (15.0f * p + 1.0f)));
-
-        case ValueStyle::gainDecibels:
-        {
-            const auto t = 2.0f * p;
-
-            if (t <= 0.000001f)
-                return "MUTE";
-
-            return signedInteger (roundToEvenInt (juce::jmax (20.0f * std::log10 (t), -60.0f))) + " dB";
-        }
-
+        case ValueStyle::gainDecibels: return gain (p);
         case ValueStyle::pulseWidthPercent: return juce::String (roundToEvenInt (90.0f * p + 5.0f)) + "%";
         case ValueStyle::spreadCents: return juce::String (roundToEvenInt (48.0f * p)) + " ct";
         case ValueStyle::glideTime: return time (2.0f * p);
@@ -129,57 +140,19 @@ juce::String formatValue (ValueStyle style, double value)
         case ValueStyle::modulationRate: return juce::String (0.92f * p + 0.03f, 3) + " Hz";
         case ValueStyle::filterCutoff: return frequency (80.0f * std::pow (225.0f, p));
         case ValueStyle::lfoRate: return juce::String (0.005f * std::pow (2400.0f, p), 3) + " Hz";
-
-        case ValueStyle::reverbType:
-        {
-            static const char* const names[] { "HALL", "PLATE", "ROOM" };
-            return pick (p, names);
-        }
-
-        case ValueStyle::delayType:
-        {
-            static const char* const names[] { "DIGI", "TAPE", "PING" };
-            return pick (p, names);
-        }
-
+        case ValueStyle::reverbType: return pick (p, reverbTypeNames);
+        case ValueStyle::delayType: return pick (p, delayTypeNames);
         case ValueStyle::stepIndexA:
         case ValueStyle::stepIndexB:
         case ValueStyle::stepIndexC:
         case ValueStyle::stepIndexD: return juce::String (roundToEvenInt (7.0f * p) + 1);
-
-        case ValueStyle::waveform:
-        {
-            static const char* const names[] { "SINE", "SQUARE", "TRIANGLE", "SAW", "PULSE" };
-            return pick (p, names);
-        }
-
+        case ValueStyle::waveform: return pick (p, waveformNames);
         case ValueStyle::onOff: return p < 0.5f ? "OFF" : "ON";
-
-        case ValueStyle::filterMode:
-        {
-            static const char* const names[] { "LP", "BP", "HP", "NOTCH" };
-            return pick (p, names);
-        }
-
-        case ValueStyle::filterModel:
-        {
-            static const char* const names[] { "SILK", "LADDER", "RIPPLE" };
-            return pick (p, names);
-        }
-
+        case ValueStyle::filterMode: return pick (p, filterModeNames);
+        case ValueStyle::filterModel: return pick (p, filterModelNames);
         case ValueStyle::filterSlope: return roundToEvenInt (p) > 0 ? "24 dB" : "12 dB";
-
-        case ValueStyle::auraCharacter:
-        {
-            static const char* const names[] { "CLEAR", "GLASS", "DUST", "VAPOR" };
-            return pick (p, names);
-        }
-
-        case ValueStyle::macroTarget:
-        {
-            static const char* const names[] { "HALVANE", "DRIFT", "TONE", "MOTION", "WIDTH", "CUTOFF", "AURA", "AIR" };
-            return pick (p, names);
-        }
+        case ValueStyle::auraCharacter: return pick (p, auraCharacterNames);
+        case ValueStyle::macroTarget: return pick (p, macroTargetNames);
     }
 
     // A style number outside the table still shows something readable.
