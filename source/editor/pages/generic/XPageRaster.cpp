@@ -350,14 +350,41 @@ private:
         put<lanes> (row + stride, extraFor (levelOf (hi - (float) y1)));
     }
 
+    // Rows a sampled column touches: rowMin..rowMax (none if rowMin > rowMax), of which every sample
+    // covers fullFrom..fullTo whole.
+    struct ColumnRows
+    {
+        int rowMin, rowMax, fullFrom, fullTo;
+    };
+
     // A column of 2 or 4 samples: the rows every sample covers take the colour whole, the others their
     // samples' coverage summed in sample order.
     template <int lanes>
     void coverSampled (int column, int samples, size_t reachingFrom, size_t reachingEnd, size_t discFrom, juce::uint16* levels, int stride,
                        int& tileRowMin, int& tileRowMax)
     {
-        const auto columnLeft = (float) column;
         const auto scale = 1.0f / (float) samples;
+        auto rows = tallySamples (column, samples, reachingFrom, reachingEnd, discFrom, scale);
+
+        if (rows.rowMin > rows.rowMax)
+            return;
+
+        if (rows.fullFrom > rows.fullTo)
+        {
+            rows.fullFrom = rows.rowMax + 1;
+            rows.fullTo = rows.rowMax;
+        }
+
+        tileRowMin = juce::jmin (tileRowMin, rows.rowMin);
+        tileRowMax = juce::jmax (tileRowMax, rows.rowMax);
+        writeSampledLevels<lanes> (rows, scale, levels, stride);
+    }
+
+    // Adds each sample's span to the tables: the part of its edge rows it covers, and (as differences) the
+    // rows it covers whole.
+    forcedinline ColumnRows tallySamples (int column, int samples, size_t reachingFrom, size_t reachingEnd, size_t discFrom, float scale)
+    {
+        const auto columnLeft = (float) column;
         const auto top = (float) clip.getY();
         const auto bottom = (float) clip.getBottom();
         auto* edge = partial.data() - clip.getY();
@@ -408,20 +435,18 @@ private:
             rowMax = juce::jmax (rowMax, y1);
         }
 
-        if (rowMin > rowMax)
-            return;
+        return { rowMin, rowMax, fullFrom, fullTo };
+    }
 
-        if (fullFrom > fullTo)
-        {
-            fullFrom = rowMax + 1;
-            fullTo = rowMax;
-        }
-
-        tileRowMin = juce::jmin (tileRowMin, rowMin);
-        tileRowMax = juce::jmax (tileRowMax, rowMax);
-
+    // Turns the tallied rows into levels, the whole rows at 256, and leaves the tables cleared.
+    template <int lanes>
+    forcedinline void writeSampledLevels (const ColumnRows& rows, float scale, juce::uint16* levels, int stride)
+    {
+        auto* edge = partial.data() - clip.getY();
+        auto* run = runs.data() - clip.getY();
+        const auto rowMax = rows.rowMax, fullFrom = rows.fullFrom, fullTo = rows.fullTo;
         auto whole = 0.0f;
-        auto* level = levels + (rowMin - clip.getY()) * stride;
+        auto* level = levels + (rows.rowMin - clip.getY()) * stride;
 
         // Rows a sample's span covers in part: their coverage weighed. Nothing is left in the tables of the
         // rows inside the whole rows but the first's count of samples starting there.
@@ -437,7 +462,7 @@ private:
             }
         };
 
-        coverPartly (rowMin, fullFrom);
+        coverPartly (rows.rowMin, fullFrom);
 
         if (fullFrom <= fullTo)
         {
@@ -628,6 +653,107 @@ void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, f
         blendTile<bytesPerPixel, 1> (data, area.getX(), bytes, y, y, y, &levels, &pen, bytes);
     }
 }
+
+// The polyline in device pixels; false if a point is not finite or does not lie right of the one before.
+bool toDevice (const juce::AffineTransform& transform, const juce::Point<float>* points, int count, std::vector<juce::Point<float>>& device)
+{
+    device.clear();
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto p = points[i];
+        transform.transformPoint (p.x, p.y);
+
+        if (! std::isfinite (p.x) || ! std::isfinite (p.y) || (! device.empty() && ! (p.x > device.back().x)))
+            return false;
+
+        device.push_back (p);
+    }
+
+    return true;
+}
+
+// The pens that draw something (`used` of them, in order), each with its cover, tile and colour bytes, and
+// the columns they reach together.
+struct StrokePens
+{
+    StrokeCover* covers = nullptr;
+    PenBytes bytes[2];
+    juce::uint16* tiles[2];
+    int used = 0, left = 0, right = 0;
+};
+
+// Starts a cover per pen over the device polyline; pens too thin to draw are left out.
+void startPens (StrokePens& stroke, const std::vector<juce::Point<float>>& device, const Pen* pens, int penCount, juce::Rectangle<int> clip,
+                float scale, juce::Image::PixelFormat format, int stride)
+{
+    static StrokeCover covers[2];
+    static std::vector<juce::uint16> levels[2];
+    auto used = 0, left = clip.getRight(), right = clip.getX();
+
+    for (int k = 0; k < penCount; ++k)
+    {
+        const auto r = 0.5f * pens[k].width * scale;
+
+        if (! (r > 0.0f))
+            continue;
+
+        covers[used].start (device, r, clip);
+        left = juce::jmin (left, covers[used].getLeft());
+        right = juce::jmax (right, covers[used].getRight());
+        // Tiles are left cleared after each blend: only grown here.
+        if (levels[used].size() < (size_t) (clip.getHeight() * stride))
+            levels[used].resize ((size_t) (clip.getHeight() * stride), 0);
+
+        stroke.tiles[used] = levels[used].data();
+        const auto argb = pens[k].colour.getPixelARGB();
+        stroke.bytes[used] = format == juce::Image::RGB ? penBytesFor<juce::PixelRGB> (argb) : penBytesFor<juce::PixelARGB> (argb);
+        ++used;
+    }
+
+    stroke.covers = covers;
+    stroke.used = used;
+    stroke.left = left;
+    stroke.right = right;
+}
+
+// Covers the pens' columns a tile at a time and blends each tile's rows they reached.
+void coverAndBlend (const juce::Image::BitmapData& data, StrokePens& stroke, juce::Rectangle<int> clip, int bytesPerPixel, int stride)
+{
+    auto* covers = stroke.covers;
+    auto* tiles = stroke.tiles;
+    const auto used = stroke.used, left = stroke.left, right = stroke.right;
+
+    for (int from = left; from < right; from += tileColumns)
+    {
+        const auto to = juce::jmin (right, from + tileColumns);
+        auto rowMin = clip.getBottom(), rowMax = clip.getY() - 1;
+
+        for (int k = 0; k < used; ++k)
+        {
+            const auto start = juce::jmax (from, covers[k].getLeft());
+            const auto end = juce::jmin (to, covers[k].getRight());
+
+            if (start >= end)
+                continue;
+
+            auto* tile = tiles[k] + (start - from) * bytesPerPixel;
+
+            if (bytesPerPixel == 3)
+                covers[k].cover<3> (start, end, tile, stride, rowMin, rowMax);
+            else
+                covers[k].cover<4> (start, end, tile, stride, rowMin, rowMax);
+        }
+
+        if (rowMin > rowMax)
+            continue;
+
+        if (bytesPerPixel == 3)
+            blendTile<3> (data, from, (to - from) * 3, rowMin, rowMax, clip.getY(), tiles, stroke.bytes, used, stride);
+        else
+            blendTile<4> (data, from, (to - from) * 4, rowMin, rowMax, clip.getY(), tiles, stroke.bytes, used, stride);
+    }
+}
 } // namespace
 
 struct Target
@@ -677,18 +803,9 @@ bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int coun
         return false;
 
     static std::vector<juce::Point<float>> device;
-    device.clear();
 
-    for (int i = 0; i < count; ++i)
-    {
-        auto p = points[i];
-        canvas->transform.transformPoint (p.x, p.y);
-
-        if (! std::isfinite (p.x) || ! std::isfinite (p.y) || (! device.empty() && ! (p.x > device.back().x)))
-            return false;
-
-        device.push_back (p);
-    }
+    if (! toDevice (canvas->transform, points, count, device))
+        return false;
 
     const auto format = canvas->image.getFormat();
 
@@ -699,70 +816,17 @@ bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int coun
         return true;
 
     // Pens drawn in order, pixel by pixel, as separate strokes would: each pixel's blends are the same.
-    static StrokeCover covers[2];
-    static std::vector<juce::uint16> levels[2];
-    PenBytes bytes[2];
-    juce::uint16* tiles[2];
     const auto scale = std::sqrt (std::abs (canvas->transform.getDeterminant()));
     const auto bytesPerPixel = format == juce::Image::RGB ? 3 : 4;
     const auto stride = tileColumns * bytesPerPixel + 8;
-    auto used = 0, left = clip.getRight(), right = clip.getX();
+    StrokePens stroke;
+    startPens (stroke, device, pens, penCount, clip, scale, format, stride);
 
-    for (int k = 0; k < penCount; ++k)
-    {
-        const auto r = 0.5f * pens[k].width * scale;
-
-        if (! (r > 0.0f))
-            continue;
-
-        covers[used].start (device, r, clip);
-        left = juce::jmin (left, covers[used].getLeft());
-        right = juce::jmax (right, covers[used].getRight());
-        // Tiles are left cleared after each blend: only grown here.
-        if (levels[used].size() < (size_t) (clip.getHeight() * stride))
-            levels[used].resize ((size_t) (clip.getHeight() * stride), 0);
-
-        tiles[used] = levels[used].data();
-        const auto argb = pens[k].colour.getPixelARGB();
-        bytes[used] = format == juce::Image::RGB ? penBytesFor<juce::PixelRGB> (argb) : penBytesFor<juce::PixelARGB> (argb);
-        ++used;
-    }
-
-    if (used == 0)
+    if (stroke.used == 0)
         return true;
 
     const juce::Image::BitmapData data (canvas->image, juce::Image::BitmapData::readWrite);
-
-    for (int from = left; from < right; from += tileColumns)
-    {
-        const auto to = juce::jmin (right, from + tileColumns);
-        auto rowMin = clip.getBottom(), rowMax = clip.getY() - 1;
-
-        for (int k = 0; k < used; ++k)
-        {
-            const auto start = juce::jmax (from, covers[k].getLeft());
-            const auto end = juce::jmin (to, covers[k].getRight());
-
-            if (start >= end)
-                continue;
-
-            auto* tile = tiles[k] + (start - from) * bytesPerPixel;
-
-            if (bytesPerPixel == 3)
-                covers[k].cover<3> (start, end, tile, stride, rowMin, rowMax);
-            else
-                covers[k].cover<4> (start, end, tile, stride, rowMin, rowMax);
-        }
-
-        if (rowMin > rowMax)
-            continue;
-
-        if (bytesPerPixel == 3)
-            blendTile<3> (data, from, (to - from) * 3, rowMin, rowMax, clip.getY(), tiles, bytes, used, stride);
-        else
-            blendTile<4> (data, from, (to - from) * 4, rowMin, rowMax, clip.getY(), tiles, bytes, used, stride);
-    }
-
+    coverAndBlend (data, stroke, clip, bytesPerPixel, stride);
     return true;
 }
 
