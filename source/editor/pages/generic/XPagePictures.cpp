@@ -122,70 +122,80 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
         if (! g.clipRegionIntersects (pixels))
             continue;
 
-        // The whole visual is one picture, made again when what it reads gives other values.
-        traceReads (visual, page, i, in);
+        paintVisual (g, visual, page, i, in, painted[i], trace);
+        noteShown (visual, trace, g, pixels);
+    }
+}
 
-        in.trace = nullptr;
-        const auto key = visual.lastTrace.keyFor (in);
-        auto drew = false;
-        trace.clear();
-        in.trace = &trace;
+void PagePictures::paintVisual (juce::Graphics& g, Visual& visual, int page, size_t index, PaintInputs& in, juce::Rectangle<float> area,
+                                InputTrace& trace)
+{
+    // The whole visual is one picture, made again when what it reads gives other values.
+    traceReads (visual, page, index, in);
 
-        const auto drawVisual = [&] (juce::Graphics& s)
+    in.trace = nullptr;
+    const auto key = visual.lastTrace.keyFor (in);
+    auto drew = false;
+    trace.clear();
+    in.trace = &trace;
+
+    const auto drawVisual = [&] (juce::Graphics& s)
+    {
+        drew = true;
+        paintLiveVisual (s, page, index, in, &visual.stills);
+    };
+
+    // A picture made for each new key of a moving visual is copied once and made again: drawn straight
+    // into the window it costs the drawing alone. Only from its second move on: a visual whose inputs
+    // change once (a value set, a sound dying away) is made again as a picture, as it shows standing still.
+    auto straight = false;
+    const auto moved = visual.hasLastKey && key != visual.lastKey;
+
+    if (moved && visual.moving)
+    {
+        const compose::StraightCanvas canvas (g, area);
+
+        if (canvas.isActive())
         {
-            drew = true;
-            paintLiveVisual (s, page, i, in, &visual.stills);
-        };
-
-        // A picture made for each new key of a moving visual is copied once and made again: drawn straight
-        // into the window it costs the drawing alone. Only from its second move on: a visual whose inputs
-        // change once (a value set, a sound dying away) is made again as a picture, as it shows standing still.
-        auto straight = false;
-        const auto moved = visual.hasLastKey && key != visual.lastKey;
-
-        if (moved && visual.moving)
-        {
-            const compose::StraightCanvas canvas (g, painted[i]);
-
-            if (canvas.isActive())
-            {
-                drawVisual (canvas.graphics());
-                straight = true;
-            }
+            drawVisual (canvas.graphics());
+            straight = true;
         }
+    }
 
-        if (! straight)
-            visual.live.draw (g, painted[i], key, drawVisual);
+    if (! straight)
+        visual.live.draw (g, area, key, drawVisual);
 
-        if (! StillLayer::isBypassed())
-        {
-            visual.moving = moved;
-            visual.lastKey = key;
-            visual.hasLastKey = true;
-        }
+    if (! StillLayer::isBypassed())
+    {
+        visual.moving = moved;
+        visual.lastKey = key;
+        visual.hasLastKey = true;
+    }
 
-        if (! drew)
-            trace = visual.lastTrace;
+    if (! drew)
+        trace = visual.lastTrace;
 
-        visual.lastTrace = trace;
+    visual.lastTrace = trace;
+}
 
-        // A paint asked for by changedAreas covers the whole area. Any other may cover part of it only
-        // (its clip may be a list of rectangles): then the area is known only while it drew the same.
-        if (visual.requested && g.getClipBounds().contains (pixels))
-        {
-            visual.drawn = trace;
-            visual.known = true;
-            visual.requested = false;
-            visual.asked = false;
-        }
-        else
-        {
-            // Painted in part: what was asked for may have been spent on this paint.
-            visual.asked = false;
+void PagePictures::noteShown (Visual& visual, const InputTrace& trace, const juce::Graphics& g, juce::Rectangle<int> pixels)
+{
+    // A paint asked for by changedAreas covers the whole area. Any other may cover part of it only
+    // (its clip may be a list of rectangles): then the area is known only while it drew the same.
+    if (visual.requested && g.getClipBounds().contains (pixels))
+    {
+        visual.drawn = trace;
+        visual.known = true;
+        visual.requested = false;
+        visual.asked = false;
+    }
+    else
+    {
+        // Painted in part: what was asked for may have been spent on this paint.
+        visual.asked = false;
 
-            if (visual.known && trace != visual.drawn)
-                visual.known = false;
-        }
+        if (visual.known && trace != visual.drawn)
+            visual.known = false;
     }
 }
 

@@ -69,6 +69,15 @@ private:
         std::uint64_t askedKey = 0;
     };
 
+    // Draws one visual into area, through its picture or, while it keeps moving, straight into g. Leaves
+    // in.trace pointing at trace, which ends up holding what the visual reads.
+    void paintVisual (juce::Graphics& g, Visual& visual, int page, size_t index, PaintInputs& in, juce::Rectangle<float> area,
+                      InputTrace& trace);
+
+    // After a paint that drew trace: records whether the visual's whole area is known to show it now, and
+    // that a tick's request was spent.
+    static void noteShown (Visual& visual, const InputTrace& trace, const juce::Graphics& g, juce::Rectangle<int> pixels);
+
     // Makes sure the visual's trace says what it reads, drawing it into nothing if it never drew.
     void traceReads (Visual& visual, int page, size_t index, const PaintInputs& in);
 
