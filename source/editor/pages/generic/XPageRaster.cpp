@@ -11,6 +11,10 @@
 
 #include <emmintrin.h>
 
+#if defined(_MSC_VER) && ! defined(__clang__)
+ #include <intrin.h>
+#endif
+
 namespace halvane::editor::xpage::raster
 {
 namespace
@@ -37,10 +41,16 @@ struct Span
     float lo, hi;
 };
 
+// A segment's numbers as the column sweep reads them, each already in every lane.
+struct SegmentLanes
+{
+    __m128 a, m, k, loFrom, loTo, hiFrom, hiTo;
+};
+
 // Where the stroke covers each of a column's sample columns xs (up to four, one per lane): the lowest
 // lower edge and highest upper edge of the segments and discs that reach it.
-void spansAt (const float* xs, int count, float r, const std::vector<Segment>& segments, size_t first, size_t end,
-              const juce::Point<float>* discs, const juce::Point<float>* discsEnd, Span* spans)
+forcedinline void spansAt (const float* xs, int count, float r, const SegmentLanes* segments, size_t first, size_t end,
+                           const juce::Point<float>* discs, const juce::Point<float>* discsEnd, Span* spans)
 {
     const auto x = _mm_loadu_ps (xs);
     auto lo = _mm_set1_ps (std::numeric_limits<float>::max());
@@ -50,12 +60,11 @@ void spansAt (const float* xs, int count, float r, const std::vector<Segment>& s
     for (auto i = first; i < end; ++i)
     {
         const auto& seg = segments[i];
-        const auto y = _mm_add_ps (_mm_set1_ps (seg.a), _mm_mul_ps (_mm_set1_ps (seg.m), x));
-        const auto k = _mm_set1_ps (seg.k);
-        const auto onLo = _mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (seg.loFrom)), _mm_cmple_ps (x, _mm_set1_ps (seg.loTo)));
-        const auto onHi = _mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (seg.hiFrom)), _mm_cmple_ps (x, _mm_set1_ps (seg.hiTo)));
-        lo = select (onLo, _mm_min_ps (_mm_sub_ps (y, k), lo), lo);
-        hi = select (onHi, _mm_max_ps (_mm_add_ps (y, k), hi), hi);
+        const auto y = _mm_add_ps (seg.a, _mm_mul_ps (seg.m, x));
+        const auto onLo = _mm_and_ps (_mm_cmpge_ps (x, seg.loFrom), _mm_cmple_ps (x, seg.loTo));
+        const auto onHi = _mm_and_ps (_mm_cmpge_ps (x, seg.hiFrom), _mm_cmple_ps (x, seg.hiTo));
+        lo = select (onLo, _mm_min_ps (_mm_sub_ps (y, seg.k), lo), lo);
+        hi = select (onHi, _mm_max_ps (_mm_add_ps (y, seg.k), hi), hi);
     }
 
     const auto r2 = r * r;
@@ -143,6 +152,73 @@ int samplesForSlope (float slope) noexcept { return slope <= 0.5f ? 1 : (slope <
 // blended row by row, several pixels at once.
 constexpr int tileColumns = 16;
 
+// Indices of the lowest and highest set bits of a non-zero mask.
+forcedinline int lowestBit (juce::uint32 mask) noexcept
+{
+#if defined(_MSC_VER) && ! defined(__clang__)
+    unsigned long index;
+    _BitScanForward (&index, mask);
+    return (int) index;
+#else
+    return __builtin_ctz (mask);
+#endif
+}
+
+forcedinline int highestBit (juce::uint32 mask) noexcept
+{
+#if defined(_MSC_VER) && ! defined(__clang__)
+    unsigned long index;
+    _BitScanReverse (&index, mask);
+    return (int) index;
+#else
+    return 31 - __builtin_clz (mask);
+#endif
+}
+
+// The rows each column of a tile was given levels in, so that the blend passes over those pixels only: a
+// sloping stroke's tile is much taller than any one column's span.
+struct TileRows
+{
+    int left = 0, clipTop = 0, rowMin = 0, rowMax = -1;
+
+    // Per column, from the clip's top; none where top > bottom.
+    alignas (16) juce::int16 top[tileColumns];
+    alignas (16) juce::int16 bottom[tileColumns];
+
+    void start (int tileLeft, juce::Rectangle<int> clip) noexcept
+    {
+        left = tileLeft;
+        clipTop = clip.getY();
+        rowMin = clip.getBottom();
+        rowMax = clip.getY() - 1;
+        std::fill (std::begin (top), std::end (top), std::numeric_limits<juce::int16>::max());
+        std::fill (std::begin (bottom), std::end (bottom), std::numeric_limits<juce::int16>::min());
+    }
+
+    forcedinline void add (int column, int y0, int y1) noexcept
+    {
+        rowMin = juce::jmin (rowMin, y0);
+        rowMax = juce::jmax (rowMax, y1);
+        auto& t = top[column - left];
+        auto& b = bottom[column - left];
+        t = (juce::int16) juce::jmin ((int) t, y0 - clipTop);
+        b = (juce::int16) juce::jmax ((int) b, y1 - clipTop);
+    }
+
+    // The tile's columns holding levels in row y, one bit each; none for rows past the tile's.
+    forcedinline int columnsAt (int y) const noexcept
+    {
+        const auto at = _mm_set1_epi16 ((short) (y - clipTop));
+        const auto* t = reinterpret_cast<const __m128i*> (top);
+        const auto* b = reinterpret_cast<const __m128i*> (bottom);
+        const auto outLo = _mm_or_si128 (_mm_cmpgt_epi16 (t[0], at), _mm_cmplt_epi16 (b[0], at));
+        const auto outHi = _mm_or_si128 (_mm_cmpgt_epi16 (t[1], at), _mm_cmplt_epi16 (b[1], at));
+        return _mm_movemask_epi8 (_mm_packs_epi16 (outLo, outHi)) ^ 0xffff;
+    }
+};
+
+static_assert (tileColumns == 16, "TileRows::columnsAt reads sixteen columns");
+
 // The opacity a coverage level lays a colour over at, as JUCE's blend with an extra alpha takes it; a
 // whole pixel's 255 becomes 256, which gives exactly the plain blend, and 0 leaves the pixel as it was.
 forcedinline juce::uint16 extraFor (juce::uint32 level) noexcept { return (juce::uint16) (level + ((level + 1) >> 8)); }
@@ -158,6 +234,14 @@ public:
         r = radius;
         clip = clipArea;
         buildSegments (points, r, segments, discs);
+        segmentLanes.resize (segments.size());
+
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            const auto& seg = segments[i];
+            segmentLanes[i] = { _mm_set1_ps (seg.a),    _mm_set1_ps (seg.m),      _mm_set1_ps (seg.k),   _mm_set1_ps (seg.loFrom),
+                                _mm_set1_ps (seg.loTo), _mm_set1_ps (seg.hiFrom), _mm_set1_ps (seg.hiTo) };
+        }
 
         // Where along x each segment's edges can reach: up to it, the furthest right; from it on, the
         // furthest left. A column's samples look only at segments between, fewer than its neighbourhood holds.
@@ -192,10 +276,10 @@ public:
     int getRight() const noexcept { return right; }
 
     // Writes the levels of columns from..to (within getLeft()..getRight(), after those covered before) into
-    // levels (one row of the tile per stride, `lanes` copies per pixel; rows from the clip's top), widening
-    // rowMin..rowMax to the rows written.
+    // levels (one row of the tile per stride, `lanes` copies per pixel; rows from the clip's top), adding the
+    // rows written to `touched`.
     template <int lanes>
-    void cover (int from, int to, juce::uint16* levels, int stride, int& rowMin, int& rowMax)
+    void cover (int from, int to, juce::uint16* levels, int stride, TileRows& touched)
     {
         auto at = sweep;
 
@@ -225,17 +309,17 @@ public:
                 for (int j = 0; j < 4; ++j)
                     xs[j] = (float) (column + juce::jmin (j, count - 1)) + 0.5f;
 
-                spansAt (xs, count, r, segments, reachingFrom[0], reachingEnd[count - 1], discs.data() + discFrom[0],
+                spansAt (xs, count, r, segmentLanes.data(), reachingFrom[0], reachingEnd[count - 1], discs.data() + discFrom[0],
                          discs.data() + discs.size(), spans);
 
                 for (int j = 0; j < count; ++j)
-                    coverSingle<lanes> (spans[j], levels + (column + j - from) * lanes, stride, rowMin, rowMax);
+                    coverSingle<lanes> (column + j, spans[j], levels + (column + j - from) * lanes, stride, touched);
             }
             else
             {
                 for (int j = 0; j < count; ++j)
                     coverSampled<lanes> (column + j, samples[j], reachingFrom[j], reachingEnd[j], discFrom[j],
-                                         levels + (column + j - from) * lanes, stride, rowMin, rowMax);
+                                         levels + (column + j - from) * lanes, stride, touched);
             }
         }
 
@@ -248,6 +332,7 @@ private:
     juce::Rectangle<int> clip;
     int left = 0, right = 0;
     std::vector<Segment> segments;
+    std::vector<SegmentLanes> segmentLanes;
     std::vector<juce::Point<float>> discs;
     std::vector<float> partial, runs, reachRight, reachLeft;
 
@@ -321,7 +406,7 @@ private:
 
     // A column of one sample: its edge rows take the part they cover, the rows between the colour whole.
     template <int lanes>
-    void coverSingle (Span span, juce::uint16* levels, int stride, int& rowMin, int& rowMax) const
+    void coverSingle (int column, Span span, juce::uint16* levels, int stride, TileRows& touched) const
     {
         const auto lo = juce::jmax (span.lo, (float) clip.getY());
         const auto hi = juce::jmin (span.hi, (float) clip.getBottom());
@@ -333,8 +418,7 @@ private:
         const auto y0 = (int) lo;
         const auto y1 = juce::jmin ((int) hi, clip.getBottom() - 1);
         auto* row = levels + (y0 - clip.getY()) * stride;
-        rowMin = juce::jmin (rowMin, y0);
-        rowMax = juce::jmax (rowMax, y1);
+        touched.add (column, y0, y1);
 
         if (y0 >= y1)
         {
@@ -361,7 +445,7 @@ private:
     // samples' coverage summed in sample order.
     template <int lanes>
     void coverSampled (int column, int samples, size_t reachingFrom, size_t reachingEnd, size_t discFrom, juce::uint16* levels, int stride,
-                       int& tileRowMin, int& tileRowMax)
+                       TileRows& touched)
     {
         const auto scale = 1.0f / (float) samples;
         auto rows = tallySamples (column, samples, reachingFrom, reachingEnd, discFrom, scale);
@@ -375,8 +459,7 @@ private:
             rows.fullTo = rows.rowMax;
         }
 
-        tileRowMin = juce::jmin (tileRowMin, rows.rowMin);
-        tileRowMax = juce::jmax (tileRowMax, rows.rowMax);
+        touched.add (column, rows.rowMin, rows.rowMax);
         writeSampledLevels<lanes> (rows, scale, levels, stride);
     }
 
@@ -400,7 +483,8 @@ private:
             xs[j] = columnLeft + ((float) juce::jmin (j, samples - 1) + 0.5f) * scale;
 
         Span spans[4];
-        spansAt (xs, samples, r, segments, reachingFrom, reachingEnd, discs.data() + discFrom, discs.data() + discs.size(), spans);
+        spansAt (xs, samples, r, segmentLanes.data(), reachingFrom, reachingEnd, discs.data() + discFrom, discs.data() + discs.size(),
+                 spans);
 
         for (int j = 0; j < samples; ++j)
         {
@@ -511,10 +595,10 @@ forcedinline __m128i blendLanes (__m128i d, __m128i e, __m128i source, __m128i a
 }
 
 // Blends the pens' tiles of levels (in order) over the pixels of rows rowMin..rowMax from column `left`,
-// `bytes` bytes a row, and clears the tiles.
+// `bytes` bytes a row (of each row only the columns `touched` holds, if given), and clears the tiles.
 template <int bytesPerPixel, int penCount>
 void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int rowMin, int rowMax, int clipTop, juce::uint16* const* tiles,
-                const PenBytes* pens, int stride)
+                const PenBytes* pens, int stride, const TileRows* touched)
 {
     // Eight bytes start at a pixel's byte i % bytesPerPixel: the pens' colours for each such start.
     __m128i source[(size_t) penCount][(size_t) bytesPerPixel], alpha[(size_t) penCount];
@@ -532,10 +616,24 @@ void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int ro
 
     for (int y = rowMin; y <= rowMax; ++y)
     {
+        auto begin = 0, end = bytes;
+
+        if (touched != nullptr)
+        {
+            const auto columns = touched->columnsAt (y);
+
+            if (columns == 0)
+                continue;
+
+            // From the eight bytes holding the first such column's to the last's end.
+            begin = (lowestBit ((juce::uint32) columns) * bytesPerPixel) & ~7;
+            end = juce::jmin (bytes, (highestBit ((juce::uint32) columns) + 1) * bytesPerPixel);
+        }
+
         auto* out = data.getPixelPointer (left, y);
         const auto row = (y - clipTop) * stride;
 
-        for (int i = 0; i < whole; i += 8)
+        for (int i = begin; i < juce::jmin (whole, end); i += 8)
         {
             __m128i e[(size_t) penCount];
             auto any = zero;
@@ -560,7 +658,7 @@ void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int ro
             _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (d, zero));
         }
 
-        for (int i = whole; i < bytes; ++i)
+        for (int i = juce::jmax (whole, begin); i < end; ++i)
         {
             juce::uint32 d = out[i];
 
@@ -578,13 +676,13 @@ void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int ro
 }
 
 template <int bytesPerPixel>
-void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int rowMin, int rowMax, int clipTop, juce::uint16* const* tiles,
+void blendTile (const juce::Image::BitmapData& data, int left, int bytes, const TileRows& touched, juce::uint16* const* tiles,
                 const PenBytes* pens, int penCount, int stride)
 {
     if (penCount == 2)
-        blendTile<bytesPerPixel, 2> (data, left, bytes, rowMin, rowMax, clipTop, tiles, pens, stride);
+        blendTile<bytesPerPixel, 2> (data, left, bytes, touched.rowMin, touched.rowMax, touched.clipTop, tiles, pens, stride, &touched);
     else
-        blendTile<bytesPerPixel, 1> (data, left, bytes, rowMin, rowMax, clipTop, tiles, pens, stride);
+        blendTile<bytesPerPixel, 1> (data, left, bytes, touched.rowMin, touched.rowMax, touched.clipTop, tiles, pens, stride, &touched);
 }
 
 // A disc's levels worked out a row at a time, then blended as a stroke's are.
@@ -650,7 +748,7 @@ void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, f
                 levels[(x - area.getX()) * bytesPerPixel + c] = extra;
         }
 
-        blendTile<bytesPerPixel, 1> (data, area.getX(), bytes, y, y, y, &levels, &pen, bytes);
+        blendTile<bytesPerPixel, 1> (data, area.getX(), bytes, y, y, y, &levels, &pen, bytes, nullptr);
     }
 }
 
@@ -681,6 +779,7 @@ struct StrokePens
     PenBytes bytes[2];
     juce::uint16* tiles[2];
     int used = 0, left = 0, right = 0;
+    TileRows touched;
 };
 
 // Starts a cover per pen over the device polyline; pens too thin to draw are left out.
@@ -727,7 +826,8 @@ void coverAndBlend (const juce::Image::BitmapData& data, StrokePens& stroke, juc
     for (int from = left; from < right; from += tileColumns)
     {
         const auto to = juce::jmin (right, from + tileColumns);
-        auto rowMin = clip.getBottom(), rowMax = clip.getY() - 1;
+        auto& touched = stroke.touched;
+        touched.start (from, clip);
 
         for (int k = 0; k < used; ++k)
         {
@@ -740,18 +840,18 @@ void coverAndBlend (const juce::Image::BitmapData& data, StrokePens& stroke, juc
             auto* tile = tiles[k] + (start - from) * bytesPerPixel;
 
             if (bytesPerPixel == 3)
-                covers[k].cover<3> (start, end, tile, stride, rowMin, rowMax);
+                covers[k].cover<3> (start, end, tile, stride, touched);
             else
-                covers[k].cover<4> (start, end, tile, stride, rowMin, rowMax);
+                covers[k].cover<4> (start, end, tile, stride, touched);
         }
 
-        if (rowMin > rowMax)
+        if (touched.rowMin > touched.rowMax)
             continue;
 
         if (bytesPerPixel == 3)
-            blendTile<3> (data, from, (to - from) * 3, rowMin, rowMax, clip.getY(), tiles, stroke.bytes, used, stride);
+            blendTile<3> (data, from, (to - from) * 3, touched, tiles, stroke.bytes, used, stride);
         else
-            blendTile<4> (data, from, (to - from) * 4, rowMin, rowMax, clip.getY(), tiles, stroke.bytes, used, stride);
+            blendTile<4> (data, from, (to - from) * 4, touched, tiles, stroke.bytes, used, stride);
     }
 }
 } // namespace
@@ -809,7 +909,8 @@ bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int coun
 
     const auto format = canvas->image.getFormat();
 
-    if (format != juce::Image::RGB && format != juce::Image::ARGB)
+    // A tile's rows are counted in 16 bits.
+    if ((format != juce::Image::RGB && format != juce::Image::ARGB) || clip.getHeight() >= std::numeric_limits<juce::int16>::max())
         return false;
 
     if (clip.isEmpty())
