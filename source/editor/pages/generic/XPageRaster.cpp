@@ -245,8 +245,8 @@ public:
 
         // Where along x each segment's edges can reach: up to it, the furthest right; from it on, the
         // furthest left. A column's samples look only at segments between, fewer than its neighbourhood holds.
-        reachRight.resize (segments.size());
-        reachLeft.resize (segments.size());
+        reachRight.resize (segments.size() + 1);
+        reachLeft.resize (segments.size() + 1);
 
         for (size_t i = 0; i < segments.size(); ++i)
         {
@@ -261,6 +261,7 @@ public:
                 juce::jmin (i + 1 < segments.size() ? reachLeft[i + 1] : std::numeric_limits<float>::max(), seg.loFrom, seg.hiFrom);
         }
 
+        startSweep();
         left = juce::jmax (clip.getX(), (int) std::floor (points.front().x - r));
         right = juce::jmin (clip.getRight(), (int) std::ceil (points.back().x + r));
 
@@ -269,7 +270,6 @@ public:
         partial.assign ((size_t) clip.getHeight() + 2, 0.0f);
         runs.assign ((size_t) clip.getHeight() + 2, 0.0f);
         sweep = {};
-        sweep.steepestTo = std::numeric_limits<size_t>::max();
     }
 
     int getLeft() const noexcept { return left; }
@@ -336,6 +336,51 @@ private:
     std::vector<juce::Point<float>> discs;
     std::vector<float> partial, runs, reachRight, reachLeft;
 
+    // Where the sweep moves on, for each of its indices (see Sweep): ascending, ending in infinity.
+    std::vector<float> leaving, entering, discLeaving, discEntering;
+
+    // From each segment on, the first whose steepness takes 2 or more samples, and 4 (none: the count).
+    std::vector<size_t> steepFrom2, steepFrom4;
+
+    void startSweep()
+    {
+        const auto segmentCount = segments.size();
+        const auto reach = r + 1.0f;
+        const auto& points = *p;
+        constexpr auto never = std::numeric_limits<float>::infinity();
+        leaving.resize (segmentCount);
+        entering.resize (segmentCount);
+
+        for (size_t i = 0; i + 1 < segmentCount; ++i)
+        {
+            leaving[i] = points[i + 1].x + reach;
+            entering[i] = points[i + 1].x - reach;
+        }
+
+        leaving[segmentCount - 1] = entering[segmentCount - 1] = never;
+        reachRight[segmentCount] = reachLeft[segmentCount] = never;
+        discLeaving.resize (discs.size() + 1);
+        discEntering.resize (discs.size() + 1);
+
+        for (size_t i = 0; i < discs.size(); ++i)
+        {
+            discLeaving[i] = discs[i].x + r;
+            discEntering[i] = discs[i].x - r;
+        }
+
+        discLeaving[discs.size()] = discEntering[discs.size()] = never;
+        steepFrom2.resize (segmentCount + 1);
+        steepFrom4.resize (segmentCount + 1);
+        steepFrom2[segmentCount] = steepFrom4[segmentCount] = segmentCount;
+
+        for (auto i = segmentCount; i-- > 0;)
+        {
+            const auto samples = samplesForSlope (std::abs (segments[i].m));
+            steepFrom2[i] = samples >= 2 ? i : steepFrom2[i + 1];
+            steepFrom4[i] = samples >= 4 ? i : steepFrom4[i + 1];
+        }
+    }
+
     // Where the column sweep stands (segments whose bands may reach the column, which set the sampling,
     // from `first` to `last`; discs from `firstDisc`; segments whose edges reach it from `firstReaching` to
     // before `endReaching`). Held in a local while covering, or the compiler writes each index back on
@@ -343,58 +388,39 @@ private:
     struct Sweep
     {
         size_t first, last, firstDisc, firstReaching, endReaching;
-        size_t steepestFrom, steepestTo;
-        float steepest;
     };
 
     Sweep sweep {};
 
-    // Moves the sweep on to the column and returns how many samples it takes.
+    // Moves index on while its threshold lies below (or at) limit: one step without a branch, as on these
+    // curves an index moves on by one a column at most, then any further.
+    template <bool orAt>
+    static forcedinline void stepPast (size_t& index, const float* thresholds, float limit) noexcept
+    {
+        const auto past = [&] { return orAt ? thresholds[index] <= limit : thresholds[index] < limit; };
+        index += past() ? 1u : 0u;
+
+        while (past())
+            ++index;
+    }
+
+    // Moves the sweep on to the column and returns how many samples it takes: four where a disc reaches
+    // it, else as many as the steepest segment in reach takes.
     forcedinline int advanceTo (Sweep& at, int column) const noexcept
     {
-        const auto* points = p->data();
-        const auto* seg = segments.data();
-        const auto* disc = discs.data();
-        const auto segmentCount = segments.size();
-        const auto discCount = discs.size();
-        const auto reach = r + 1.0f;
         const auto columnLeft = (float) column;
         const auto columnRight = columnLeft + 1.0f;
 
-        while (at.first + 1 < segmentCount && points[at.first + 1].x + reach < columnLeft)
-            ++at.first;
-
+        stepPast<false> (at.first, leaving.data(), columnLeft);
         at.last = juce::jmax (at.last, at.first);
-
-        while (at.last + 1 < segmentCount && points[at.last + 1].x - reach <= columnRight)
-            ++at.last;
-
-        while (at.firstReaching < segmentCount && reachRight[at.firstReaching] < columnLeft)
-            ++at.firstReaching;
-
+        stepPast<true> (at.last, entering.data(), columnRight);
+        stepPast<false> (at.firstReaching, reachRight.data(), columnLeft);
         at.endReaching = juce::jmax (at.endReaching, at.firstReaching);
+        stepPast<true> (at.endReaching, reachLeft.data(), columnRight);
+        stepPast<false> (at.firstDisc, discLeaving.data(), columnLeft);
 
-        while (at.endReaching < segmentCount && reachLeft[at.endReaching] <= columnRight)
-            ++at.endReaching;
-
-        while (at.firstDisc < discCount && disc[at.firstDisc].x + r < columnLeft)
-            ++at.firstDisc;
-
-        // The steepest segment in reach changes only where the reach does.
-        if (at.first != at.steepestFrom || at.last != at.steepestTo)
-        {
-            at.steepestFrom = at.first;
-            at.steepestTo = at.last;
-            at.steepest = 0.0f;
-
-            for (auto i = at.first; i <= at.last; ++i)
-                at.steepest = juce::jmax (at.steepest, std::abs (seg[i].m));
-        }
-
-        if (at.firstDisc < discCount && disc[at.firstDisc].x - r <= columnRight)
-            return samplesForSlope (std::numeric_limits<float>::max());
-
-        return samplesForSlope (at.steepest);
+        const auto steep = steepFrom4[at.first] <= at.last ? 4 : (steepFrom2[at.first] <= at.last ? 2 : 1);
+        return discEntering[at.firstDisc] <= columnRight ? 4 : steep;
     }
 
     template <int lanes>
