@@ -670,7 +670,9 @@ void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int ro
                 any = _mm_or_si128 (any, e[k]);
             }
 
-            if (_mm_movemask_epi8 (_mm_cmpeq_epi16 (any, zero)) == 0xffff)
+            // Within a stroke's columns nearly every group holds levels: no test, whose outcome a sloping edge
+            // makes hard to foresee (a zero level leaves the bytes as they are).
+            if (touched == nullptr && _mm_movemask_epi8 (_mm_cmpeq_epi16 (any, zero)) == 0xffff)
                 continue;
 
             auto d = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (out + i)), zero);
