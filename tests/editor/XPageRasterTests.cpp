@@ -66,10 +66,16 @@ Points terrain()
                    [] (float x) { return 60.0f - 14.0f * std::sin (x * 0.04f) - 30.0f * std::exp (-0.01f * (x - 100.0f) * (x - 100.0f)); });
 }
 
+// Points closer together than a pixel column: the column sweep passes several of them at once.
+Points crowded()
+{
+    return across (0.37f, [] (float x) { return 50.0f + 30.0f * std::sin (x * 0.11f) + 6.0f * std::sin (x * 1.3f); });
+}
+
 const StrokeCase strokeCases[] = {
     { "waveCore", gentleWave, 1.2f, 0.55f }, { "waveGlow", gentleWave, 11.0f, 0.08f }, { "peaksCore", peaks, 1.0f, 0.9f },
     { "peaksGlow", peaks, 9.0f, 0.25f },     { "zigzagCore", zigzag, 1.5f, 0.8f },     { "zigzagWide", zigzag, 6.0f, 0.35f },
-    { "terrainGlow", terrain, 6.0f, 0.1f },
+    { "terrainGlow", terrain, 6.0f, 0.1f },  { "crowdedCore", crowded, 1.1f, 0.7f },   { "crowdedGlow", crowded, 8.0f, 0.2f },
 };
 
 // The area painted at `scale`, directly or through a kept picture.
