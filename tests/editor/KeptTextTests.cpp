@@ -87,8 +87,8 @@ TEST (KeptText, DrawsThePixelsOfDrawFittedText)
         for (const auto& t : texts)
             for (int pass = 0; pass < 2; ++pass)
             {
-                const auto ours = drawn (place, t, [&kept] (juce::Graphics& g, const Text& x)
-                                         { kept.draw (g, x.text, x.area, x.justification, x.lines); });
+                const auto ours = drawn (
+                    place, t, [&kept] (juce::Graphics& g, const Text& x) { kept.draw (g, x.text, x.area, x.justification, x.lines); });
                 EXPECT_TRUE (halvane::test::editor::imagesIdentical (ours, drawnByJuce (place, t)))
                     << place.name << ": \"" << t.text << "\" pass " << pass;
             }
@@ -194,12 +194,14 @@ TEST (KeptTextLabel, FollowsNewTextAndSize)
     auto turned = first;
     turned.text = "0.51";
 
-    for (const auto bounds : { juce::Rectangle<int> (0, 0, 60, 15), juce::Rectangle<int> (4, 2, 90, 15), juce::Rectangle<int> (4, 2, 30, 15) })
+    for (const auto bounds :
+         { juce::Rectangle<int> (0, 0, 60, 15), juce::Rectangle<int> (4, 2, 90, 15), juce::Rectangle<int> (4, 2, 30, 15) })
     {
         juce::Label jucesLabel;
         jucesLabel.setBounds (bounds);
         keptLabel.setBounds (bounds);
-        EXPECT_TRUE (halvane::test::editor::imagesIdentical (paintedLabel (place, turned, keptLabel), paintedLabel (place, turned, jucesLabel)))
+        EXPECT_TRUE (
+            halvane::test::editor::imagesIdentical (paintedLabel (place, turned, keptLabel), paintedLabel (place, turned, jucesLabel)))
             << bounds.toString();
     }
 }

@@ -350,7 +350,8 @@ TEST (PanelFill, RowsReadTheTableDirectlyOnlyWhereNoIndexNeedsLimiting)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (panelfill::positionsStayInTable (c.first, c.step, c.count, c.lastIndex, bits), needsNoLimit (c.first, c.step, c.count, c.lastIndex))
+        EXPECT_EQ (panelfill::positionsStayInTable (c.first, c.step, c.count, c.lastIndex, bits),
+                   needsNoLimit (c.first, c.step, c.count, c.lastIndex))
             << c.what;
 
     // The common case takes the direct reads.

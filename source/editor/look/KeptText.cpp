@@ -6,7 +6,7 @@ bool KeptText::matches (const juce::Font& f, const juce::String& t, juce::Rectan
                         float minimumHorizontalScale) const
 {
     return laidOut && a == area && j == justification && maximumNumberOfLines == lines && minimumHorizontalScale == minimumScale
-        && t == text && f == font;
+           && t == text && f == font;
 }
 
 void KeptText::draw (juce::Graphics& g, const juce::String& t, juce::Rectangle<int> a, juce::Justification j, int maximumNumberOfLines,
