@@ -34,6 +34,7 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/PresetList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/UserDialogs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/Fonts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/KeptText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/ButtonLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/ComboLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/SharedLookAndFeels.cpp

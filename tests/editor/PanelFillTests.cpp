@@ -310,3 +310,50 @@ TEST (PanelFill, RowBlendsGiveJucesBlendOfEveryPixelAndStayInTheirRow)
                     EXPECT_EQ (bytes[i], 0x5a) << "byte " << i << " past the row";
             }
 }
+
+TEST (PanelFill, RowsReadTheTableDirectlyOnlyWhereNoIndexNeedsLimiting)
+{
+    // JUCE's index of each pixel: the 32-bit position, wrapped as an int, shifted down and limited to the
+    // table. Reading directly is right only where that limit changes nothing.
+    constexpr int bits = 12;
+    const auto needsNoLimit = [] (std::uint32_t first, std::uint32_t step, int count, int lastIndex)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const auto index = (int) (first + (std::uint32_t) k * step) >> bits;
+
+            if (index < 0 || index > lastIndex)
+                return false;
+        }
+
+        return true;
+    };
+
+    const auto at = [] (int index, int within) { return (std::uint32_t) ((index << bits) + within); };
+    const struct
+    {
+        const char* what;
+        std::uint32_t first, step;
+        int count, lastIndex;
+    } cases[] = {
+        { "a row across the middle", at (10, 7), 1900, 400, 1000 },
+        { "a row running backwards", at (990, 3), (std::uint32_t) -2100, 400, 1000 },
+        { "ending on the last entry's last position", at (1000, 4095) - 399u * 1000u, 1000, 400, 1000 },
+        { "one position past the last entry", at (1001, 0) - 399u * 1000u, 1000, 400, 1000 },
+        { "starting just before the table", (std::uint32_t) -1, 50, 100, 1000 },
+        { "starting on its first position", 0, 50, 100, 1000 },
+        { "a step so long the positions wrap round", 0x7fff0000u, 0x00100000u, 8, 0x7ffff },
+        { "a table longer than an int's positions", 0x7fff0000u, 0x00001000u, 64, 0xfffff },
+        { "all on one entry", at (5, 100), 0, 37, 5 },
+        { "the padding four of a short row past the end", at (996, 0), 4096, 4, 998 },
+        { "no pixels", 0xffffffffu, 1, 0, 10 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (panelfill::positionsStayInTable (c.first, c.step, c.count, c.lastIndex, bits),
+                   needsNoLimit (c.first, c.step, c.count, c.lastIndex))
+            << c.what;
+
+    // The common case takes the direct reads.
+    EXPECT_TRUE (panelfill::positionsStayInTable (at (10, 7), 1900, 400, 1000, bits));
+}

@@ -6,6 +6,7 @@
 
 #include "editor/controls/ValueStyles.h"
 #include "editor/controls/SilentSlider.h"
+#include "editor/look/KeptText.h"
 #include "editor/look/StillLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -78,8 +79,8 @@ private:
     juce::Colour accent;
     ValueStyle valueStyle;
     SilentSlider slider;
-    juce::Label nameLabel;
-    juce::Label valueLabel;
+    KeptTextLabel nameLabel;
+    KeptTextLabel valueLabel;
     bool compactLayout = false;
     bool applyingSnap = false;
     float modulationAmount = 0.0f;

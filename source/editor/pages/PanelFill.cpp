@@ -107,6 +107,23 @@ public:
 
             return _mm_set_epi32 (word (position + 3 * scale), word (position + 2 * scale), word (position + scale), word (position));
         }
+
+        // True when the pixels x to x + count - 1 all read inside the table: fourWordsInTable gives
+        // fourWords' words there without limiting each index.
+        bool staysInTable (int x, int count) const noexcept
+        {
+            return vertical || positionsStayInTable ((std::uint32_t) x * scale - start, scale, count, numEntries, scaleBits);
+        }
+
+        __m128i fourWordsInTable (int x) const noexcept
+        {
+            if (vertical)
+                return _mm_set1_epi32 ((int) words[rowIndex]);
+
+            const auto position = (std::uint32_t) x * scale - start;
+            const auto word = [this] (std::uint32_t p) { return (int) words[p >> scaleBits]; };
+            return _mm_set_epi32 (word (position + 3 * scale), word (position + 2 * scale), word (position + scale), word (position));
+        }
     };
 
     Row row (const std::uint32_t* words) const noexcept
@@ -169,6 +186,18 @@ void paintPlain (juce::Graphics& g, const ShadowedPanel& panel)
 
 using SoftwareRendererTarget = softwaretarget::Access;
 
+// Calls use (words) with the row's words for the pixels from x, four at a time (words (i) for pixels i to
+// i + 3; the last four may reach past the row): read straight from the table when every one of them
+// lies inside it, the common case, each index limited otherwise.
+template <typename Use>
+void withRowWords (const LinearGradientPixels::Row& row, int x, int width, Use&& use)
+{
+    if (row.staysInTable (x, (width + 3) & ~3))
+        use ([&row, x] (int i) { return row.fourWordsInTable (x + i); });
+    else
+        use ([&row, x] (int i) { return row.fourWords (x + i); });
+}
+
 // Each layer blended in turn, as JUCE fills them one after the other: the plain colours under the gradient,
 // then the gradient's own table entry. The same arithmetic on the same pixels, so the same result.
 template <typename DestPixel>
@@ -187,18 +216,21 @@ void blendLayeredRows (const juce::Image::BitmapData& dest, juce::Rectangle<int>
     {
         gradient.setY (y);
         auto* line = dest.getPixelPointer (area.getX(), y);
-        const auto words = [row = gradient.row (table.data()), x = area.getX()] (int i) { return row.fourWords (x + i); };
 
-        if (under.empty() && opaque)
-        {
-            // An opaque colour blended over anything is that colour: the row's words stored as they are.
-            for (int i = 0; i < width; i += 4, line += 4 * sizeof (DestPixel))
-                softwaretarget::storePixels<DestPixel> (line, words (i), juce::jmin (4, width - i));
-
-            continue;
-        }
-
-        softwaretarget::blendRowOverFrom<DestPixel> (line, width, layers, words);
+        withRowWords (gradient.row (table.data()), area.getX(), width,
+                      [&] (auto&& words)
+                      {
+                          if (under.empty() && opaque)
+                          {
+                              // An opaque colour blended over anything is that colour: the row's words stored as they are.
+                              for (int i = 0; i < width; i += 4, line += 4 * sizeof (DestPixel))
+                                  softwaretarget::storePixels<DestPixel> (line, words (i), juce::jmin (4, width - i));
+                          }
+                          else
+                          {
+                              softwaretarget::blendRowOverFrom<DestPixel> (line, width, layers, words);
+                          }
+                      });
     }
 }
 
@@ -212,9 +244,9 @@ void blendComposedRows (const juce::Image::BitmapData& dest, juce::Rectangle<int
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         gradient.setY (y);
-        softwaretarget::blendRowOverFrom<DestPixel> (dest.getPixelPointer (area.getX(), y), area.getWidth(), none,
-                                                     [row = gradient.row (composed.data()), x = area.getX()] (int i)
-                                                     { return row.fourWords (x + i); });
+        auto* line = dest.getPixelPointer (area.getX(), y);
+        withRowWords (gradient.row (composed.data()), area.getX(), area.getWidth(),
+                      [&] (auto&& words) { softwaretarget::blendRowOverFrom<DestPixel> (line, area.getWidth(), none, words); });
     }
 }
 
@@ -585,5 +617,17 @@ void fillNearlyFlatRect (juce::Graphics& g, juce::Rectangle<int> area, const juc
     const juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (strip);
     plain();
+}
+bool positionsStayInTable (std::uint32_t first, std::uint32_t step, int count, int lastIndex, int bits) noexcept
+{
+    if (count <= 0)
+        return true;
+
+    // Worked out in 64 bits the positions run in a straight line; with both ends inside the table none
+    // of them wrapped, so JUCE's 32-bit positions are the same ones.
+    const auto from = (std::int64_t) (std::int32_t) first;
+    const auto to = from + (std::int64_t) (std::int32_t) step * (count - 1);
+    const auto top = ((std::int64_t) lastIndex << bits) + ((std::int64_t) 1 << bits) - 1;
+    return std::min (from, to) >= 0 && std::max (from, to) <= std::min (top, (std::int64_t) INT32_MAX);
 }
 } // namespace halvane::editor::panelfill

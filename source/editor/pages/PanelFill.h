@@ -14,6 +14,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace halvane::editor::panelfill
@@ -60,4 +61,9 @@ void fillGradientRect (juce::Graphics& g, juce::Rectangle<float> area, const juc
 // one (a near-flat page background): that colour is filled plainly and only the pixels of other colours are
 // drawn on it.
 void fillNearlyFlatRect (juce::Graphics& g, juce::Rectangle<int> area, const juce::ColourGradient& gradient);
+
+// Whether `count` gradient positions from `first`, `step` apart (wrapping as JUCE's int arithmetic does),
+// all give table indices 0..lastIndex (the position shifted down by `bits`) without being limited: then
+// a row's pixels read the table directly.
+bool positionsStayInTable (std::uint32_t first, std::uint32_t step, int count, int lastIndex, int bits) noexcept;
 } // namespace halvane::editor::panelfill
