@@ -224,8 +224,14 @@ std::unique_ptr<juce::Graphics> StillLayer::beginRemake()
 
     if (image.isValid() && image.getWidth() == width && image.getHeight() == height && image.getFormat() == format)
     {
+        // Cleared row by row: Image::clear builds a whole rendering context for it.
         if (clear)
-            image.clear (image.getBounds());
+        {
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < pixels.height; ++y)
+                std::memset (pixels.getLinePointer (y), 0, (size_t) pixels.width * (size_t) pixels.pixelStride);
+        }
     }
     else
     {
