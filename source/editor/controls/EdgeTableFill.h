@@ -10,6 +10,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
 #include <optional>
 
 namespace halvane::editor::edgefill
@@ -137,6 +138,97 @@ bool fill (const juce::Image::BitmapData& target, const juce::EdgeTable& table, 
     return false;
 }
 
+// JUCE's radial gradient filler (EdgeTableFillers::Gradient over GradientPixelIterators::Radial, for a
+// transform that only moves), with its arithmetic in doubles, two pixels at a time: the same table entries.
+// Runs of fully covered pixels are blended four at a time.
+template <typename Pixel>
+class RadialFiller
+{
+public:
+    RadialFiller (const juce::Image::BitmapData& target, const juce::ColourGradient& gradient, const juce::PixelARGB* table, int entries)
+        : data (target), lookupTable (table), numEntries (entries), gx1 (gradient.point1.x), gy1 (gradient.point1.y)
+    {
+        const auto diff = gradient.point1 - gradient.point2;
+        maxDist = diff.x * diff.x + diff.y * diff.y;
+        invScale = numEntries / std::sqrt (maxDist);
+    }
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        line = data.getLinePointer (y);
+        dy = y - gy1;
+        dy *= dy;
+    }
+
+    void handleEdgeTablePixel (int x, int level) const noexcept { pixel (x)->blend (colourAt (x), (juce::uint32) level); }
+
+    void handleEdgeTablePixelFull (int x) const noexcept { pixel (x)->blend (colourAt (x)); }
+
+    void handleEdgeTableLine (int x, int width, int level) const noexcept
+    {
+        if (level >= 0xff)
+            return handleEdgeTableLineFull (x, width);
+
+        for (int end = x + width; x < end; ++x)
+            pixel (x)->blend (colourAt (x), (juce::uint32) level);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept
+    {
+        const auto end = x + width;
+
+        for (; x + 4 <= end; x += 4)
+        {
+            int index[4];
+            indicesAt (x, index);
+            const auto colours = _mm_set_epi32 ((int) lookupTable[index[3]].getNativeARGB(), (int) lookupTable[index[2]].getNativeARGB(),
+                                                (int) lookupTable[index[1]].getNativeARGB(), (int) lookupTable[index[0]].getNativeARGB());
+            auto* p = reinterpret_cast<juce::uint8*> (pixel (x));
+            softwaretarget::storePixels<Pixel> (p, softwaretarget::Over (colours).over (softwaretarget::loadPixels<Pixel> (p, 4)), 4);
+        }
+
+        for (; x < end; ++x)
+            pixel (x)->blend (colourAt (x));
+    }
+
+private:
+    Pixel* pixel (int x) const noexcept { return reinterpret_cast<Pixel*> (line + x * (int) sizeof (Pixel)); }
+
+    juce::PixelARGB colourAt (int px) const noexcept
+    {
+        auto x = px - gx1;
+        x *= x;
+        x += dy;
+        return lookupTable[x >= maxDist ? numEntries : juce::roundToInt (std::sqrt (x) * invScale)];
+    }
+
+    // colourAt's table entries for pixels px to px + 3: the same double operations, JUCE's rounding (a
+    // large constant added, the low word taken).
+    void indicesAt (int px, int* index) const noexcept
+    {
+        const auto magic = _mm_set1_pd (6755399441055744.0);
+
+        for (int half = 0; half < 2; ++half)
+        {
+            const auto first = px + 2 * half;
+            auto x = _mm_sub_pd (_mm_set_pd ((double) (first + 1), (double) first), _mm_set1_pd (gx1));
+            x = _mm_add_pd (_mm_mul_pd (x, x), _mm_set1_pd (dy));
+            const auto outside = _mm_movemask_pd (_mm_cmpge_pd (x, _mm_set1_pd (maxDist)));
+            const auto rounded = _mm_castpd_si128 (_mm_add_pd (_mm_mul_pd (_mm_sqrt_pd (x), _mm_set1_pd (invScale)), magic));
+            const auto low = _mm_cvtsi128_si32 (rounded);
+            const auto high = _mm_cvtsi128_si32 (_mm_srli_si128 (rounded, 8));
+            index[2 * half] = (outside & 1) != 0 ? numEntries : low;
+            index[2 * half + 1] = (outside & 2) != 0 ? numEntries : high;
+        }
+    }
+
+    const juce::Image::BitmapData& data;
+    const juce::PixelARGB* lookupTable;
+    int numEntries;
+    double gx1, gy1, maxDist = 0.0, invScale = 0.0, dy = 0.0;
+    juce::uint8* line = nullptr;
+};
+
 // g's software target, where a shape can be filled straight into it: a clip of one rectangle within the
 // image, a transform that only scales and moves, no transparency layer. Nothing while tests draw
 // everything directly, so that they compare this with JUCE's own drawing.
@@ -192,6 +284,43 @@ inline void fillPath (juce::Graphics& g, const juce::Path& path, juce::Colour co
 
     g.setColour (colour);
     g.fillPath (path, transform);
+}
+
+// g.setGradientFill (gradient); g.fillPath (path), for a radial gradient: JUCE's pixels, its fully covered
+// runs blended four at a time where g's target allows and its transform only moves (else JUCE draws it).
+inline void fillPathWithRadialGradient (juce::Graphics& g, const juce::Path& path, const juce::ColourGradient& gradient)
+{
+    if (const auto target = gradient.isRadial ? targetOf (g) : std::nullopt)
+    {
+        // As the renderer: sampled at pixel centres, the end points moved into device pixels.
+        const auto t = target->state->transform.getTransformWith ({}).translated (-0.5f, -0.5f);
+
+        if (t.isOnlyTranslation())
+        {
+            auto moved = gradient;
+            moved.point1.applyTransform (t);
+            moved.point2.applyTransform (t);
+            juce::HeapBlock<juce::PixelARGB> table;
+            const auto entries = moved.createLookupTable ({}, table);
+            const juce::Image::BitmapData pixels (target->state->image, juce::Image::BitmapData::readWrite);
+            const auto table2 = target->tableFor (path);
+
+            if (pixels.pixelFormat == juce::Image::ARGB && pixels.pixelStride == 4)
+            {
+                RadialFiller<juce::PixelARGB> filler (pixels, moved, table, entries - 1);
+                return table2.iterate (filler);
+            }
+
+            if (pixels.pixelFormat == juce::Image::RGB && pixels.pixelStride == 3)
+            {
+                RadialFiller<juce::PixelRGB> filler (pixels, moved, table, entries - 1);
+                return table2.iterate (filler);
+            }
+        }
+    }
+
+    g.setGradientFill (gradient);
+    g.fillPath (path);
 }
 
 // g.setColour (colour); g.strokePath (path, type): the same outline, filled as fillPath does.
