@@ -169,7 +169,7 @@ TEST (EdgeTableFill, RadialGradientFillsGiveJucesPixels)
 
     const juce::Rectangle<int> clips[] = { { 0, 0, 260, 200 }, { 31, 27, 97, 70 } };
 
-    // Under a scale JUCE's own fill draws (its gradient is transformed per pixel): compared as well.
+    // Under a move only, and under the scales where JUCE transforms the gradient for each pixel.
     for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
         for (const auto& placement : placements)
             for (const auto& c : cases)
