@@ -50,6 +50,16 @@ juce::Image drawnUnder (const juce::AffineTransform& transform, const std::funct
     return image;
 }
 
+// paintStill with a block of opaque pixels among the clear ones; an opaque picture on its ground.
+void paintStillWithBlock (juce::Graphics& still, StillLayer::Opacity opacity)
+{
+    if (opacity != StillLayer::Opacity::transparent)
+        still.fillAll (base);
+
+    paintStill (still);
+    still.setColour (juce::Colour (200, 60, 30));
+    still.fillRect (juce::Rectangle<float> (12.0f, 40.0f, 33.0f, 21.0f));
+}
 } // namespace
 
 TEST (StillLayer, GivesThePixelsOfDrawingDirectlyUnderEveryScaleAndOffset)
@@ -151,18 +161,6 @@ TEST (StillLayer, WritingPicturesStraightIntoTheTargetGivesJucesCopy)
     juce::Path rounded;
     rounded.addRoundedRectangle (15.0f, 15.0f, 150.0f, 120.0f, 20.0f);
 
-    // The picture: antialiased shapes and text over clear pixels, and a block of opaque ones; an opaque
-    // picture on its ground. Made for the target or first for a target of the other format.
-    const auto paint = [] (juce::Graphics& still, StillLayer::Opacity opacity)
-    {
-        if (opacity != StillLayer::Opacity::transparent)
-            still.fillAll (base);
-
-        paintStill (still);
-        still.setColour (juce::Colour (200, 60, 30));
-        still.fillRect (juce::Rectangle<float> (12.0f, 40.0f, 33.0f, 21.0f));
-    };
-
     const auto drawn = [&] (const juce::AffineTransform& transform, juce::Image::PixelFormat target, StillLayer::Opacity opacity,
                             int clipKind, bool throughJuce, bool madeForOther)
     {
@@ -173,12 +171,13 @@ TEST (StillLayer, WritingPicturesStraightIntoTheTargetGivesJucesCopy)
 
         StillLayer layer (opacity);
 
+        // Made for the target, or first for a target of the other format.
         if (madeForOther)
         {
             juce::Image other (target == juce::Image::RGB ? juce::Image::ARGB : juce::Image::RGB, 240, 200, true);
             juce::Graphics g (other);
             g.addTransform (transform);
-            layer.draw (g, stillArea, 3, [&] (juce::Graphics& still) { paint (still, opacity); });
+            layer.draw (g, stillArea, 3, [&] (juce::Graphics& still) { paintStillWithBlock (still, opacity); });
         }
 
         juce::Image image (target, 240, 200, true);
@@ -193,7 +192,7 @@ TEST (StillLayer, WritingPicturesStraightIntoTheTargetGivesJucesCopy)
             g.reduceClipRegion (rounded);
 
         g.addTransform (transform);
-        layer.draw (g, stillArea, 3, [&] (juce::Graphics& still) { paint (still, opacity); });
+        layer.draw (g, stillArea, 3, [&] (juce::Graphics& still) { paintStillWithBlock (still, opacity); });
         EXPECT_EQ (layer.getRemakeCount(), 1);
         return image;
     };
