@@ -234,7 +234,7 @@ public:
     float meterLevelShown = 0.0f;
 
     // The window's still picture behind the children: background, header and the page's backdrop.
-    halvane::editor::StillLayer windowPicture { halvane::editor::StillLayer::Opacity::opaque };
+    halvane::editor::StillLayer windowPicture { halvane::editor::StillLayer::Opacity::opaqueAsTarget };
 
     // The generic pages' kept pictures, and what their live visuals last showed.
     halvane::editor::xpage::PagePictures xPagePictures;

@@ -134,3 +134,52 @@ TEST (EdgeTableFill, LobesGiveJucesPixels)
             EXPECT_TRUE (imagesIdentical (paint (true), paint (false)));
         }
 }
+
+TEST (EdgeTableFill, RadialGradientFillsGiveJucesPixels)
+{
+    // The central visual's body and core: gradients whose centre moves inside the disc and whose edge
+    // lies inside, on or outside it, with stops of every opacity; and a ring with a hole, cut by a clip.
+    juce::Path disc;
+    disc.addEllipse (20.4f, 15.7f, 150.0f, 150.0f);
+    juce::Path ring;
+    ring.addEllipse (40.0f, 30.0f, 110.0f, 90.0f);
+    ring.addEllipse (70.0f, 55.0f, 40.0f, 35.0f);
+    ring.setUsingNonZeroWinding (false);
+
+    const auto gradient = [] (juce::Point<float> centre, juce::Point<float> edge)
+    {
+        juce::ColourGradient g (juce::Colour (180, 90, 40).withAlpha (0.94f), centre, juce::Colour (8, 12, 24).withAlpha (0.985f), edge,
+                                true);
+        g.addColour (0.27, juce::Colour (90, 200, 255).withAlpha (0.34f));
+        g.addColour (0.58, juce::Colour (40, 20, 60).withAlpha (0.86f));
+        return g;
+    };
+
+    const struct
+    {
+        const char* what;
+        const juce::Path* path;
+        juce::ColourGradient fill;
+    } cases[] = {
+        { "centred, edge inside", &disc, gradient ({ 95.4f, 90.7f }, { 150.0f, 120.0f }) },
+        { "off centre, edge outside", &disc, gradient ({ 60.2f, 70.9f }, { 190.0f, 180.0f }) },
+        { "edge on the rim", &disc, gradient ({ 95.4f, 90.7f }, { 170.4f, 90.7f }) },
+        { "ring", &ring, gradient ({ 88.0f, 77.3f }, { 130.0f, 60.0f }) },
+    };
+
+    const juce::Rectangle<int> clips[] = { { 0, 0, 260, 200 }, { 31, 27, 97, 70 } };
+
+    // Under a move only, and under the scales where JUCE transforms the gradient for each pixel.
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        for (const auto& placement : placements)
+            for (const auto& c : cases)
+                for (const auto clip : clips)
+                {
+                    SCOPED_TRACE (juce::String (placement.what) + ", " + c.what + (format == juce::Image::RGB ? ", RGB" : ", ARGB")
+                                  + ", clip " + clip.toString());
+                    const auto draw = [&] (juce::Graphics& g)
+                    { halvane::editor::edgefill::fillPathWithRadialGradient (g, *c.path, c.fill); };
+                    EXPECT_TRUE (imagesIdentical (paintOn (format, placement.transform, true, clip, draw),
+                                                  paintOn (format, placement.transform, false, clip, draw)));
+                }
+}

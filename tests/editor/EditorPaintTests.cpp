@@ -144,35 +144,37 @@ TEST (EditorPaint, BackgroundWrittenAsPixelsMatchesTheGradientFill)
 
     const auto marker = juce::Colour (255, 0, 255);
 
+    // The window's picture takes the format of the image it is drawn into: three-byte and four-byte pixels.
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        const auto toPixels = juce::AffineTransform::scale (c.scale);
-        const auto pixels = c.window.toFloat().transformedBy (toPixels).getSmallestIntegerContainer();
-
-        juce::Image painted (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), true);
+        for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
         {
-            juce::Graphics g (painted);
-            g.addTransform (toPixels);
-            backdrop::paintBackground (g, c.window);
+            SCOPED_TRACE (juce::String (c.what) + (format == juce::Image::RGB ? ", RGB" : ", ARGB"));
+            const auto toPixels = juce::AffineTransform::scale (c.scale);
+            const auto pixels = c.window.toFloat().transformedBy (toPixels).getSmallestIntegerContainer();
+
+            juce::Image painted (format, pixels.getWidth(), pixels.getHeight(), true);
+            {
+                juce::Graphics g (painted);
+                g.addTransform (toPixels);
+                backdrop::paintBackground (g, c.window);
+            }
+
+            juce::Image written (format, pixels.getWidth(), pixels.getHeight(), true);
+            written.clear (written.getBounds(), marker);
+            ASSERT_EQ (backdrop::writeBackgroundPixels (written, toPixels, c.window, c.leaveOut), c.written);
+
+            if (! c.written)
+                continue;
+
+            int wrong = 0;
+
+            for (int y = 0; y < written.getHeight(); ++y)
+                for (int x = 0; x < written.getWidth(); ++x)
+                    if (written.getPixelAt (x, y) != (c.leaveOut.contains (x, y) ? marker : painted.getPixelAt (x, y)))
+                        ++wrong;
+
+            EXPECT_EQ (wrong, 0);
         }
-
-        juce::Image written (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), true);
-        written.clear (written.getBounds(), marker);
-        ASSERT_EQ (backdrop::writeBackgroundPixels (written, toPixels, c.window, c.leaveOut), c.written);
-
-        if (! c.written)
-            continue;
-
-        int wrong = 0;
-
-        for (int y = 0; y < written.getHeight(); ++y)
-            for (int x = 0; x < written.getWidth(); ++x)
-                if (written.getPixelAt (x, y) != (c.leaveOut.contains (x, y) ? marker : painted.getPixelAt (x, y)))
-                    ++wrong;
-
-        EXPECT_EQ (wrong, 0);
-    }
 }
 
 TEST (EditorPaint, DialMeterAndTextsNeedTheOutputSlidersSize)

@@ -12,6 +12,7 @@
 #include "editor/support/StillPictures.h"
 
 #include <optional>
+#include <utility>
 
 using namespace halvane::test::editor;
 using halvane::editor::StillKey;
@@ -49,6 +50,16 @@ juce::Image drawnUnder (const juce::AffineTransform& transform, const std::funct
     return image;
 }
 
+// paintStill with a block of opaque pixels among the clear ones; an opaque picture on its ground.
+void paintStillWithBlock (juce::Graphics& still, StillLayer::Opacity opacity)
+{
+    if (opacity != StillLayer::Opacity::transparent)
+        still.fillAll (base);
+
+    paintStill (still);
+    still.setColour (juce::Colour (200, 60, 30));
+    still.fillRect (juce::Rectangle<float> (12.0f, 40.0f, 33.0f, 21.0f));
+}
 } // namespace
 
 TEST (StillLayer, GivesThePixelsOfDrawingDirectlyUnderEveryScaleAndOffset)
@@ -72,16 +83,16 @@ TEST (StillLayer, GivesThePixelsOfDrawingDirectlyUnderEveryScaleAndOffset)
 
     for (const auto& c : cases)
     {
-        for (const auto opacity : { StillLayer::Opacity::transparent, StillLayer::Opacity::opaque })
+        for (const auto opacity : { StillLayer::Opacity::transparent, StillLayer::Opacity::opaque, StillLayer::Opacity::opaqueAsTarget })
         {
-            SCOPED_TRACE (juce::String (c.what) + (opacity == StillLayer::Opacity::opaque ? ", opaque" : ", transparent"));
+            SCOPED_TRACE (juce::String (c.what) + (opacity == StillLayer::Opacity::transparent ? ", transparent" : ", opaque"));
             StillLayer layer (opacity);
 
             // An opaque layer paints every pixel of its area, as the window's background does: it is
             // compared there only, since drawn directly its ground would cover the whole clip.
             const auto paint = [opacity] (juce::Graphics& g)
             {
-                if (opacity == StillLayer::Opacity::opaque)
+                if (opacity != StillLayer::Opacity::transparent)
                     g.fillAll (base.brighter (0.1f));
 
                 paintStill (g);
@@ -96,7 +107,7 @@ TEST (StillLayer, GivesThePixelsOfDrawingDirectlyUnderEveryScaleAndOffset)
             // Moved by whole device pixels, edges land a rounding step apart at most (a level); a picture
             // drawn over what lies below rounds by a level or two more. One off the grid by a pixel
             // differs by far more along every edge.
-            const auto opaque = opacity == StillLayer::Opacity::opaque;
+            const auto opaque = opacity != StillLayer::Opacity::transparent;
             const auto compared = opaque ? stillArea.transformedBy (c.transform).getSmallestIntegerContainer() : direct.getBounds();
             EXPECT_LE (largestChannelDifference (direct, made, compared), opaque ? 1 : 2);
             EXPECT_LE (largestChannelDifference (direct, kept, compared), opaque ? 1 : 2);
@@ -151,7 +162,7 @@ TEST (StillLayer, WritingPicturesStraightIntoTheTargetGivesJucesCopy)
     rounded.addRoundedRectangle (15.0f, 15.0f, 150.0f, 120.0f, 20.0f);
 
     const auto drawn = [&] (const juce::AffineTransform& transform, juce::Image::PixelFormat target, StillLayer::Opacity opacity,
-                            int clipKind, bool throughJuce)
+                            int clipKind, bool throughJuce, bool madeForOther)
     {
         std::optional<StillLayer::ScopedCopyThroughJuce> juceCopy;
 
@@ -159,6 +170,16 @@ TEST (StillLayer, WritingPicturesStraightIntoTheTargetGivesJucesCopy)
             juceCopy.emplace();
 
         StillLayer layer (opacity);
+
+        // Made for the target, or first for a target of the other format.
+        if (madeForOther)
+        {
+            juce::Image other (target == juce::Image::RGB ? juce::Image::ARGB : juce::Image::RGB, 240, 200, true);
+            juce::Graphics g (other);
+            g.addTransform (transform);
+            layer.draw (g, stillArea, 3, [&] (juce::Graphics& still) { paintStillWithBlock (still, opacity); });
+        }
+
         juce::Image image (target, 240, 200, true);
         juce::Graphics g (image);
         g.setGradientFill (juce::ColourGradient (juce::Colour (40, 10, 60), 0.0f, 0.0f, juce::Colour (10, 90, 30).withAlpha (0.6f), 240.0f,
@@ -171,29 +192,27 @@ TEST (StillLayer, WritingPicturesStraightIntoTheTargetGivesJucesCopy)
             g.reduceClipRegion (rounded);
 
         g.addTransform (transform);
-        layer.draw (g, stillArea, 3,
-                    [&] (juce::Graphics& still)
-                    {
-                        if (opacity == StillLayer::Opacity::opaque)
-                            still.fillAll (base);
-
-                        paintStill (still);
-                    });
+        layer.draw (g, stillArea, 3, [&] (juce::Graphics& still) { paintStillWithBlock (still, opacity); });
+        EXPECT_EQ (layer.getRemakeCount(), 1);
         return image;
     };
 
+    const std::pair<StillLayer::Opacity, const char*> opacities[] = { { StillLayer::Opacity::opaque, ", opaque picture" },
+                                                                      { StillLayer::Opacity::opaqueAsTarget, ", picture as target" },
+                                                                      { StillLayer::Opacity::transparent, ", transparent picture" } };
+
     for (const auto& p : placements)
         for (const auto target : { juce::Image::RGB, juce::Image::ARGB })
-            for (const auto opacity : { StillLayer::Opacity::opaque, StillLayer::Opacity::transparent })
+            for (const auto& [opacity, name] : opacities)
                 for (int clipKind = 0; clipKind < 3; ++clipKind)
-                {
-                    SCOPED_TRACE (juce::String (p.what) + (target == juce::Image::RGB ? ", opaque target" : ", transparent target")
-                                  + (opacity == StillLayer::Opacity::opaque ? ", opaque picture" : ", transparent picture") + ", clip "
-                                  + juce::String (clipKind));
-                    const auto juceCopy = drawn (p.transform, target, opacity, clipKind, true);
-                    const auto straight = drawn (p.transform, target, opacity, clipKind, false);
-                    EXPECT_EQ (largestChannelDifference (juceCopy, straight), 0);
-                }
+                    for (const auto madeForOther : { false, true })
+                    {
+                        SCOPED_TRACE (juce::String (p.what) + (target == juce::Image::RGB ? ", opaque target" : ", transparent target")
+                                      + name + ", clip " + juce::String (clipKind) + (madeForOther ? ", made for the other format" : ""));
+                        const auto juceCopy = drawn (p.transform, target, opacity, clipKind, true, madeForOther);
+                        const auto straight = drawn (p.transform, target, opacity, clipKind, false, madeForOther);
+                        EXPECT_EQ (largestChannelDifference (juceCopy, straight), 0);
+                    }
 }
 
 TEST (StillLayer, RemakesItsPictureOnlyWhenWhatItDependsOnChanges)

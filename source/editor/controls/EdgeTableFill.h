@@ -10,6 +10,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
 #include <optional>
 
 namespace halvane::editor::edgefill
@@ -137,6 +138,123 @@ bool fill (const juce::Image::BitmapData& target, const juce::EdgeTable& table, 
     return false;
 }
 
+// JUCE's radial gradient filler (EdgeTableFillers::Gradient over GradientPixelIterators::Radial, or
+// TransformedRadial under a scale), with its arithmetic in doubles, two pixels at a time: the same table
+// entries. A pixel's place is x = tM00 * px + lineYM01, y = tM10 * px + lineYM11, as TransformedRadial has
+// it; without a transform that is Radial's px - gx1 and y - gy1 exactly. Runs of fully covered pixels
+// are blended four at a time.
+template <typename Pixel>
+class RadialFiller
+{
+public:
+    // `inverse`: the inverted gradient transform, or nothing where the end points are already in pixels.
+    RadialFiller (const juce::Image::BitmapData& target, const juce::ColourGradient& gradient, const juce::PixelARGB* table, int entries,
+                  std::optional<juce::AffineTransform> inverseToUse)
+        : data (target), lookupTable (table), numEntries (entries), gx1 (gradient.point1.x), gy1 (gradient.point1.y), inverse (inverseToUse)
+    {
+        const auto diff = gradient.point1 - gradient.point2;
+        maxDist = diff.x * diff.x + diff.y * diff.y;
+        invScale = numEntries / std::sqrt (maxDist);
+
+        if (inverse)
+        {
+            tM10 = inverse->mat10;
+            tM00 = inverse->mat00;
+        }
+    }
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        line = data.getLinePointer (y);
+
+        if (inverse)
+        {
+            const auto floatY = (float) y;
+            lineYM01 = inverse->mat01 * floatY + inverse->mat02 - gx1;
+            lineYM11 = inverse->mat11 * floatY + inverse->mat12 - gy1;
+        }
+        else
+        {
+            lineYM01 = -gx1;
+            lineYM11 = y - gy1;
+        }
+    }
+
+    void handleEdgeTablePixel (int x, int level) const noexcept { pixel (x)->blend (colourAt (x), (juce::uint32) level); }
+
+    void handleEdgeTablePixelFull (int x) const noexcept { pixel (x)->blend (colourAt (x)); }
+
+    void handleEdgeTableLine (int x, int width, int level) const noexcept
+    {
+        if (level >= 0xff)
+            return handleEdgeTableLineFull (x, width);
+
+        for (int end = x + width; x < end; ++x)
+            pixel (x)->blend (colourAt (x), (juce::uint32) level);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept
+    {
+        const auto end = x + width;
+
+        for (; x + 4 <= end; x += 4)
+        {
+            int index[4];
+            indicesAt (x, index);
+            const auto colours = _mm_set_epi32 ((int) lookupTable[index[3]].getNativeARGB(), (int) lookupTable[index[2]].getNativeARGB(),
+                                                (int) lookupTable[index[1]].getNativeARGB(), (int) lookupTable[index[0]].getNativeARGB());
+            auto* p = reinterpret_cast<juce::uint8*> (pixel (x));
+            softwaretarget::storePixels<Pixel> (p, softwaretarget::Over (colours).over (softwaretarget::loadPixels<Pixel> (p, 4)), 4);
+        }
+
+        for (; x < end; ++x)
+            pixel (x)->blend (colourAt (x));
+    }
+
+private:
+    Pixel* pixel (int x) const noexcept { return reinterpret_cast<Pixel*> (line + x * (int) sizeof (Pixel)); }
+
+    juce::PixelARGB colourAt (int px) const noexcept
+    {
+        double x = px;
+        const auto y = tM10 * x + lineYM11;
+        x = tM00 * x + lineYM01;
+        x *= x;
+        x += y * y;
+        return lookupTable[x >= maxDist ? numEntries : juce::jmin (numEntries, juce::roundToInt (std::sqrt (x) * invScale))];
+    }
+
+    // colourAt's table entries for pixels px to px + 3: the same double operations, JUCE's rounding (a
+    // large constant added, the low word taken).
+    void indicesAt (int px, int* index) const noexcept
+    {
+        const auto magic = _mm_set1_pd (6755399441055744.0);
+
+        for (int half = 0; half < 2; ++half)
+        {
+            const auto first = px + 2 * half;
+            const auto p = _mm_set_pd ((double) (first + 1), (double) first);
+            const auto y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (tM10), p), _mm_set1_pd (lineYM11));
+            auto x = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (tM00), p), _mm_set1_pd (lineYM01));
+            x = _mm_add_pd (_mm_mul_pd (x, x), _mm_mul_pd (y, y));
+            const auto outside = _mm_movemask_pd (_mm_cmpge_pd (x, _mm_set1_pd (maxDist)));
+            const auto rounded = _mm_castpd_si128 (_mm_add_pd (_mm_mul_pd (_mm_sqrt_pd (x), _mm_set1_pd (invScale)), magic));
+            const auto low = _mm_cvtsi128_si32 (rounded);
+            const auto high = _mm_cvtsi128_si32 (_mm_srli_si128 (rounded, 8));
+            index[2 * half] = (outside & 1) != 0 ? numEntries : juce::jmin (numEntries, low);
+            index[2 * half + 1] = (outside & 2) != 0 ? numEntries : juce::jmin (numEntries, high);
+        }
+    }
+
+    const juce::Image::BitmapData& data;
+    const juce::PixelARGB* lookupTable;
+    int numEntries;
+    double gx1, gy1, maxDist = 0.0, invScale = 0.0;
+    std::optional<juce::AffineTransform> inverse;
+    double tM10 = 0.0, tM00 = 1.0, lineYM01 = 0.0, lineYM11 = 0.0;
+    juce::uint8* line = nullptr;
+};
+
 // g's software target, where a shape can be filled straight into it: a clip of one rectangle within the
 // image, a transform that only scales and moves, no transparency layer. Nothing while tests draw
 // everything directly, so that they compare this with JUCE's own drawing.
@@ -192,6 +310,50 @@ inline void fillPath (juce::Graphics& g, const juce::Path& path, juce::Colour co
 
     g.setColour (colour);
     g.fillPath (path, transform);
+}
+
+// g.setGradientFill (gradient); g.fillPath (path), for a radial gradient: JUCE's pixels, its fully covered
+// runs blended four at a time where g's target allows and its transform only moves (else JUCE draws it).
+inline void fillPathWithRadialGradient (juce::Graphics& g, const juce::Path& path, const juce::ColourGradient& gradient)
+{
+    if (const auto target = gradient.isRadial ? targetOf (g) : std::nullopt)
+    {
+        // As the renderer: sampled at pixel centres; under a move only, the end points moved into pixels.
+        auto t = target->state->transform.getTransformWith ({}).translated (-0.5f, -0.5f);
+        auto moved = gradient;
+        std::optional<juce::AffineTransform> inverse;
+
+        if (t.isOnlyTranslation())
+        {
+            moved.point1.applyTransform (t);
+            moved.point2.applyTransform (t);
+            t = {};
+        }
+        else
+        {
+            inverse = t.inverted();
+        }
+
+        juce::HeapBlock<juce::PixelARGB> table;
+        const auto entries = moved.createLookupTable (t, table);
+        const juce::Image::BitmapData pixels (target->state->image, juce::Image::BitmapData::readWrite);
+        const auto edges = target->tableFor (path);
+
+        if (pixels.pixelFormat == juce::Image::ARGB && pixels.pixelStride == 4)
+        {
+            RadialFiller<juce::PixelARGB> filler (pixels, moved, table, entries - 1, inverse);
+            return edges.iterate (filler);
+        }
+
+        if (pixels.pixelFormat == juce::Image::RGB && pixels.pixelStride == 3)
+        {
+            RadialFiller<juce::PixelRGB> filler (pixels, moved, table, entries - 1, inverse);
+            return edges.iterate (filler);
+        }
+    }
+
+    g.setGradientFill (gradient);
+    g.fillPath (path);
 }
 
 // g.setColour (colour); g.strokePath (path, type): the same outline, filled as fillPath does.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 namespace halvane::editor::stamps
 {
@@ -13,8 +14,20 @@ namespace
 // A stroke's coverage as JUCE's renderer would fill it: its edge table in device pixels, whose origin
 // lies at `offset` from the whole pixel the stroke's first point falls in. (Made with an origin of its
 // own, as a table with negative coordinates iterates its left edges a pixel off.)
+struct Outline
+{
+    juce::Path path;
+    juce::Rectangle<int> bounds;
+    juce::AffineTransform toBounds;
+};
+
 struct Mask
 {
+    // Made in place in the store: an edge table is copied, not moved.
+    explicit Mask (const Outline& outline)
+        : table (outline.bounds.withZeroOrigin(), outline.path, outline.toBounds), offset (outline.bounds.getPosition())
+    {}
+
     juce::EdgeTable table;
     juce::Point<int> offset;
 };
@@ -56,7 +69,7 @@ std::uint64_t keyFor (const juce::Path& path, const juce::AffineTransform& toPix
     return key.get();
 }
 
-Mask makeMask (const juce::Path& path, const juce::AffineTransform& toPixels, float thickness, juce::Point<int> anchor)
+Outline outlineOf (const juce::Path& path, const juce::AffineTransform& toPixels, float thickness, juce::Point<int> anchor)
 {
     // As Graphics::strokePath does: the outline in the path's own units, its curves as fine as the
     // device scale asks, then rasterised through the transform.
@@ -67,7 +80,7 @@ Mask makeMask (const juce::Path& path, const juce::AffineTransform& toPixels, fl
     const auto relative = toPixels.translated ((float) -anchor.x, (float) -anchor.y);
     const auto bounds = outline.getBoundsTransformed (relative).getSmallestIntegerContainer().expanded (1);
     const auto local = relative.translated ((float) -bounds.getX(), (float) -bounds.getY());
-    return { juce::EdgeTable (bounds.withZeroOrigin(), outline, local), bounds.getPosition() };
+    return { std::move (outline), bounds, local };
 }
 
 } // namespace
@@ -92,7 +105,7 @@ void strokeInto (juce::Image& picture, const juce::AffineTransform& toPixels, co
         if (kept.size() >= maximumMasks)
             kept.clear();
 
-        found = kept.emplace (key, makeMask (path, toPixels, thickness, anchor)).first;
+        found = kept.emplace (key, outlineOf (path, toPixels, thickness, anchor)).first;
     }
 
     const juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);

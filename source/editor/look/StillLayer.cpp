@@ -156,7 +156,14 @@ bool StillLayer::locate (juce::Graphics& g, juce::Rectangle<float> area, std::ui
 
 bool StillLayer::place (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key)
 {
-    return locate (g, area, key, wanted, deviceTransform);
+    if (! locate (g, area, key, wanted, deviceTransform))
+        return false;
+
+    if (opacity == Opacity::opaqueAsTarget)
+        if (const auto* state = softwaretarget::Access::stateOf (g); state != nullptr)
+            targetFormat = state->image.getFormat() == juce::Image::ARGB ? juce::Image::ARGB : juce::Image::RGB;
+
+    return true;
 }
 
 namespace
@@ -208,7 +215,7 @@ bool StillLayer::isCurrent() const noexcept { return image.isValid() && made.sam
 
 std::unique_ptr<juce::Graphics> StillLayer::beginRemake()
 {
-    const auto format = opacity == Opacity::opaque ? juce::Image::RGB : juce::Image::ARGB;
+    const auto format = opacity == Opacity::transparent ? juce::Image::ARGB : opacity == Opacity::opaque ? juce::Image::RGB : targetFormat;
     const auto width = wanted.deviceArea.getWidth();
     const auto height = wanted.deviceArea.getHeight();
 
@@ -217,8 +224,14 @@ std::unique_ptr<juce::Graphics> StillLayer::beginRemake()
 
     if (image.isValid() && image.getWidth() == width && image.getHeight() == height && image.getFormat() == format)
     {
+        // Cleared row by row: Image::clear builds a whole rendering context for it.
         if (clear)
-            image.clear (image.getBounds());
+        {
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < pixels.height; ++y)
+                std::memset (pixels.getLinePointer (y), 0, (size_t) pixels.width * (size_t) pixels.pixelStride);
+        }
     }
     else
     {
@@ -262,21 +275,66 @@ StillLayer::ScopedCopyThroughJuce::~ScopedCopyThroughJuce() { copyThroughJuce = 
 
 namespace
 {
+const auto words = [] (auto* bytes) { return reinterpret_cast<std::uint32_t*> (static_cast<void*> (bytes)); };
+const auto constWords = [] (const auto* bytes) { return reinterpret_cast<const std::uint32_t*> (static_cast<const void*> (bytes)); };
+
+// An ARGB picture onto a target, four pixels at a time: four clear pixels leave the target as it is and
+// four opaque ones replace it (what blending them gives), others are blended.
+template <typename Dest>
+void blendPictureRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
+{
+    const auto zero = _mm_setzero_si128();
+    const auto alpha = _mm_set1_epi32 ((int) 0xff000000u);
+    int i = 0;
+
+    for (; i + 4 <= width; i += 4, dest += 4 * sizeof (Dest), source += 16)
+    {
+        const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source));
+
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (pixels, zero)) == 0xffff)
+            continue;
+
+        if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
+        {
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_and_si128 (pixels, alpha), alpha)) == 0xffff)
+            {
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest), pixels);
+                continue;
+            }
+        }
+
+        softwaretarget::storePixels<Dest> (dest, softwaretarget::Over (pixels).over (softwaretarget::loadPixels<Dest> (dest, 4)), 4);
+    }
+
+    if (i < width)
+        softwaretarget::blendRowOver<Dest> (dest, constWords (source), width - i);
+}
+
 // One row of a kept picture onto the target at full opacity, as JUCE's image fill does it: opaque pixels
-// replace what is there, others are blended over it.
-template <typename Dest, typename Source>
+// replace what is there, others are blended over it. An opaque picture's pixels all replace it.
+template <typename Dest, typename Source, bool opaque>
 void copyRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
 {
-    const auto words = [] (auto* bytes) { return reinterpret_cast<std::uint32_t*> (static_cast<void*> (bytes)); };
-
     if constexpr (std::is_same_v<Dest, Source> && std::is_same_v<Source, juce::PixelRGB>)
     {
         std::memcpy (dest, source, (size_t) width * sizeof (Source));
     }
-    else if constexpr (std::is_same_v<Dest, Source> && std::is_same_v<Source, juce::PixelARGB>)
+    else if constexpr (std::is_same_v<Dest, Source> && std::is_same_v<Source, juce::PixelARGB> && opaque)
     {
-        softwaretarget::blendRowOver<juce::PixelARGB> (dest, reinterpret_cast<const std::uint32_t*> (static_cast<const void*> (source)),
-                                                       width);
+        // Made opaque again: an edge the painting covered only in part keeps the colour it was given.
+        const auto alpha = _mm_set1_epi32 ((int) 0xff000000u);
+        int i = 0;
+
+        for (; i + 4 <= width; i += 4)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + 4 * i),
+                              _mm_or_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + 4 * i)), alpha));
+
+        for (; i < width; ++i)
+            words (dest)[i] = constWords (source)[i] | 0xff000000u;
+    }
+    else if constexpr (std::is_same_v<Source, juce::PixelARGB> && ! opaque)
+    {
+        blendPictureRow<Dest> (dest, source, width);
     }
     else if constexpr (std::is_same_v<Dest, juce::PixelARGB> && juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2
                        && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexR == 2 && juce::PixelARGB::indexA == 3)
@@ -296,10 +354,17 @@ void copyRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
             out[width - 1] = 0xff000000u | ((std::uint32_t) source[3 * width - 1] << 16) | ((std::uint32_t) source[3 * width - 2] << 8)
                              | (std::uint32_t) source[3 * width - 3];
     }
+    else if constexpr (std::is_same_v<Dest, juce::PixelRGB> && std::is_same_v<Source, juce::PixelARGB> && opaque)
+    {
+        auto* d = reinterpret_cast<Dest*> (dest);
+        const auto* s = reinterpret_cast<const Source*> (source);
+
+        for (int i = 0; i < width; ++i)
+            d[i].set (s[i]);
+    }
     else if constexpr (std::is_same_v<Dest, juce::PixelRGB> && std::is_same_v<Source, juce::PixelARGB>)
     {
-        softwaretarget::blendRowOver<juce::PixelRGB> (dest, reinterpret_cast<const std::uint32_t*> (static_cast<const void*> (source)),
-                                                      width);
+        softwaretarget::blendRowOver<juce::PixelRGB> (dest, constWords (source), width);
     }
     else
     {
@@ -311,13 +376,13 @@ void copyRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
     }
 }
 
-template <typename Dest, typename Source>
+template <typename Dest, typename Source, bool opaque = false>
 void copyRows (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& source, juce::Rectangle<int> part,
                juce::Point<int> sourceOrigin) noexcept
 {
     for (int y = part.getY(); y < part.getBottom(); ++y)
-        copyRow<Dest, Source> (dest.getPixelPointer (part.getX(), y),
-                               source.getPixelPointer (part.getX() - sourceOrigin.x, y - sourceOrigin.y), part.getWidth());
+        copyRow<Dest, Source, opaque> (dest.getPixelPointer (part.getX(), y),
+                                       source.getPixelPointer (part.getX() - sourceOrigin.x, y - sourceOrigin.y), part.getWidth());
 }
 } // namespace
 
@@ -332,18 +397,18 @@ bool StillLayer::writeStraightInto (juce::Graphics& g) const
 
     const auto* clip = softwaretarget::Access::clipRectangles (*state);
     auto target = state->image;
-    const auto targetFormat = target.getFormat();
+    const auto destFormat = target.getFormat();
     const auto sourceFormat = image.getFormat();
     const auto supported = [] (juce::Image::PixelFormat f) { return f == juce::Image::RGB || f == juce::Image::ARGB; };
 
-    if (clip == nullptr || ! supported (targetFormat) || ! supported (sourceFormat))
+    if (clip == nullptr || ! supported (destFormat) || ! supported (sourceFormat))
         return false;
 
     const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
     const auto strideOf = [] (juce::Image::PixelFormat f) { return f == juce::Image::RGB ? 3 : 4; };
 
-    if (dest.pixelStride != strideOf (targetFormat) || source.pixelStride != strideOf (sourceFormat))
+    if (dest.pixelStride != strideOf (destFormat) || source.pixelStride != strideOf (sourceFormat))
         return false;
 
     const auto area = wanted.deviceArea;
@@ -356,19 +421,23 @@ bool StillLayer::writeStraightInto (juce::Graphics& g) const
         if (part.isEmpty())
             continue;
 
-        if (targetFormat == juce::Image::RGB)
+        if (destFormat == juce::Image::RGB)
         {
             if (sourceFormat == juce::Image::RGB)
                 copyRows<juce::PixelRGB, juce::PixelRGB> (dest, source, part, origin);
-            else
+            else if (opacity == Opacity::transparent)
                 copyRows<juce::PixelRGB, juce::PixelARGB> (dest, source, part, origin);
+            else
+                copyRows<juce::PixelRGB, juce::PixelARGB, true> (dest, source, part, origin);
         }
         else
         {
             if (sourceFormat == juce::Image::RGB)
                 copyRows<juce::PixelARGB, juce::PixelRGB> (dest, source, part, origin);
-            else
+            else if (opacity == Opacity::transparent)
                 copyRows<juce::PixelARGB, juce::PixelARGB> (dest, source, part, origin);
+            else
+                copyRows<juce::PixelARGB, juce::PixelARGB, true> (dest, source, part, origin);
         }
     }
 

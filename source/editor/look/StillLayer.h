@@ -52,7 +52,10 @@ public:
         transparent,
         // Covers every pixel of its area with opaque paint (a window background): kept without an alpha
         // channel and not cleared before it is made again, which makes it cheaper.
-        opaque
+        opaque,
+        // As opaque, but kept in the format of the image it is drawn into, so that a copy onto an ARGB
+        // target is a plain copy of words rather than a widening of three-byte pixels (the whole window).
+        opaqueAsTarget
     };
 
     explicit StillLayer (Opacity opacityToUse = Opacity::transparent) noexcept : opacity (opacityToUse) {}
@@ -189,6 +192,7 @@ private:
     bool writeStraightInto (juce::Graphics& g) const;
 
     Opacity opacity;
+    juce::Image::PixelFormat targetFormat = juce::Image::RGB;
     juce::Image image;
     Canvas canvas;
     const Canvas* outerCanvas = nullptr;

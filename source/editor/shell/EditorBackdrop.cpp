@@ -109,6 +109,37 @@ struct LinearGradientRows
             store (x, juce::jlimit (0, numEntries, position >> numScaleBits));
     }
 
+    // As writeRow, but `storeIndex (x, index)` gets the pixels whose position lies inside the table, found
+    // by division, so that they step through it unclamped; `store` gets the others.
+    template <typename Store, typename StoreIndex>
+    void writeRowSplit (int y, int from, int to, Store&& store, StoreIndex&& storeIndex) const noexcept
+    {
+        if (vertical)
+            return writeRow (y, from, to, store);
+
+        const auto rowStart = horizontal ? start : juce::roundToInt ((y - yTerm) * grad);
+        const auto limit = (numEntries + 1) << numScaleBits; // positions in [0, limit) need no clamp
+        auto position = from * scale - rowStart;
+        const auto outside = [limit] (int p) { return p < 0 || p >= limit; };
+        auto x = from;
+
+        for (; x < to && outside (position); ++x, position += scale)
+            store (x, juce::jlimit (0, numEntries, position >> numScaleBits));
+
+        if (x >= to)
+            return;
+
+        // Positions move one way only: the inside ends after this many more steps.
+        const auto steps = scale > 0 ? (limit - 1 - position) / scale + 1 : scale < 0 ? position / -scale + 1 : to - x;
+        const auto insideEnd = juce::jmin (to, x + steps);
+
+        for (; x < insideEnd; ++x, position += scale)
+            storeIndex (x, position >> numScaleBits);
+
+        for (; x < to; ++x, position += scale)
+            store (x, juce::jlimit (0, numEntries, position >> numScaleBits));
+    }
+
     // A vertical gradient's table index for row y.
     int rowIndex (int y) const noexcept { return juce::jlimit (0, numEntries, (y * scale - start) >> numScaleBits); }
 
@@ -143,9 +174,16 @@ void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradi
         const auto writeRun = [&] (int from, int to)
         {
             const auto last = to - 1;
-            rows.writeRow (y, from, to,
-                           [&] (int x, int index)
-                           { std::memcpy (line + x * (int) sizeof (Pixel), &stored[(size_t) index], x < last ? 4 : sizeof (Pixel)); });
+            const auto* words = stored.data();
+            const auto store = [&] (int x, int index)
+            { std::memcpy (line + x * (int) sizeof (Pixel), words + index, x < last ? 4 : sizeof (Pixel)); };
+
+            // All but the last pixel take four bytes: no test for the last in the loop.
+            rows.writeRowSplit (y, from, last, store,
+                                [&] (int x, int index) { std::memcpy (line + x * (int) sizeof (Pixel), words + index, 4); });
+
+            if (last >= from)
+                rows.writeRow (y, last, to, store);
         };
 
         if (leaveOut.isEmpty() || y < leaveOut.getY() || y >= leaveOut.getBottom())

@@ -66,6 +66,14 @@ void fillEllipse (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour c
     edgefill::fillPath (g, ellipse, colour);
 }
 
+// g.fillEllipse in a radial gradient, its inside blended four pixels at a time: the same pixels.
+void fillEllipse (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient)
+{
+    juce::Path ellipse;
+    ellipse.addEllipse (area);
+    edgefill::fillPathWithRadialGradient (g, ellipse, gradient);
+}
+
 juce::Rectangle<float> square (float cx, float cy, float diameter) noexcept
 {
     const auto d = juce::jmax (0.0f, diameter);
@@ -189,8 +197,7 @@ void paintOrb (juce::Graphics& g, float width, float height, const Blends& blend
                                juce::Colour (8, 12, 24).withAlpha (0.985f), p2, true);
     body.addColour (0.27, mix (0.71f, 2.2f, 0.57f, 0.9f, 0.28f).withAlpha (0.34f));
     body.addColour (0.58, mix (0.49f, 4.1f, 0.66f, 1.7f, 0.38f).darker (0.82f).withAlpha (0.86f));
-    g.setGradientFill (body);
-    g.fillEllipse (orb);
+    fillEllipse (g, orb, body);
 
     g.setColour (juce::Colours::black.withAlpha (0.36f));
     g.drawEllipse (orb, 3.2f);
@@ -218,8 +225,7 @@ void paintOrb (juce::Graphics& g, float width, float height, const Blends& blend
                                mix (0.68f, 3.9f, 0.58f, 4.8f, 0.2f).brighter (0.06f).withAlpha (0.46f), p4, true);
     core.addColour (0.35, mix (0.59f, 5.4f, 0.43f, 1.4f, 0.3f).withAlpha (0.26f));
     core.addColour (0.52, mix (0.86f, 2.9f, 0.69f, 3.5f, 0.42f).darker (1.04f).withAlpha (0.84f));
-    g.setGradientFill (core);
-    g.fillEllipse (square (cx, cy, coreDiameter));
+    fillEllipse (g, square (cx, cy, coreDiameter), core);
 
     fillEllipse (g, square (cx, cy, 0.32f * coreDiameter), mix (1.02f, 0.9f, 0.88f, 2.6f, 0.26f).withAlpha (0.2f));
 
