@@ -87,13 +87,15 @@ TEST (RadialFill, CoveredMiddleGivesJucesPixelsExactly)
 {
     const juce::Rectangle<float> well (12.0f, 9.0f, 337.0f, 168.0f);
     const juce::Rectangle<float> odd (20.5f, 14.25f, 330.0f, 171.5f);
+    const juce::Rectangle<float> past (480.0f, 200.0f, 400.0f, 260.0f); // runs past the picture's right and bottom
     const juce::ColourGradient gradients[] = {
         // A vignette: nothing at the centre, dark toward the corners.
         { juce::Colours::transparentBlack, well.getCentre(), juce::Colours::black.withAlpha (0.62f), well.getTopLeft(), true },
         { juce::Colour (240, 90, 40), odd.getCentre().translated (-40.0f, 10.0f), juce::Colour (20, 200, 255).withAlpha (0.8f),
           odd.getBottomRight(), true },
+        { juce::Colours::transparentBlack, past.getCentre(), juce::Colours::black.withAlpha (0.7f), past.getTopLeft(), true },
     };
-    const juce::Rectangle<float> shapes[] = { well, odd };
+    const juce::Rectangle<float> shapes[] = { well, odd, past };
 
     for (const auto& c : cases)
         for (size_t i = 0; i < std::size (gradients); ++i)

@@ -246,7 +246,18 @@ void fillShape (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::Co
     if (! fill.starts->valid)
         return plain();
 
-    const juce::RectangleList<int> covered = coveredPart();
+    // Where a shape runs past the right of the clip's bounds, JUCE covers their last column a level short:
+    // it is left to the rim.
+    const auto lastColumn = g.getClipBounds().getRight() - 1;
+    juce::RectangleList<int> covered;
+
+    for (auto r : coveredPart())
+    {
+        r.setRight (juce::jmin (r.getRight(), lastColumn));
+
+        if (! r.isEmpty())
+            covered.addWithoutMerging (r);
+    }
 
     {
         // JUCE draws the rim; the covered middle is written below.
