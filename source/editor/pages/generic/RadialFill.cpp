@@ -314,18 +314,19 @@ juce::RectangleList<int> coveredByEllipse (juce::Rectangle<float> area)
 
 void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> shape, float corner, const juce::ColourGradient& gradient)
 {
-    fillShape (
-        g, shape, gradient, [&] { return panelfill::fullyCovered ({ shape, corner, juce::Colours::transparentBlack, 0.0f, gradient }); },
-        [&] { fillPlainly (g, shape, corner, gradient); });
+    const auto covered = [&] { return panelfill::fullyCovered ({ shape, corner, juce::Colours::transparentBlack, 0.0f, gradient }); };
+    fillShape (g, shape, gradient, covered, [&] { fillPlainly (g, shape, corner, gradient); });
 }
 
 void fillEllipse (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient)
 {
-    fillShape (g, area, gradient, [&] { return coveredByEllipse (area); },
-               [&]
-               {
-                   g.setGradientFill (gradient);
-                   g.fillEllipse (area);
-               });
+    const auto plain = [&]
+    {
+        g.setGradientFill (gradient);
+        g.fillEllipse (area);
+    };
+
+    const auto covered = [&] { return coveredByEllipse (area); };
+    fillShape (g, area, gradient, covered, plain);
 }
 } // namespace halvane::editor::xpage::radialfill
