@@ -39,6 +39,11 @@ void paintScene (juce::Graphics& g, panelfill::Blending blending)
                                 380.0f, 330.0f, false);
     frame.addColour (0.38, juce::Colour (13, 17, 24).withAlpha (0.94f));
     panelfill::paintPanel (g, { { 60.0f, 200.0f, 320.0f, 130.0f }, 15.0f, juce::Colours::black.withAlpha (0.30f), 4.0f, frame }, blending);
+
+    // A display well: no shadow, an opaque first colour fading to translucent ones.
+    juce::ColourGradient well (juce::Colour (2, 3, 8), 400.0f, 210.0f, juce::Colour (60, 20, 90).withAlpha (0.56f), 560.0f, 320.0f, false);
+    well.addColour (0.55, juce::Colour (30, 90, 120).withAlpha (0.2f));
+    panelfill::paintPanel (g, { { 400.0f, 210.0f, 160.0f, 110.0f }, 11.0f, {}, 0.0f, well }, blending);
 }
 
 juce::Image drawnUnder (const juce::AffineTransform& transform, const juce::RectangleList<int>& clip, bool plainly,

@@ -209,8 +209,11 @@ void blendLayeredRows (const juce::Image::BitmapData& dest, juce::Rectangle<int>
 
     std::vector<softwaretarget::Over> layers;
 
+    // A colour with nothing in it (a shadowless panel's) leaves every pixel as it is: 256 times each
+    // channel, shifted down by 8, plus nothing.
     for (const auto& colour : under)
-        layers.emplace_back (_mm_set1_epi32 ((int) colour.getNativeARGB()));
+        if (colour.getNativeARGB() != 0)
+            layers.emplace_back (_mm_set1_epi32 ((int) colour.getNativeARGB()));
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
@@ -220,7 +223,7 @@ void blendLayeredRows (const juce::Image::BitmapData& dest, juce::Rectangle<int>
         withRowWords (gradient.row (table.data()), area.getX(), width,
                       [&] (auto&& words)
                       {
-                          if (under.empty() && opaque)
+                          if (layers.empty() && opaque)
                           {
                               // An opaque colour blended over anything is that colour: the row's words stored as they are.
                               for (int i = 0; i < width; i += 4, line += 4 * sizeof (DestPixel))

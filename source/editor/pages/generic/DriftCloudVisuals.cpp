@@ -1,6 +1,7 @@
 #include "editor/pages/generic/DriftCloudVisuals.h"
 
 #include "editor/pages/generic/DriftVisuals.h"
+#include "editor/pages/generic/RadialFill.h"
 #include "editor/pages/generic/XPageCompose.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 #include "editor/pages/generic/XPageRaster.h"
@@ -36,8 +37,8 @@ void radialGlow (juce::Graphics& g, juce::Colour c, float cx, float cy, float r,
 {
     const auto paint = [r] (juce::Graphics& s, juce::Colour colour, float x, float y)
     {
-        s.setGradientFill (juce::ColourGradient (colour, x, y, juce::Colours::transparentBlack, x + r, y + r, true));
-        s.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
+        radialfill::fillEllipse (s, { x - r, y - r, 2.0f * r, 2.0f * r },
+                                 juce::ColourGradient (colour, x, y, juce::Colours::transparentBlack, x + r, y + r, true));
     };
 
     const auto device = kept != nullptr && ! StillLayer::isBypassed() ? StillLayer::deviceTransformOf (g) : std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace halvane::editor::xpage::radialfill
@@ -118,14 +119,15 @@ void blendRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, 
 {
     const auto* starts = found.starts.data();
     const auto last = index.entries;
+    const auto width = area.getWidth();
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         index.setY (y);
-        auto* pixel = reinterpret_cast<DestPixel*> (dest.getPixelPointer (area.getX(), y));
         auto k = index.entryFor (index.distanceAt (area.getX()));
 
-        for (int x = area.getX(); x < area.getRight(); ++x, ++pixel)
+        // Each pixel's entry, walked on from its left neighbour's; four at a time into JUCE's blend.
+        const auto entryAt = [&] (int x) noexcept
         {
             const auto d = index.distanceAt (x);
 
@@ -135,83 +137,81 @@ void blendRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, 
             while (k > 0 && d < starts[k])
                 --k;
 
-            pixel->blend (table[d >= index.maxDist ? last : k]);
-        }
+            return (int) table[d >= index.maxDist ? last : k].getNativeARGB();
+        };
+
+        softwaretarget::blendRowOverFrom<DestPixel> (dest.getPixelPointer (area.getX(), y), width, {},
+                                                     [&] (int i) noexcept
+                                                     {
+                                                         const auto x = area.getX() + i;
+                                                         const auto e0 = entryAt (x);
+                                                         const auto e1 = i + 1 < width ? entryAt (x + 1) : 0;
+                                                         const auto e2 = i + 2 < width ? entryAt (x + 2) : 0;
+                                                         const auto e3 = i + 3 < width ? entryAt (x + 3) : 0;
+                                                         return _mm_set_epi32 (e3, e2, e1, e0);
+                                                     });
     }
 }
-} // namespace
 
-void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> shape, float corner, const juce::ColourGradient& gradient)
+// The software renderer's state while its target can be written straight: a clip of rectangles over an
+// ARGB or RGB image. Looked up afresh after each save and restore: restoring replaces it.
+const softwaretarget::Access::State* writableState (juce::Graphics& g)
 {
-    const auto plain = [&]
+    const auto* state = softwaretarget::Access::stateOf (g);
+
+    return state != nullptr && softwaretarget::Access::clipRectangles (*state) != nullptr && state->image.isValid()
+                   && (state->image.getFormat() == juce::Image::ARGB || state->image.getFormat() == juce::Image::RGB)
+               ? state
+               : nullptr;
+}
+
+void fillPlainly (juce::Graphics& g, juce::Rectangle<float> shape, float corner, const juce::ColourGradient& gradient)
+{
+    g.setGradientFill (gradient);
+    g.fillRoundedRectangle (shape, corner);
+}
+
+// The gradient as the renderer sets up its fill: at the fill's opacity (whole), half a pixel up and left,
+// its table, and where each pixel falls in it.
+struct DeviceGradient
+{
+    DeviceGradient (const juce::ColourGradient& gradient, const juce::AffineTransform& device)
+        : placed (gradient), transform (device.translated (-0.5f, -0.5f)), moveOnly (transform.isOnlyTranslation())
     {
-        g.setGradientFill (gradient);
-        g.fillRoundedRectangle (shape, corner);
-    };
+        placed.multiplyOpacity (1.0f);
 
-    // The renderer's state is looked up afresh after each save and restore: restoring replaces it.
-    const auto reachable = [&g]
-    {
-        const auto* state = softwaretarget::Access::stateOf (g);
+        if (moveOnly)
+        {
+            placed.point1.applyTransform (transform);
+            placed.point2.applyTransform (transform);
+            transform = {};
+        }
 
-        return state != nullptr && softwaretarget::Access::clipRectangles (*state) != nullptr && state->image.isValid()
-                       && (state->image.getFormat() == juce::Image::ARGB || state->image.getFormat() == juce::Image::RGB)
-                   ? state
-                   : nullptr;
-    };
-
-    const auto device = StillLayer::isBypassed() ? std::nullopt : StillLayer::deviceTransformOf (g);
-
-    if (! gradient.isRadial || ! device || reachable() == nullptr)
-        return plain();
-
-    // As the renderer sets up a gradient fill: at the fill's opacity (whole), half a pixel up and left.
-    auto g2 = gradient;
-    g2.multiplyOpacity (1.0f);
-    auto t = device->translated (-0.5f, -0.5f);
-    const auto moveOnly = t.isOnlyTranslation();
-
-    if (moveOnly)
-    {
-        g2.point1.applyTransform (t);
-        g2.point2.applyTransform (t);
-        t = {};
+        const auto entries = placed.createLookupTable (transform, table);
+        index.emplace (placed, transform, entries - 1, moveOnly); // the renderer's filler keeps the last entry as the end
+        starts.emplace (*index);
     }
 
+    juce::ColourGradient placed;
+    juce::AffineTransform transform;
+    const bool moveOnly;
     juce::HeapBlock<juce::PixelARGB> table;
-    const auto entries = g2.createLookupTable (t, table);
-    RadialIndex index (g2, t, entries - 1, moveOnly); // the renderer's filler keeps the last entry as the end
-    const EntryStarts starts (index);
+    std::optional<RadialIndex> index;
+    std::optional<EntryStarts> starts;
+};
 
-    if (! starts.valid)
-        return plain();
-
-    const auto covered = panelfill::fullyCovered ({ shape, corner, juce::Colours::transparentBlack, 0.0f, gradient });
-
-    {
-        // JUCE draws the rim; the covered middle is written below.
-        const juce::Graphics::ScopedSaveState saved (g);
-
-        for (const auto& r : covered)
-            g.excludeClipRegion (r);
-
-        if (g.clipRegionIntersects (shape.getSmallestIntegerContainer().expanded (1)))
-            plain();
-    }
-
-    const auto* state = reachable();
-
-    if (state == nullptr)
-        return;
-
-    auto image = state->image;
+// The covered middle, blended straight into the target inside its clip.
+void blendCovered (const softwaretarget::Access::State& state, const juce::AffineTransform& device, const juce::RectangleList<int>& covered,
+                   DeviceGradient& fill)
+{
+    auto image = state.image;
     const juce::Image::BitmapData dest (image, juce::Image::BitmapData::readWrite);
-    const auto& clipRects = *softwaretarget::Access::clipRectangles (*state);
+    const auto& clipRects = *softwaretarget::Access::clipRectangles (state);
 
     for (const auto& r : covered)
     {
         // The device pixels excluding r took from the rim's clip.
-        const auto d = r.toFloat().transformedBy (*device);
+        const auto d = r.toFloat().transformedBy (device);
         const auto whole = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (d.getX()), (int) std::ceil (d.getY()),
                                                                      (int) std::floor (d.getRight()), (int) std::floor (d.getBottom()));
 
@@ -223,10 +223,110 @@ void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> shape, floa
                 continue;
 
             if (image.getFormat() == juce::Image::ARGB)
-                blendRows<juce::PixelARGB> (dest, part, index, starts, table);
+                blendRows<juce::PixelARGB> (dest, part, *fill.index, *fill.starts, fill.table);
             else
-                blendRows<juce::PixelRGB> (dest, part, index, starts, table);
+                blendRows<juce::PixelRGB> (dest, part, *fill.index, *fill.starts, fill.table);
         }
     }
+}
+
+// The shape filled plainly by JUCE but for `covered` (whole units of g's coordinates it covers completely),
+// whose pixels are written here with the same table entries and blend.
+template <typename Covered, typename Plain>
+void fillShape (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::ColourGradient& gradient, Covered&& coveredPart,
+                Plain&& plain)
+{
+    const auto device = StillLayer::isBypassed() ? std::nullopt : StillLayer::deviceTransformOf (g);
+
+    if (! gradient.isRadial || ! device || writableState (g) == nullptr)
+        return plain();
+
+    DeviceGradient fill (gradient, *device);
+
+    if (! fill.starts->valid)
+        return plain();
+
+    // Where a shape runs past the right of the clip's bounds, JUCE covers their last column a level short:
+    // it is left to the rim.
+    const auto lastColumn = g.getClipBounds().getRight() - 1;
+    juce::RectangleList<int> covered;
+
+    for (auto r : coveredPart())
+    {
+        r.setRight (juce::jmin (r.getRight(), lastColumn));
+
+        if (! r.isEmpty())
+            covered.addWithoutMerging (r);
+    }
+
+    {
+        // JUCE draws the rim; the covered middle is written below.
+        const juce::Graphics::ScopedSaveState saved (g);
+
+        for (const auto& r : covered)
+            g.excludeClipRegion (r);
+
+        if (g.clipRegionIntersects (bounds.getSmallestIntegerContainer().expanded (1)))
+            plain();
+    }
+
+    if (const auto* state = writableState (g))
+        blendCovered (*state, *device, covered, fill);
+}
+
+// Bands of whole units inside the largest circle the ellipse holds, kept a few units clear of its edge: JUCE
+// flattens the curves into lines up to 0.6 pixels inside them, and a pixel the edge only touches is not
+// covered completely.
+juce::RectangleList<int> coveredByEllipse (juce::Rectangle<float> area)
+{
+    constexpr float margin = 3.0f;
+    constexpr int bands = 16;
+    const auto centre = area.getCentre();
+    const auto radius = 0.5f * juce::jmin (area.getWidth(), area.getHeight()) - margin;
+    juce::RectangleList<int> covered;
+
+    if (! (radius > 1.0f))
+        return covered;
+
+    const auto top = (int) std::ceil (centre.y - radius);
+    const auto bottom = (int) std::floor (centre.y + radius);
+
+    for (int i = 0; i < bands; ++i)
+    {
+        const auto y1 = top + (bottom - top) * i / bands;
+        const auto y2 = top + (bottom - top) * (i + 1) / bands;
+        const auto dy = juce::jmax (std::abs ((float) y1 - centre.y), std::abs ((float) y2 - centre.y));
+
+        if (y2 <= y1 || dy >= radius)
+            continue;
+
+        const auto half = std::sqrt (radius * radius - dy * dy);
+        const auto x1 = (int) std::ceil (centre.x - half);
+        const auto x2 = (int) std::floor (centre.x + half);
+
+        if (x2 > x1)
+            covered.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (x1, y1, x2, y2));
+    }
+
+    return covered;
+}
+} // namespace
+
+void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> shape, float corner, const juce::ColourGradient& gradient)
+{
+    const auto covered = [&] { return panelfill::fullyCovered ({ shape, corner, juce::Colours::transparentBlack, 0.0f, gradient }); };
+    fillShape (g, shape, gradient, covered, [&] { fillPlainly (g, shape, corner, gradient); });
+}
+
+void fillEllipse (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient)
+{
+    const auto plain = [&]
+    {
+        g.setGradientFill (gradient);
+        g.fillEllipse (area);
+    };
+
+    const auto covered = [&] { return coveredByEllipse (area); };
+    fillShape (g, area, gradient, covered, plain);
 }
 } // namespace halvane::editor::xpage::radialfill
