@@ -566,13 +566,19 @@ HALVANE_INLINE bool renderedAlone (const OscillatorVoice& voice, int numUnison, 
 }
 
 // A voice's shaped lanes summed in unison order, as renderUnisonOscillatorPlain sums them.
-HALVANE_INLINE float unisonSum (const float* lanes, int numUnison, float unisonSumGain) noexcept
+HALVANE_INLINE float laneSum (const float* lanes, int numUnison) noexcept
 {
     float sum = 0.0f;
 
     for (int u = 0; u < numUnison; ++u)
         sum += lanes[u];
 
+    return sum;
+}
+
+HALVANE_INLINE float unisonSum (const float* lanes, int numUnison, float unisonSumGain) noexcept
+{
+    const auto sum = laneSum (lanes, numUnison);
     return numUnison == 1 ? sum : sum * unisonSumGain;
 }
 
@@ -592,8 +598,9 @@ void renderVoicesInGroups (const OscillatorVoice* voices, int numVoices, int num
     {
         run.shape<wave, region> (listed * numUnison, common.m, common.foldD, common.driveKeep, common.driveBend, shaped);
 
+        // Whole groups: never a single unison voice.
         for (int n = 0; n < listed; ++n)
-            out[listedVoice[n]] = unisonSum (shaped + n * numUnison, numUnison, unisonSumGain);
+            out[listedVoice[n]] = laneSum (shaped + n * numUnison, numUnison) * unisonSumGain;
 
         listed = 0;
     };
