@@ -298,38 +298,54 @@ bool EffectsChain::runModulationStage (const Targets& t, float* left, float* rig
 bool EffectsChain::runDelayStage (const Targets& t, float* left, float* right, int numSamples) noexcept
 {
     auto& s = smoothed;
+    const auto target = delayMixTarget (t);
+    const auto oldMix = s.delayMixSmoothed;
+    moveToward (s.delayMixSmoothed, target.mix, t.step (numSamples, 0.07f));
+    const auto newMix = s.delayMixSmoothed;
+
+    if (! (juce::jmax (oldMix, newMix) > stageThreshold || (target.armed && target.mix > stageThreshold)))
+        return false;
+
+    const auto feedback = moveDelayLines (t, numSamples);
+
+    if (! skipSilentDelay (left, right, numSamples))
+        runDelayLines (left, right, numSamples, oldMix, newMix, feedback);
+
+    return true;
+}
+
+// The delay's mix target, and whether the stage runs toward it: with the delay on, or lent to the dimension.
+EffectsChain::DelayMixTarget EffectsChain::delayMixTarget (const Targets& t) const noexcept
+{
     const auto& pad = t.pad;
-    const auto dimS = s.dimensionAmountSmoothed;
-    float mixTarget = 0.0f;
-    bool armed = false;
+    const auto dimS = smoothed.dimensionAmountSmoothed;
+    DelayMixTarget target { 0.0f, false };
 
     if (t.mode < 2)
     {
         if (pad.delayEnabled)
         {
-            mixTarget = 0.58f * t.dimMix * dimS + pad.delayMix + 0.24f * t.mDelay + 0.035f * t.spaceE;
-            armed = true;
+            target = { 0.58f * t.dimMix * dimS + pad.delayMix + 0.24f * t.mDelay + 0.035f * t.spaceE, true };
         }
         else if (dimS > stageOnThreshold)
         {
-            mixTarget = 0.58f * t.dimMix * dimS + pad.delayMix + 0.035f * t.spaceE;
-            armed = true;
+            target = { 0.58f * t.dimMix * dimS + pad.delayMix + 0.035f * t.spaceE, true };
         }
     }
 
-    mixTarget = clamp (mixTarget, 0.0f, maxDelayMix);
+    target.mix = clamp (target.mix, 0.0f, maxDelayMix);
+    return target;
+}
 
-    const auto oldMix = s.delayMixSmoothed;
-    moveToward (s.delayMixSmoothed, mixTarget, t.step (numSamples, 0.07f));
-    const auto newMix = s.delayMixSmoothed;
-
-    if (! (juce::jmax (oldMix, newMix) > stageThreshold || (armed && mixTarget > stageThreshold)))
-        return false;
-
+// Moves the delay time and feedback on by this block's step and sets both lines' delays; the feedback to use.
+float EffectsChain::moveDelayLines (const Targets& t, int numSamples) noexcept
+{
+    auto& s = smoothed;
+    const auto& pad = t.pad;
     const auto timeStep = t.step (numSamples, 0.18f);
     moveToward (s.delayTimeSmoothed, delayTimeTargetSamples (pad.delayEnabled, pad.delayTime, t.spaceE, pad.delayType, t.sampleRate),
                 timeStep);
-    moveToward (s.delayFeedbackSmoothed, clamp (pad.delayFeedback + 0.16f * dimS, 0.02f, 0.78f), timeStep);
+    moveToward (s.delayFeedbackSmoothed, clamp (pad.delayFeedback + 0.16f * s.dimensionAmountSmoothed, 0.02f, 0.78f), timeStep);
 
     // The delay lines assert on delays out of their range, NaN included.
     const auto longest = (float) delayLineLeft.getMaximumDelayInSamples();
@@ -340,21 +356,28 @@ bool EffectsChain::runDelayStage (const Targets& t, float* left, float* right, i
     delayLineLeft.setDelay (leftDelay);
     delayLineRight.setDelay (rightDelay);
 
-    const auto feedback = kernels::finiteOr (s.delayFeedbackSmoothed, 0.2f);
+    return kernels::finiteOr (s.delayFeedbackSmoothed, 0.2f);
+}
 
-    // Silence in and only silence within reach of the reads: the lines take silence, the samples stay.
-    if (silenceSkipping && isSilentBlock (left, numSamples) && delayLineLeft.readsOnlySilence()
-        && (right == nullptr || (isSilentBlock (right, numSamples) && delayLineRight.readsOnlySilence())))
-    {
-        delayLineLeft.writeSilence (numSamples);
+// Silence in and only silence within reach of the reads: the lines take silence, the samples stay.
+bool EffectsChain::skipSilentDelay (const float* left, const float* right, int numSamples) noexcept
+{
+    if (! (silenceSkipping && isSilentBlock (left, numSamples) && delayLineLeft.readsOnlySilence()
+           && (right == nullptr || (isSilentBlock (right, numSamples) && delayLineRight.readsOnlySilence()))))
+        return false;
 
-        if (right != nullptr)
-            delayLineRight.writeSilence (numSamples);
+    delayLineLeft.writeSilence (numSamples);
 
-        ++skippedBlocks.delay;
-        return true;
-    }
+    if (right != nullptr)
+        delayLineRight.writeSilence (numSamples);
 
+    ++skippedBlocks.delay;
+    return true;
+}
+
+// The lines over the block, their wet share ramped from oldMix to newMix.
+void EffectsChain::runDelayLines (float* left, float* right, int numSamples, float oldMix, float newMix, float feedback) noexcept
+{
     const auto increment = (newMix - oldMix) / (float) numSamples;
     auto lastLoudLeft = -1, lastLoudRight = -1;
 
@@ -384,8 +407,6 @@ bool EffectsChain::runDelayStage (const Targets& t, float* left, float* right, i
 
     if (right != nullptr)
         delayLineRight.noteWrites (numSamples, lastLoudRight);
-
-    return true;
 }
 
 // The reverb, fully wet on a copy, crossfaded in with its own wet share.

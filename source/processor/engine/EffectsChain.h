@@ -70,6 +70,18 @@ private:
     void updateStageAmounts (const Targets& targets, int numSamples) noexcept;
     bool runModulationStage (const Targets& targets, float* left, float* right, int numSamples, int numChannels) noexcept;
     bool runDelayStage (const Targets& targets, float* left, float* right, int numSamples) noexcept;
+
+    // The delay stage's parts.
+    struct DelayMixTarget
+    {
+        float mix;
+        bool armed;
+    };
+
+    DelayMixTarget delayMixTarget (const Targets& targets) const noexcept;
+    float moveDelayLines (const Targets& targets, int numSamples) noexcept;
+    bool skipSilentDelay (const float* left, const float* right, int numSamples) noexcept;
+    void runDelayLines (float* left, float* right, int numSamples, float oldMix, float newMix, float feedback) noexcept;
     void runReverbStage (const Targets& targets, float* left, float* right, int numSamples, int numChannels) noexcept;
 
     double sampleRate = 44100.0;

@@ -316,12 +316,10 @@ inline float laneMask (bool on) noexcept
 
 using TickLanes = void (*) (k::ControlVoices&, const k::ControlTickSettings&);
 
-// tickVoice for every voice, the arithmetic in lanes: the voices' values gathered, the lanes run, the moved
-// values written back, then each voice's unison increments and filter coefficients.
-inline void tickVoicesInLanes (PadVoice* const* voices, const VoiceControlOutputs* controls, int count, const RenderSegment& g,
-                               const TickTerms& t, const PresetData& a, TickLanes lanes) noexcept
+// The voices' values the lanes read, and harmless values in the padding lanes, which are never written back.
+inline void gatherControlVoices (k::ControlVoices& c, PadVoice* const* voices, const VoiceControlOutputs* controls, int count,
+                                 const PresetData& a) noexcept
 {
-    k::ControlVoices c;
     c.count = count;
 
     for (int n = 0; n < count; ++n)
@@ -361,7 +359,59 @@ inline void tickVoicesInLanes (PadVoice* const* voices, const VoiceControlOutput
         c.filter1Resonance[n] = c.filter2Resonance[n] = 0.5f;
         c.currentFrequency[n] = 0.0;
     }
+}
 
+// Lane n's moved cutoffs and resonances into a voice whose filters run, and from them its ladder or
+// state-variable coefficients.
+inline void writeBackFilters (PadVoice& v, const k::ControlVoices& c, int n, const RenderSegment& g, const PresetData& a, bool ladder1,
+                              bool ladder2) noexcept
+{
+    const auto live1 = filter1Live (v, a);
+    const auto live2 = filter2Live (v, a);
+
+    if (! live1 && ! live2)
+        return;
+
+    v.resonanceCurveMemo = { c.curveInput[n], c.curveOutput[n] };
+    v.filter1Cutoff = c.filter1Cutoff[n];
+    v.filter1Resonance = c.filter1Resonance[n];
+
+    if (live1 && ladder1)
+    {
+        v.ladder1Coefficient = k::ladderCoefficient (v.filter1Cutoff, g.sr);
+        v.ladder1Feedback = ladderFeedbackHeld (v.ladderFeedbackMemos[0], v.filter1Resonance);
+    }
+    else if (live1)
+    {
+        pushStateVariable (v.filter1StageA, v.filter1StageB, a.filter1Slope == 1, v.filter1Cutoff, v.filter1Resonance, v.filter1LastCutoff,
+                           v.filter1LastResonance, g.sr);
+    }
+
+    if (! live2)
+        return;
+
+    v.filter2Cutoff = c.filter2Cutoff[n];
+    v.filter2Resonance = c.filter2Resonance[n];
+
+    if (ladder2)
+    {
+        v.ladder2Coefficient = k::ladderCoefficient (v.filter2Cutoff, g.sr);
+        v.ladder2Feedback = ladderFeedbackHeld (v.ladderFeedbackMemos[1], v.filter2Resonance);
+    }
+    else
+    {
+        pushStateVariable (v.filter2StageA, v.filter2StageB, a.filter2Slope == 1, v.filter2Cutoff, v.filter2Resonance, v.filter2LastCutoff,
+                           v.filter2LastResonance, g.sr);
+    }
+}
+
+// tickVoice for every voice, the arithmetic in lanes: the voices' values gathered, the lanes run, the moved
+// values written back, then each voice's unison increments and filter coefficients.
+inline void tickVoicesInLanes (PadVoice* const* voices, const VoiceControlOutputs* controls, int count, const RenderSegment& g,
+                               const TickTerms& t, const PresetData& a, TickLanes lanes) noexcept
+{
+    k::ControlVoices c;
+    gatherControlVoices (c, voices, controls, count, a);
     lanes (c, tickSettings (g, t, a));
 
     const auto ladder1 = a.filter1Model == 1 && a.filter1Mode == 0;
@@ -372,44 +422,7 @@ inline void tickVoicesInLanes (PadVoice* const* voices, const VoiceControlOutput
         auto& v = *voices[n];
         v.pitchDrift = c.pitchDrift[n];
         glideIncrements (v, g, c.osc1Frequency[n], c.osc2Frequency[n]);
-
-        const auto live1 = filter1Live (v, a);
-        const auto live2 = filter2Live (v, a);
-
-        if (! live1 && ! live2)
-            continue;
-
-        v.resonanceCurveMemo = { c.curveInput[n], c.curveOutput[n] };
-        v.filter1Cutoff = c.filter1Cutoff[n];
-        v.filter1Resonance = c.filter1Resonance[n];
-
-        if (live1 && ladder1)
-        {
-            v.ladder1Coefficient = k::ladderCoefficient (v.filter1Cutoff, g.sr);
-            v.ladder1Feedback = ladderFeedbackHeld (v.ladderFeedbackMemos[0], v.filter1Resonance);
-        }
-        else if (live1)
-        {
-            pushStateVariable (v.filter1StageA, v.filter1StageB, a.filter1Slope == 1, v.filter1Cutoff, v.filter1Resonance,
-                               v.filter1LastCutoff, v.filter1LastResonance, g.sr);
-        }
-
-        if (! live2)
-            continue;
-
-        v.filter2Cutoff = c.filter2Cutoff[n];
-        v.filter2Resonance = c.filter2Resonance[n];
-
-        if (ladder2)
-        {
-            v.ladder2Coefficient = k::ladderCoefficient (v.filter2Cutoff, g.sr);
-            v.ladder2Feedback = ladderFeedbackHeld (v.ladderFeedbackMemos[1], v.filter2Resonance);
-        }
-        else
-        {
-            pushStateVariable (v.filter2StageA, v.filter2StageB, a.filter2Slope == 1, v.filter2Cutoff, v.filter2Resonance,
-                               v.filter2LastCutoff, v.filter2LastResonance, g.sr);
-        }
+        writeBackFilters (v, c, n, g, a, ladder1, ladder2);
     }
 }
 } // namespace halvane::voiceControl

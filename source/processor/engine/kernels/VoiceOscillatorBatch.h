@@ -552,99 +552,55 @@ HALVANE_INLINE Floats halves (float a, float b) noexcept
     return select (lessThan (load (laneIndex), broadcast ((float) doubleLanes)), broadcast (a), broadcast (b));
 }
 
-// Voices whose unison voices fill whole halves of a group (doubleLanes lanes each) run straight from their
-// own arrays, two halves to a group, the halves of one voice or of two neighbours; only the per-voice
-// terms are gathered. An odd last half is paired with a silent spare.
+// renderUnisonOscillatorPlain for a voice with an increment beyond the unfaded limit, which the lanes do
+// not take; false for a voice the lanes take.
+HALVANE_INLINE bool renderedAlone (const OscillatorVoice& voice, int numUnison, int waveIndex, float shapeValue, double limit,
+                                   float& out) noexcept
+{
+    if (unfadedIncrements (voice.increments, numUnison, limit))
+        return false;
+
+    out = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue, voice.tone, voice.body, voice.edge,
+                                       *voice.pulseWidth, voice.pulseTarget);
+    return true;
+}
+
+// A voice's shaped lanes summed in unison order, as renderUnisonOscillatorPlain sums them.
+HALVANE_INLINE float laneSum (const float* lanes, int numUnison) noexcept
+{
+    float sum = 0.0f;
+
+    for (int u = 0; u < numUnison; ++u)
+        sum += lanes[u];
+
+    return sum;
+}
+
+HALVANE_INLINE float unisonSum (const float* lanes, int numUnison, float unisonSumGain) noexcept
+{
+    const auto sum = laneSum (lanes, numUnison);
+    return numUnison == 1 ? sum : sum * unisonSumGain;
+}
+
+// Voices whose unison voices fill whole groups run voice by voice from their own arrays, with broadcast terms.
 template <int wave, unfaded::ShapeRegion region>
-void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue, double limit,
+void renderVoicesInGroups (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue, double limit,
                            float* out) noexcept
 {
-    using unfaded::ShapeRegion;
-    constexpr int maxLanes = 256;
     const unfaded::ShaperTerms common (region, shapeValue, 0.0f, 0.0f, 0.0f);
     const auto unisonSumGain = unisonGain (numUnison);
-    const auto halvesPerVoice = numUnison / doubleLanes;
-
-    constexpr int maxVoices = maxLanes / doubleLanes;
-    // The listed voices and their terms, one array per term: built a member at a time, so no record is
-    // copied through memory.
-    int listedVoice[maxVoices];
-    float listedGain[maxVoices], listedWidth[maxVoices], listedTerm[4][maxVoices];
-    int listed = 0;
-    static_assert (maxLanes <= WaveRun::capacity, "a flush fits one run");
     WaveRun run;
-    float shaped[maxLanes + floatLanes];
-    double sparePhases[doubleLanes] {};
-    const double spareIncrements[doubleLanes] {};
+    float shaped[WaveRun::capacity];
+    int listedVoice[WaveRun::capacity / floatLanes];
+    int listed = 0;
 
     const auto flush = [&]
     {
-        const auto numHalves = listed * halvesPerVoice;
-        int n = 0, j = 0;
+        run.shape<wave, region> (listed * numUnison, common.m, common.foldD, common.driveKeep, common.driveBend, shaped);
 
-        // (n, j): the listed voice and unison offset of the next half.
-        const auto nextHalf = [&] (double*& phases, const double*& increments, int& listedIndex)
-        {
-            const auto& voice = voices[listedVoice[n]];
-            phases = voice.phases + j;
-            increments = voice.increments + j;
-            listedIndex = n;
-            j += doubleLanes;
-
-            if (j == numUnison)
-            {
-                j = 0;
-                ++n;
-            }
-        };
-
-        for (int h = 0; h < numHalves; h += 2)
-        {
-            GroupHalves group {};
-            int lo = 0, hi = 0;
-            nextHalf (group.phaseLo, group.incrementLo, lo);
-
-            if (h + 1 < numHalves)
-            {
-                nextHalf (group.phaseHi, group.incrementHi, hi);
-            }
-            else
-            {
-                group.phaseHi = sparePhases;
-                group.incrementHi = spareIncrements;
-                hi = lo;
-            }
-
-            // A group within one voice (every group when its unison voices fill whole groups) takes its terms
-            // as broadcasts.
-            const auto termOf = [lo, hi] (const float* values) noexcept
-            { return lo == hi ? broadcast (values[lo]) : halves (values[lo], values[hi]); };
-            GroupTerms terms {};
-
-            if constexpr (wave >= 1 && wave <= 3)
-                terms.waveGain = termOf (listedGain);
-
-            if constexpr (wave == 1)
-                terms.pulseWidth = termOf (listedWidth);
-
-            for (int k = 0; k < numTerms<region>; ++k)
-                terms.term[k] = termOf (listedTerm[k]);
-
-            run.add<wave, region> (h * doubleLanes, group, terms, common.m, common.foldD);
-        }
-
-        run.shape<wave, region> ((numHalves + 1) / 2 * floatLanes, common.m, common.foldD, common.driveKeep, common.driveBend, shaped);
-
-        for (int v = 0; v < listed; ++v)
-        {
-            const auto* lanes = shaped + v * numUnison;
-            float sum = 0.0f;
-
-            for (int u = 0; u < numUnison; ++u)
-                sum += lanes[u];
-
-            out[listedVoice[v]] = numUnison == 1 ? sum : sum * unisonSumGain;
-        }
+        // Whole groups: never a single unison voice.
+        for (int n = 0; n < listed; ++n)
+            out[listedVoice[n]] = laneSum (shaped + n * numUnison, numUnison) * unisonSumGain;
 
         listed = 0;
     };
@@ -653,22 +609,23 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
     {
         const auto& voice = voices[v];
 
-        if (! unfadedIncrements (voice.increments, numUnison, limit))
-        {
-            out[v] = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue, voice.tone, voice.body,
-                                                  voice.edge, *voice.pulseWidth, voice.pulseTarget);
+        if (renderedAlone (voice, numUnison, waveIndex, shapeValue, limit, out[v]))
             continue;
-        }
 
-        if ((listed + 1) * numUnison > maxLanes)
+        if ((listed + 1) * numUnison > WaveRun::capacity)
             flush();
 
-        const auto terms = voiceTermsOf<wave, region> (voice, shapeValue);
-        listedGain[listed] = terms.waveGain;
-        listedWidth[listed] = terms.pulseWidth;
+        const auto t = voiceTermsOf<wave, region> (voice, shapeValue);
+        GroupTerms group {};
+        group.waveGain = broadcast (t.waveGain);
+        group.pulseWidth = broadcast (t.pulseWidth);
 
         for (int k = 0; k < numTerms<region>; ++k)
-            listedTerm[k][listed] = terms.term[k];
+            group.term[k] = broadcast (t.term[k]);
+
+        for (int j = 0; j < numUnison; j += floatLanes)
+            run.add<wave, region> (listed * numUnison + j, contiguousHalves (voice.phases + j, voice.increments + j), group, common.m,
+                                   common.foldD);
 
         listedVoice[listed++] = v;
     }
@@ -676,78 +633,185 @@ void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int num
     flush();
 }
 
-template <int wave, unfaded::ShapeRegion region>
-void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue, double limit,
-                   float* out) noexcept
+// The voices listed for a run in halves and their terms, one array per term: built a member at a time, so
+// no record is copied through memory.
+struct ListedVoices
 {
-    // The pulse wave's width moves from one unison voice to the next, so it always goes through the gathered
-    // lanes. Whole groups of one voice's unison voices run voice by voice with broadcast terms.
-    if (wave != 4 && numUnison % floatLanes == 0)
+    static constexpr int maxLanes = 256;
+    static constexpr int capacity = maxLanes / doubleLanes;
+
+    int voice[capacity];
+    float gain[capacity], width[capacity], term[4][capacity];
+    int count = 0;
+
+    template <unfaded::ShapeRegion region>
+    HALVANE_INLINE void add (int v, const VoiceTerms& terms) noexcept
     {
-        const unfaded::ShaperTerms common (region, shapeValue, 0.0f, 0.0f, 0.0f);
-        const auto unisonSumGain = unisonGain (numUnison);
-        WaveRun run;
-        float shaped[WaveRun::capacity];
-        int listedVoice[WaveRun::capacity / floatLanes];
-        int listed = 0;
+        gain[count] = terms.waveGain;
+        width[count] = terms.pulseWidth;
 
-        const auto flush = [&]
+        for (int k = 0; k < numTerms<region>; ++k)
+            term[k][count] = terms.term[k];
+
+        voice[count++] = v;
+    }
+};
+
+// Steps through the listed voices' unison voices a half (doubleLanes lanes) at a time: (n, j) are the listed
+// voice and unison offset of the next half.
+struct HalfCursor
+{
+    const OscillatorVoice* voices;
+    const int* listedVoice;
+    int numUnison;
+    int n = 0, j = 0;
+
+    HALVANE_INLINE void next (double*& phases, const double*& increments, int& listedIndex) noexcept
+    {
+        const auto& voice = voices[listedVoice[n]];
+        phases = voice.phases + j;
+        increments = voice.increments + j;
+        listedIndex = n;
+        j += doubleLanes;
+
+        if (j == numUnison)
         {
-            run.shape<wave, region> (listed * numUnison, common.m, common.foldD, common.driveKeep, common.driveBend, shaped);
+            j = 0;
+            ++n;
+        }
+    }
+};
 
-            for (int n = 0; n < listed; ++n)
-            {
-                const auto* lanes = shaped + n * numUnison;
-                float sum = 0.0f;
+// The terms of a group whose halves belong to listed voices lo and hi. A group within one voice (every group
+// when its unison voices fill whole groups) takes its terms as broadcasts.
+template <int wave, unfaded::ShapeRegion region>
+HALVANE_INLINE GroupTerms listedTerms (const ListedVoices& listed, int lo, int hi) noexcept
+{
+    const auto termOf = [lo, hi] (const float* values) noexcept
+    { return lo == hi ? broadcast (values[lo]) : halves (values[lo], values[hi]); };
+    GroupTerms terms {};
 
-                for (int j = 0; j < numUnison; ++j)
-                    sum += lanes[j];
+    if constexpr (wave >= 1 && wave <= 3)
+        terms.waveGain = termOf (listed.gain);
 
-                out[listedVoice[n]] = sum * unisonSumGain;
-            }
+    if constexpr (wave == 1)
+        terms.pulseWidth = termOf (listed.width);
 
-            listed = 0;
-        };
+    for (int k = 0; k < numTerms<region>; ++k)
+        terms.term[k] = termOf (listed.term[k]);
 
-        for (int v = 0; v < numVoices; ++v)
+    return terms;
+}
+
+// Every listed voice's halves into the run, two to a group; an odd last half is paired with a silent spare.
+template <int wave, unfaded::ShapeRegion region>
+HALVANE_INLINE void addListedHalves (WaveRun& run, const OscillatorVoice* voices, const ListedVoices& listed, int numUnison, int numHalves,
+                                     float m, float foldD) noexcept
+{
+    double sparePhases[doubleLanes] {};
+    const double spareIncrements[doubleLanes] {};
+    HalfCursor cursor { voices, listed.voice, numUnison };
+
+    for (int h = 0; h < numHalves; h += 2)
+    {
+        GroupHalves group {};
+        int lo = 0, hi = 0;
+        cursor.next (group.phaseLo, group.incrementLo, lo);
+
+        if (h + 1 < numHalves)
         {
-            const auto& voice = voices[v];
-
-            if (! unfadedIncrements (voice.increments, numUnison, limit))
-            {
-                out[v] = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue, voice.tone,
-                                                      voice.body, voice.edge, *voice.pulseWidth, voice.pulseTarget);
-                continue;
-            }
-
-            if ((listed + 1) * numUnison > WaveRun::capacity)
-                flush();
-
-            const auto t = voiceTermsOf<wave, region> (voice, shapeValue);
-            GroupTerms group {};
-            group.waveGain = broadcast (t.waveGain);
-            group.pulseWidth = broadcast (t.pulseWidth);
-
-            for (int k = 0; k < numTerms<region>; ++k)
-                group.term[k] = broadcast (t.term[k]);
-
-            for (int j = 0; j < numUnison; j += floatLanes)
-                run.add<wave, region> (listed * numUnison + j, contiguousHalves (voice.phases + j, voice.increments + j), group, common.m,
-                                       common.foldD);
-
-            listedVoice[listed++] = v;
+            cursor.next (group.phaseHi, group.incrementHi, hi);
+        }
+        else
+        {
+            group.phaseHi = sparePhases;
+            group.incrementHi = spareIncrements;
+            hi = lo;
         }
 
-        flush();
-        return;
+        run.add<wave, region> (h * doubleLanes, group, listedTerms<wave, region> (listed, lo, hi), m, foldD);
     }
+}
 
-    if (wave != 4 && numUnison % doubleLanes == 0)
+// Voices whose unison voices fill whole halves of a group (doubleLanes lanes each) run straight from their
+// own arrays, two halves to a group, the halves of one voice or of two neighbours; only the per-voice
+// terms are gathered.
+template <int wave, unfaded::ShapeRegion region>
+void renderVoicesInHalves (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue, double limit,
+                           float* out) noexcept
+{
+    constexpr int maxLanes = ListedVoices::maxLanes;
+    const unfaded::ShaperTerms common (region, shapeValue, 0.0f, 0.0f, 0.0f);
+    const auto unisonSumGain = unisonGain (numUnison);
+    const auto halvesPerVoice = numUnison / doubleLanes;
+    static_assert (maxLanes <= WaveRun::capacity, "a flush fits one run");
+    ListedVoices listed;
+    WaveRun run;
+    float shaped[maxLanes + floatLanes];
+
+    const auto flush = [&]
     {
-        renderVoicesInHalves<wave, region> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out);
-        return;
+        const auto numHalves = listed.count * halvesPerVoice;
+        addListedHalves<wave, region> (run, voices, listed, numUnison, numHalves, common.m, common.foldD);
+        run.shape<wave, region> ((numHalves + 1) / 2 * floatLanes, common.m, common.foldD, common.driveKeep, common.driveBend, shaped);
+
+        for (int v = 0; v < listed.count; ++v)
+            out[listed.voice[v]] = unisonSum (shaped + v * numUnison, numUnison, unisonSumGain);
+
+        listed.count = 0;
+    };
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        const auto& voice = voices[v];
+
+        if (renderedAlone (voice, numUnison, waveIndex, shapeValue, limit, out[v]))
+            continue;
+
+        if ((listed.count + 1) * numUnison > maxLanes)
+            flush();
+
+        listed.add<region> (v, voiceTermsOf<wave, region> (voice, shapeValue));
     }
 
+    flush();
+}
+
+// One voice's unison voices appended to the gathered lanes.
+template <int wave, unfaded::ShapeRegion region>
+HALVANE_INLINE void gatherVoice (Lanes& lanes, const OscillatorVoice& voice, const VoiceTerms& terms, int numUnison) noexcept
+{
+    auto width = terms.pulseWidth;
+
+    for (int j = 0; j < numUnison; ++j)
+    {
+        const auto l = lanes.count++;
+
+        if constexpr (wave == 4)
+        {
+            // The width moves once per unison voice, each lane seeing the width after its own step.
+            auto& pw = *voice.pulseWidth;
+            pw += (voice.pulseTarget - pw) * 0.0025f;
+            width = pw;
+        }
+
+        lanes.phase[l] = voice.phases[j];
+        lanes.increment[l] = voice.increments[j];
+        lanes.home[l] = voice.phases + j;
+        lanes.waveGain[l] = terms.waveGain;
+        lanes.pulseWidth[l] = width;
+
+        for (int k = 0; k < numTerms<region>; ++k)
+            lanes.term[k][l] = terms.term[k];
+    }
+}
+
+// Any unison count, through lanes gathered from every voice; the pulse wave's width moves from one unison
+// voice to the next, so it always comes this way.
+template <int wave, unfaded::ShapeRegion region>
+void renderVoicesInGatheredLanes (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue,
+                                  double limit, float* out) noexcept
+{
     Lanes lanes;
     int batched[capacity];
     int numBatched = 0;
@@ -766,15 +830,7 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
             *lanes.home[l] = lanes.phase[l];
 
         for (int b = 0; b < numBatched; ++b)
-        {
-            const auto first = b * numUnison;
-            float sum = 0.0f;
-
-            for (int j = 0; j < numUnison; ++j)
-                sum += lanes.out[first + j];
-
-            out[batched[b]] = numUnison == 1 ? sum : sum * unisonSumGain;
-        }
+            out[batched[b]] = unisonSum (lanes.out + b * numUnison, numUnison, unisonSumGain);
 
         lanes.count = 0;
         numBatched = 0;
@@ -784,45 +840,31 @@ void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, 
     {
         const auto& voice = voices[v];
 
-        if (! unfadedIncrements (voice.increments, numUnison, limit))
-        {
-            out[v] = renderUnisonOscillatorPlain (voice.phases, voice.increments, numUnison, waveIndex, shapeValue, voice.tone, voice.body,
-                                                  voice.edge, *voice.pulseWidth, voice.pulseTarget);
+        if (renderedAlone (voice, numUnison, waveIndex, shapeValue, limit, out[v]))
             continue;
-        }
 
         const auto terms = voiceTermsOf<wave, region> (voice, shapeValue);
-        auto width = terms.pulseWidth;
 
         if (lanes.count + numUnison > capacity)
             flush();
 
-        for (int j = 0; j < numUnison; ++j)
-        {
-            const auto l = lanes.count++;
-
-            if constexpr (wave == 4)
-            {
-                // The width moves once per unison voice, each lane seeing the width after its own step.
-                auto& pw = *voice.pulseWidth;
-                pw += (voice.pulseTarget - pw) * 0.0025f;
-                width = pw;
-            }
-
-            lanes.phase[l] = voice.phases[j];
-            lanes.increment[l] = voice.increments[j];
-            lanes.home[l] = voice.phases + j;
-            lanes.waveGain[l] = terms.waveGain;
-            lanes.pulseWidth[l] = width;
-
-            for (int k = 0; k < numTerms<region>; ++k)
-                lanes.term[k][l] = terms.term[k];
-        }
-
+        gatherVoice<wave, region> (lanes, voice, terms, numUnison);
         batched[numBatched++] = v;
     }
 
     flush();
+}
+
+template <int wave, unfaded::ShapeRegion region>
+void renderVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int waveIndex, float shapeValue, double limit,
+                   float* out) noexcept
+{
+    if (wave != 4 && numUnison % floatLanes == 0)
+        renderVoicesInGroups<wave, region> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out);
+    else if (wave != 4 && numUnison % doubleLanes == 0)
+        renderVoicesInHalves<wave, region> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out);
+    else
+        renderVoicesInGatheredLanes<wave, region> (voices, numVoices, numUnison, waveIndex, shapeValue, limit, out);
 }
 
 template <int wave>

@@ -38,7 +38,99 @@ HALVANE_INLINE Floats mixAndTone (const SourceSettings& t, Floats osc1, Floats o
                          1.45f);
 }
 
-// The source stage for every lane: oscOut, trem, shimmerIncrement and audible, and the moved state.
+// The wind layer's sample from the wind phase before this sample moves it.
+HALVANE_INLINE Floats windOf (const SourceVoices& v, const SourceSettings& t, int i, Phase windPhase, Phase offset) noexcept
+{
+    if (! t.windOn)
+        return broadcast (0.0f);
+
+    const auto rate = broadcast (t.windRate), spread = broadcast (1.9);
+    const Phase phi { rate * windPhase.lo + spread * offset.lo, rate * windPhase.hi + spread * offset.hi };
+    return (broadcast (t.windOwnShare) * load (v.windNoise + i) + broadcast (t.windSharedTerm)) * broadcast (t.windAmount)
+           * broadcast (t.windGainA) * broadcast (t.windGainB) * broadcast (t.windGainC)
+           * (broadcast (0.3f) * layers::sineOf (phi) + broadcast (0.7f));
+}
+
+HALVANE_INLINE void storeDriven (SourceVoices& v, const SourceSettings& t, int i, Floats toned, Floats wind) noexcept
+{
+    const auto pre = broadcast (0.75f) * (toned + broadcast (t.noiseSample) + wind);
+    store (v.oscOut + i, pre + (batch::tanh (pre * broadcast (t.driveGain)) * broadcast (t.driveNorm) - pre) * broadcast (t.driveBlend));
+}
+
+// The gain chain's followers, and whether the voice is still audible.
+HALVANE_INLINE void moveGainChain (SourceVoices& v, const SourceSettings& t, int i) noexcept
+{
+    auto fadeGain = load (v.fadeGain + i);
+    fadeGain = clamp01 (fadeGain + (load (v.fadeTarget + i) - fadeGain) * broadcast (0.0008f));
+    store (v.fadeGain + i, fadeGain);
+    const auto ampFaded = load (v.ampShaped + i) * fadeGain;
+    const auto velocityWeight = load (v.velocity + i) * broadcast (t.envAmpVelocity) + broadcast (1.0f) - broadcast (t.envAmpVelocity);
+    auto smoothedGain = load (v.smoothedGain + i);
+    smoothedGain = clamp01 (smoothedGain + (velocityWeight * ampFaded - smoothedGain) * broadcast (0.002f));
+    store (v.smoothedGain + i, smoothedGain);
+    store (v.audible + i, maskOr (maskOr (greaterThan (smoothedGain, broadcast (0.0008f)), greaterOrEqual (smoothedGain, broadcast (1.0f))),
+                                  load (v.envelopeActive + i)));
+}
+
+// The sub's and shimmer's phases moved by their steps of the voice's frequency, and the shimmer's increment.
+HALVANE_INLINE void moveSubAndShimmer (SourceVoices& v, const SourceSettings& t, int i) noexcept
+{
+    const auto frequency = phaseAt (v.currentFrequency, i);
+
+    if (t.subOn)
+    {
+        const auto step = broadcast (t.halfStep);
+        storePhase (v.subPhase + i, advancePhase (phaseAt (v.subPhase, i), { step * frequency.lo, step * frequency.hi }));
+    }
+
+    Phase shimmerIncrement { broadcast (0.0), broadcast (0.0) };
+
+    if (t.shimmerOn)
+    {
+        const auto ratio = broadcast (t.shimmerRatio), step = broadcast (t.fullStep), motion = broadcast (t.shimmerMotion);
+        shimmerIncrement = { ratio * frequency.lo * step, ratio * frequency.hi * step };
+        storePhase (v.shimmerPhase + i,
+                    advancePhase (phaseAt (v.shimmerPhase, i), { motion * shimmerIncrement.lo, motion * shimmerIncrement.hi }));
+    }
+
+    storePhase (v.shimmerIncrement + i, shimmerIncrement);
+}
+
+// The wind phase after this sample: moved at its rate, stored, while the layers' phases run.
+HALVANE_INLINE Phase moveWindPhase (SourceVoices& v, const SourceSettings& t, int i, Phase windPhase) noexcept
+{
+    if (! t.layerPhasesOn)
+        return windPhase;
+
+    const auto rateOffset = widen (load (v.motionRateOffset + i));
+    const auto step = broadcast (t.windStep), one = broadcast (1.0), share = broadcast (0.35);
+    windPhase =
+        foldFreePhase ({ windPhase.lo + step * (one + share * rateOffset.lo), windPhase.hi + step * (one + share * rateOffset.hi) });
+    storePhase (v.windPhase + i, windPhase);
+    return windPhase;
+}
+
+// One step of each voice's noise, and the wind's and texture's followers of it.
+HALVANE_INLINE void moveLayerNoise (SourceVoices& v, const SourceSettings& t, int i) noexcept
+{
+    if (! t.layerNoiseOn)
+        return;
+
+    const auto state = xorshift32 (loadBits (v.noiseState + i));
+    store (v.noiseState + i, state);
+    const auto w = lowBitsToFloat (state) / broadcast (8388607.5f) - broadcast (1.0f);
+    const auto windNoise = load (v.windNoise + i);
+    store (v.windNoise + i, windNoise + (w - windNoise) * broadcast (0.0035f));
+
+    if (t.textureNoiseOn)
+    {
+        const auto textureNoise = load (v.textureNoise + i);
+        store (v.textureNoise + i, textureNoise + (w - textureNoise) * broadcast (t.textureRate));
+    }
+}
+
+// The source stage for every lane: oscOut, trem, shimmerIncrement and audible, and the moved state. The
+// wind reads its noise and phase before this sample moves them; the tremolo reads the moved phase.
 inline void renderSourceLanes (SourceVoices& v, const SourceSettings& t) noexcept
 {
     for (int i = 0; i < v.padded(); i += floatLanes)
@@ -46,81 +138,12 @@ inline void renderSourceLanes (SourceVoices& v, const SourceSettings& t) noexcep
         const auto toned = mixAndTone (t, load (v.osc1 + i), load (v.osc2 + i));
         const auto offset = widen (load (v.phaseOffset + i));
         auto windPhase = phaseAt (v.windPhase, i);
-        auto wind = broadcast (0.0f);
+        storeDriven (v, t, i, toned, windOf (v, t, i, windPhase, offset));
+        moveGainChain (v, t, i);
+        moveSubAndShimmer (v, t, i);
+        windPhase = moveWindPhase (v, t, i, windPhase);
+        moveLayerNoise (v, t, i);
 
-        if (t.windOn)
-        {
-            const auto rate = broadcast (t.windRate), spread = broadcast (1.9);
-            const Phase phi { rate * windPhase.lo + spread * offset.lo, rate * windPhase.hi + spread * offset.hi };
-            wind = (broadcast (t.windOwnShare) * load (v.windNoise + i) + broadcast (t.windSharedTerm)) * broadcast (t.windAmount)
-                   * broadcast (t.windGainA) * broadcast (t.windGainB) * broadcast (t.windGainC)
-                   * (broadcast (0.3f) * layers::sineOf (phi) + broadcast (0.7f));
-        }
-
-        // Drive.
-        const auto pre = broadcast (0.75f) * (toned + broadcast (t.noiseSample) + wind);
-        store (v.oscOut + i,
-               pre + (batch::tanh (pre * broadcast (t.driveGain)) * broadcast (t.driveNorm) - pre) * broadcast (t.driveBlend));
-
-        // The gain chain's followers.
-        auto fadeGain = load (v.fadeGain + i);
-        fadeGain = clamp01 (fadeGain + (load (v.fadeTarget + i) - fadeGain) * broadcast (0.0008f));
-        store (v.fadeGain + i, fadeGain);
-        const auto ampFaded = load (v.ampShaped + i) * fadeGain;
-        const auto velocityWeight = load (v.velocity + i) * broadcast (t.envAmpVelocity) + broadcast (1.0f) - broadcast (t.envAmpVelocity);
-        auto smoothedGain = load (v.smoothedGain + i);
-        smoothedGain = clamp01 (smoothedGain + (velocityWeight * ampFaded - smoothedGain) * broadcast (0.002f));
-        store (v.smoothedGain + i, smoothedGain);
-        store (v.audible + i,
-               maskOr (maskOr (greaterThan (smoothedGain, broadcast (0.0008f)), greaterOrEqual (smoothedGain, broadcast (1.0f))),
-                       load (v.envelopeActive + i)));
-
-        // The layers' phases and noise.
-        const auto frequency = phaseAt (v.currentFrequency, i);
-
-        if (t.subOn)
-        {
-            const auto step = broadcast (t.halfStep);
-            storePhase (v.subPhase + i, advancePhase (phaseAt (v.subPhase, i), { step * frequency.lo, step * frequency.hi }));
-        }
-
-        Phase shimmerIncrement { broadcast (0.0), broadcast (0.0) };
-
-        if (t.shimmerOn)
-        {
-            const auto ratio = broadcast (t.shimmerRatio), step = broadcast (t.fullStep), motion = broadcast (t.shimmerMotion);
-            shimmerIncrement = { ratio * frequency.lo * step, ratio * frequency.hi * step };
-            storePhase (v.shimmerPhase + i,
-                        advancePhase (phaseAt (v.shimmerPhase, i), { motion * shimmerIncrement.lo, motion * shimmerIncrement.hi }));
-        }
-
-        storePhase (v.shimmerIncrement + i, shimmerIncrement);
-
-        if (t.layerPhasesOn)
-        {
-            const auto rateOffset = widen (load (v.motionRateOffset + i));
-            const auto step = broadcast (t.windStep), one = broadcast (1.0), share = broadcast (0.35);
-            windPhase = foldFreePhase (
-                { windPhase.lo + step * (one + share * rateOffset.lo), windPhase.hi + step * (one + share * rateOffset.hi) });
-            storePhase (v.windPhase + i, windPhase);
-        }
-
-        if (t.layerNoiseOn)
-        {
-            const auto state = xorshift32 (loadBits (v.noiseState + i));
-            store (v.noiseState + i, state);
-            const auto w = lowBitsToFloat (state) / broadcast (8388607.5f) - broadcast (1.0f);
-            const auto windNoise = load (v.windNoise + i);
-            store (v.windNoise + i, windNoise + (w - windNoise) * broadcast (0.0035f));
-
-            if (t.textureNoiseOn)
-            {
-                const auto textureNoise = load (v.textureNoise + i);
-                store (v.textureNoise + i, textureNoise + (w - textureNoise) * broadcast (t.textureRate));
-            }
-        }
-
-        // The tremolo, from the moved wind phase.
         const auto sine = layers::sineOf ({ windPhase.lo + offset.lo, windPhase.hi + offset.hi });
         store (v.trem + i, broadcast (1.0f) + broadcast (t.tremoloDepth) * sine * broadcast (t.motionDepth));
     }
