@@ -7,6 +7,7 @@
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
 #include "editor/pages/PanelFill.h"
+#include "editor/pages/ShownPageTimer.h"
 #include "processor/PluginProcessor.h"
 
 namespace halvane::editor
@@ -239,7 +240,7 @@ LfoPage::LfoPage (HalvaneStrellAudioProcessor& processor) : processorRef (proces
         addAndMakeVisible (*box);
 
     bindParameters();
-    startTimerHz (30);
+    runTimerWhileVisible (*this, *this, tickHz);
 }
 
 LfoPage::~LfoPage()
@@ -307,6 +308,8 @@ void LfoPage::resized()
 
 void LfoPage::visibilityChanged()
 {
+    runTimerWhileVisible (*this, *this, tickHz);
+
     // The first frame after the page appears shows the engine as it is now, not as it was when it was left.
     if (isVisible())
     {

@@ -103,6 +103,8 @@ public:
     };
 
 private:
+    static constexpr int tickHz = 30;
+
     void configureComboBox (juce::ComboBox& box, std::initializer_list<const char*> items);
     void bindParameters();
     void takeReadout();
