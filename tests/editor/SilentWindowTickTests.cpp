@@ -112,18 +112,12 @@ TEST (SilentWindowTicks, OnlyTheShownPageRunsATimer)
         juce::Timer* own; // besides the editor's; null: none
     };
 
-    const Case cases[] = { { Editor::pageEnv, &e.envelopePage },
-                           { Editor::pageMain, &e.visionCore },
-                           { Editor::pageFilter, &e.filterPage },
-                           { Editor::pageEngine, nullptr },
-                           { Editor::pageMotion, &e.lfoPage },
-                           { Editor::pageMotionEnv, &e.motionEnvelopePage },
-                           { Editor::pageLayers, nullptr },
-                           { Editor::pageFx, &e.fxPage },
-                           { Editor::pageMatrix, &e.matrixPage },
-                           { Editor::pagePresets, &e.presetsPage },
-                           { Editor::pageDrift, nullptr },
-                           { Editor::pageMain, &e.visionCore },
+    const Case cases[] = { { Editor::pageEnv, &e.envelopePage },  { Editor::pageMain, &e.visionCore },
+                           { Editor::pageFilter, &e.filterPage }, { Editor::pageEngine, nullptr },
+                           { Editor::pageMotion, &e.lfoPage },    { Editor::pageMotionEnv, &e.motionEnvelopePage },
+                           { Editor::pageLayers, nullptr },       { Editor::pageFx, &e.fxPage },
+                           { Editor::pageMatrix, &e.matrixPage }, { Editor::pagePresets, &e.presetsPage },
+                           { Editor::pageDrift, nullptr },        { Editor::pageMain, &e.visionCore },
                            { Editor::pageAura, nullptr } };
 
     for (const auto& c : cases)

@@ -244,8 +244,7 @@ const std::array<int, numModulationTargets - 1>& rowsByParameterId() noexcept
     {
         std::array<int, numModulationTargets - 1> sorted {};
         std::iota (sorted.begin(), sorted.end(), 1);
-        std::sort (sorted.begin(),
-                   sorted.end(),
+        std::sort (sorted.begin(), sorted.end(),
                    [] (int a, int b)
                    {
                        const auto order = compareIds (targetTable[a].parameterId, targetTable[b].parameterId);
@@ -261,9 +260,7 @@ const std::array<int, numModulationTargets - 1>& rowsByParameterId() noexcept
 int findMatrixTargetForParameter (const juce::String& parameterId) noexcept
 {
     const auto& rows = rowsByParameterId();
-    const auto found = std::lower_bound (rows.begin(),
-                                         rows.end(),
-                                         parameterId,
+    const auto found = std::lower_bound (rows.begin(), rows.end(), parameterId,
                                          [] (int row, const juce::String& id) { return id.compare (targetTable[row].parameterId) > 0; });
 
     return found != rows.end() && parameterId == targetTable[*found].parameterId ? *found : 0;
