@@ -222,6 +222,7 @@ TEST (EditorPaint, OtherPagesGetTheBackgroundAndHeaderOnly)
 
     const std::map<int, juce::Component*> pagesWithStillParts { { Editor::pageEnv, &e.envelopePage },
                                                                 { Editor::pageFilter, &e.filterPage },
+                                                                { Editor::pageMotion, &e.lfoPage },
                                                                 { Editor::pageMotionEnv, &e.motionEnvelopePage } };
 
     for (int page = Editor::pageEnv; page < Editor::numPages; ++page)

@@ -50,9 +50,7 @@ std::function<std::unique_ptr<juce::Component> (LiveProcessor&)> pageOf (std::fu
         if (setUp != nullptr)
             setUp (live);
 
-        auto page = std::make_unique<Page> (live.get());
-        page->stopTimer(); // only the ticks fired here
-        return page;
+        return std::make_unique<Page> (live.get());
     };
 }
 
@@ -155,6 +153,11 @@ TEST (EnvFilterTicks, RepaintOnlyWhatChanges)
         LiveProcessor live;
         auto page = c.makePage (live);
         ScopedDesktopWindow window (*page, { 0, 0, 1180, 720 });
+
+        // Only the ticks fired here: a page starts its timer when it is shown.
+        if (auto* timer = dynamic_cast<juce::Timer*> (page.get()))
+            timer->stopTimer();
+
         pumpMessages();
 
         if (c.sound == Sound::chord)

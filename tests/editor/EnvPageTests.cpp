@@ -399,6 +399,7 @@ TEST (MotionEnvPage, TimerIdlesWhileHiddenAndShowsTheCarryingVoice)
     EXPECT_EQ (page.getGraph (0).getLiveMarkers().count, 0);
 
     ScopedDesktopWindow window (page, { 0, 0, 1180, 720 });
+    page.stopTimer(); // shown, the page started its timer again
     pumpMessages();
     fireTimer (page);
     EXPECT_EQ (page.getGraph (0).getLiveMarkers().count, 1);

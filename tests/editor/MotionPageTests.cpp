@@ -1,5 +1,6 @@
 #include "editor/pages/LfoDisplays.h"
 #include "editor/support/EditorFixture.h"
+#include "editor/support/StillPictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -553,6 +554,78 @@ TEST (MotionPage, ATickRepaintsOnlyWhatMoved)
 
         EXPECT_EQ (whole, c.wholeDisplays);
         EXPECT_EQ (small, c.markerAreas);
+    }
+}
+
+// A tick's repaint of the places the markers left and reached, painted over the last frame, gives the
+// pixels of the whole window painted anew there: the backdrop the window keeps lies under the displays,
+// and the captions and labels a marker's area reaches are drawn as before.
+TEST (MotionPage, MarkerRepaintsGiveTheWholeWindowsPixels)
+{
+    HALVANE_REQUIRE_DISPLAY();
+
+    struct Case
+    {
+        const char* what;
+        int width, height;
+        std::vector<std::pair<const char*, float>> settings;
+    };
+
+    const std::vector<std::pair<const char*, float>> fastAndDeep {
+        { "lfo1Enabled", 1.0f },      { "lfo1Depth", 1.0f }, { "lfo1Rate", 0.8f },    { "lfo2Enabled", 1.0f }, { "lfo2Depth", 1.0f },
+        { "lfo2Shape", 2.0f / 3.0f }, { "lfo2Rate", 0.75f }, { "lfo3Enabled", 1.0f }, { "lfo3Depth", 1.0f },   { "lfo3Rate", 0.7f }
+    };
+
+    const Case cases[] = {
+        { "the default sound in silence", 1180, 772, {} },
+        { "three LFOs at full depth", 1180, 772, fastAndDeep },
+        { "three LFOs at full depth, twice the size", 2360, 1544, fastAndDeep },
+        { "three LFOs at full depth, three quarters of the size", 885, 579, fastAndDeep },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OpenEditor open;
+        auto& e = open.editor();
+        auto& page = e.lfoPage;
+        ScopedDesktopWindow window (e, { 0, 0, c.width, c.height });
+
+        for (const auto& [id, value] : c.settings)
+            open.live.setParameter (id, value);
+
+        e.switchToPage (Editor::pageMotion);
+        fireTimer (page, 8);
+        RepaintCounter repaints (page);
+        auto markersRepainted = 0;
+
+        for (int tick = 0; tick < 24; ++tick)
+        {
+            auto frame = renderWindow (e);
+            open.live.renderBlocks (2);
+            repaints.reset();
+            fireTimer (page);
+
+            juce::RectangleList<int> region;
+
+            for (const auto& r : repaints.repaintedAreas())
+                region.add (e.getLocalArea (&page, r));
+
+            markersRepainted += (int) repaints.repaintedAreas().size();
+
+            {
+                juce::Graphics g (frame);
+                g.reduceClipRegion (region);
+                e.paintEntireComponent (g, true);
+            }
+
+            const auto whole = renderWindow (e);
+
+            for (const auto& r : region)
+                ASSERT_EQ (largestChannelDifference (frame, whole, r), 0) << "tick " << tick << ", " << r.toString();
+        }
+
+        EXPECT_GT (markersRepainted, 0) << "no marker moved";
     }
 }
 

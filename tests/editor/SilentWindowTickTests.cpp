@@ -12,6 +12,7 @@
 #include "editor/support/EditorFixture.h"
 #include "editor/support/EditorHarness.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace halvane::test::editor;
@@ -94,4 +95,71 @@ TEST (SilentWindowTicks, SettledPagesRepaintNothing)
             for (const auto& r : repaints.repaintedAreas())
                 EXPECT_LE (juce::jmax (r.getWidth(), r.getHeight()), c.largestRepaint) << r.toString();
         }
+}
+
+// Every running timer wakes the message thread on each period, even one whose tick does nothing because
+// its page is hidden. On each page only the editor's timer and the timer of what that page shows run,
+// whatever page was shown before.
+TEST (SilentWindowTicks, OnlyTheShownPageRunsATimer)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    e.setVisible (true);
+
+    struct Case
+    {
+        Editor::HalvanePage page;
+        juce::Timer* own; // besides the editor's; null: none
+    };
+
+    const Case cases[] = { { Editor::pageEnv, &e.envelopePage },  { Editor::pageMain, &e.visionCore },
+                           { Editor::pageFilter, &e.filterPage }, { Editor::pageEngine, nullptr },
+                           { Editor::pageMotion, &e.lfoPage },    { Editor::pageMotionEnv, &e.motionEnvelopePage },
+                           { Editor::pageLayers, nullptr },       { Editor::pageFx, &e.fxPage },
+                           { Editor::pageMatrix, &e.matrixPage }, { Editor::pagePresets, &e.presetsPage },
+                           { Editor::pageDrift, nullptr },        { Editor::pageMain, &e.visionCore },
+                           { Editor::pageAura, nullptr } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (Editor::getPageName (c.page).toStdString());
+        e.switchToPage (c.page);
+
+        std::vector<juce::Timer*> running;
+        collectRunningTimers (e, running);
+        std::vector<juce::Timer*> expected { &e };
+
+        if (c.own != nullptr)
+            expected.push_back (c.own);
+
+        std::sort (running.begin(), running.end());
+        std::sort (expected.begin(), expected.end());
+        EXPECT_EQ (running, expected);
+    }
+}
+
+// The central visual ticks only on the main page: a colour setting changed while another page showed
+// must be in its first paint when the main page comes back, not one tick later.
+TEST (SilentWindowTicks, TheVisualShowsSettingsChangedWhileHidden)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    e.setVisible (true);
+    fireTimer (e.visionCore);
+    const auto before = e.visionCore.getBlends();
+
+    e.switchToPage (Editor::pageFx);
+    open.live.setParameter ("glowAmount", 0.95f);
+    open.live.setParameter ("warmth", 0.9f);
+    e.switchToPage (Editor::pageMain);
+
+    const auto same = [] (const auto& a, const auto& b) { return a.warm == b.warm && a.cool == b.cool && a.core == b.core; };
+    const auto shown = e.visionCore.getBlends();
+    EXPECT_FALSE (same (shown, before));
+
+    // The next tick finds nothing new to show.
+    const RepaintCounter repaints (e.visionCore);
+    fireTimer (e.visionCore);
+    EXPECT_EQ (repaints.count(), 0);
+    EXPECT_TRUE (same (e.visionCore.getBlends(), shown));
 }

@@ -56,7 +56,7 @@ EnvelopeModulesPage::EnvelopeModulesPage (HalvaneStrellAudioProcessor& processor
     }
 
     bindKnobs (knobs, knobIds, processorRef.getParameterTree(), sliderAttachments, gestureGuard);
-    startTimerHz (24);
+    runTimerWhileVisible (*this, *this, tickHz);
 }
 
 EnvelopeModulesPage::~EnvelopeModulesPage()
@@ -109,6 +109,8 @@ void EnvelopeModulesPage::refreshFromProcessor()
 
 void EnvelopeModulesPage::visibilityChanged()
 {
+    runTimerWhileVisible (*this, *this, tickHz);
+
     // A hidden page keeps no pictures (a page's panels at 2x take megabytes).
     if (isVisible())
         return;

@@ -86,6 +86,8 @@ protected:
     const std::array<Module, numModules> modules;
 
 private:
+    static constexpr int tickHz = 24;
+
     const bool motionEnvelopes;
     std::array<std::unique_ptr<EnvelopeGraph>, numModules> graphs;
     std::array<PageKnob, numKnobs> knobs;

@@ -134,7 +134,7 @@ FilterPage::FilterPage (HalvaneStrellAudioProcessor& processor)
         addAndMakeVisible (button);
 
     createAttachments();
-    startTimerHz (30);
+    runTimerWhileVisible (*this, *this, tickHz);
 }
 
 FilterPage::~FilterPage()
@@ -347,6 +347,8 @@ void FilterPage::repaintDisplaysThatChanged()
 //==============================================================================
 void FilterPage::visibilityChanged()
 {
+    runTimerWhileVisible (*this, *this, tickHz);
+
     // A hidden page keeps no pictures (the page at 2x takes megabytes).
     if (isVisible())
         return;

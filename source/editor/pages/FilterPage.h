@@ -100,6 +100,8 @@ public:
     int getNumButtonAttachments() const noexcept { return (int) buttonAttachments.size(); }
 
 private:
+    static constexpr int tickHz = 30;
+
     void createAttachments();
     void layoutFilterModule (juce::Rectangle<int> module, int firstCombo, int firstKnob, juce::Rectangle<int>& responseArea);
     void layoutKnobRow (juce::Rectangle<int> rest, int firstKnob);

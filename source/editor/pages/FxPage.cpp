@@ -7,6 +7,7 @@
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
 #include "editor/pages/PanelFill.h"
+#include "editor/pages/ShownPageTimer.h"
 #include "processor/PluginProcessor.h"
 
 namespace halvane::editor
@@ -175,7 +176,7 @@ FxPage::FxPage (HalvaneStrellAudioProcessor& processor) : processorRef (processo
         addAndMakeVisible (toggle);
 
     bindParameters();
-    startTimerHz (30);
+    runTimerWhileVisible (*this, *this, tickHz);
 }
 
 FxPage::~FxPage()
@@ -222,6 +223,8 @@ void FxPage::resized()
     for (size_t m = 0; m < toggles.size(); ++m)
         toggles[m].setBounds (layout.toggles[m]);
 }
+
+void FxPage::visibilityChanged() { runTimerWhileVisible (*this, *this, tickHz); }
 
 void FxPage::timerCallback()
 {

@@ -54,6 +54,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
     void timerCallback() override;
 
     // Greys out the effects that the current performance mode switches off. The editor calls it after a
@@ -68,6 +69,8 @@ public:
     const fxpage::Layout& getLayout() const noexcept { return layout; }
 
 private:
+    static constexpr int tickHz = 30;
+
     void configureToggleButton (juce::TextButton& button, const juce::String& text);
     void bindParameters();
     void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,

@@ -7,6 +7,7 @@
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
 #include "editor/pages/PanelFill.h"
+#include "editor/pages/ShownPageTimer.h"
 #include "processor/PluginProcessor.h"
 
 namespace halvane::editor
@@ -239,7 +240,7 @@ LfoPage::LfoPage (HalvaneStrellAudioProcessor& processor) : processorRef (proces
         addAndMakeVisible (*box);
 
     bindParameters();
-    startTimerHz (30);
+    runTimerWhileVisible (*this, *this, tickHz);
 }
 
 LfoPage::~LfoPage()
@@ -307,6 +308,8 @@ void LfoPage::resized()
 
 void LfoPage::visibilityChanged()
 {
+    runTimerWhileVisible (*this, *this, tickHz);
+
     // The first frame after the page appears shows the engine as it is now, not as it was when it was left.
     if (isVisible())
     {
@@ -490,7 +493,18 @@ void LfoPage::updateSourceAlphas()
 }
 
 //==============================================================================
-void LfoPage::paint (juce::Graphics& g)
+std::uint64_t LfoPage::getWindowStillKey() const
+{
+    StillKey key;
+    key.add (getLocalBounds()).add (layout.lfoArea[0]).add (layout.lfoArea[1]).add (layout.lfoArea[2]).add (layout.randomArea);
+
+    for (const auto* box : shapeBoxes)
+        key.add (box->getBounds());
+
+    return key.get();
+}
+
+void LfoPage::paintWindowStill (juce::Graphics& g) const
 {
     const std::array<std::pair<juce::Rectangle<int>, juce::Colour>, 4> modules { { { layout.lfoArea[0], lfoColours[0] },
                                                                                    { layout.lfoArea[1], lfoColours[1] },
@@ -511,6 +525,14 @@ void LfoPage::paint (juce::Graphics& g)
 
     for (auto* box : shapeBoxes)
         drawComboLabel (g, *box, "Shape");
+}
+
+void LfoPage::paint (juce::Graphics& g)
+{
+    // Everything of the still part is drawn before the displays, so the window's picture of it lies
+    // under them as the page's own painting would.
+    if (! isKeptByWindow())
+        paintWindowStill (g);
 
     for (int lfo = 0; lfo < 3; ++lfo)
         drawWaveformDisplay (g, lfo);

@@ -11,6 +11,7 @@
 #include "editor/controls/PageKnob.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/LfoDisplays.h"
+#include "editor/pages/WindowStillPart.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -63,7 +64,7 @@ Layout computeLayout (juce::Rectangle<int> bounds, const TextMeasure& tw);
 int measureTitle (const juce::String& text, float height);
 } // namespace lfopage
 
-class LfoPage : public juce::Component, public juce::Timer
+class LfoPage : public juce::Component, public juce::Timer, public WindowStillPart
 {
 public:
     explicit LfoPage (HalvaneStrellAudioProcessor& processor);
@@ -73,6 +74,11 @@ public:
     void resized() override;
     void visibilityChanged() override;
     void timerCallback() override;
+
+    // The tint, panels, headers and shape captions, kept in the window's picture when the page is shown
+    // in the editor.
+    std::uint64_t getWindowStillKey() const override;
+    void paintWindowStill (juce::Graphics& g) const override;
 
     PageKnob& getKnob (int index) noexcept { return knobs[(size_t) index]; }
     juce::ComboBox& getShapeBox (int lfo) noexcept { return *shapeBoxes[(size_t) lfo]; }
@@ -103,6 +109,8 @@ public:
     };
 
 private:
+    static constexpr int tickHz = 30;
+
     void configureComboBox (juce::ComboBox& box, std::initializer_list<const char*> items);
     void bindParameters();
     void takeReadout();

@@ -6,6 +6,7 @@
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
 #include "editor/pages/PanelFill.h"
+#include "editor/pages/ShownPageTimer.h"
 #include "processor/PluginProcessor.h"
 
 namespace halvane::editor
@@ -159,7 +160,7 @@ MatrixPage::MatrixPage (HalvaneStrellAudioProcessor& processor)
     for (size_t i = 0; i < routeRows.size(); ++i)
         cardsOn[i] = routeRows[i]->routeToggle.getToggleState();
 
-    startTimerHz (30);
+    runTimerWhileVisible (*this, *this, tickHz);
 }
 
 MatrixPage::~MatrixPage()
@@ -231,6 +232,8 @@ void MatrixPage::resized()
         row.amountKnob.setBounds (r.amount);
     }
 }
+
+void MatrixPage::visibilityChanged() { runTimerWhileVisible (*this, *this, tickHz); }
 
 void MatrixPage::timerCallback()
 {

@@ -67,12 +67,15 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
     void timerCallback() override;
 
     MatrixRouteRow& getRoute (int index) noexcept { return *routeRows[(size_t) index]; }
     const matrixpage::Layout& getLayout() const noexcept { return layout; }
 
 private:
+    static constexpr int tickHz = 30;
+
     void configureComboBox (juce::ComboBox& box, const juce::StringArray& items);
     void configureMatrixTargetComboBox (juce::ComboBox& box);
     void applySelectorLook (juce::ComboBox& box);

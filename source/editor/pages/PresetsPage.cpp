@@ -4,6 +4,7 @@
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/PageGeometry.h"
 #include "editor/pages/PanelFill.h"
+#include "editor/pages/ShownPageTimer.h"
 #include "processor/PluginProcessor.h"
 
 namespace halvane::editor
@@ -77,7 +78,7 @@ PresetsPage::PresetsPage (PresetPageHost& host, HalvaneStrellAudioProcessor& pro
         addAndMakeVisible (*button);
 
     syncFromProcessor();
-    startTimerHz (8);
+    runTimerWhileVisible (*this, *this, tickHz);
 }
 
 PresetsPage::~PresetsPage()
@@ -344,6 +345,8 @@ void PresetsPage::resized()
     place (firstRow, { { &inspireButton, 130 }, { &evolveButton, 130 }, { &curatedButton, 160 } });
     place (secondRow, { { &loadSelectedButton, 142 }, { &favouriteButton, 126 }, { &saveUserButton, 144 }, { &loadFileButton, 132 } });
 }
+
+void PresetsPage::visibilityChanged() { runTimerWhileVisible (*this, *this, tickHz); }
 
 void PresetsPage::timerCallback()
 {

@@ -47,6 +47,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
     void timerCallback() override;
 
     //==============================================================================
@@ -69,6 +70,8 @@ public:
     juce::TextButton loadSelectedButton, favouriteButton, saveUserButton, loadFileButton, inspireButton, evolveButton, curatedButton;
 
 private:
+    static constexpr int tickHz = 8;
+
     void configureComboBox (juce::ComboBox& box, const juce::StringArray& items);
     void configureButton (juce::TextButton& button, const juce::String& text, const juce::String& componentId);
     void configureTextEditor (juce::TextEditor& editor, const juce::String& hint);

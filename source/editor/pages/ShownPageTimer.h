@@ -8,6 +8,17 @@
 
 namespace halvane::editor
 {
+// Runs a component's timer only while the component is visible. A hidden page's tick would do nothing,
+// yet every running timer still wakes the message thread on each period: an idle window paid for the
+// timers of all its hidden pages. Call from the constructor and from visibilityChanged().
+inline void runTimerWhileVisible (juce::Component& component, juce::Timer& timer, int hz)
+{
+    if (! component.isVisible())
+        timer.stopTimer();
+    else if (! timer.isTimerRunning())
+        timer.startTimerHz (hz);
+}
+
 template <typename Page>
 class ShownPageTimer : public juce::Timer
 {

@@ -12,6 +12,12 @@ void HalvaneStrellAudioProcessorEditor::switchToPage (HalvanePage page)
     layoutXParameterKnobs();
     layoutMatrixRouteControls();
     updatePageVisibility();
+
+    // Restarted with the timer of what the page shows (the visual, a 30 Hz page): both fall due together
+    // and wake the message thread once per tick instead of twice.
+    if (isTimerRunning())
+        startTimerHz (30);
+
     repaint();
 }
 

@@ -47,7 +47,7 @@ VisionCore::VisionCore (const juce::AudioProcessorValueTreeState& parametersToRe
     sources.filterMotion = find ("filterMotion");
 
     blends = vision::computeBlends (readColourInputs());
-    startTimerHz (30);
+    followVisibility();
 }
 
 VisionCore::~VisionCore() = default;
@@ -109,6 +109,24 @@ void VisionCore::timerCallback()
     if (! unchanged)
         repaint();
 }
+
+// Only the main page shows the visual: hidden, its timer would still wake the message thread 30 times a
+// second for nothing. Shown again, it takes the colours of the settings as they are now, before its
+// first paint.
+void VisionCore::followVisibility()
+{
+    if (! isVisible())
+    {
+        stopTimer();
+    }
+    else if (! isTimerRunning())
+    {
+        blends = vision::computeBlends (readColourInputs());
+        startTimerHz (30);
+    }
+}
+
+void VisionCore::visibilityChanged() { followVisibility(); }
 
 void VisionCore::paint (juce::Graphics& g) { vision::paintOrb (g, (float) getWidth(), (float) getHeight(), blends, animationPhase); }
 

@@ -30,6 +30,7 @@ public:
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
 private:
     // Raw values the visual reads, looked up once; null where the tree lacks the id.
@@ -62,6 +63,7 @@ private:
         const std::atomic<float>* filterMotion = nullptr;
     };
 
+    void followVisibility();
     vision::ColourInputs readColourInputs() const noexcept;
     vision::PhaseInputs readPhaseInputs() const noexcept;
 

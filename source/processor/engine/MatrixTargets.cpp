@@ -1,8 +1,11 @@
 #include "processor/engine/MatrixTargets.h"
 #include "processor/engine/kernels/Maths.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
+#include <numeric>
 
 namespace halvane
 {
@@ -228,13 +231,39 @@ inline float unitPosition (float x) noexcept { return x > 0.0f ? kernels::clamp0
 
 const MatrixTargetRow& getMatrixTargetRow (int index) noexcept { return targetTable[juce::jlimit (0, numModulationTargets - 1, index)]; }
 
+namespace
+{
+// The order of juce::String::compare, so the search below agrees with the sort.
+int compareIds (const char* a, const char* b) noexcept { return juce::CharPointer_UTF8 (a).compare (juce::CharPointer_UTF8 (b)); }
+
+// Rows 1 and up, sorted by parameter id (equal ids by row). The editor asks for the LED of dozens of
+// controls on every tick: a binary search takes a few comparisons where a scan of the table took ~150.
+const std::array<int, numModulationTargets - 1>& rowsByParameterId() noexcept
+{
+    static const auto rows = []
+    {
+        std::array<int, numModulationTargets - 1> sorted {};
+        std::iota (sorted.begin(), sorted.end(), 1);
+        std::sort (sorted.begin(), sorted.end(),
+                   [] (int a, int b)
+                   {
+                       const auto order = compareIds (targetTable[a].parameterId, targetTable[b].parameterId);
+                       return order != 0 ? order < 0 : a < b;
+                   });
+        return sorted;
+    }();
+
+    return rows;
+}
+} // namespace
+
 int findMatrixTargetForParameter (const juce::String& parameterId) noexcept
 {
-    for (int k = 1; k < numModulationTargets; ++k)
-        if (parameterId == targetTable[k].parameterId)
-            return k;
+    const auto& rows = rowsByParameterId();
+    const auto found = std::lower_bound (rows.begin(), rows.end(), parameterId,
+                                         [] (int row, const juce::String& id) { return id.compare (targetTable[row].parameterId) > 0; });
 
-    return 0;
+    return found != rows.end() && parameterId == targetTable[*found].parameterId ? *found : 0;
 }
 
 float applyMatrixTargetRule (TargetRule rule, float low, float high, float value, float sum) noexcept
