@@ -184,14 +184,18 @@ TEST (EnvFilterTicks, RepaintOnlyWhatChanges)
         const auto required = c.required (*page);
 
         if (allowed.empty())
+        {
             EXPECT_EQ (repaints.count(), 0) << repaints.repaintedArea().getBounds().toString();
+        }
 
         for (const auto& area : repaints.repaintedAreas())
         {
             EXPECT_TRUE (std::any_of (allowed.begin(), allowed.end(), [&area] (auto r) { return r.contains (area); })) << area.toString();
 
             if (c.largestRepaint > 0)
+            {
                 EXPECT_TRUE (area.getWidth() <= c.largestRepaint && area.getHeight() <= c.largestRepaint) << area.toString();
+            }
         }
 
         for (const auto& area : required)
