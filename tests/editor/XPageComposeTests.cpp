@@ -163,7 +163,7 @@ TEST (XPageCompose, FadingIntoTheWindowGivesJucePixels)
 {
     // A well's pictures at activity 0 and 1 faded straight into a window with alpha, as copying the first
     // and laying the second over it would: whole and sub-pixel places, widths that do not fill whole groups
-    // of four pixels, clips of one or several rectangles.
+    // of four pixels, clips of one or several rectangles, pictures kept with and without alpha.
     const juce::Rectangle<int> whole (0, 0, 200, 100);
     const juce::RectangleList<int> clips[] = { juce::RectangleList<int> (whole), juce::RectangleList<int> ({ 31, 15, 89, 50 }),
                                                []
@@ -174,53 +174,54 @@ TEST (XPageCompose, FadingIntoTheWindowGivesJucePixels)
                                                }() };
     const juce::Rectangle<float> places[] = { { 20.0f, 10.0f, 150.0f, 80.0f }, { 13.3f, 8.6f, 150.4f, 61.7f } };
 
-    for (const auto& clip : clips)
-        for (const auto& place : places)
-            for (const auto scale : { 1.0f, 2.0f })
-                for (const auto amount : { 0.004f, 0.37f, 0.5f, 0.996f })
-                {
-                    const auto t = juce::AffineTransform::scale (scale);
-                    const auto device = place.transformedBy (t);
-                    const auto left = (int) std::floor (device.getX()), top = (int) std::floor (device.getY());
-                    const auto width = (int) std::ceil (device.getRight()) - left, height = (int) std::ceil (device.getBottom()) - top;
-
-                    // Bright and dark ends so that the sums reach the top and bottom of a channel.
-                    const auto picture = [&] (juce::Colour from, juce::Colour to)
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto& clip : clips)
+            for (const auto& place : places)
+                for (const auto scale : { 1.0f, 2.0f })
+                    for (const auto amount : { 0.004f, 0.37f, 0.5f, 0.996f })
                     {
-                        juce::Image image (juce::Image::RGB, width, height, false);
-                        juce::Graphics g (image);
-                        g.setGradientFill (juce::ColourGradient (from, 0.0f, 0.0f, to, (float) width, (float) height, false));
-                        g.fillAll();
-                        return image;
-                    };
-                    const auto unlit = picture (juce::Colours::black, juce::Colours::white);
-                    const auto lit = picture (juce::Colours::white, juce::Colour (0xff2060a0));
+                        const auto t = juce::AffineTransform::scale (scale);
+                        const auto device = place.transformedBy (t);
+                        const auto left = (int) std::floor (device.getX()), top = (int) std::floor (device.getY());
+                        const auto width = (int) std::ceil (device.getRight()) - left, height = (int) std::ceil (device.getBottom()) - top;
 
-                    const auto size = whole.transformedBy (t);
-                    juce::RectangleList<int> deviceClip;
+                        // Bright and dark ends so that the sums reach the top and bottom of a channel.
+                        const auto picture = [&] (juce::Colour from, juce::Colour to)
+                        {
+                            juce::Image image (format, width, height, false);
+                            juce::Graphics g (image);
+                            g.setGradientFill (juce::ColourGradient (from, 0.0f, 0.0f, to, (float) width, (float) height, false));
+                            g.fillAll();
+                            return image;
+                        };
+                        const auto unlit = picture (juce::Colours::black, juce::Colours::white);
+                        const auto lit = picture (juce::Colours::white, juce::Colour (0xff2060a0));
 
-                    for (const auto& r : clip)
-                        deviceClip.add (r.transformedBy (t));
+                        const auto size = whole.transformedBy (t);
+                        juce::RectangleList<int> deviceClip;
 
-                    auto expected = backdrop (juce::Image::ARGB, size.getWidth(), size.getHeight());
-                    {
-                        juce::Graphics g (expected);
-                        g.reduceClipRegion (deviceClip);
-                        g.drawImageAt (unlit, left, top);
-                        g.setOpacity (amount);
-                        g.drawImageAt (lit, left, top);
+                        for (const auto& r : clip)
+                            deviceClip.add (r.transformedBy (t));
+
+                        auto expected = backdrop (juce::Image::ARGB, size.getWidth(), size.getHeight());
+                        {
+                            juce::Graphics g (expected);
+                            g.reduceClipRegion (deviceClip);
+                            g.drawImageAt (unlit, left, top);
+                            g.setOpacity (amount);
+                            g.drawImageAt (lit, left, top);
+                        }
+
+                        auto faded = backdrop (juce::Image::ARGB, size.getWidth(), size.getHeight());
+                        {
+                            juce::Graphics g (faded);
+                            g.addTransform (t);
+                            g.reduceClipRegion (clip);
+                            EXPECT_TRUE (compose::fade (g, unlit, lit, place, amount));
+                        }
+
+                        const auto d = compare (expected, faded);
+                        EXPECT_LE (d.largest, 1) << place.toString() << " clipped to " << clip.getBounds().toString() << " at " << scale
+                                                 << "x, " << amount << ", format " << (int) format;
                     }
-
-                    auto faded = backdrop (juce::Image::ARGB, size.getWidth(), size.getHeight());
-                    {
-                        juce::Graphics g (faded);
-                        g.addTransform (t);
-                        g.reduceClipRegion (clip);
-                        EXPECT_TRUE (compose::fade (g, unlit, lit, place, amount));
-                    }
-
-                    const auto d = compare (expected, faded);
-                    EXPECT_LE (d.largest, 1) << place.toString() << " clipped to " << clip.getBounds().toString() << " at " << scale
-                                             << "x, " << amount;
-                }
 }

@@ -177,7 +177,8 @@ TEST (XPageRaster, DotsGiveJucePixels)
 TEST (XPageRaster, FadeGivesJucePixels)
 {
     // A well's pictures at activity 0 and 1, faded into the picture being made as copying the first and
-    // laying the second over it at the activity would: at whole and sub-pixel places, cut by the clip.
+    // laying the second over it at the activity would: at whole and sub-pixel places, cut by the clip, in
+    // pictures with and without alpha.
     const struct
     {
         juce::Rectangle<float> well;
@@ -186,56 +187,57 @@ TEST (XPageRaster, FadeGivesJucePixels)
                    { { 13.3f, 8.6f, 150.4f, 61.7f }, area },
                    { { 13.3f, 8.6f, 150.4f, 61.7f }, { 40, 20, 60, 30 } } };
 
-    for (const auto& place : places)
-        for (const auto scale : { 1.0f, 2.0f })
-            for (const auto amount : { 0.004f, 0.37f, 0.5f, 0.996f })
-            {
-                const auto device = place.well.transformedBy (juce::AffineTransform::scale (scale));
-                const auto left = (int) std::floor (device.getX()), top = (int) std::floor (device.getY());
-                const juce::Rectangle<int> placed (left, top, (int) std::ceil (device.getRight()) - left,
-                                                   (int) std::ceil (device.getBottom()) - top);
-
-                // Bright and dark ends so that the sums reach the top and bottom of a channel.
-                const auto picture = [&] (juce::Colour from, juce::Colour to)
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto& place : places)
+            for (const auto scale : { 1.0f, 2.0f })
+                for (const auto amount : { 0.004f, 0.37f, 0.5f, 0.996f })
                 {
-                    juce::Image image (juce::Image::RGB, placed.getWidth(), placed.getHeight(), false);
-                    juce::Graphics g (image);
-                    g.setGradientFill (
-                        juce::ColourGradient (from, 0.0f, 0.0f, to, (float) placed.getWidth(), (float) placed.getHeight(), false));
-                    g.fillAll();
-                    return image;
-                };
-                const auto unlit = picture (juce::Colours::black, juce::Colours::white);
-                const auto lit = picture (juce::Colours::white, juce::Colour (0xff2060a0));
+                    const auto device = place.well.transformedBy (juce::AffineTransform::scale (scale));
+                    const auto left = (int) std::floor (device.getX()), top = (int) std::floor (device.getY());
+                    const juce::Rectangle<int> placed (left, top, (int) std::ceil (device.getRight()) - left,
+                                                       (int) std::ceil (device.getBottom()) - top);
 
-                juce::Image expected (juce::Image::RGB, (int) (200 * scale), (int) (100 * scale), false);
-                {
-                    juce::Graphics g (expected);
-                    g.fillAll (background);
-                    g.reduceClipRegion (place.clip.transformedBy (juce::AffineTransform::scale (scale)));
-                    g.drawImageAt (unlit, left, top);
-                    g.setOpacity (amount);
-                    g.drawImageAt (lit, left, top);
+                    // Bright and dark ends so that the sums reach the top and bottom of a channel.
+                    const auto picture = [&] (juce::Colour from, juce::Colour to)
+                    {
+                        juce::Image image (format, placed.getWidth(), placed.getHeight(), false);
+                        juce::Graphics g (image);
+                        g.setGradientFill (
+                            juce::ColourGradient (from, 0.0f, 0.0f, to, (float) placed.getWidth(), (float) placed.getHeight(), false));
+                        g.fillAll();
+                        return image;
+                    };
+                    const auto unlit = picture (juce::Colours::black, juce::Colours::white);
+                    const auto lit = picture (juce::Colours::white, juce::Colour (0xff2060a0));
+
+                    juce::Image expected (format, (int) (200 * scale), (int) (100 * scale), false);
+                    {
+                        juce::Graphics g (expected);
+                        g.fillAll (background);
+                        g.reduceClipRegion (place.clip.transformedBy (juce::AffineTransform::scale (scale)));
+                        g.drawImageAt (unlit, left, top);
+                        g.setOpacity (amount);
+                        g.drawImageAt (lit, left, top);
+                    }
+
+                    juce::Image faded (format, (int) (200 * scale), (int) (100 * scale), false);
+                    {
+                        juce::Graphics g (faded);
+                        g.addTransform (juce::AffineTransform::scale (scale));
+                        StillLayer layer (StillLayer::Opacity::opaqueAsTarget);
+                        layer.draw (g, area.toFloat(), 1,
+                                    [&] (juce::Graphics& s)
+                                    {
+                                        s.fillAll (background);
+                                        const xpage::raster::ScopedClip clip (s, place.clip);
+                                        EXPECT_TRUE (xpage::raster::fade (s, unlit, lit, place.well, amount));
+                                    });
+                    }
+
+                    const auto d = compare (expected, faded);
+                    EXPECT_LE (d.largest, 1) << place.well.toString() << " clipped to " << place.clip.toString() << " at " << scale << "x, "
+                                             << amount << ", format " << (int) format;
                 }
-
-                juce::Image faded (juce::Image::RGB, (int) (200 * scale), (int) (100 * scale), false);
-                {
-                    juce::Graphics g (faded);
-                    g.addTransform (juce::AffineTransform::scale (scale));
-                    StillLayer layer (StillLayer::Opacity::opaque);
-                    layer.draw (g, area.toFloat(), 1,
-                                [&] (juce::Graphics& s)
-                                {
-                                    s.fillAll (background);
-                                    const xpage::raster::ScopedClip clip (s, place.clip);
-                                    EXPECT_TRUE (xpage::raster::fade (s, unlit, lit, place.well, amount));
-                                });
-                }
-
-                const auto d = compare (expected, faded);
-                EXPECT_LE (d.largest, 1) << place.well.toString() << " clipped to " << place.clip.toString() << " at " << scale << "x, "
-                                         << amount;
-            }
 }
 
 TEST (XPageRaster, StrokesGiveTheColumnByColumnPixels)

@@ -263,12 +263,29 @@ bool layOver (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<flo
     return true;
 }
 
+namespace
+{
+// Two opaque ARGB rows faded into an ARGB row: every byte alike, made opaque.
+void fadeOpaqueWords (juce::uint8* out, const juce::uint8* from, const juce::uint8* to, int width, std::uint32_t extra,
+                      std::uint32_t rest) noexcept
+{
+    for (int i = 0; i < 4 * width; ++i)
+        out[i] = (juce::uint8) std::min (255u, (((std::uint32_t) to[i] * extra) >> 8) + (((std::uint32_t) from[i] * rest) >> 8));
+
+    for (int i = 0; i < width; ++i)
+        out[4 * i + juce::PixelARGB::indexA] = 255;
+}
+} // namespace
+
 bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, juce::Rectangle<float> area, float amount)
 {
     const Target target (g);
 
-    if (! target.isValid() || target.state->image.getFormat() != juce::Image::ARGB || from.getFormat() != juce::Image::RGB
-        || to.getFormat() != juce::Image::RGB || from.getBounds() != to.getBounds())
+    const auto sourceFormat = from.getFormat();
+
+    if (! target.isValid() || target.state->image.getFormat() != juce::Image::ARGB
+        || (sourceFormat != juce::Image::RGB && sourceFormat != juce::Image::ARGB) || to.getFormat() != sourceFormat
+        || from.getBounds() != to.getBounds())
         return false;
 
     const auto placed = placedPixels (area, target.transform());
@@ -302,6 +319,12 @@ bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, ju
         {
             const auto* p = a.getPixelPointer (pixels.getX() - placed.getX(), y - placed.getY());
             const auto* q = b.getPixelPointer (pixels.getX() - placed.getX(), y - placed.getY());
+
+            if (sourceFormat == juce::Image::ARGB)
+            {
+                fadeOpaqueWords (out.getPixelPointer (pixels.getX(), y), p, q, width, extra, rest);
+                continue;
+            }
 
             for (int i = 0; i < 3 * width; ++i)
                 row[(size_t) i] =

@@ -103,8 +103,9 @@ void paintStillFrame (juce::Graphics& g, int page)
 
     // The window's picture and every visual's picture below hold the frame: painted once into its own
     // picture, each of them copies its part. One page's frame is kept at a time; every editor shares it.
-    // It covers the page with opaque paint: on whole device pixels it is kept without alpha, copied as is.
-    static StillLayer opaqueFrame { StillLayer::Opacity::opaque }, frame;
+    // It covers the page with opaque paint: on whole device pixels it is kept in the format of what it is
+    // drawn into, copied as is.
+    static StillLayer opaqueFrame { StillLayer::Opacity::opaqueAsTarget }, frame;
     const juce::Rectangle<float> pageArea (0.0f, 0.0f, 1180.0f, 720.0f);
     const auto device = StillLayer::deviceTransformOf (g);
     const auto onPixels = [] (float v) { return std::abs (v - std::round (v)) < 0.001f; };

@@ -48,7 +48,7 @@ private:
     struct Visual
     {
         // The whole visual, made for what it reads; its parts that stand still are kept in stills.
-        StillLayer live { StillLayer::Opacity::opaque };
+        StillLayer live { StillLayer::Opacity::opaqueAsTarget };
         InputTrace lastTrace; // what the last paint read
         bool hasTrace = false;
 

@@ -168,23 +168,26 @@ juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& 
 
 void fillVignette (juce::Graphics& g, juce::Rectangle<float> well, float alpha)
 {
-    const auto paint = [&] (juce::Graphics& s)
+    const auto paint = [alpha] (juce::Graphics& s, juce::Rectangle<float> w)
     {
         radialfill::fillRoundedRectangle (
-            s, well, 11.0f,
-            { juce::Colours::transparentBlack, well.getCentre(), juce::Colours::black.withAlpha (alpha), well.getTopLeft(), true });
+            s, w, 11.0f, { juce::Colours::transparentBlack, w.getCentre(), juce::Colours::black.withAlpha (alpha), w.getTopLeft(), true });
     };
 
     if (StillLayer::isBypassed())
     {
-        paint (g);
+        paint (g, well);
         return;
     }
 
-    // The same for every well of a size, and a radial gradient costs several times a copy: kept once.
-    const auto area = well.expanded (1.0f);
+    // The same for every well of a size, and a radial gradient costs several times a copy: kept once, drawn
+    // from the well's own corner so that wells of a size at other places share the picture.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::translation (well.getX(), well.getY()));
+    const auto local = well.withZeroOrigin();
+    const auto area = local.expanded (1.0f);
     const auto key = StillKey().add (well.getWidth()).add (well.getHeight()).add (alpha).get();
-    StillLayer::shared (g, area, key).draw (g, area, key, paint);
+    StillLayer::shared (g, area, key).draw (g, area, key, [&] (juce::Graphics& s) { paint (s, local); });
 }
 
 float ribbonMotion (const RibbonSet& set, float activityPhase) noexcept

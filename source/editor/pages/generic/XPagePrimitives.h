@@ -104,8 +104,8 @@ struct VisualStills
     // Paints the page's frame (background and panels), for the opaque picture below the visual.
     std::function<void (juce::Graphics&)> paintFrame;
 
-    StillLayer below { StillLayer::Opacity::opaque };
-    StillLayer belowLit { StillLayer::Opacity::opaque };
+    StillLayer below { StillLayer::Opacity::opaqueAsTarget };
+    StillLayer belowLit { StillLayer::Opacity::opaqueAsTarget };
     juce::Image belowImage, belowLitImage; // the images the two hold, shared with them
     std::array<StillLayer, 3> texts;
     std::array<StillLayer, 3> glows; // soft discs that move

@@ -970,8 +970,11 @@ bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, ju
     juce::Rectangle<int> clip;
     const auto* canvas = Target::find (g, clip);
 
-    if (canvas == nullptr || canvas->image.getFormat() != juce::Image::RGB || from.getFormat() != juce::Image::RGB
-        || to.getFormat() != juce::Image::RGB || from.getBounds() != to.getBounds())
+    // Opaque pictures in the canvas's own format: every byte faded alike (an opaque alpha stays opaque).
+    const auto format = canvas != nullptr ? canvas->image.getFormat() : juce::Image::UnknownFormat;
+
+    if ((format != juce::Image::RGB && format != juce::Image::ARGB) || from.getFormat() != format || to.getFormat() != format
+        || from.getBounds() != to.getBounds())
         return false;
 
     // Where StillLayer places a picture of the area: its device rectangle out to whole pixels.
@@ -998,13 +1001,15 @@ bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, ju
     const juce::Image::BitmapData a (from, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b (to, juce::Image::BitmapData::readOnly);
 
+    const auto bytes = pixels.getWidth() * out.pixelStride;
+
     for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
     {
         auto* o = out.getPixelPointer (pixels.getX(), y);
         const auto* p = a.getPixelPointer (pixels.getX() - left, y - top);
         const auto* q = b.getPixelPointer (pixels.getX() - left, y - top);
 
-        for (int i = 0; i < pixels.getWidth() * 3; ++i)
+        for (int i = 0; i < bytes; ++i)
             o[i] = (juce::uint8) juce::jmin (255u, (((juce::uint32) q[i] * extra) >> 8) + (((juce::uint32) p[i] * rest) >> 8));
     }
 
