@@ -1,10 +1,11 @@
 #pragma once
 
-// JUCE's edge-table fillers for a plain colour and for a linear gradient that changes only from row to
-// row, step for step, writing straight into an image's pixels: the pixels JUCE's renderer gives, but
-// runs of fully covered pixels are blended four at a time (the same arithmetic as PixelARGB::blend).
-// Large soft shapes spend most of their time in those runs.
+// JUCE's edge-table fillers for a plain colour and for linear and radial gradients, step for step,
+// writing straight into an image's pixels: the pixels JUCE's renderer gives, but runs of fully covered
+// pixels are blended four at a time (the same arithmetic as PixelARGB::blend). Large soft shapes spend
+// most of their time in those runs.
 
+#include "editor/controls/LinearGradientRows.h"
 #include "editor/look/SoftwareTarget.h"
 #include "editor/look/StillLayer.h"
 
@@ -255,6 +256,68 @@ private:
     juce::uint8* line = nullptr;
 };
 
+// JUCE's linear gradient filler (EdgeTableFillers::Gradient over GradientPixelIterators::Linear): the same
+// table entries, runs of fully covered pixels blended four at a time.
+template <typename Pixel>
+class LinearFiller
+{
+public:
+    LinearFiller (const juce::Image::BitmapData& target, const LinearGradientRows& rowsToUse, const juce::PixelARGB* table)
+        : data (target), rows (rowsToUse), lookupTable (table)
+    {}
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        line = data.getLinePointer (y);
+
+        if (rows.vertical)
+            rowColour = lookupTable[rows.rowIndex (y)];
+        else
+            rowStart = rows.rowStartOf (y);
+    }
+
+    void handleEdgeTablePixel (int x, int level) const noexcept { pixel (x)->blend (colourAt (x), (juce::uint32) level); }
+
+    void handleEdgeTablePixelFull (int x) const noexcept { pixel (x)->blend (colourAt (x)); }
+
+    void handleEdgeTableLine (int x, int width, int level) const noexcept
+    {
+        if (level >= 0xff)
+            return handleEdgeTableLineFull (x, width);
+
+        for (int end = x + width; x < end; ++x)
+            pixel (x)->blend (colourAt (x), (juce::uint32) level);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept
+    {
+        const auto end = x + width;
+
+        for (; x + 4 <= end; x += 4)
+        {
+            const auto colours = _mm_set_epi32 ((int) colourAt (x + 3).getNativeARGB(), (int) colourAt (x + 2).getNativeARGB(),
+                                                (int) colourAt (x + 1).getNativeARGB(), (int) colourAt (x).getNativeARGB());
+            auto* p = reinterpret_cast<juce::uint8*> (pixel (x));
+            softwaretarget::storePixels<Pixel> (p, softwaretarget::Over (colours).over (softwaretarget::loadPixels<Pixel> (p, 4)), 4);
+        }
+
+        for (; x < end; ++x)
+            pixel (x)->blend (colourAt (x));
+    }
+
+private:
+    Pixel* pixel (int x) const noexcept { return reinterpret_cast<Pixel*> (line + x * (int) sizeof (Pixel)); }
+
+    juce::PixelARGB colourAt (int x) const noexcept { return rows.vertical ? rowColour : lookupTable[rows.indexAt (x, rowStart)]; }
+
+    const juce::Image::BitmapData& data;
+    const LinearGradientRows& rows;
+    const juce::PixelARGB* lookupTable;
+    juce::uint8* line = nullptr;
+    juce::PixelARGB rowColour;
+    int rowStart = 0;
+};
+
 // g's software target, where a shape can be filled straight into it: a clip of one rectangle within the
 // image, a transform that only scales and moves, no transparency layer. Nothing while tests draw
 // everything directly, so that they compare this with JUCE's own drawing.
@@ -356,11 +419,69 @@ inline void fillPathWithRadialGradient (juce::Graphics& g, const juce::Path& pat
     g.fillPath (path);
 }
 
+// g.setGradientFill (gradient); g.fillPath (path), for a linear gradient: JUCE's pixels, its fully covered
+// runs blended four at a time where g's target allows (else JUCE draws it).
+inline void fillPathWithLinearGradient (juce::Graphics& g, const juce::Path& path, const juce::ColourGradient& gradient)
+{
+    if (const auto target = gradient.isRadial ? std::nullopt : targetOf (g))
+    {
+        juce::HeapBlock<juce::PixelARGB> table;
+        int entries = 0;
+        const auto rows = linearRowsFor (gradient, target->state->transform.getTransformWith ({}), table, entries);
+        const juce::Image::BitmapData pixels (target->state->image, juce::Image::BitmapData::readWrite);
+        const auto edges = target->tableFor (path);
+
+        if (pixels.pixelFormat == juce::Image::ARGB && pixels.pixelStride == 4)
+        {
+            LinearFiller<juce::PixelARGB> filler (pixels, rows, table);
+            return edges.iterate (filler);
+        }
+
+        if (pixels.pixelFormat == juce::Image::RGB && pixels.pixelStride == 3)
+        {
+            LinearFiller<juce::PixelRGB> filler (pixels, rows, table);
+            return edges.iterate (filler);
+        }
+    }
+
+    g.setGradientFill (gradient);
+    g.fillPath (path);
+}
+
 // g.setColour (colour); g.strokePath (path, type): the same outline, filled as fillPath does.
 inline void strokePath (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type, juce::Colour colour)
 {
     juce::Path outline;
     type.createStrokedPath (outline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
     fillPath (g, outline, colour);
+}
+
+// g.fillPath (path) with whatever fill g holds: a plain colour or a gradient (untransformed, opaque)
+// filled as above, anything else drawn by JUCE.
+inline void fillWithCurrentFill (juce::Graphics& g, const juce::Path& path)
+{
+    const auto* state = targetOf (g) ? softwaretarget::Access::stateOf (g) : nullptr;
+
+    if (state == nullptr || path.isEmpty())
+        return g.fillPath (path);
+
+    const auto& fill = state->fillType;
+
+    if (fill.isColour())
+        return fillPath (g, path, fill.colour);
+
+    if (fill.isGradient() && fill.transform.isIdentity() && fill.getOpacity() == 1.0f)
+        return fill.gradient->isRadial ? fillPathWithRadialGradient (g, path, *fill.gradient)
+                                       : fillPathWithLinearGradient (g, path, *fill.gradient);
+
+    g.fillPath (path);
+}
+
+// g.strokePath (path, type) with g's fill, as fillWithCurrentFill fills.
+inline void strokeWithCurrentFill (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type)
+{
+    juce::Path outline;
+    type.createStrokedPath (outline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    fillWithCurrentFill (g, outline);
 }
 } // namespace halvane::editor::edgefill

@@ -3,7 +3,8 @@
 // Fills and strokes clipped to the shape's own reach first. JUCE 7's software renderer rasterises every
 // path into an edge table as tall as the whole clip, so a small shape painted under a page-sized clip
 // pays for every row of the page; clipped first, the table covers only the shape's rows. Nothing is
-// drawn outside the reach, so the pixels are the same.
+// drawn outside the reach, so the pixels are the same. A plain colour or a gradient is then filled as
+// EdgeTableFill fills it.
 
 #include <juce_graphics/juce_graphics.h>
 

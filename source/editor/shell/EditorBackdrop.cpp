@@ -1,7 +1,9 @@
 #include "editor/shell/EditorBackdrop.h"
 
 #include "editor/controls/EdgeTableFill.h"
+#include "editor/controls/LinearGradientRows.h"
 #include "editor/look/Fonts.h"
+#include "editor/pages/ClippedPaint.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +12,9 @@
 
 namespace halvane::editor::backdrop
 {
+using edgefill::LinearGradientRows;
+using edgefill::linearRowsFor;
+
 namespace
 {
 // JUCE 7 sizes each shape's table by the whole clip, whatever the shape: every part of the backdrop is
@@ -59,95 +64,25 @@ juce::ColourGradient backgroundGradient (juce::Rectangle<int> localBounds)
     return gradient;
 }
 
-// JUCE's linear gradient iterator, step for step (juce_RenderingHelpers.h, GradientPixelIterators::Linear),
-// so the pixels are its own: positions along the gradient in 1/4096 of a table entry.
-struct LinearGradientRows
+// Pixels x to end of a row, each the word at index position >> 12, the position stepping by `step`: four
+// bytes each (a three-byte pixel's fourth overwritten by the next), four-byte pixels four to a store.
+template <typename Pixel>
+void storeIndexedRun (juce::uint8* line, const juce::uint32* words, int x, int end, int position, int step) noexcept
 {
-    LinearGradientRows (juce::Point<float> p1, juce::Point<float> p2, int entries) : numEntries (entries)
-    {
-        vertical = std::abs (p1.x - p2.x) < 0.001f;
-        horizontal = std::abs (p1.y - p2.y) < 0.001f;
+    constexpr auto bits = LinearGradientRows::numScaleBits;
 
-        if (vertical)
+    if constexpr (sizeof (Pixel) == 4)
+    {
+        for (; x + 4 <= end; x += 4, position += 4 * step)
         {
-            scale = juce::roundToInt ((double) ((juce::int64) numEntries << numScaleBits) / (double) (p2.y - p1.y));
-            start = juce::roundToInt (p1.y * (float) scale);
-        }
-        else if (horizontal)
-        {
-            scale = juce::roundToInt ((double) ((juce::int64) numEntries << numScaleBits) / (double) (p2.x - p1.x));
-            start = juce::roundToInt (p1.x * (float) scale);
-        }
-        else
-        {
-            grad = (p2.getY() - p1.y) / (double) (p1.x - p2.x);
-            yTerm = p1.getY() - p1.x / grad;
-            scale = juce::roundToInt ((double) ((juce::int64) numEntries << numScaleBits) / (yTerm * grad - (p2.y * grad - p2.x)));
-            grad *= scale;
+            const auto word = [&] (int k) { return (int) words[(position + k * step) >> bits]; };
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + 4 * x), _mm_set_epi32 (word (3), word (2), word (1), word (0)));
         }
     }
 
-    // The table index of every pixel x of row y in [from, to): clamp ((x * scale - rowStart) >> 12), the
-    // position stepping by `scale` a pixel.
-    template <typename Store>
-    void writeRow (int y, int from, int to, Store&& store) const noexcept
-    {
-        if (vertical)
-        {
-            const auto index = juce::jlimit (0, numEntries, (y * scale - start) >> numScaleBits);
-
-            for (int x = from; x < to; ++x)
-                store (x, index);
-
-            return;
-        }
-
-        const auto rowStart = horizontal ? start : juce::roundToInt ((y - yTerm) * grad);
-        auto position = from * scale - rowStart;
-
-        for (int x = from; x < to; ++x, position += scale)
-            store (x, juce::jlimit (0, numEntries, position >> numScaleBits));
-    }
-
-    // As writeRow, but `storeIndex (x, index)` gets the pixels whose position lies inside the table, found
-    // by division, so that they step through it unclamped; `store` gets the others.
-    template <typename Store, typename StoreIndex>
-    void writeRowSplit (int y, int from, int to, Store&& store, StoreIndex&& storeIndex) const noexcept
-    {
-        if (vertical)
-            return writeRow (y, from, to, store);
-
-        const auto rowStart = horizontal ? start : juce::roundToInt ((y - yTerm) * grad);
-        const auto limit = (numEntries + 1) << numScaleBits; // positions in [0, limit) need no clamp
-        auto position = from * scale - rowStart;
-        const auto outside = [limit] (int p) { return p < 0 || p >= limit; };
-        auto x = from;
-
-        for (; x < to && outside (position); ++x, position += scale)
-            store (x, juce::jlimit (0, numEntries, position >> numScaleBits));
-
-        if (x >= to)
-            return;
-
-        // Positions move one way only: the inside ends after this many more steps.
-        const auto steps = scale > 0 ? (limit - 1 - position) / scale + 1 : scale < 0 ? position / -scale + 1 : to - x;
-        const auto insideEnd = juce::jmin (to, x + steps);
-
-        for (; x < insideEnd; ++x, position += scale)
-            storeIndex (x, position >> numScaleBits);
-
-        for (; x < to; ++x, position += scale)
-            store (x, juce::jlimit (0, numEntries, position >> numScaleBits));
-    }
-
-    // A vertical gradient's table index for row y.
-    int rowIndex (int y) const noexcept { return juce::jlimit (0, numEntries, (y * scale - start) >> numScaleBits); }
-
-    static constexpr int numScaleBits = 12;
-    int numEntries, start = 0, scale = 0;
-    double grad = 0.0, yTerm = 0.0;
-    bool vertical = false, horizontal = false;
-};
+    for (; x < end; ++x, position += step)
+        std::memcpy (line + x * (int) sizeof (Pixel), words + (position >> bits), 4);
+}
 
 // An opaque colour stored is the colour blended over anything. Pixels of three bytes are stored as four
 // (the fourth overwritten by the next pixel; the last of a run stored as three), which is several times
@@ -180,7 +115,8 @@ void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradi
 
             // All but the last pixel take four bytes: no test for the last in the loop.
             rows.writeRowSplit (y, from, last, store,
-                                [&] (int x, int index) { std::memcpy (line + x * (int) sizeof (Pixel), words + index, 4); });
+                                [line, words] (int x, int end, int position, int step)
+                                { storeIndexedRun<Pixel> (line, words, x, end, position, step); });
 
             if (last >= from)
                 rows.writeRow (y, last, to, store);
@@ -197,33 +133,6 @@ void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradi
         }
     }
 }
-// As the renderer's gradient fill: sampled at pixel centres, the end points carried through the
-// transform (with its correction for unequal scales), one table entry fewer for the positions.
-LinearGradientRows linearRowsFor (const juce::ColourGradient& gradient, const juce::AffineTransform& toPixels,
-                                  juce::HeapBlock<juce::PixelARGB>& table, int& entries)
-{
-    const auto t = toPixels.translated (-0.5f, -0.5f);
-    entries = gradient.createLookupTable (t, table);
-    auto p1 = gradient.point1;
-    auto p2 = gradient.point2;
-
-    if (t.isOnlyTranslation())
-    {
-        p1.applyTransform (t);
-        p2.applyTransform (t);
-    }
-    else
-    {
-        auto p3 = juce::Line<float> (p2, p1).getPointAlongLine (0.0f, 100.0f);
-        p1.applyTransform (t);
-        p2.applyTransform (t);
-        p3.applyTransform (t);
-        p2 = juce::Line<float> (p2, p3).findNearestPointTo (p1);
-    }
-
-    return LinearGradientRows (p1, p2, entries - 1);
-}
-
 // A shape's drop shadow in a plain colour and its body in a vertical gradient, filled as g's software
 // renderer fills them (its edge tables, table and arithmetic) but for the runs of fully covered pixels,
 // blended four at a time: the same pixels. False, with nothing drawn, where g's target cannot be written
@@ -303,19 +212,19 @@ void paintHeader (juce::Graphics& g)
     clipToArea (g, body.withTrimmedBottom (-2.0f));
 
     g.setColour (juce::Colours::black.withAlpha (0.3f));
-    g.fillRoundedRectangle (body.translated (0.0f, 2.0f), 12.0f);
+    clipped::fillRoundedRectangle (g, body.translated (0.0f, 2.0f), 12.0f);
 
     juce::ColourGradient gradient (juce::Colour (14, 18, 28).withAlpha (0.82f), 24.0f, 8.0f, juce::Colour (7, 10, 17).withAlpha (0.94f),
                                    1156.0f, 52.0f, false);
     gradient.addColour (0.5, juce::Colour (10, 14, 22).withAlpha (0.92f));
     g.setGradientFill (gradient);
-    g.fillRoundedRectangle (body, 12.0f);
+    clipped::fillRoundedRectangle (g, body, 12.0f);
 
     g.setColour (juce::Colour (132, 174, 255).withAlpha (0.12f));
-    g.drawRoundedRectangle (body, 12.0f, 1.0f);
+    clipped::drawRoundedRectangle (g, body, 12.0f, 1.0f);
 
     g.setColour (juce::Colours::white.withAlpha (0.06f));
-    g.drawRoundedRectangle ({ 27.0f, 11.0f, 1126.0f, 38.0f }, 9.0f, 1.0f);
+    clipped::drawRoundedRectangle (g, { 27.0f, 11.0f, 1126.0f, 38.0f }, 9.0f, 1.0f);
 }
 
 const juce::Path& lobesPath()
@@ -368,12 +277,12 @@ void paintPresetBarPanel (juce::Graphics& g, float top)
                                top + 46.0f, false);
     fill.addColour (0.45, juce::Colour (14, 18, 28).withAlpha (0.94f));
     g.setGradientFill (fill);
-    g.fillRoundedRectangle (panel, 12.0f);
+    clipped::fillRoundedRectangle (g, panel, 12.0f);
 
     g.setColour (juce::Colours::black.withAlpha (0.36f));
-    g.drawRoundedRectangle ({ 179.0f, top + 2.0f, 566.0f, 42.0f }, 10.0f, 1.0f);
+    clipped::drawRoundedRectangle (g, { 179.0f, top + 2.0f, 566.0f, 42.0f }, 10.0f, 1.0f);
     g.setColour (juce::Colours::white.withAlpha (0.15f));
-    g.drawRoundedRectangle (panel, 12.0f, 1.1f);
+    clipped::drawRoundedRectangle (g, panel, 12.0f, 1.1f);
 
     g.setColour (juce::Colours::white.withAlpha (0.1f));
 
@@ -382,7 +291,7 @@ void paintPresetBarPanel (juce::Graphics& g, float top)
                                               { 595.0f, 26.0f }, { 629.0f, 48.0f },  { 685.0f, 48.0f } };
 
     for (const auto& [x, w] : slots)
-        g.drawRoundedRectangle ({ x, top + 8.0f, w, 30.0f }, 7.0f, 1.0f);
+        clipped::drawRoundedRectangle (g, { x, top + 8.0f, w, 30.0f }, 7.0f, 1.0f);
 
     const auto y = juce::roundToInt (top + 8.0f);
     g.setFont (makeFont (10.0f));
@@ -451,25 +360,25 @@ void paintOutputDialStill (juce::Graphics& g, juce::Rectangle<int> sliderBounds)
     clipToArea (g, dial.area);
 
     g.setColour (juce::Colours::black.withAlpha (0.35f));
-    g.fillEllipse (disc.translated (0.0f, 3.0f));
+    clipped::fillEllipse (g, disc.translated (0.0f, 3.0f));
 
     juce::ColourGradient body (juce::Colours::white.withAlpha (0.22f), disc.getX(), disc.getY(), juce::Colour (7, 10, 18).withAlpha (0.98f),
                                disc.getRight(), disc.getBottom(), false);
     body.addColour (0.48, juce::Colour (28, 32, 43).withAlpha (0.92f));
     g.setGradientFill (body);
-    g.fillEllipse (disc);
+    clipped::fillEllipse (g, disc);
 
     const auto d = juce::jmax (2.0f * dial.radius - 6.0f, 0.0f);
     g.setColour (juce::Colours::white.withAlpha (0.13f));
-    g.drawEllipse (disc.getX() + 3.0f, disc.getY() + 3.0f, d, d, 1.0f);
+    clipped::drawEllipse (g, { disc.getX() + 3.0f, disc.getY() + 3.0f, d, d }, 1.0f);
 
     const auto bx = dial.meter.getX();
     const auto by = dial.meter.getY();
     g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.fillRoundedRectangle ({ bx, by, 88.0f, 22.0f }, 6.0f);
+    clipped::fillRoundedRectangle (g, { bx, by, 88.0f, 22.0f }, 6.0f);
 
     g.setColour (juce::Colours::white.withAlpha (0.12f));
-    g.drawRoundedRectangle ({ bx, by, 88.0f, 22.0f }, 6.0f, 1.0f);
+    clipped::drawRoundedRectangle (g, { bx, by, 88.0f, 22.0f }, 6.0f, 1.0f);
 
     g.setFont (makeFont (11.0f));
     g.setColour (juce::Colours::white.withAlpha (0.78f));
