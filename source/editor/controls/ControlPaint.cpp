@@ -1,5 +1,7 @@
 #include "editor/controls/ControlPaint.h"
 
+#include "editor/controls/EdgeTableFill.h"
+
 #include <cmath>
 
 namespace halvane::editor
@@ -30,7 +32,7 @@ void strokeRounded (juce::Graphics& g, const juce::Path& path, juce::Colour colo
     // to the stroke first, the table covers only the stroke's own rows. The pixels are the same.
     const juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (path.getBounds().expanded (0.5f * thickness + 2.0f).getSmallestIntegerContainer());
-    g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    edgefill::strokePath (g, path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), colour);
 }
 
 juce::Rectangle<float> circleBounds (juce::Point<float> centre, float diameter) noexcept

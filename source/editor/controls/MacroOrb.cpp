@@ -4,6 +4,7 @@
 #include "editor/controls/StrokeStamps.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/StillLayer.h"
+#include "editor/pages/ClippedPaint.h"
 
 #include <cmath>
 
@@ -147,11 +148,11 @@ namespace
 void paintRingBase (juce::Graphics& g, const orb::Geometry& geo)
 {
     g.setColour (juce::Colours::black.withAlpha (0.28f));
-    g.drawEllipse (circleBounds (geo.centre, 2.0f * (geo.ledMiddle + 5.0f)), 8.0f);
+    clipped::drawEllipse (g, circleBounds (geo.centre, 2.0f * (geo.ledMiddle + 5.0f)), 8.0f);
     g.setColour (juce::Colours::white.withAlpha (0.055f));
-    g.drawEllipse (circleBounds (geo.centre, 2.0f * (geo.ledMiddle + 2.0f)), 1.2f);
+    clipped::drawEllipse (g, circleBounds (geo.centre, 2.0f * (geo.ledMiddle + 2.0f)), 1.2f);
     g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.drawEllipse (circleBounds (geo.centre, 2.0f * (geo.bodyRadius + 22.0f)), 3.0f);
+    clipped::drawEllipse (g, circleBounds (geo.centre, 2.0f * (geo.bodyRadius + 22.0f)), 3.0f);
 
     const auto track = arcPath (geo.centre, geo.ledMiddle, 124.0f, 416.0f);
     strokeRounded (g, track, juce::Colours::black.withAlpha (0.42f), 17.0f);
@@ -167,18 +168,18 @@ void paintBodyBase (juce::Graphics& g, const orb::Geometry& geo, float innerDiam
                                    body.getBottomRight(), false);
     bodyFill.addColour (0.45, juce::Colour (28, 35, 52).withAlpha (0.95f));
     g.setGradientFill (bodyFill);
-    g.fillEllipse (body);
+    clipped::fillEllipse (g, body);
     g.setColour (juce::Colours::black.withAlpha (0.48f));
-    g.drawEllipse (body, 2.5f);
+    clipped::drawEllipse (g, body, 2.5f);
 
     const auto inner = circleBounds (centre, innerDiameter);
     juce::ColourGradient innerFill (juce::Colours::white.withAlpha (0.18f), centre.x, inner.getY(),
                                     juce::Colour (7, 12, 24).withAlpha (0.98f), centre.x, inner.getBottom(), false);
     innerFill.addColour (0.55, juce::Colour (17, 27, 42).withAlpha (0.96f));
     g.setGradientFill (innerFill);
-    g.fillEllipse (inner);
+    clipped::fillEllipse (g, inner);
     g.setColour (juce::Colours::white.withAlpha (0.08f));
-    g.drawEllipse (inner, 1.0f);
+    clipped::drawEllipse (g, inner, 1.0f);
 }
 
 juce::Rectangle<float> ringArea (const orb::Geometry& geo) noexcept { return circleBounds (geo.centre, 2.0f * (geo.ledOuter + 6.0f)); }
@@ -248,7 +249,7 @@ void MacroOrb::paintBody (juce::Graphics& g) const
         .draw (g, area, baseKey, [&] (juce::Graphics& still) { paintBodyBase (still, geo, innerDiameter (geo)); });
 
     g.setColour (accent.withAlpha (0.28f));
-    g.drawEllipse (circleBounds (geo.centre, juce::jmax (bodyDiameter - 10.0f, 0.0f)), 1.8f);
+    clipped::drawEllipse (g, circleBounds (geo.centre, juce::jmax (bodyDiameter - 10.0f, 0.0f)), 1.8f);
 }
 
 // The highlight and the title, over the pointer.
@@ -256,7 +257,7 @@ void MacroOrb::paintFace (juce::Graphics& g, const juce::GlyphArrangement& lette
 {
     const auto geo = orb::geometry (slider.getBounds().toFloat());
     g.setColour (juce::Colours::white.withAlpha (0.14f));
-    g.drawEllipse (circleBounds (geo.centre, juce::jmax (0.74f * geo.diameter - 28.0f, 0.0f)), 1.1f);
+    clipped::drawEllipse (g, circleBounds (geo.centre, juce::jmax (0.74f * geo.diameter - 28.0f, 0.0f)), 1.1f);
 
     g.setColour (titleColour.withAlpha (0.88f));
     letters.draw (g);

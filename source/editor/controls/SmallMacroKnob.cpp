@@ -4,6 +4,7 @@
 #include "editor/controls/StrokeStamps.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/StillLayer.h"
+#include "editor/pages/ClippedPaint.h"
 
 #include <cmath>
 
@@ -118,16 +119,16 @@ namespace
 void paintDialBase (juce::Graphics& g, const KnobGeometry& k)
 {
     g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.fillEllipse (k.body.translated (0.0f, 3.0f));
+    clipped::fillEllipse (g, k.body.translated (0.0f, 3.0f));
 
     juce::ColourGradient bodyFill (juce::Colours::white.withAlpha (0.12f), k.body.getTopLeft(), juce::Colours::black.withAlpha (0.66f),
                                    k.body.getBottomRight(), false);
     bodyFill.addColour (0.42, juce::Colour (28, 30, 42).withAlpha (0.78f));
     g.setGradientFill (bodyFill);
-    g.fillEllipse (k.body);
+    clipped::fillEllipse (g, k.body);
 
     g.setColour (juce::Colours::white.withAlpha (0.08f));
-    g.drawEllipse (circleBounds (k.centre, juce::jmax (1.12f * k.d - 4.0f, 0.0f)), 1.1f);
+    clipped::drawEllipse (g, circleBounds (k.centre, juce::jmax (1.12f * k.d - 4.0f, 0.0f)), 1.1f);
 
     const auto track = makeArcPath (k.centre, k.radius, 90.0f, 450.0f, 120);
     strokeRounded (g, track, juce::Colours::black.withAlpha (0.54f), 8.0f);
@@ -141,11 +142,11 @@ void paintCapBase (juce::Graphics& g, const KnobGeometry& k)
                                   juce::Colour (7, 10, 18).withAlpha (0.98f), k.centre.x, k.cap.getBottom(), false);
     capFill.addColour (0.52, juce::Colour (29, 33, 44).withAlpha (0.95f));
     g.setGradientFill (capFill);
-    g.fillEllipse (k.cap);
+    clipped::fillEllipse (g, k.cap);
     g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.drawEllipse (k.cap, 2.0f);
+    clipped::drawEllipse (g, k.cap, 2.0f);
     g.setColour (juce::Colours::white.withAlpha (0.12f));
-    g.drawEllipse (circleBounds (k.centre, juce::jmax (0.6f * k.d - 8.0f, 0.0f)), 1.0f);
+    clipped::drawEllipse (g, circleBounds (k.centre, juce::jmax (0.6f * k.d - 8.0f, 0.0f)), 1.0f);
 }
 
 // The body with its shadow 3 below, and the arc's glow 4.6 past the track.
@@ -201,7 +202,7 @@ void SmallMacroKnob::paintCap (juce::Graphics& g) const
     StillLayer::shared (g, area, baseKey).draw (g, area, baseKey, [&] (juce::Graphics& still) { paintCapBase (still, k); });
 
     g.setColour (accent.withAlpha (0.26f));
-    g.drawEllipse (circleBounds (k.centre, juce::jmax (1.12f * k.d - 16.0f, 0.0f)), 1.1f);
+    clipped::drawEllipse (g, circleBounds (k.centre, juce::jmax (1.12f * k.d - 16.0f, 0.0f)), 1.1f);
 }
 
 void SmallMacroKnob::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/look/StillLayer.h"
+#include "editor/pages/ClippedPaint.h"
 
 namespace halvane::editor
 {
@@ -190,14 +191,14 @@ void drawTabBackground (juce::Graphics& g, juce::Rectangle<float> r, bool toggle
     const juce::Colour accent (156, 176, 210);
 
     g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.fillRoundedRectangle (r.translated (0.0f, 2.0f), 9.0f);
+    clipped::fillRoundedRectangle (g, r.translated (0.0f, 2.0f), 9.0f);
 
     if (toggled)
     {
         g.setColour (accent.withAlpha (down ? 0.20f : 0.30f));
-        g.drawRoundedRectangle (inset (r, 0.4f), 9.0f, 2.4f);
+        clipped::drawRoundedRectangle (g, inset (r, 0.4f), 9.0f, 2.4f);
         g.setColour (accent.withAlpha (0.12f));
-        g.drawRoundedRectangle (inset (r, 2.2f), 7.5f, 1.4f);
+        clipped::drawRoundedRectangle (g, inset (r, 2.2f), 7.5f, 1.4f);
     }
 
     const auto start = toggled ? accent.withAlpha (down ? 0.18f : 0.26f) : juce::Colours::white.withAlpha (highlighted ? 0.08f : 0.04f);
@@ -205,15 +206,15 @@ void drawTabBackground (juce::Graphics& g, juce::Rectangle<float> r, bool toggle
     fill.addColour (0.42, juce::Colour (14, 18, 26).withAlpha (toggled ? 0.96f : 0.88f));
     fill.addColour (0.78, juce::Colour (10, 14, 20).withAlpha (0.96f));
     g.setGradientFill (fill);
-    g.fillRoundedRectangle (r, 9.0f);
+    clipped::fillRoundedRectangle (g, r, 9.0f);
 
     g.setColour (toggled ? accent.withAlpha (0.58f) : juce::Colours::white.withAlpha (highlighted ? 0.24f : 0.12f));
-    g.drawRoundedRectangle (inset (r, 0.5f), 9.0f, 1.0f);
+    clipped::drawRoundedRectangle (g, inset (r, 0.5f), 9.0f, 1.0f);
 
     if (toggled)
     {
         g.setColour (accent.withAlpha (0.92f));
-        g.fillRoundedRectangle ({ r.getX() + 10.0f, r.getBottom() - 3.0f, juce::jmax (r.getWidth() - 20.0f, 0.0f), 2.0f }, 1.0f);
+        clipped::fillRoundedRectangle (g, { r.getX() + 10.0f, r.getBottom() - 3.0f, juce::jmax (r.getWidth() - 20.0f, 0.0f), 2.0f }, 1.0f);
     }
 }
 
@@ -224,13 +225,13 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> bounds, const buttonlook
     const auto colour = buttonlook::ledColour (on);
 
     g.setColour (juce::Colours::black.withAlpha (led.socketAlpha));
-    g.fillEllipse (core.expanded (led.socketGrow));
+    clipped::fillEllipse (g, core.expanded (led.socketGrow));
     g.setColour (colour.withAlpha (on ? led.glowAlphaOn : led.glowAlphaOff));
-    g.fillEllipse (core.expanded (on ? led.glowGrowOn : led.glowGrowOff));
+    clipped::fillEllipse (g, core.expanded (on ? led.glowGrowOn : led.glowGrowOff));
     g.setColour (colour.withAlpha (on ? led.coreAlphaOn : led.coreAlphaOff));
-    g.fillEllipse (core);
+    clipped::fillEllipse (g, core);
     g.setColour (juce::Colours::white.withAlpha (on ? led.rimAlphaOn : led.rimAlphaOff));
-    g.drawEllipse (inset (core, 0.7f), 1.0f);
+    clipped::drawEllipse (g, inset (core, 0.7f), 1.0f);
 }
 
 void drawBackground (juce::Graphics& g, juce::Rectangle<float> bounds, Style style, bool toggled, bool highlighted, bool down)
@@ -246,17 +247,17 @@ void drawBackground (juce::Graphics& g, juce::Rectangle<float> bounds, Style sty
     const auto accent = accentFor (style);
 
     g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.fillRoundedRectangle (r.translated (0.0f, 2.0f), 9.0f);
+    clipped::fillRoundedRectangle (g, r.translated (0.0f, 2.0f), 9.0f);
 
     if (accent)
     {
         const auto a = accent->strong ? (down ? 0.24f : 0.30f) : (down ? 0.16f : 0.20f);
         g.setColour (accent->colour.withAlpha (a));
-        g.drawRoundedRectangle (inset (r, 1.0f), 9.0f, accent->strong ? 3.0f : 2.2f);
+        clipped::drawRoundedRectangle (g, inset (r, 1.0f), 9.0f, accent->strong ? 3.0f : 2.2f);
         g.setColour (accent->colour.withAlpha (a * 0.55f));
-        g.drawRoundedRectangle (inset (r, 2.6f), 8.0f, accent->strong ? 2.0f : 1.5f);
+        clipped::drawRoundedRectangle (g, inset (r, 2.6f), 8.0f, accent->strong ? 2.0f : 1.5f);
         g.setColour (accent->colour.withAlpha (a * 0.28f));
-        g.fillRoundedRectangle (inset (r, accent->strong ? 4.0f : 4.8f), 6.6f);
+        clipped::fillRoundedRectangle (g, inset (r, accent->strong ? 4.0f : 4.8f), 6.6f);
     }
 
     const auto start = accent ? accent->colour.withAlpha (accent->strong ? (down ? 0.24f : 0.34f) : (down ? 0.16f : 0.22f))
@@ -268,7 +269,7 @@ void drawBackground (juce::Graphics& g, juce::Rectangle<float> bounds, Style sty
 
     fill.addColour (0.42, juce::Colour (13, 16, 24).withAlpha (0.92f));
     g.setGradientFill (fill);
-    g.fillRoundedRectangle (r, 9.0f);
+    clipped::fillRoundedRectangle (g, r, 9.0f);
 
     juce::Colour outline;
 
@@ -280,10 +281,10 @@ void drawBackground (juce::Graphics& g, juce::Rectangle<float> bounds, Style sty
         outline = juce::Colours::white.withAlpha (highlighted ? 0.30f : 0.18f);
 
     g.setColour (outline);
-    g.drawRoundedRectangle (inset (r, 0.5f), 9.0f, 1.1f);
+    clipped::drawRoundedRectangle (g, inset (r, 0.5f), 9.0f, 1.1f);
 
     g.setColour (juce::Colours::black.withAlpha (0.34f));
-    g.drawRoundedRectangle (inset (r, 2.0f), 7.0f, 1.0f);
+    clipped::drawRoundedRectangle (g, inset (r, 2.0f), 7.0f, 1.0f);
 
     if (const auto led = buttonlook::ledFor (style))
         drawLed (g, bounds, *led, toggled);

@@ -1,6 +1,7 @@
 #include "editor/look/ComboLookAndFeel.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/pages/ClippedPaint.h"
 
 namespace halvane::editor
 {
@@ -68,12 +69,12 @@ void HalvaneComboLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::
                                    juce::Colours::black.withAlpha (0.08f), plate.getRight(), plate.getBottom(), false);
         fill.addColour (0.45, (starred ? juce::Colour (200, 208, 230) : juce::Colour (164, 82, 104)).withAlpha (0.14f));
         g.setGradientFill (fill);
-        g.fillRoundedRectangle (plate, 7.0f);
+        clipped::fillRoundedRectangle (g, plate, 7.0f);
     }
     else if (starred)
     {
         g.setColour (juce::Colour (200, 208, 230).withAlpha (0.08f));
-        g.fillRoundedRectangle (plate, 7.0f);
+        clipped::fillRoundedRectangle (g, plate, 7.0f);
     }
 
     g.setFont (getPopupMenuFont());

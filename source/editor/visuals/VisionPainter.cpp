@@ -1,6 +1,7 @@
 #include "editor/visuals/VisionPainter.h"
 
 #include "editor/controls/EdgeTableFill.h"
+#include "editor/pages/ClippedPaint.h"
 
 #include <cmath>
 
@@ -200,7 +201,7 @@ void paintOrb (juce::Graphics& g, float width, float height, const Blends& blend
     fillEllipse (g, orb, body);
 
     g.setColour (juce::Colours::black.withAlpha (0.36f));
-    g.drawEllipse (orb, 3.2f);
+    clipped::drawEllipse (g, orb, 3.2f);
 
     for (int i = 0; i < 26; ++i)
     {
@@ -230,9 +231,9 @@ void paintOrb (juce::Graphics& g, float width, float height, const Blends& blend
     fillEllipse (g, square (cx, cy, 0.32f * coreDiameter), mix (1.02f, 0.9f, 0.88f, 2.6f, 0.26f).withAlpha (0.2f));
 
     g.setColour (juce::Colours::white.withAlpha (0.07f));
-    g.drawEllipse (square (cx, cy, diameter - 32.0f), 1.0f);
+    clipped::drawEllipse (g, square (cx, cy, diameter - 32.0f), 1.0f);
 
     g.setColour (mix (0.94f, 4.4f, 0.67f, 0.8f, 0.24f).withAlpha (0.44f));
-    g.drawEllipse (square (cx, cy, diameter - 4.0f), 2.0f);
+    clipped::drawEllipse (g, square (cx, cy, diameter - 4.0f), 2.0f);
 }
 } // namespace halvane::editor::vision

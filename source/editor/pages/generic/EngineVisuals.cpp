@@ -1,6 +1,8 @@
 #include "editor/pages/generic/EngineVisuals.h"
 
+#include "editor/controls/EdgeTableFill.h"
 #include "editor/look/Fonts.h"
+#include "editor/pages/ClippedPaint.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 
 #include <cmath>
@@ -76,7 +78,7 @@ juce::Path pulsePath (float left, float width, float top, float bottom, float ed
 
 void strokeMitered (juce::Graphics& g, const juce::Path& path, float width)
 {
-    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+    edgefill::strokeWithCurrentFill (g, path, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
 }
 } // namespace
 
@@ -250,9 +252,9 @@ void drawPreview (juce::Graphics& g, const OscillatorPreview& p, juce::Rectangle
     }
 
     g.setColour (juce::Colours::black.withAlpha (0.28f));
-    g.fillRoundedRectangle (panel, 10.0f);
+    clipped::fillRoundedRectangle (g, panel, 10.0f);
     g.setColour (colour.withAlpha (0.18f));
-    g.drawRoundedRectangle (panel, 10.0f, 1.0f);
+    clipped::drawRoundedRectangle (g, panel, 10.0f, 1.0f);
 
     const auto smooth = p.wave == PreviewWave::sine || p.wave == PreviewWave::triangle;
     const auto joints = smooth ? juce::PathStrokeType::curved : juce::PathStrokeType::mitered;
@@ -260,7 +262,7 @@ void drawPreview (juce::Graphics& g, const OscillatorPreview& p, juce::Rectangle
     for (const auto& [alpha, width] : { std::pair { 0.20f, 6.0f }, std::pair { 0.90f, 1.8f } })
     {
         g.setColour (colour.withAlpha (alpha));
-        g.strokePath (wave, juce::PathStrokeType (width, joints, juce::PathStrokeType::rounded));
+        edgefill::strokeWithCurrentFill (g, wave, juce::PathStrokeType (width, joints, juce::PathStrokeType::rounded));
 
         if (! edges.isEmpty())
             strokeMitered (g, edges, width);
@@ -375,7 +377,7 @@ void drawXPwmChip (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<flo
     if (chip.live)
     {
         g.setColour (colour.withAlpha (0.12f));
-        g.fillRoundedRectangle ({ ax + chip.low * aw, y + 20.0f, juce::jmax ((chip.high - chip.low) * aw, 1.0f), 41.0f }, 4.0f);
+        clipped::fillRoundedRectangle (g, { ax + chip.low * aw, y + 20.0f, juce::jmax ((chip.high - chip.low) * aw, 1.0f), 41.0f }, 4.0f);
         g.setColour (colour.withAlpha (0.24f));
         strokeMitered (g, pulsePath (ax, aw, top, bottom, chip.low), 1.0f);
         strokeMitered (g, pulsePath (ax, aw, top, bottom, chip.high), 1.0f);
