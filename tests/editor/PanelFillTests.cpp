@@ -362,3 +362,112 @@ TEST (PanelFill, RowsReadTheTableDirectlyOnlyWhereNoIndexNeedsLimiting)
     // The common case takes the direct reads.
     EXPECT_TRUE (panelfill::positionsStayInTable (at (10, 7), 1900, 400, 1000, bits));
 }
+
+TEST (PanelFill, GradientRowsGiveJucesBlendOfEveryLayerEightOrFourAtATime)
+{
+    // Rows of a covered middle against JUCE's blends pixel by pixel: plain colours under a gradient row read
+    // across the table, backwards, past its ends (limited) or at one entry; both target formats, eight
+    // pixels at a time and four, rows of every length around both, the bytes after the row untouched.
+    juce::Random random (57);
+    const auto anyColour = [&random] (bool opaque)
+    {
+        return juce::PixelARGB (opaque ? (juce::uint8) 255 : (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
+                                (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256));
+    };
+
+    constexpr int lastEntry = 300;
+    const auto tableOf = [&] (bool opaque)
+    {
+        std::vector<std::uint32_t> table;
+
+        for (int i = 0; i <= lastEntry; ++i)
+            table.push_back (anyColour (opaque).getNativeARGB());
+
+        return table;
+    };
+
+    const auto translucent = tableOf (false), opaque = tableOf (true);
+    const auto shadow = juce::Colours::black.withAlpha (0.3f).getPixelARGB();
+    const auto tint = juce::Colours::black.withAlpha (0.08f).getPixelARGB();
+    const auto at = [] (int index, int within) { return (std::uint32_t) ((index << 12) + within); };
+
+    const struct
+    {
+        const char* what;
+        std::vector<juce::PixelARGB> under;
+        const std::vector<std::uint32_t>& table;
+        std::uint32_t first, step;
+        int vertical;
+    } cases[] = {
+        { "the gradient alone", {}, translucent, at (3, 100), 1900, -1 },
+        { "over a shadow", { shadow }, translucent, at (3, 100), 1900, -1 },
+        { "over a tint and a shadow", { tint, shadow }, translucent, at (40, 5), 700, -1 },
+        { "over three colours", { tint, shadow, anyColour (false) }, translucent, at (40, 5), 700, -1 },
+        { "over a colour with nothing in it", { juce::PixelARGB (0, 0, 0, 0), shadow }, translucent, at (3, 100), 1900, -1 },
+        { "an opaque gradient alone, stored", {}, opaque, at (3, 100), 1900, -1 },
+        { "an opaque gradient over a shadow", { shadow }, opaque, at (3, 100), 1900, -1 },
+        { "running backwards", { shadow }, translucent, at (290, 7), (std::uint32_t) -1500, -1 },
+        { "running past both ends of the table", { shadow }, translucent, (std::uint32_t) -5000, 9000, -1 },
+        { "vertical: one entry along the row", { tint, shadow }, translucent, 0, 0, 123 },
+        { "vertical and opaque, stored", {}, opaque, 0, 0, 77 },
+    };
+
+    for (const auto& c : cases)
+        for (const auto width : { 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 19, 64, 203 })
+            for (const auto rgb : { false, true })
+                for (const auto eights : { true, false })
+                {
+                    SCOPED_TRACE (juce::String (c.what) + ", " + juce::String (width) + " pixels" + (rgb ? ", three bytes" : ", four bytes")
+                                  + (eights ? ", eight at a time" : ", four at a time"));
+                    std::vector<juce::PixelARGB> targets;
+                    const auto stride = rgb ? 3 : 4;
+                    std::vector<juce::uint8> bytes ((size_t) (width * stride + 40), 0x5a);
+
+                    for (int i = 0; i < width; ++i)
+                    {
+                        targets.push_back (anyColour (rgb));
+
+                        if (rgb)
+                            reinterpret_cast<juce::PixelRGB*> (bytes.data())[i].set (targets.back());
+                        else
+                            reinterpret_cast<juce::PixelARGB*> (bytes.data())[i] = targets.back();
+                    }
+
+                    panelfill::blendGradientRow (bytes.data(), rgb, width, c.under, c.table, c.first, c.step, c.vertical, eights);
+
+                    for (int i = 0; i < width; ++i)
+                    {
+                        const auto index =
+                            c.vertical >= 0 ? c.vertical : juce::jlimit (0, lastEntry, (int) (c.first + (std::uint32_t) i * c.step) >> 12);
+                        const auto w = c.table[(size_t) index];
+                        const juce::PixelARGB word ((juce::uint8) (w >> 24), (juce::uint8) (w >> 16), (juce::uint8) (w >> 8),
+                                                    (juce::uint8) w);
+                        auto expected = targets[(size_t) i];
+
+                        if (rgb)
+                        {
+                            juce::PixelRGB p;
+                            p.set (expected);
+
+                            for (const auto& colour : c.under)
+                                p.blend (colour);
+
+                            p.blend (word);
+                            EXPECT_EQ (reinterpret_cast<const juce::PixelRGB*> (bytes.data())[i].getNativeARGB(), p.getNativeARGB())
+                                << "pixel " << i;
+                        }
+                        else
+                        {
+                            for (const auto& colour : c.under)
+                                expected.blend (colour);
+
+                            expected.blend (word);
+                            EXPECT_EQ (reinterpret_cast<const juce::PixelARGB*> (bytes.data())[i].getNativeARGB(), expected.getNativeARGB())
+                                << "pixel " << i;
+                        }
+                    }
+
+                    for (auto i = (size_t) (width * stride); i < bytes.size(); ++i)
+                        EXPECT_EQ (bytes[i], 0x5a) << "byte " << i << " past the row";
+                }
+}

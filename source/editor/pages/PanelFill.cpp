@@ -4,6 +4,8 @@
 #include "editor/look/StillLayer.h"
 #include "editor/pages/PageGeometry.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -133,10 +135,11 @@ public:
 
     std::vector<juce::PixelARGB> table;
 
+    static constexpr int scaleBits = 12;
+
 private:
     int limit (int index) const noexcept { return juce::jlimit (0, numEntries, index); }
 
-    static constexpr int scaleBits = 12;
     int numEntries = 0, start = 0, scale = 0, rowIndex = 0;
     double grad = 0.0, yTerm = 0.0;
     bool vertical = false, horizontal = false;
@@ -198,42 +201,206 @@ void withRowWords (const LinearGradientPixels::Row& row, int x, int width, Use&&
         use ([&row, x] (int i) { return row.fourWords (x + i); });
 }
 
-// Each layer blended in turn, as JUCE fills them one after the other: the plain colours under the gradient,
-// then the gradient's own table entry. The same arithmetic on the same pixels, so the same result.
+// PixelARGB::blend of Layers plain colours in turn, then the row's words, over a row of target pixels: the
+// colours' factors held in registers, whole groups of four without a count. The same arithmetic as
+// softwaretarget::blendRowOverFrom, so the same pixels.
+template <typename DestPixel, int Layers, typename Words>
+void blendRowUnder (juce::uint8* line, int width, const softwaretarget::Over* layers, Words&& words) noexcept
+{
+    static_assert (Layers >= 0 && Layers <= 2);
+    constexpr auto group = 4 * (int) sizeof (DestPixel);
+    const auto blendFour = [&] (__m128i pixels, int i) noexcept
+    {
+        if constexpr (Layers > 0)
+            pixels = layers[0].over (pixels);
+
+        if constexpr (Layers > 1)
+            pixels = layers[1].over (pixels);
+
+        return softwaretarget::Over (words (i)).over (pixels);
+    };
+
+    auto i = 0;
+
+    for (; i + 4 <= width; i += 4, line += group)
+        softwaretarget::storePixels<DestPixel> (line, blendFour (softwaretarget::loadPixels<DestPixel> (line, 4), i), 4);
+
+    if (i < width)
+        softwaretarget::storePixels<DestPixel> (line, blendFour (softwaretarget::loadPixels<DestPixel> (line, width - i), i), width - i);
+}
+
+// Four-byte target pixels eight at a time where the processor has AVX2: JUCE's blend on 16-bit lanes as
+// softwaretarget::Over does it, in both halves of each register (its unpacks and packs stay within their
+// half, so each pixel keeps its place). Only these few functions are built for AVX2, and they call nothing
+// but intrinsics and each other.
+#if defined(__GNUC__)
+ #define HALVANE_EIGHT_AT_A_TIME __attribute__ ((target ("avx2")))
+#else
+ #define HALVANE_EIGHT_AT_A_TIME
+#endif
+
+bool blendsEightAtATime() noexcept
+{
+#if defined(__GNUC__)
+    // libgcc counts AVX2 only where the system also saves the wide registers.
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
+struct OverEight
+{
+    __m256i colour, alphaLow, alphaHigh;
+};
+
+HALVANE_EIGHT_AT_A_TIME inline OverEight overEightOf (__m256i source) noexcept
+{
+    const auto alpha = _mm256_sub_epi32 (_mm256_set1_epi32 (0x100), _mm256_srli_epi32 (source, 24));
+    const auto pairs = _mm256_or_si256 (alpha, _mm256_slli_epi32 (alpha, 16));
+    return { source, _mm256_unpacklo_epi32 (pairs, pairs), _mm256_unpackhi_epi32 (pairs, pairs) };
+}
+
+HALVANE_EIGHT_AT_A_TIME inline __m256i blendEight (const OverEight& o, __m256i target) noexcept
+{
+    const auto zero = _mm256_setzero_si256();
+    const auto low = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (target, zero), o.alphaLow), 8);
+    const auto high = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (target, zero), o.alphaHigh), 8);
+    return _mm256_adds_epu8 (o.colour, _mm256_packus_epi16 (low, high));
+}
+
+// The whole groups of eight of a row whose positions all stay in the table (or a vertical gradient's),
+// as blendRowUnder blends them (Layers -1: the opaque words stored as they are). Returns how many pixels
+// it did.
+template <int Layers>
+HALVANE_EIGHT_AT_A_TIME int blendEightsUnder (juce::uint8* line, int width, const juce::PixelARGB* under,
+                                              const LinearGradientPixels::Row& row, int x) noexcept
+{
+    OverEight layers[2] {};
+
+    for (int l = 0; l < Layers; ++l)
+        layers[l] = overEightOf (_mm256_set1_epi32 ((int) under[l].getNativeARGB()));
+
+    // Copies of what the loop reads: its stores could otherwise be taken to change the row.
+    const auto* table = reinterpret_cast<const int*> (row.words);
+    const auto vertical = row.vertical;
+    const auto flat = _mm256_set1_epi32 ((int) row.words[vertical ? row.rowIndex : 0]);
+    auto positions =
+        _mm256_add_epi32 (_mm256_set1_epi32 ((int) ((std::uint32_t) x * row.scale - row.start)),
+                          _mm256_mullo_epi32 (_mm256_set1_epi32 ((int) row.scale), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
+    const auto advance = _mm256_set1_epi32 ((int) (8u * row.scale));
+    auto i = 0;
+
+    for (; i + 8 <= width; i += 8, line += 32)
+    {
+        const auto words =
+            vertical ? flat : _mm256_i32gather_epi32 (table, _mm256_srli_epi32 (positions, LinearGradientPixels::scaleBits), 4);
+        positions = _mm256_add_epi32 (positions, advance);
+        auto* pixels = reinterpret_cast<__m256i*> (line);
+
+        if constexpr (Layers < 0)
+        {
+            _mm256_storeu_si256 (pixels, words);
+        }
+        else
+        {
+            auto target = _mm256_loadu_si256 (pixels);
+
+            for (int l = 0; l < Layers; ++l)
+                target = blendEight (layers[l], target);
+
+            _mm256_storeu_si256 (pixels, blendEight (overEightOf (words), target));
+        }
+    }
+
+    return i;
+}
+
+// The plain colours a covered middle's gradient is blended over, those that change anything (a colour with
+// nothing in it, a shadowless panel's, leaves every pixel as it is: 256 times each channel, shifted down by
+// 8, plus nothing).
+struct UnderLayers
+{
+    UnderLayers (const std::vector<juce::PixelARGB>& under, const std::vector<std::uint32_t>& table)
+    {
+        for (const auto& colour : under)
+            if (colour.getNativeARGB() != 0)
+            {
+                layers.emplace_back (_mm_set1_epi32 ((int) colour.getNativeARGB()));
+                colours.push_back (colour);
+            }
+
+        storeOnly = layers.empty() && std::all_of (table.begin(), table.end(), [] (std::uint32_t p) { return (p >> 24) == 0xffu; });
+    }
+
+    std::vector<softwaretarget::Over> layers;
+    std::vector<juce::PixelARGB> colours;
+    bool storeOnly = false; // an opaque colour blended over anything is that colour
+};
+
+// One row from pixel x: each layer blended in turn, as JUCE fills them one after the other, then the
+// gradient's own table entry. The same arithmetic on the same pixels, so the same result.
+template <typename DestPixel>
+void blendRowOfLayers (juce::uint8* line, int width, int x, const LinearGradientPixels::Row& row, const UnderLayers& under, bool eights)
+{
+    const auto& layers = under.layers;
+    auto done = 0;
+
+    if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
+    {
+        if (eights && layers.size() <= 2 && row.staysInTable (x, width))
+        {
+            if (under.storeOnly)
+                done = blendEightsUnder<-1> (line, width, under.colours.data(), row, x);
+            else if (layers.empty())
+                done = blendEightsUnder<0> (line, width, under.colours.data(), row, x);
+            else if (layers.size() == 1)
+                done = blendEightsUnder<1> (line, width, under.colours.data(), row, x);
+            else
+                done = blendEightsUnder<2> (line, width, under.colours.data(), row, x);
+
+            line += done * (int) sizeof (DestPixel);
+        }
+    }
+
+    const auto rest = width - done;
+
+    withRowWords (row, x + done, rest,
+                  [&] (auto&& words)
+                  {
+                      if (under.storeOnly)
+                      {
+                          for (int i = 0; i < rest; i += 4, line += 4 * sizeof (DestPixel))
+                              softwaretarget::storePixels<DestPixel> (line, words (i), juce::jmin (4, rest - i));
+                      }
+                      else if (layers.empty())
+                          blendRowUnder<DestPixel, 0> (line, rest, layers.data(), words);
+                      else if (layers.size() == 1)
+                          blendRowUnder<DestPixel, 1> (line, rest, layers.data(), words);
+                      else if (layers.size() == 2)
+                          blendRowUnder<DestPixel, 2> (line, rest, layers.data(), words);
+                      else
+                          softwaretarget::blendRowOverFrom<DestPixel> (line, rest, layers, words);
+                  });
+}
+
 template <typename DestPixel>
 void blendLayeredRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, LinearGradientPixels& gradient,
                        const std::vector<std::uint32_t>& table, const std::vector<juce::PixelARGB>& under)
 {
-    const auto width = area.getWidth();
-    const auto opaque = std::all_of (table.begin(), table.end(), [] (std::uint32_t p) { return (p >> 24) == 0xffu; });
-
-    std::vector<softwaretarget::Over> layers;
-
-    // A colour with nothing in it (a shadowless panel's) leaves every pixel as it is: 256 times each
-    // channel, shifted down by 8, plus nothing.
-    for (const auto& colour : under)
-        if (colour.getNativeARGB() != 0)
-            layers.emplace_back (_mm_set1_epi32 ((int) colour.getNativeARGB()));
+    const UnderLayers layers (under, table);
+    const auto eights = blendsEightAtATime();
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         gradient.setY (y);
-        auto* line = dest.getPixelPointer (area.getX(), y);
-
-        withRowWords (gradient.row (table.data()), area.getX(), width,
-                      [&] (auto&& words)
-                      {
-                          if (layers.empty() && opaque)
-                          {
-                              // An opaque colour blended over anything is that colour: the row's words stored as they are.
-                              for (int i = 0; i < width; i += 4, line += 4 * sizeof (DestPixel))
-                                  softwaretarget::storePixels<DestPixel> (line, words (i), juce::jmin (4, width - i));
-                          }
-                          else
-                          {
-                              softwaretarget::blendRowOverFrom<DestPixel> (line, width, layers, words);
-                          }
-                      });
+        blendRowOfLayers<DestPixel> (dest.getPixelPointer (area.getX(), y), area.getWidth(), area.getX(), gradient.row (table.data()),
+                                     layers, eights);
     }
 }
 
@@ -242,15 +409,7 @@ template <typename DestPixel>
 void blendComposedRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, LinearGradientPixels& gradient,
                         const std::vector<std::uint32_t>& composed)
 {
-    const std::vector<softwaretarget::Over> none;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-    {
-        gradient.setY (y);
-        auto* line = dest.getPixelPointer (area.getX(), y);
-        withRowWords (gradient.row (composed.data()), area.getX(), area.getWidth(),
-                      [&] (auto&& words) { softwaretarget::blendRowOverFrom<DestPixel> (line, area.getWidth(), none, words); });
-    }
+    blendLayeredRows<DestPixel> (dest, area, gradient, composed, {});
 }
 
 // The pixels of g's target when its clip is a list of rectangles: what the layered blend writes into.
@@ -632,5 +791,19 @@ bool positionsStayInTable (std::uint32_t first, std::uint32_t step, int count, i
     const auto to = from + (std::int64_t) (std::int32_t) step * (count - 1);
     const auto top = ((std::int64_t) lastIndex << bits) + ((std::int64_t) 1 << bits) - 1;
     return std::min (from, to) >= 0 && std::max (from, to) <= std::min (top, (std::int64_t) INT32_MAX);
+}
+
+void blendGradientRow (juce::uint8* line, bool threeBytes, int width, const std::vector<juce::PixelARGB>& under,
+                       const std::vector<std::uint32_t>& table, std::uint32_t first, std::uint32_t step, int vertical, bool eightAtATime)
+{
+    // Pixel 0's position is first: x * scale - start at x = 0.
+    const LinearGradientPixels::Row row { table.data(), step, 0u - first, (int) table.size() - 1, juce::jmax (0, vertical), vertical >= 0 };
+    const UnderLayers layers (under, table);
+    const auto eights = eightAtATime && blendsEightAtATime();
+
+    if (threeBytes)
+        blendRowOfLayers<juce::PixelRGB> (line, width, 0, row, layers, eights);
+    else
+        blendRowOfLayers<juce::PixelARGB> (line, width, 0, row, layers, eights);
 }
 } // namespace halvane::editor::panelfill

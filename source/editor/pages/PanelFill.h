@@ -66,4 +66,12 @@ void fillNearlyFlatRect (juce::Graphics& g, juce::Rectangle<int> area, const juc
 // all give table indices 0..lastIndex (the position shifted down by `bits`) without being limited: then
 // a row's pixels read the table directly.
 bool positionsStayInTable (std::uint32_t first, std::uint32_t step, int count, int lastIndex, int bits) noexcept;
+
+// One row of a covered middle as the layered blend writes it: over `width` target pixels (three bytes each
+// with threeBytes, four otherwise), PixelARGB::blend of each colour of `under` in turn, then of the table
+// word at the pixel's position (first + i * step, shifted down by 12 and limited to the table), or of
+// table[vertical] for every pixel when vertical is not negative. Eight pixels at a time where the
+// processor can and eightAtATime allows it.
+void blendGradientRow (juce::uint8* line, bool threeBytes, int width, const std::vector<juce::PixelARGB>& under,
+                       const std::vector<std::uint32_t>& table, std::uint32_t first, std::uint32_t step, int vertical, bool eightAtATime);
 } // namespace halvane::editor::panelfill
