@@ -5,10 +5,12 @@
 #include "editor/look/StillLayer.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 #include "editor/pages/generic/XPageRaster.h"
+#include "editor/pages/generic/XPageRasterBlend.h"
 #include "editor/support/ColumnStrokeReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -237,6 +239,174 @@ TEST (XPageRaster, FadeGivesJucePixels)
                     const auto d = compare (expected, faded);
                     EXPECT_LE (d.largest, 1) << place.well.toString() << " clipped to " << place.clip.toString() << " at " << scale << "x, "
                                              << amount << ", format " << (int) format;
+                }
+}
+
+TEST (XPageRaster, FadeGivesTheByteByBytePixels)
+{
+    // The fade against its byte-by-byte form, exactly: pictures of every byte value, rows whose bytes fill
+    // whole steps and leave tails, the ends of the opacity range, both formats, at 1x and 2x.
+    const juce::Rectangle<float> wells[] = { { 20.0f, 10.0f, 37.0f, 9.0f }, { 13.3f, 8.6f, 150.4f, 61.7f }, { 3.0f, 5.0f, 16.0f, 4.0f } };
+    juce::Random random (17);
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto& well : wells)
+            for (const auto scale : { 1.0f, 2.0f })
+                for (const auto amount : { 0.0f, 0.004f, 0.5f, 0.996f, 1.0f })
+                {
+                    const auto device = well.transformedBy (juce::AffineTransform::scale (scale));
+                    const auto left = (int) std::floor (device.getX()), top = (int) std::floor (device.getY());
+                    const juce::Rectangle<int> placed (left, top, (int) std::ceil (device.getRight()) - left,
+                                                       (int) std::ceil (device.getBottom()) - top);
+
+                    const auto noise = [&]
+                    {
+                        juce::Image image (format, placed.getWidth(), placed.getHeight(), false);
+                        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+                        for (int y = 0; y < image.getHeight(); ++y)
+                            for (int i = 0; i < image.getWidth() * data.pixelStride; ++i)
+                                data.getLinePointer (y)[i] = (juce::uint8) random.nextInt (256);
+
+                        return image;
+                    };
+                    const auto from = noise(), to = noise();
+                    const auto name = well.toString() + " at " + juce::String (scale) + "x, " + juce::String (amount) + ", format "
+                                      + juce::String ((int) format);
+
+                    juce::Image target (format, (int) (200 * scale), (int) (100 * scale), false);
+                    juce::Graphics g (target);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    StillLayer layer (StillLayer::Opacity::opaqueAsTarget);
+
+                    layer.draw (g, area.toFloat(), 1,
+                                [&] (juce::Graphics& s)
+                                {
+                                    s.fillAll (background);
+                                    const auto* canvas = StillLayer::canvasBeingMade();
+                                    auto expected = canvas->image.createCopy();
+                                    {
+                                        const juce::Image::BitmapData out (expected, juce::Image::BitmapData::readWrite);
+                                        const juce::Image::BitmapData a (from, juce::Image::BitmapData::readOnly);
+                                        const juce::Image::BitmapData b (to, juce::Image::BitmapData::readOnly);
+                                        const auto alpha = juce::Colours::black.withAlpha (amount).getAlpha();
+
+                                        for (int y = 0; y < placed.getHeight(); ++y)
+                                            halvane::test::fadeByBytes (out.getPixelPointer (left, top + y), a.getLinePointer (y),
+                                                                        b.getLinePointer (y), placed.getWidth() * out.pixelStride, alpha);
+                                    }
+
+                                    const xpage::raster::ScopedClip clip (s, area);
+                                    ASSERT_TRUE (xpage::raster::fade (s, from, to, well, amount)) << name;
+
+                                    const juce::Image::BitmapData made (canvas->image, juce::Image::BitmapData::readOnly);
+                                    const juce::Image::BitmapData wanted (expected, juce::Image::BitmapData::readOnly);
+                                    int differing = 0;
+
+                                    for (int y = 0; y < expected.getHeight(); ++y)
+                                        differing += std::memcmp (made.getLinePointer (y), wanted.getLinePointer (y),
+                                                                  (size_t) (expected.getWidth() * made.pixelStride))
+                                                     != 0;
+
+                                    EXPECT_EQ (differing, 0) << name << ": rows differing";
+                                });
+                }
+}
+
+TEST (XPageRaster, WideTileBlendGivesTheNarrowBytes)
+{
+    // The tile blend in AVX2 against SSE2, byte for byte, pixels and cleared tiles: one and two pens,
+    // three and four bytes a pixel, tiles narrower than a step, rows whose columns start and end anywhere,
+    // levels from none to whole, pens from faint to opaque.
+    namespace raster = xpage::raster;
+
+    if (! raster::avx2BlendAvailable())
+        GTEST_SKIP() << "no AVX2 here";
+
+    constexpr int rows = 24, stride = raster::tileColumns * 4 + 8;
+    juce::Random random (29);
+
+    for (const auto bytesPerPixel : { 3, 4 })
+        for (const auto penCount : { 1, 2 })
+            for (const auto columns : { 16, 13, 5, 2 })
+                for (int round = 0; round < 8; ++round)
+                {
+                    raster::PenBytes pens[2];
+
+                    for (auto& pen : pens)
+                    {
+                        pen = {};
+                        const auto alpha = (juce::uint16) (round == 0 ? 255 : 1 + random.nextInt (255));
+
+                        // A premultiplied colour's bytes, repeated pixel after pixel.
+                        for (int i = 0; i < 24; ++i)
+                            pen.source[i] = i < bytesPerPixel ? (juce::uint16) ((i == 3 ? 255 : random.nextInt (256)) * alpha / 255)
+                                                              : pen.source[i - bytesPerPixel];
+
+                        pen.alpha = alpha;
+                    }
+
+                    alignas (16) juce::int16 top[raster::tileColumns], bottom[raster::tileColumns];
+                    std::vector<juce::uint16> levels[2][2];
+                    std::vector<juce::uint8> pixels[2];
+                    const auto lineStride = columns * bytesPerPixel + 5;
+                    pixels[0].resize ((size_t) (lineStride * rows));
+
+                    for (auto& byte : pixels[0])
+                        byte = (juce::uint8) random.nextInt (256);
+
+                    for (int k = 0; k < 2; ++k)
+                        levels[0][k].assign ((size_t) (rows * stride), 0);
+
+                    for (int c = 0; c < raster::tileColumns; ++c)
+                    {
+                        top[c] = (juce::int16) (c < columns && (c == 0 || random.nextInt (5) > 0) ? random.nextInt (rows) : 32767);
+                        bottom[c] = (juce::int16) (top[c] < rows ? top[c] + random.nextInt (rows - top[c]) : -32768);
+
+                        for (int y = top[c]; y <= bottom[c]; ++y)
+                            for (int k = 0; k < penCount; ++k)
+                            {
+                                const auto level = (juce::uint16) (random.nextInt (3) == 0 ? 256 : random.nextInt (257));
+
+                                for (int b = 0; b < bytesPerPixel; ++b)
+                                    levels[0][k][(size_t) (y * stride + c * bytesPerPixel + b)] = level;
+                            }
+                    }
+
+                    const auto before = pixels[0];
+                    pixels[1] = pixels[0];
+                    levels[1][0] = levels[0][0];
+                    levels[1][1] = levels[0][1];
+
+                    for (int wide = 0; wide < 2; ++wide)
+                    {
+                        juce::uint16* tiles[2] = { levels[wide][0].data(), levels[wide][1].data() };
+                        const raster::TileBlend tile { pixels[wide].data(),
+                                                       lineStride,
+                                                       bytesPerPixel,
+                                                       columns * bytesPerPixel,
+                                                       0,
+                                                       rows - 1,
+                                                       0,
+                                                       top,
+                                                       bottom,
+                                                       tiles,
+                                                       stride,
+                                                       pens,
+                                                       penCount };
+                        (wide == 1 ? raster::blendTileAvx2 : raster::blendTileSse2) (tile);
+                    }
+
+                    const auto name = juce::String (bytesPerPixel) + " bytes, " + juce::String (penCount) + " pens, "
+                                      + juce::String (columns) + " columns, round " + juce::String (round);
+                    EXPECT_EQ (pixels[0], pixels[1]) << name;
+                    EXPECT_NE (pixels[1], before) << name;
+
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        EXPECT_EQ (levels[0][k], levels[1][k]) << name;
+                        EXPECT_EQ (std::count (levels[1][k].begin(), levels[1][k].end(), 0), (long) levels[1][k].size()) << name;
+                    }
                 }
 }
 
