@@ -49,13 +49,13 @@ struct SegmentLanes
 };
 
 // Where the stroke covers each of a column's sample columns xs (up to four, one per lane): the lowest
-// lower edge and highest upper edge of the segments and discs that reach it.
-forcedinline void spansAt (const float* xs, int count, float r, const SegmentLanes* segments, size_t first, size_t end,
-                           const juce::Point<float>* discs, const juce::Point<float>* discsEnd, Span* spans)
+// lower edge and highest upper edge of the segments and discs that reach it, in lanes.
+forcedinline void spanLanes (const float* xs, int count, float r, const SegmentLanes* segments, size_t first, size_t end,
+                             const juce::Point<float>* discs, const juce::Point<float>* discsEnd, __m128& lo, __m128& hi)
 {
     const auto x = _mm_loadu_ps (xs);
-    auto lo = _mm_set1_ps (std::numeric_limits<float>::max());
-    auto hi = _mm_set1_ps (std::numeric_limits<float>::lowest());
+    lo = _mm_set1_ps (std::numeric_limits<float>::max());
+    hi = _mm_set1_ps (std::numeric_limits<float>::lowest());
     const auto select = [] (__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps (_mm_and_ps (mask, yes), _mm_andnot_ps (mask, no)); };
 
     for (auto i = first; i < end; ++i)
@@ -85,7 +85,14 @@ forcedinline void spansAt (const float* xs, int count, float r, const SegmentLan
         lo = select (inside, _mm_min_ps (_mm_sub_ps (cy, h), lo), lo);
         hi = select (inside, _mm_max_ps (_mm_add_ps (cy, h), hi), hi);
     }
+}
 
+// The same spans, one per sample column.
+forcedinline void spansAt (const float* xs, int count, float r, const SegmentLanes* segments, size_t first, size_t end,
+                           const juce::Point<float>* discs, const juce::Point<float>* discsEnd, Span* spans)
+{
+    __m128 lo, hi;
+    spanLanes (xs, count, r, segments, first, end, discs, discsEnd, lo, hi);
     alignas (16) float los[4], his[4];
     _mm_store_ps (los, lo);
     _mm_store_ps (his, hi);
@@ -220,6 +227,21 @@ static_assert (tileColumns == 16, "columnsAt reads sixteen columns");
 // whole pixel's 255 becomes 256, which gives exactly the plain blend, and 0 leaves the pixel as it was.
 forcedinline juce::uint16 extraFor (juce::uint32 level) noexcept { return (juce::uint16) (level + ((level + 1) >> 8)); }
 
+// extraFor (levelOf (coverage)) in lanes: clamping before truncating gives levelOf's clamp after it.
+forcedinline __m128i extrasOf (__m128 coverage) noexcept
+{
+    const auto scaled = _mm_add_ps (_mm_mul_ps (coverage, _mm_set1_ps (255.0f)), _mm_set1_ps (0.5f));
+    const auto level = _mm_cvttps_epi32 (_mm_min_ps (_mm_max_ps (scaled, _mm_setzero_ps()), _mm_set1_ps (255.0f)));
+    return _mm_add_epi32 (level, _mm_srli_epi32 (_mm_add_epi32 (level, _mm_set1_epi32 (1)), 8));
+}
+
+// Four one-sample columns' spans as rows: each covered column's first and last rows and their levels.
+struct SingleColumns
+{
+    alignas (16) juce::int32 y0[4], y1[4], first[4], last[4];
+    int covered; // one bit per column
+};
+
 // One pen's stroke over a polyline, covered column by column from left to right: each column's samples,
 // spans and coverage, written as levels into a tile that is blended afterwards.
 class StrokeCover
@@ -296,8 +318,6 @@ public:
                 allSingle = allSingle && samples[j] == 1;
             }
 
-            Span spans[4];
-
             if (allSingle)
             {
                 // Shallow columns take one sample each: four of them find their spans together.
@@ -306,11 +326,15 @@ public:
                 for (int j = 0; j < 4; ++j)
                     xs[j] = (float) (column + juce::jmin (j, count - 1)) + 0.5f;
 
-                spansAt (xs, count, r, segmentLanes.data(), reachingFrom[0], reachingEnd[count - 1], discs.data() + discFrom[0],
-                         discs.data() + discs.size(), spans);
+                __m128 lo, hi;
+                spanLanes (xs, count, r, segmentLanes.data(), reachingFrom[0], reachingEnd[count - 1], discs.data() + discFrom[0],
+                           discs.data() + discs.size(), lo, hi);
+                const auto rows = singleRows (lo, hi);
 
                 for (int j = 0; j < count; ++j)
-                    coverSingle<lanes> (column + j, spans[j], levels + (column + j - from) * lanes, stride, touched);
+                    if ((rows.covered & (1 << j)) != 0)
+                        coverSingle<lanes> (column + j, rows.y0[j], rows.y1[j], rows.first[j], rows.last[j],
+                                            levels + (column + j - from) * lanes, stride, touched);
             }
             else
             {
@@ -427,34 +451,44 @@ private:
             level[i] = extra;
     }
 
+    // Four one-sample columns' spans cut to the clip, as rows y0..y1 and the levels of the first (all of
+    // it where y0 is y1) and the last.
+    SingleColumns singleRows (__m128 lo, __m128 hi) const noexcept
+    {
+        SingleColumns rows;
+        lo = _mm_max_ps (lo, _mm_set1_ps ((float) clip.getY()));
+        hi = _mm_min_ps (hi, _mm_set1_ps ((float) clip.getBottom()));
+        rows.covered = _mm_movemask_ps (_mm_cmplt_ps (lo, hi));
+
+        // Neither is negative where covered (the clip lies within the picture): truncating floors them.
+        const auto y0 = _mm_cvttps_epi32 (lo);
+        const auto y1 = _mm_cvttps_epi32 (_mm_min_ps (hi, _mm_set1_ps ((float) (clip.getBottom() - 1))));
+        const auto oneRow = _mm_castsi128_ps (_mm_cmplt_epi32 (y0, y1));
+        const auto top = _mm_sub_ps (_mm_add_ps (_mm_cvtepi32_ps (y0), _mm_set1_ps (1.0f)), lo);
+        const auto first = _mm_or_ps (_mm_and_ps (oneRow, top), _mm_andnot_ps (oneRow, _mm_sub_ps (hi, lo)));
+
+        _mm_store_si128 (reinterpret_cast<__m128i*> (rows.y0), y0);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (rows.y1), y1);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (rows.first), extrasOf (first));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (rows.last), extrasOf (_mm_sub_ps (hi, _mm_cvtepi32_ps (y1))));
+        return rows;
+    }
+
     // A column of one sample: its edge rows take the part they cover, the rows between the colour whole.
     template <int lanes>
-    void coverSingle (int column, Span span, juce::uint16* levels, int stride, TileRows& touched) const
+    void coverSingle (int column, int y0, int y1, int first, int last, juce::uint16* levels, int stride, TileRows& touched) const
     {
-        const auto lo = juce::jmax (span.lo, (float) clip.getY());
-        const auto hi = juce::jmin (span.hi, (float) clip.getBottom());
-
-        if (! (lo < hi))
-            return;
-
-        // Neither is negative (the clip lies within the picture): truncating floors them.
-        const auto y0 = (int) lo;
-        const auto y1 = juce::jmin ((int) hi, clip.getBottom() - 1);
         auto* row = levels + (y0 - clip.getY()) * stride;
         touched.add (column, y0, y1);
+        put<lanes> (row, (juce::uint16) first);
 
         if (y0 >= y1)
-        {
-            put<lanes> (row, extraFor (levelOf (hi - lo)));
             return;
-        }
-
-        put<lanes> (row, extraFor (levelOf ((float) (y0 + 1) - lo)));
 
         for (int y = y0 + 1; y < y1; ++y)
             put<lanes> (row += stride, 256);
 
-        put<lanes> (row + stride, extraFor (levelOf (hi - (float) y1)));
+        put<lanes> (row + stride, (juce::uint16) last);
     }
 
     // Rows a sampled column touches: rowMin..rowMax (none if rowMin > rowMax), of which every sample
