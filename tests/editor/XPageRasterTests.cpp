@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 
@@ -313,6 +314,68 @@ TEST (XPageRaster, FadeGivesTheByteByBytePixels)
                 }
 }
 
+namespace
+{
+// A tile of random levels over random pixels, as the stroke raster hands the blend: each column's levels
+// in a run of rows (some columns none), pens' colours premultiplied.
+struct RandomTile
+{
+    static constexpr int rows = 24, stride = xpage::raster::tileColumns * 4 + 8;
+
+    int bytesPerPixel, penCount, columns, lineStride;
+    xpage::raster::PenBytes pens[2];
+    alignas (16) juce::int16 top[xpage::raster::tileColumns], bottom[xpage::raster::tileColumns];
+    std::vector<juce::uint16> levels[2];
+    std::vector<juce::uint8> pixels;
+
+    RandomTile (int bytes, int pensUsed, int width, bool opaque, juce::Random& random)
+        : bytesPerPixel (bytes), penCount (pensUsed), columns (width), lineStride (width * bytes + 5)
+    {
+        for (auto& pen : pens)
+        {
+            pen = {};
+            pen.alpha = (juce::uint16) (opaque ? 255 : 1 + random.nextInt (255));
+
+            // A premultiplied colour's bytes, repeated pixel after pixel.
+            for (int i = 0; i < 24; ++i)
+                pen.source[i] = i < bytesPerPixel ? (juce::uint16) ((i == 3 ? 255 : random.nextInt (256)) * pen.alpha / 255)
+                                                  : pen.source[i - bytesPerPixel];
+        }
+
+        pixels.resize ((size_t) (lineStride * rows));
+
+        for (auto& byte : pixels)
+            byte = (juce::uint8) random.nextInt (256);
+
+        for (auto& tile : levels)
+            tile.assign ((size_t) (rows * stride), 0);
+
+        for (int c = 0; c < xpage::raster::tileColumns; ++c)
+        {
+            top[c] = (juce::int16) (c < columns && (c == 0 || random.nextInt (5) > 0) ? random.nextInt (rows) : 32767);
+            bottom[c] = (juce::int16) (top[c] < rows ? top[c] + random.nextInt (rows - top[c]) : -32768);
+
+            for (int y = top[c]; y <= bottom[c]; ++y)
+                for (int k = 0; k < penCount; ++k)
+                {
+                    const auto level = (juce::uint16) (random.nextInt (3) == 0 ? 256 : random.nextInt (257));
+
+                    for (int b = 0; b < bytesPerPixel; ++b)
+                        levels[k][(size_t) (y * stride + c * bytesPerPixel + b)] = level;
+                }
+        }
+    }
+
+    void blend (void (*form) (const xpage::raster::TileBlend&) noexcept)
+    {
+        juce::uint16* tiles[2] = { levels[0].data(), levels[1].data() };
+        form ({ pixels.data(), lineStride, bytesPerPixel, columns * bytesPerPixel, 0, rows - 1, 0, top, bottom, tiles, stride, pens,
+                penCount });
+    }
+};
+
+} // namespace
+
 TEST (XPageRaster, WideTileBlendGivesTheNarrowBytes)
 {
     // The tile blend in AVX2 against SSE2, byte for byte, pixels and cleared tiles: one and two pens,
@@ -323,7 +386,6 @@ TEST (XPageRaster, WideTileBlendGivesTheNarrowBytes)
     if (! raster::avx2BlendAvailable())
         GTEST_SKIP() << "no AVX2 here";
 
-    constexpr int rows = 24, stride = raster::tileColumns * 4 + 8;
     juce::Random random (29);
 
     for (const auto bytesPerPixel : { 3, 4 })
@@ -331,81 +393,22 @@ TEST (XPageRaster, WideTileBlendGivesTheNarrowBytes)
             for (const auto columns : { 16, 13, 5, 2 })
                 for (int round = 0; round < 8; ++round)
                 {
-                    raster::PenBytes pens[2];
-
-                    for (auto& pen : pens)
-                    {
-                        pen = {};
-                        const auto alpha = (juce::uint16) (round == 0 ? 255 : 1 + random.nextInt (255));
-
-                        // A premultiplied colour's bytes, repeated pixel after pixel.
-                        for (int i = 0; i < 24; ++i)
-                            pen.source[i] = i < bytesPerPixel ? (juce::uint16) ((i == 3 ? 255 : random.nextInt (256)) * alpha / 255)
-                                                              : pen.source[i - bytesPerPixel];
-
-                        pen.alpha = alpha;
-                    }
-
-                    alignas (16) juce::int16 top[raster::tileColumns], bottom[raster::tileColumns];
-                    std::vector<juce::uint16> levels[2][2];
-                    std::vector<juce::uint8> pixels[2];
-                    const auto lineStride = columns * bytesPerPixel + 5;
-                    pixels[0].resize ((size_t) (lineStride * rows));
-
-                    for (auto& byte : pixels[0])
-                        byte = (juce::uint8) random.nextInt (256);
-
-                    for (int k = 0; k < 2; ++k)
-                        levels[0][k].assign ((size_t) (rows * stride), 0);
-
-                    for (int c = 0; c < raster::tileColumns; ++c)
-                    {
-                        top[c] = (juce::int16) (c < columns && (c == 0 || random.nextInt (5) > 0) ? random.nextInt (rows) : 32767);
-                        bottom[c] = (juce::int16) (top[c] < rows ? top[c] + random.nextInt (rows - top[c]) : -32768);
-
-                        for (int y = top[c]; y <= bottom[c]; ++y)
-                            for (int k = 0; k < penCount; ++k)
-                            {
-                                const auto level = (juce::uint16) (random.nextInt (3) == 0 ? 256 : random.nextInt (257));
-
-                                for (int b = 0; b < bytesPerPixel; ++b)
-                                    levels[0][k][(size_t) (y * stride + c * bytesPerPixel + b)] = level;
-                            }
-                    }
-
-                    const auto before = pixels[0];
-                    pixels[1] = pixels[0];
-                    levels[1][0] = levels[0][0];
-                    levels[1][1] = levels[0][1];
-
-                    for (int wide = 0; wide < 2; ++wide)
-                    {
-                        juce::uint16* tiles[2] = { levels[wide][0].data(), levels[wide][1].data() };
-                        const raster::TileBlend tile { pixels[wide].data(),
-                                                       lineStride,
-                                                       bytesPerPixel,
-                                                       columns * bytesPerPixel,
-                                                       0,
-                                                       rows - 1,
-                                                       0,
-                                                       top,
-                                                       bottom,
-                                                       tiles,
-                                                       stride,
-                                                       pens,
-                                                       penCount };
-                        (wide == 1 ? raster::blendTileAvx2 : raster::blendTileSse2) (tile);
-                    }
+                    RandomTile narrow (bytesPerPixel, penCount, columns, round == 0, random);
+                    auto wide = narrow;
+                    const auto before = narrow.pixels;
+                    narrow.blend (raster::blendTileSse2);
+                    wide.blend (raster::blendTileAvx2);
 
                     const auto name = juce::String (bytesPerPixel) + " bytes, " + juce::String (penCount) + " pens, "
                                       + juce::String (columns) + " columns, round " + juce::String (round);
-                    EXPECT_EQ (pixels[0], pixels[1]) << name;
-                    EXPECT_NE (pixels[1], before) << name;
+                    EXPECT_EQ (narrow.pixels, wide.pixels) << name;
+                    EXPECT_NE (wide.pixels, before) << name;
 
                     for (int k = 0; k < 2; ++k)
                     {
-                        EXPECT_EQ (levels[0][k], levels[1][k]) << name;
-                        EXPECT_EQ (std::count (levels[1][k].begin(), levels[1][k].end(), 0), (long) levels[1][k].size()) << name;
+                        EXPECT_EQ (narrow.levels[k], wide.levels[k]) << name;
+                        EXPECT_EQ (std::count (wide.levels[k].begin(), wide.levels[k].end(), 0), (std::ptrdiff_t) wide.levels[k].size())
+                            << name;
                     }
                 }
 }
