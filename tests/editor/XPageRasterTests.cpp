@@ -5,11 +5,14 @@
 #include "editor/look/StillLayer.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 #include "editor/pages/generic/XPageRaster.h"
+#include "editor/pages/generic/XPageRasterBlend.h"
 #include "editor/support/ColumnStrokeReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 
@@ -237,6 +240,176 @@ TEST (XPageRaster, FadeGivesJucePixels)
                     const auto d = compare (expected, faded);
                     EXPECT_LE (d.largest, 1) << place.well.toString() << " clipped to " << place.clip.toString() << " at " << scale << "x, "
                                              << amount << ", format " << (int) format;
+                }
+}
+
+TEST (XPageRaster, FadeGivesTheByteByBytePixels)
+{
+    // The fade against its byte-by-byte form, exactly: pictures of every byte value, rows whose bytes fill
+    // whole steps and leave tails, the ends of the opacity range, both formats, at 1x and 2x.
+    const juce::Rectangle<float> wells[] = { { 20.0f, 10.0f, 37.0f, 9.0f }, { 13.3f, 8.6f, 150.4f, 61.7f }, { 3.0f, 5.0f, 16.0f, 4.0f } };
+    juce::Random random (17);
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto& well : wells)
+            for (const auto scale : { 1.0f, 2.0f })
+                for (const auto amount : { 0.0f, 0.004f, 0.5f, 0.996f, 1.0f })
+                {
+                    const auto device = well.transformedBy (juce::AffineTransform::scale (scale));
+                    const auto left = (int) std::floor (device.getX()), top = (int) std::floor (device.getY());
+                    const juce::Rectangle<int> placed (left, top, (int) std::ceil (device.getRight()) - left,
+                                                       (int) std::ceil (device.getBottom()) - top);
+
+                    const auto noise = [&]
+                    {
+                        juce::Image image (format, placed.getWidth(), placed.getHeight(), false);
+                        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+                        for (int y = 0; y < image.getHeight(); ++y)
+                            for (int i = 0; i < image.getWidth() * data.pixelStride; ++i)
+                                data.getLinePointer (y)[i] = (juce::uint8) random.nextInt (256);
+
+                        return image;
+                    };
+                    const auto from = noise(), to = noise();
+                    const auto name = well.toString() + " at " + juce::String (scale) + "x, " + juce::String (amount) + ", format "
+                                      + juce::String ((int) format);
+
+                    juce::Image target (format, (int) (200 * scale), (int) (100 * scale), false);
+                    juce::Graphics g (target);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    StillLayer layer (StillLayer::Opacity::opaqueAsTarget);
+
+                    layer.draw (g, area.toFloat(), 1,
+                                [&] (juce::Graphics& s)
+                                {
+                                    s.fillAll (background);
+                                    const auto* canvas = StillLayer::canvasBeingMade();
+                                    auto expected = canvas->image.createCopy();
+                                    {
+                                        const juce::Image::BitmapData out (expected, juce::Image::BitmapData::readWrite);
+                                        const juce::Image::BitmapData a (from, juce::Image::BitmapData::readOnly);
+                                        const juce::Image::BitmapData b (to, juce::Image::BitmapData::readOnly);
+                                        const auto alpha = juce::Colours::black.withAlpha (amount).getAlpha();
+
+                                        for (int y = 0; y < placed.getHeight(); ++y)
+                                            halvane::test::fadeByBytes (out.getPixelPointer (left, top + y), a.getLinePointer (y),
+                                                                        b.getLinePointer (y), placed.getWidth() * out.pixelStride, alpha);
+                                    }
+
+                                    const xpage::raster::ScopedClip clip (s, area);
+                                    ASSERT_TRUE (xpage::raster::fade (s, from, to, well, amount)) << name;
+
+                                    const juce::Image::BitmapData made (canvas->image, juce::Image::BitmapData::readOnly);
+                                    const juce::Image::BitmapData wanted (expected, juce::Image::BitmapData::readOnly);
+                                    int differing = 0;
+
+                                    for (int y = 0; y < expected.getHeight(); ++y)
+                                        differing += std::memcmp (made.getLinePointer (y), wanted.getLinePointer (y),
+                                                                  (size_t) (expected.getWidth() * made.pixelStride))
+                                                     != 0;
+
+                                    EXPECT_EQ (differing, 0) << name << ": rows differing";
+                                });
+                }
+}
+
+namespace
+{
+// A tile of random levels over random pixels, as the stroke raster hands the blend: each column's levels
+// in a run of rows (some columns none), pens' colours premultiplied.
+struct RandomTile
+{
+    static constexpr int rows = 24, stride = xpage::raster::tileColumns * 4 + 8;
+
+    int bytesPerPixel, penCount, columns, lineStride;
+    xpage::raster::PenBytes pens[2];
+    alignas (16) juce::int16 top[xpage::raster::tileColumns], bottom[xpage::raster::tileColumns];
+    std::vector<juce::uint16> levels[2];
+    std::vector<juce::uint8> pixels;
+
+    RandomTile (int bytes, int pensUsed, int width, bool opaque, juce::Random& random)
+        : bytesPerPixel (bytes), penCount (pensUsed), columns (width), lineStride (width * bytes + 5)
+    {
+        for (auto& pen : pens)
+        {
+            pen = {};
+            pen.alpha = (juce::uint16) (opaque ? 255 : 1 + random.nextInt (255));
+
+            // A premultiplied colour's bytes, repeated pixel after pixel.
+            for (int i = 0; i < 24; ++i)
+                pen.source[i] = i < bytesPerPixel ? (juce::uint16) ((i == 3 ? 255 : random.nextInt (256)) * pen.alpha / 255)
+                                                  : pen.source[i - bytesPerPixel];
+        }
+
+        pixels.resize ((size_t) (lineStride * rows));
+
+        for (auto& byte : pixels)
+            byte = (juce::uint8) random.nextInt (256);
+
+        for (auto& tile : levels)
+            tile.assign ((size_t) (rows * stride), 0);
+
+        for (int c = 0; c < xpage::raster::tileColumns; ++c)
+        {
+            top[c] = (juce::int16) (c < columns && (c == 0 || random.nextInt (5) > 0) ? random.nextInt (rows) : 32767);
+            bottom[c] = (juce::int16) (top[c] < rows ? top[c] + random.nextInt (rows - top[c]) : -32768);
+
+            for (int y = top[c]; y <= bottom[c]; ++y)
+                for (int k = 0; k < penCount; ++k)
+                {
+                    const auto level = (juce::uint16) (random.nextInt (3) == 0 ? 256 : random.nextInt (257));
+
+                    for (int b = 0; b < bytesPerPixel; ++b)
+                        levels[k][(size_t) (y * stride + c * bytesPerPixel + b)] = level;
+                }
+        }
+    }
+
+    void blend (void (*form) (const xpage::raster::TileBlend&) noexcept)
+    {
+        juce::uint16* tiles[2] = { levels[0].data(), levels[1].data() };
+        form ({ pixels.data(), lineStride, bytesPerPixel, columns * bytesPerPixel, 0, rows - 1, 0, top, bottom, tiles, stride, pens,
+                penCount });
+    }
+};
+
+} // namespace
+
+TEST (XPageRaster, WideTileBlendGivesTheNarrowBytes)
+{
+    // The tile blend in AVX2 against SSE2, byte for byte, pixels and cleared tiles: one and two pens,
+    // three and four bytes a pixel, tiles narrower than a step, rows whose columns start and end anywhere,
+    // levels from none to whole, pens from faint to opaque.
+    namespace raster = xpage::raster;
+
+    if (! raster::avx2BlendAvailable())
+        GTEST_SKIP() << "no AVX2 here";
+
+    juce::Random random (29);
+
+    for (const auto bytesPerPixel : { 3, 4 })
+        for (const auto penCount : { 1, 2 })
+            for (const auto columns : { 16, 13, 5, 2 })
+                for (int round = 0; round < 8; ++round)
+                {
+                    RandomTile narrow (bytesPerPixel, penCount, columns, round == 0, random);
+                    auto wide = narrow;
+                    const auto before = narrow.pixels;
+                    narrow.blend (raster::blendTileSse2);
+                    wide.blend (raster::blendTileAvx2);
+
+                    const auto name = juce::String (bytesPerPixel) + " bytes, " + juce::String (penCount) + " pens, "
+                                      + juce::String (columns) + " columns, round " + juce::String (round);
+                    EXPECT_EQ (narrow.pixels, wide.pixels) << name;
+                    EXPECT_NE (wide.pixels, before) << name;
+
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        EXPECT_EQ (narrow.levels[k], wide.levels[k]) << name;
+                        EXPECT_EQ (std::count (wide.levels[k].begin(), wide.levels[k].end(), 0), (std::ptrdiff_t) wide.levels[k].size())
+                            << name;
+                    }
                 }
 }
 

@@ -363,6 +363,15 @@ void discByPixels (const juce::Image::BitmapData& data, juce::Rectangle<int> cli
         discInto<juce::PixelARGB> (data, clip, cx, cy, r, colour.getPixelARGB(), colour.getFloatAlpha());
 }
 
+void fadeByBytes (juce::uint8* out, const juce::uint8* from, const juce::uint8* to, int bytes, juce::uint8 alpha)
+{
+    const auto extra = (juce::uint32) alpha + 1;
+    const auto rest = 256u - ((255u * extra) >> 8);
+
+    for (int i = 0; i < bytes; ++i)
+        out[i] = (juce::uint8) juce::jmin (255u, (((juce::uint32) to[i] * extra) >> 8) + (((juce::uint32) from[i] * rest) >> 8));
+}
+
 void strokeByColumns (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, const std::vector<juce::Point<float>>& points,
                       float r, juce::Colour colour)
 {

@@ -1,6 +1,7 @@
 #include "editor/pages/generic/XPageRaster.h"
 
 #include "editor/look/StillLayer.h"
+#include "editor/pages/generic/XPageRasterBlend.h"
 
 #include <cmath>
 #include <vector>
@@ -48,13 +49,13 @@ struct SegmentLanes
 };
 
 // Where the stroke covers each of a column's sample columns xs (up to four, one per lane): the lowest
-// lower edge and highest upper edge of the segments and discs that reach it.
-forcedinline void spansAt (const float* xs, int count, float r, const SegmentLanes* segments, size_t first, size_t end,
-                           const juce::Point<float>* discs, const juce::Point<float>* discsEnd, Span* spans)
+// lower edge and highest upper edge of the segments and discs that reach it, in lanes.
+forcedinline void spanLanes (const float* xs, int count, float r, const SegmentLanes* segments, size_t first, size_t end,
+                             const juce::Point<float>* discs, const juce::Point<float>* discsEnd, __m128& lo, __m128& hi)
 {
     const auto x = _mm_loadu_ps (xs);
-    auto lo = _mm_set1_ps (std::numeric_limits<float>::max());
-    auto hi = _mm_set1_ps (std::numeric_limits<float>::lowest());
+    lo = _mm_set1_ps (std::numeric_limits<float>::max());
+    hi = _mm_set1_ps (std::numeric_limits<float>::lowest());
     const auto select = [] (__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps (_mm_and_ps (mask, yes), _mm_andnot_ps (mask, no)); };
 
     for (auto i = first; i < end; ++i)
@@ -84,7 +85,14 @@ forcedinline void spansAt (const float* xs, int count, float r, const SegmentLan
         lo = select (inside, _mm_min_ps (_mm_sub_ps (cy, h), lo), lo);
         hi = select (inside, _mm_max_ps (_mm_add_ps (cy, h), hi), hi);
     }
+}
 
+// The same spans, one per sample column.
+forcedinline void spansAt (const float* xs, int count, float r, const SegmentLanes* segments, size_t first, size_t end,
+                           const juce::Point<float>* discs, const juce::Point<float>* discsEnd, Span* spans)
+{
+    __m128 lo, hi;
+    spanLanes (xs, count, r, segments, first, end, discs, discsEnd, lo, hi);
     alignas (16) float los[4], his[4];
     _mm_store_ps (los, lo);
     _mm_store_ps (his, hi);
@@ -148,10 +156,6 @@ void buildSegments (const std::vector<juce::Point<float>>& p, float r, std::vect
 // peaks) and the sides of the discs take four, as they looked stepped with fewer.
 int samplesForSlope (float slope) noexcept { return slope <= 0.5f ? 1 : (slope <= 2.0f ? 2 : 4); }
 
-// Columns a tile of levels spans: the stroke's coverage is worked out column by column into it, then
-// blended row by row, several pixels at once.
-constexpr int tileColumns = 16;
-
 // Indices of the lowest and highest set bits of a non-zero mask.
 forcedinline int lowestBit (juce::uint32 mask) noexcept
 {
@@ -204,24 +208,39 @@ struct TileRows
         t = (juce::int16) juce::jmin ((int) t, y0 - clipTop);
         b = (juce::int16) juce::jmax ((int) b, y1 - clipTop);
     }
-
-    // The tile's columns holding levels in row y, one bit each; none for rows past the tile's.
-    forcedinline int columnsAt (int y) const noexcept
-    {
-        const auto at = _mm_set1_epi16 ((short) (y - clipTop));
-        const auto* t = reinterpret_cast<const __m128i*> (top);
-        const auto* b = reinterpret_cast<const __m128i*> (bottom);
-        const auto outLo = _mm_or_si128 (_mm_cmpgt_epi16 (t[0], at), _mm_cmplt_epi16 (b[0], at));
-        const auto outHi = _mm_or_si128 (_mm_cmpgt_epi16 (t[1], at), _mm_cmplt_epi16 (b[1], at));
-        return _mm_movemask_epi8 (_mm_packs_epi16 (outLo, outHi)) ^ 0xffff;
-    }
 };
 
-static_assert (tileColumns == 16, "TileRows::columnsAt reads sixteen columns");
+// A tile's columns holding levels in row `at` (from the clip's top), one bit each.
+forcedinline int columnsAt (const juce::int16* top, const juce::int16* bottom, int at) noexcept
+{
+    const auto row = _mm_set1_epi16 ((short) at);
+    const auto* t = reinterpret_cast<const __m128i*> (top);
+    const auto* b = reinterpret_cast<const __m128i*> (bottom);
+    const auto outLo = _mm_or_si128 (_mm_cmpgt_epi16 (t[0], row), _mm_cmplt_epi16 (b[0], row));
+    const auto outHi = _mm_or_si128 (_mm_cmpgt_epi16 (t[1], row), _mm_cmplt_epi16 (b[1], row));
+    return _mm_movemask_epi8 (_mm_packs_epi16 (outLo, outHi)) ^ 0xffff;
+}
+
+static_assert (tileColumns == 16, "columnsAt reads sixteen columns");
 
 // The opacity a coverage level lays a colour over at, as JUCE's blend with an extra alpha takes it; a
 // whole pixel's 255 becomes 256, which gives exactly the plain blend, and 0 leaves the pixel as it was.
 forcedinline juce::uint16 extraFor (juce::uint32 level) noexcept { return (juce::uint16) (level + ((level + 1) >> 8)); }
+
+// extraFor (levelOf (coverage)) in lanes: clamping before truncating gives levelOf's clamp after it.
+forcedinline __m128i extrasOf (__m128 coverage) noexcept
+{
+    const auto scaled = _mm_add_ps (_mm_mul_ps (coverage, _mm_set1_ps (255.0f)), _mm_set1_ps (0.5f));
+    const auto level = _mm_cvttps_epi32 (_mm_min_ps (_mm_max_ps (scaled, _mm_setzero_ps()), _mm_set1_ps (255.0f)));
+    return _mm_add_epi32 (level, _mm_srli_epi32 (_mm_add_epi32 (level, _mm_set1_epi32 (1)), 8));
+}
+
+// Four one-sample columns' spans as rows: each covered column's first and last rows and their levels.
+struct SingleColumns
+{
+    alignas (16) juce::int32 y0[4], y1[4], first[4], last[4];
+    int covered; // one bit per column
+};
 
 // One pen's stroke over a polyline, covered column by column from left to right: each column's samples,
 // spans and coverage, written as levels into a tile that is blended afterwards.
@@ -299,8 +318,6 @@ public:
                 allSingle = allSingle && samples[j] == 1;
             }
 
-            Span spans[4];
-
             if (allSingle)
             {
                 // Shallow columns take one sample each: four of them find their spans together.
@@ -309,11 +326,15 @@ public:
                 for (int j = 0; j < 4; ++j)
                     xs[j] = (float) (column + juce::jmin (j, count - 1)) + 0.5f;
 
-                spansAt (xs, count, r, segmentLanes.data(), reachingFrom[0], reachingEnd[count - 1], discs.data() + discFrom[0],
-                         discs.data() + discs.size(), spans);
+                __m128 lo, hi;
+                spanLanes (xs, count, r, segmentLanes.data(), reachingFrom[0], reachingEnd[count - 1], discs.data() + discFrom[0],
+                           discs.data() + discs.size(), lo, hi);
+                const auto rows = singleRows (lo, hi);
 
                 for (int j = 0; j < count; ++j)
-                    coverSingle<lanes> (column + j, spans[j], levels + (column + j - from) * lanes, stride, touched);
+                    if ((rows.covered & (1 << j)) != 0)
+                        coverSingle<lanes> (column + j, rows.y0[j], rows.y1[j], rows.first[j], rows.last[j],
+                                            levels + (column + j - from) * lanes, stride, touched);
             }
             else
             {
@@ -430,34 +451,44 @@ private:
             level[i] = extra;
     }
 
+    // Four one-sample columns' spans cut to the clip, as rows y0..y1 and the levels of the first (all of
+    // it where y0 is y1) and the last.
+    SingleColumns singleRows (__m128 lo, __m128 hi) const noexcept
+    {
+        SingleColumns rows;
+        lo = _mm_max_ps (lo, _mm_set1_ps ((float) clip.getY()));
+        hi = _mm_min_ps (hi, _mm_set1_ps ((float) clip.getBottom()));
+        rows.covered = _mm_movemask_ps (_mm_cmplt_ps (lo, hi));
+
+        // Neither is negative where covered (the clip lies within the picture): truncating floors them.
+        const auto y0 = _mm_cvttps_epi32 (lo);
+        const auto y1 = _mm_cvttps_epi32 (_mm_min_ps (hi, _mm_set1_ps ((float) (clip.getBottom() - 1))));
+        const auto oneRow = _mm_castsi128_ps (_mm_cmplt_epi32 (y0, y1));
+        const auto top = _mm_sub_ps (_mm_add_ps (_mm_cvtepi32_ps (y0), _mm_set1_ps (1.0f)), lo);
+        const auto first = _mm_or_ps (_mm_and_ps (oneRow, top), _mm_andnot_ps (oneRow, _mm_sub_ps (hi, lo)));
+
+        _mm_store_si128 (reinterpret_cast<__m128i*> (rows.y0), y0);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (rows.y1), y1);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (rows.first), extrasOf (first));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (rows.last), extrasOf (_mm_sub_ps (hi, _mm_cvtepi32_ps (y1))));
+        return rows;
+    }
+
     // A column of one sample: its edge rows take the part they cover, the rows between the colour whole.
     template <int lanes>
-    void coverSingle (int column, Span span, juce::uint16* levels, int stride, TileRows& touched) const
+    void coverSingle (int column, int y0, int y1, int first, int last, juce::uint16* levels, int stride, TileRows& touched) const
     {
-        const auto lo = juce::jmax (span.lo, (float) clip.getY());
-        const auto hi = juce::jmin (span.hi, (float) clip.getBottom());
-
-        if (! (lo < hi))
-            return;
-
-        // Neither is negative (the clip lies within the picture): truncating floors them.
-        const auto y0 = (int) lo;
-        const auto y1 = juce::jmin ((int) hi, clip.getBottom() - 1);
         auto* row = levels + (y0 - clip.getY()) * stride;
         touched.add (column, y0, y1);
+        put<lanes> (row, (juce::uint16) first);
 
         if (y0 >= y1)
-        {
-            put<lanes> (row, extraFor (levelOf (hi - lo)));
             return;
-        }
-
-        put<lanes> (row, extraFor (levelOf ((float) (y0 + 1) - lo)));
 
         for (int y = y0 + 1; y < y1; ++y)
             put<lanes> (row += stride, 256);
 
-        put<lanes> (row + stride, extraFor (levelOf (hi - (float) y1)));
+        put<lanes> (row + stride, (juce::uint16) last);
     }
 
     // Rows a sampled column touches: rowMin..rowMax (none if rowMin > rowMax), of which every sample
@@ -589,13 +620,6 @@ private:
     }
 };
 
-// A pen's colour as the blend reads it, per byte of `lanes` consecutive bytes starting at a pixel.
-struct PenBytes
-{
-    alignas (16) juce::uint16 source[24];
-    juce::uint16 alpha;
-};
-
 template <typename Pixel>
 PenBytes penBytesFor (const juce::PixelARGB& colour)
 {
@@ -620,11 +644,12 @@ forcedinline __m128i blendLanes (__m128i d, __m128i e, __m128i source, __m128i a
     return _mm_min_epi16 (_mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, rest), 8)), _mm_set1_epi16 (255));
 }
 
-// Blends the pens' tiles of levels (in order) over the pixels of rows rowMin..rowMax from column `left`,
-// `bytes` bytes a row (of each row only the columns `touched` holds, if given), and clears the tiles.
+// Blends the pens' tiles of levels (in order) over the pixels of rows rowMin..rowMax from `origin` (the
+// first byte in row 0), `bytes` bytes a row (of each row only the columns top and bottom hold, if given),
+// and clears the tiles.
 template <int bytesPerPixel, int penCount>
-void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int rowMin, int rowMax, int clipTop, juce::uint16* const* tiles,
-                const PenBytes* pens, int stride, const TileRows* touched)
+void blendTile (juce::uint8* origin, int lineStride, int bytes, int rowMin, int rowMax, int clipTop, const juce::int16* top,
+                const juce::int16* bottom, juce::uint16* const* tiles, const PenBytes* pens, int stride)
 {
     // Eight bytes start at a pixel's byte i % bytesPerPixel: the pens' colours for each such start.
     __m128i source[(size_t) penCount][(size_t) bytesPerPixel], alpha[(size_t) penCount];
@@ -644,9 +669,9 @@ void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int ro
     {
         auto begin = 0, end = bytes;
 
-        if (touched != nullptr)
+        if (top != nullptr)
         {
-            const auto columns = touched->columnsAt (y);
+            const auto columns = columnsAt (top, bottom, y - clipTop);
 
             if (columns == 0)
                 continue;
@@ -656,7 +681,7 @@ void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int ro
             end = juce::jmin (bytes, (highestBit ((juce::uint32) columns) + 1) * bytesPerPixel);
         }
 
-        auto* out = data.getPixelPointer (left, y);
+        auto* out = origin + (size_t) y * (size_t) lineStride;
         const auto row = (y - clipTop) * stride;
 
         for (int i = begin; i < juce::jmin (whole, end); i += 8)
@@ -672,7 +697,7 @@ void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int ro
 
             // Within a stroke's columns nearly every group holds levels: no test, whose outcome a sloping edge
             // makes hard to foresee (a zero level leaves the bytes as they are).
-            if (touched == nullptr && _mm_movemask_epi8 (_mm_cmpeq_epi16 (any, zero)) == 0xffff)
+            if (top == nullptr && _mm_movemask_epi8 (_mm_cmpeq_epi16 (any, zero)) == 0xffff)
                 continue;
 
             auto d = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (out + i)), zero);
@@ -704,13 +729,65 @@ void blendTile (const juce::Image::BitmapData& data, int left, int bytes, int ro
 }
 
 template <int bytesPerPixel>
-void blendTile (const juce::Image::BitmapData& data, int left, int bytes, const TileRows& touched, juce::uint16* const* tiles,
-                const PenBytes* pens, int penCount, int stride)
+void blendTileOf (const TileBlend& t) noexcept
 {
-    if (penCount == 2)
-        blendTile<bytesPerPixel, 2> (data, left, bytes, touched.rowMin, touched.rowMax, touched.clipTop, tiles, pens, stride, &touched);
+    if (t.penCount == 2)
+        blendTile<bytesPerPixel, 2> (t.origin, t.lineStride, t.bytes, t.rowMin, t.rowMax, t.clipTop, t.top, t.bottom, t.tiles, t.pens,
+                                     t.stride);
     else
-        blendTile<bytesPerPixel, 1> (data, left, bytes, touched.rowMin, touched.rowMax, touched.clipTop, tiles, pens, stride, &touched);
+        blendTile<bytesPerPixel, 1> (t.origin, t.lineStride, t.bytes, t.rowMin, t.rowMax, t.clipTop, t.top, t.bottom, t.tiles, t.pens,
+                                     t.stride);
+}
+
+// The levels of one row of a disc's pixels x0 .. x0 + width - 1 into extras, four pixels at a time where
+// the distance to the rim decides the coverage, four samples a step where the pixel is sampled (dx2: the
+// squared distances across of each pixel's sample columns, `samples` per pixel; dy: those down of the
+// row's sample rows). The same float operations as one pixel at a time.
+void discRowLevels (int x0, int width, float cx, float r, int samples, const float* dx2, const float* dy2, float dy,
+                    juce::int32* extras) noexcept
+{
+    if (samples == 0)
+    {
+        const auto rim = _mm_set1_ps (r + 0.5f);
+        const auto dySquared = _mm_set1_ps (dy * dy);
+
+        for (int i = 0; i < width; i += 4)
+        {
+            const auto x = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (x0 + i), _mm_setr_epi32 (0, 1, 2, 3)));
+            const auto dx = _mm_sub_ps (_mm_add_ps (x, _mm_set1_ps (0.5f)), _mm_set1_ps (cx));
+            const auto covered = _mm_sub_ps (rim, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (dx, dx), dySquared)));
+            const auto clamped = _mm_min_ps (_mm_max_ps (covered, _mm_setzero_ps()), _mm_set1_ps (1.0f));
+            const auto level = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (clamped, _mm_set1_ps (255.0f)), _mm_set1_ps (0.5f)));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (extras + i), level);
+        }
+    }
+    else
+    {
+        const auto r2 = _mm_set1_ps (r * r);
+        const auto steps = samples / 4;
+        constexpr int bitsIn[16] = { 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4 };
+
+        for (int i = 0; i < width; ++i)
+        {
+            int inside = 0;
+
+            for (int sy = 0; sy < samples; ++sy)
+            {
+                const auto down = _mm_set1_ps (dy2[sy]);
+
+                for (int k = 0; k < steps; ++k)
+                {
+                    const auto across = _mm_loadu_ps (dx2 + i * samples + 4 * k);
+                    inside += bitsIn[_mm_movemask_ps (_mm_cmple_ps (_mm_add_ps (across, down), r2))];
+                }
+            }
+
+            extras[i] = (juce::int32) levelOf ((float) inside / (float) (samples * samples));
+        }
+    }
+
+    for (int i = 0; i < width; ++i)
+        extras[i] = extraFor ((juce::uint32) extras[i]);
 }
 
 // A disc's levels worked out a row at a time, then blended as a stroke's are.
@@ -727,57 +804,74 @@ void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, f
 
     // Left cleared by each blend: only grown here.
     static std::vector<juce::uint16> rowLevels;
+    static std::vector<juce::int32> extras;
     const auto bytes = area.getWidth() * bytesPerPixel;
 
     if (rowLevels.size() < (size_t) bytes + 8)
         rowLevels.resize ((size_t) bytes + 8, 0);
 
+    if (extras.size() < (size_t) area.getWidth() + 4)
+        extras.resize ((size_t) area.getWidth() + 4);
+
     auto* levels = rowLevels.data();
     const auto pen = penBytesFor<Pixel> (colour);
 
-    // Large discs: the distance to the rim decides the coverage. Small ones are sampled, more finely when
-    // bright, where an error in coverage shows most.
+    // Large discs: the distance to the rim decides the coverage. Small ones (five pixels across at most)
+    // are sampled, more finely when bright, where an error in coverage shows most.
     const auto samples = r >= 2.0f ? 0 : (alpha >= 0.25f ? 8 : 4);
-    const auto r2 = r * r;
+    float offsets[8], dx2[5 * 8], dy2[8];
+
+    for (int s = 0; s < samples; ++s)
+        offsets[s] = ((float) s + 0.5f) / (float) samples;
+
+    for (int i = 0; i < (samples > 0 ? area.getWidth() : 0); ++i)
+        for (int s = 0; s < samples; ++s)
+        {
+            const auto dx = (float) (area.getX() + i) + offsets[s] - cx;
+            dx2[i * samples + s] = dx * dx;
+        }
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
-        for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int s = 0; s < samples; ++s)
         {
-            float covered = 0.0f;
-
-            if (samples == 0)
-            {
-                const auto dx = (float) x + 0.5f - cx;
-                const auto dy = (float) y + 0.5f - cy;
-                covered = juce::jlimit (0.0f, 1.0f, r + 0.5f - std::sqrt (dx * dx + dy * dy));
-            }
-            else
-            {
-                int inside = 0;
-
-                for (int sy = 0; sy < samples; ++sy)
-                {
-                    const auto dy = (float) y + ((float) sy + 0.5f) / (float) samples - cy;
-
-                    for (int sx = 0; sx < samples; ++sx)
-                    {
-                        const auto dx = (float) x + ((float) sx + 0.5f) / (float) samples - cx;
-                        inside += dx * dx + dy * dy <= r2 ? 1 : 0;
-                    }
-                }
-
-                covered = (float) inside / (float) (samples * samples);
-            }
-
-            const auto extra = extraFor (levelOf (covered));
-
-            for (int c = 0; c < bytesPerPixel; ++c)
-                levels[(x - area.getX()) * bytesPerPixel + c] = extra;
+            const auto dy = (float) y + offsets[s] - cy;
+            dy2[s] = dy * dy;
         }
 
-        blendTile<bytesPerPixel, 1> (data, area.getX(), bytes, y, y, y, &levels, &pen, bytes, nullptr);
+        discRowLevels (area.getX(), area.getWidth(), cx, r, samples, dx2, dy2, (float) y + 0.5f - cy, extras.data());
+
+        for (int i = 0; i < area.getWidth(); ++i)
+            for (int c = 0; c < bytesPerPixel; ++c)
+                levels[i * bytesPerPixel + c] = (juce::uint16) extras[(size_t) i];
+
+        blendTile<bytesPerPixel, 1> (data.getPixelPointer (area.getX(), 0), data.lineStride, bytes, y, y, y, nullptr, nullptr, &levels,
+                                     &pen, bytes);
     }
+}
+
+// One row of fade: per byte min (255, (q extra >> 8) + (p rest >> 8)), sixteen bytes at a time in 16-bit
+// lanes (neither product passes 16 bits; packing saturates the sum as the min does).
+void fadeRow (juce::uint8* o, const juce::uint8* p, const juce::uint8* q, int bytes, juce::uint32 extra, juce::uint32 rest) noexcept
+{
+    const auto zero = _mm_setzero_si128();
+    const auto e = _mm_set1_epi16 ((short) extra);
+    const auto r = _mm_set1_epi16 ((short) rest);
+    const auto mix = [&] (__m128i from, __m128i to)
+    { return _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (to, e), 8), _mm_srli_epi16 (_mm_mullo_epi16 (from, r), 8)); };
+    int i = 0;
+
+    for (; i + 16 <= bytes; i += 16)
+    {
+        const auto a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i));
+        const auto b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (q + i));
+        const auto lo = mix (_mm_unpacklo_epi8 (a, zero), _mm_unpacklo_epi8 (b, zero));
+        const auto hi = mix (_mm_unpackhi_epi8 (a, zero), _mm_unpackhi_epi8 (b, zero));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (o + i), _mm_packus_epi16 (lo, hi));
+    }
+
+    for (; i < bytes; ++i)
+        o[i] = (juce::uint8) juce::jmin (255u, (((juce::uint32) q[i] * extra) >> 8) + (((juce::uint32) p[i] * rest) >> 8));
 }
 
 // The polyline in device pixels; false if a point is not finite or does not lie right of the one before.
@@ -850,6 +944,7 @@ void coverAndBlend (const juce::Image::BitmapData& data, StrokePens& stroke, juc
     auto* covers = stroke.covers;
     auto* tiles = stroke.tiles;
     const auto used = stroke.used, left = stroke.left, right = stroke.right;
+    const auto blend = avx2BlendAvailable() ? &blendTileAvx2 : &blendTileSse2;
 
     for (int from = left; from < right; from += tileColumns)
     {
@@ -876,13 +971,19 @@ void coverAndBlend (const juce::Image::BitmapData& data, StrokePens& stroke, juc
         if (touched.rowMin > touched.rowMax)
             continue;
 
-        if (bytesPerPixel == 3)
-            blendTile<3> (data, from, (to - from) * 3, touched, tiles, stroke.bytes, used, stride);
-        else
-            blendTile<4> (data, from, (to - from) * 4, touched, tiles, stroke.bytes, used, stride);
+        blend ({ data.getPixelPointer (from, 0), data.lineStride, bytesPerPixel, (to - from) * bytesPerPixel, touched.rowMin,
+                 touched.rowMax, touched.clipTop, touched.top, touched.bottom, tiles, stride, stroke.bytes, used });
     }
 }
 } // namespace
+
+void blendTileSse2 (const TileBlend& tile) noexcept
+{
+    if (tile.bytesPerPixel == 3)
+        blendTileOf<3> (tile);
+    else
+        blendTileOf<4> (tile);
+}
 
 struct Target
 {
@@ -1009,8 +1110,7 @@ bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, ju
         const auto* p = a.getPixelPointer (pixels.getX() - left, y - top);
         const auto* q = b.getPixelPointer (pixels.getX() - left, y - top);
 
-        for (int i = 0; i < bytes; ++i)
-            o[i] = (juce::uint8) juce::jmin (255u, (((juce::uint32) q[i] * extra) >> 8) + (((juce::uint32) p[i] * rest) >> 8));
+        fadeRow (o, p, q, bytes, extra, rest);
     }
 
     return true;
