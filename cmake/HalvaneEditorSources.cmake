@@ -40,6 +40,7 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/ComboLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/SharedLookAndFeels.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/StillLayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/SoftwareTargetAvx2.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/ValueStyles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/ControlPaint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/StrokeStamps.cpp

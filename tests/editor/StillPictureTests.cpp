@@ -8,10 +8,12 @@
 #include "editor/controls/StrokeStamps.h"
 #include "editor/controls/ControlPaint.h"
 #include "editor/look/Fonts.h"
+#include "editor/look/SoftwareTarget.h"
 #include "editor/look/StillLayer.h"
 #include "editor/support/StillPictures.h"
 
 #include <optional>
+#include <vector>
 #include <utility>
 
 using namespace halvane::test::editor;
@@ -143,7 +145,8 @@ TEST (StillLayer, OnlyTheClippedPartIsCopiedButTheWholeAreaIsMade)
 TEST (StillLayer, WritingPicturesStraightIntoTheTargetGivesJucesCopy)
 {
     // Opaque and transparent pictures onto opaque and transparent targets, over a ground that varies, at
-    // editor scales, under clips of one rectangle, of several and of a path (which JUCE copies itself).
+    // editor scales, under clips of one rectangle, of several and of a path (which JUCE copies itself),
+    // blended eight pixels at a time where the processor can and four at a time.
     const struct
     {
         const char* what;
@@ -206,13 +209,98 @@ TEST (StillLayer, WritingPicturesStraightIntoTheTargetGivesJucesCopy)
             for (const auto& [opacity, name] : opacities)
                 for (int clipKind = 0; clipKind < 3; ++clipKind)
                     for (const auto madeForOther : { false, true })
+                        for (const auto wide : { true, false })
+                        {
+                            SCOPED_TRACE (juce::String (p.what) + (target == juce::Image::RGB ? ", opaque target" : ", transparent target")
+                                          + name + ", clip " + juce::String (clipKind) + (madeForOther ? ", made for the other format" : "")
+                                          + (wide ? ", wide blends" : ", SSE2 blends"));
+                            const auto previous = halvane::editor::softwaretarget::allowWideBlends (wide);
+                            const auto juceCopy = drawn (p.transform, target, opacity, clipKind, true, madeForOther);
+                            const auto straight = drawn (p.transform, target, opacity, clipKind, false, madeForOther);
+                            halvane::editor::softwaretarget::allowWideBlends (previous);
+                            EXPECT_EQ (largestChannelDifference (juceCopy, straight), 0);
+                        }
+}
+
+TEST (StillLayer, PictureRowsBlendAsJuceBlendsEachPixel)
+{
+    // Rows of a transparent picture made of runs (clear, opaque, part clear, colours past their alpha)
+    // whose lengths cross the four and eight pixels done at a time, onto both target formats, with the
+    // wide blends and without; the bytes after the row untouched.
+    namespace target = halvane::editor::softwaretarget;
+    juce::Random random (47);
+
+    const struct
+    {
+        const char* what;
+        int minAlpha, maxAlpha; // alpha 0 gives a clear pixel; colours at most the alpha, save in "past"
+        bool past;
+    } runs[] = { { "clear", 0, 0, false },
+                 { "opaque", 255, 255, false },
+                 { "faint", 1, 40, false },
+                 { "part clear", 0, 255, false },
+                 { "colours past their alpha", 0, 255, true } };
+
+    const auto pixelOf = [&random] (int minAlpha, int maxAlpha, bool past)
+    {
+        const auto a = minAlpha + random.nextInt (maxAlpha - minAlpha + 1);
+        const auto channel = [&] { return (juce::uint8) random.nextInt ((past ? 255 : a) + 1); };
+        return juce::PixelARGB ((juce::uint8) a, channel(), channel(), channel());
+    };
+
+    const auto blended = [] (auto* dest, const juce::uint8* source, int width, bool rgb)
+    {
+        if (rgb)
+            target::blendPictureRow<juce::PixelRGB> (dest, source, width);
+        else
+            target::blendPictureRow<juce::PixelARGB> (dest, source, width);
+    };
+
+    for (const auto wide : { true, false })
+        for (const auto rgb : { false, true })
+            for (int width : { 0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 23, 31, 64, 301 })
+                for (int pattern = 0; pattern < 8; ++pattern)
+                {
+                    SCOPED_TRACE (juce::String (wide ? "wide" : "narrow") + (rgb ? ", three bytes, " : ", four bytes, ")
+                                  + juce::String (width) + " pixels, pattern " + juce::String (pattern));
+                    const auto previous = target::allowWideBlends (wide);
+
+                    // Pattern 0-4: one kind of run; 5-7: runs of every kind, of lengths that fall across the groups.
+                    std::vector<juce::PixelARGB> sources;
+
+                    while ((int) sources.size() < width)
                     {
-                        SCOPED_TRACE (juce::String (p.what) + (target == juce::Image::RGB ? ", opaque target" : ", transparent target")
-                                      + name + ", clip " + juce::String (clipKind) + (madeForOther ? ", made for the other format" : ""));
-                        const auto juceCopy = drawn (p.transform, target, opacity, clipKind, true, madeForOther);
-                        const auto straight = drawn (p.transform, target, opacity, clipKind, false, madeForOther);
-                        EXPECT_EQ (largestChannelDifference (juceCopy, straight), 0);
+                        const auto& run = runs[pattern < 5 ? pattern : random.nextInt (5)];
+                        const auto length = pattern < 5 ? width : 1 + random.nextInt (pattern == 5 ? 3 : pattern == 6 ? 9 : 20);
+
+                        for (int i = 0; i < length && (int) sources.size() < width; ++i)
+                            sources.push_back (pixelOf (run.minAlpha, run.maxAlpha, run.past));
                     }
+
+                    const auto stride = rgb ? 3 : 4;
+                    std::vector<juce::uint8> bytes ((size_t) (width * stride + 8));
+
+                    for (auto& b : bytes)
+                        b = (juce::uint8) random.nextInt (256);
+
+                    if (! rgb) // an opaque target, as the window and the pictures below are, and a transparent one
+                        for (int i = 0; i < width; ++i)
+                            bytes[(size_t) (4 * i + juce::PixelARGB::indexA)] |= (juce::uint8) (pattern % 2 == 0 ? 0xff : 0);
+
+                    auto expected = bytes;
+
+                    for (int i = 0; i < width; ++i)
+                    {
+                        if (rgb)
+                            reinterpret_cast<juce::PixelRGB*> (expected.data())[i].blend (sources[(size_t) i]);
+                        else
+                            reinterpret_cast<juce::PixelARGB*> (expected.data())[i].blend (sources[(size_t) i]);
+                    }
+
+                    blended (bytes.data(), reinterpret_cast<const juce::uint8*> (sources.data()), width, rgb);
+                    target::allowWideBlends (previous);
+                    EXPECT_EQ (bytes, expected);
+                }
 }
 
 TEST (StillLayer, RemakesItsPictureOnlyWhenWhatItDependsOnChanges)

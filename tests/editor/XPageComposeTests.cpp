@@ -2,6 +2,7 @@
 // give JUCE's pixels, and a moving visual drawn straight into the window gives the pixels its kept picture
 // would.
 
+#include "editor/look/SoftwareTarget.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/generic/XPageCompose.h"
 #include "editor/support/EditorFixture.h"
@@ -55,7 +56,8 @@ juce::Image backdrop (juce::Image::PixelFormat format, int width, int height)
 TEST (XPageCompose, LayingOverGivesJucePixels)
 {
     // A soft disc kept at full alpha, laid over an opaque target at its colour's alpha, cut by clips of one
-    // or several rectangles (each row's runs start with JUCE's own rounding), at whole and sub-pixel places.
+    // or several rectangles (each row's runs start with JUCE's own rounding), at whole and sub-pixel places,
+    // blended eight pixels at a time where the processor can and four at a time.
     const juce::Rectangle<int> whole (0, 0, 200, 100);
     const juce::RectangleList<int> clips[] = { juce::RectangleList<int> (whole), juce::RectangleList<int> ({ 30, 15, 90, 50 }),
                                                []
@@ -71,47 +73,50 @@ TEST (XPageCompose, LayingOverGivesJucePixels)
             for (const auto& place : places)
                 for (const auto scale : { 1.0f, 2.0f })
                     for (const auto opacity : { 0.004f, 0.13f, 0.5f, 0.996f, 1.0f })
-                    {
-                        const auto t = juce::AffineTransform::scale (scale);
-                        const auto device = place.transformedBy (t);
-                        const auto left = (int) std::floor (device.getX()), top = (int) std::floor (device.getY());
-                        juce::Image picture (juce::Image::ARGB, (int) std::ceil (device.getRight()) - left,
-                                             (int) std::ceil (device.getBottom()) - top, true);
+                        for (const auto wide : { true, false })
                         {
-                            juce::Graphics g (picture);
-                            const auto c = picture.getBounds().toFloat().getCentre();
-                            g.setGradientFill (juce::ColourGradient (juce::Colour (120, 220, 255), c, juce::Colours::transparentBlack,
-                                                                     c + juce::Point<float> (60.0f, 60.0f), true));
-                            g.fillEllipse (picture.getBounds().toFloat());
+                            const auto t = juce::AffineTransform::scale (scale);
+                            const auto device = place.transformedBy (t);
+                            const auto left = (int) std::floor (device.getX()), top = (int) std::floor (device.getY());
+                            juce::Image picture (juce::Image::ARGB, (int) std::ceil (device.getRight()) - left,
+                                                 (int) std::ceil (device.getBottom()) - top, true);
+                            {
+                                juce::Graphics g (picture);
+                                const auto c = picture.getBounds().toFloat().getCentre();
+                                g.setGradientFill (juce::ColourGradient (juce::Colour (120, 220, 255), c, juce::Colours::transparentBlack,
+                                                                         c + juce::Point<float> (60.0f, 60.0f), true));
+                                g.fillEllipse (picture.getBounds().toFloat());
+                            }
+
+                            const auto size = whole.transformedBy (t);
+                            auto expected = backdrop (format, size.getWidth(), size.getHeight());
+                            {
+                                juce::Graphics g (expected);
+                                juce::RectangleList<int> deviceClip;
+
+                                for (const auto& r : clip)
+                                    deviceClip.add (r.transformedBy (t));
+
+                                g.reduceClipRegion (deviceClip);
+                                g.setOpacity (opacity);
+                                g.drawImageAt (picture, left, top);
+                            }
+
+                            auto laid = backdrop (format, size.getWidth(), size.getHeight());
+                            {
+                                juce::Graphics g (laid);
+                                g.addTransform (t);
+                                g.reduceClipRegion (clip);
+                                const auto previous = halvane::editor::softwaretarget::allowWideBlends (wide);
+                                EXPECT_TRUE (compose::layOver (g, picture, place, opacity));
+                                halvane::editor::softwaretarget::allowWideBlends (previous);
+                            }
+
+                            const auto d = compare (expected, laid);
+                            EXPECT_EQ (d.differing, 0) << (format == juce::Image::RGB ? "RGB" : "ARGB") << " target, clip "
+                                                       << clip.getBounds().toString() << ", " << place.toString() << " at " << scale
+                                                       << "x, " << opacity << (wide ? ", wide" : ", SSE2") << ": largest " << d.largest;
                         }
-
-                        const auto size = whole.transformedBy (t);
-                        auto expected = backdrop (format, size.getWidth(), size.getHeight());
-                        {
-                            juce::Graphics g (expected);
-                            juce::RectangleList<int> deviceClip;
-
-                            for (const auto& r : clip)
-                                deviceClip.add (r.transformedBy (t));
-
-                            g.reduceClipRegion (deviceClip);
-                            g.setOpacity (opacity);
-                            g.drawImageAt (picture, left, top);
-                        }
-
-                        auto laid = backdrop (format, size.getWidth(), size.getHeight());
-                        {
-                            juce::Graphics g (laid);
-                            g.addTransform (t);
-                            g.reduceClipRegion (clip);
-                            EXPECT_TRUE (compose::layOver (g, picture, place, opacity));
-                        }
-
-                        const auto d = compare (expected, laid);
-                        EXPECT_EQ (d.differing, 0)
-                            << (format == juce::Image::RGB ? "RGB" : "ARGB") << " target, clip " << clip.getBounds().toString() << ", "
-                            << place.toString() << " at " << scale << "x, " << opacity << ": largest " << d.largest;
-                    }
 }
 
 TEST (XPageCompose, AMovingVisualDrawnStraightGivesItsPicturesPixels)

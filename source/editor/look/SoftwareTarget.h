@@ -3,6 +3,8 @@
 // Direct access to the pixels a JUCE software renderer draws into, for the few places that write them
 // with JUCE's own arithmetic rather than through a fill.
 
+#include "editor/look/SoftwareTargetWide.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -175,5 +177,89 @@ void blendRowOver (juce::uint8* line, const std::uint32_t* row, int width, const
         line, width, layers,
         [row, width] (int i)
         { return loadPixels<juce::PixelARGB> (reinterpret_cast<const juce::uint8*> (row + i), juce::jmin (4, width - i)); });
+}
+
+// PixelARGB::blend (source, extra) of four ARGB pixels over four ARGB pixels, in 16-bit lanes: the
+// source's channels scaled by extra (below 256), the target's by 256 minus the scaled alpha, summed and
+// held at 255. The same arithmetic as JUCE's on packed words.
+inline __m128i overAt (__m128i source, __m128i target, __m128i extra) noexcept
+{
+    const auto zero = _mm_setzero_si128();
+    const auto full = _mm_set1_epi16 (0x100);
+    const auto scaledLow = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (source, zero), extra), 8);
+    const auto scaledHigh = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (source, zero), extra), 8);
+    const auto alphas = [&] (__m128i scaled)
+    { return _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (scaled, 0xff), 0xff)); };
+    const auto low = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (target, zero), alphas (scaledLow)), 8);
+    const auto high = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (target, zero), alphas (scaledHigh)), 8);
+    return _mm_packus_epi16 (_mm_add_epi16 (scaledLow, low), _mm_add_epi16 (scaledHigh, high));
+}
+
+// A row of ARGB picture pixels laid over native ARGB target words at extra (below 256), as
+// PixelARGB::blend (source, extra) does each; eight at a time where the processor has AVX2.
+inline void blendRowAt (juce::uint8* dest, const juce::uint8* source, int width, std::uint32_t extra) noexcept
+{
+    static_assert (juce::PixelARGB::indexA == 3);
+
+    if (width >= 8 && wideBlends())
+    {
+        const auto done = blendRowAtWide (dest, source, width, extra);
+        dest += 4 * done;
+        source += 4 * done;
+        width -= done;
+    }
+
+    const auto scale = _mm_set1_epi16 ((short) extra);
+
+    for (int i = 0; i < width; i += 4, dest += 16, source += 16)
+    {
+        const auto count = juce::jmin (4, width - i);
+        const auto pixels = loadPixels<juce::PixelARGB> (source, count);
+        storePixels<juce::PixelARGB> (dest, overAt (pixels, loadPixels<juce::PixelARGB> (dest, count), scale), count);
+    }
+}
+
+// A row of an ARGB picture onto target pixels (PixelARGB or PixelRGB) at full opacity, as PixelARGB::blend
+// does it: four clear pixels leave the target as it is and four opaque ones replace it (what blending them
+// gives), others are blended. Onto ARGB, eight at a time where the processor has AVX2.
+template <typename DestPixel>
+void blendPictureRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
+{
+    if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
+    {
+        if (width >= 8 && wideBlends())
+        {
+            const auto done = blendPictureRowWide (dest, source, width);
+            dest += 4 * done;
+            source += 4 * done;
+            width -= done;
+        }
+    }
+
+    const auto zero = _mm_setzero_si128();
+    const auto alpha = _mm_set1_epi32 ((int) 0xff000000u);
+    int i = 0;
+
+    for (; i + 4 <= width; i += 4, dest += 4 * sizeof (DestPixel), source += 16)
+    {
+        const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source));
+
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (pixels, zero)) == 0xffff)
+            continue;
+
+        if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
+        {
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_and_si128 (pixels, alpha), alpha)) == 0xffff)
+            {
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest), pixels);
+                continue;
+            }
+        }
+
+        storePixels<DestPixel> (dest, Over (pixels).over (loadPixels<DestPixel> (dest, 4)), 4);
+    }
+
+    if (i < width)
+        blendRowOver<DestPixel> (dest, reinterpret_cast<const std::uint32_t*> (static_cast<const void*> (source)), width - i);
 }
 } // namespace halvane::editor::softwaretarget

@@ -278,38 +278,6 @@ namespace
 const auto words = [] (auto* bytes) { return reinterpret_cast<std::uint32_t*> (static_cast<void*> (bytes)); };
 const auto constWords = [] (const auto* bytes) { return reinterpret_cast<const std::uint32_t*> (static_cast<const void*> (bytes)); };
 
-// An ARGB picture onto a target, four pixels at a time: four clear pixels leave the target as it is and
-// four opaque ones replace it (what blending them gives), others are blended.
-template <typename Dest>
-void blendPictureRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
-{
-    const auto zero = _mm_setzero_si128();
-    const auto alpha = _mm_set1_epi32 ((int) 0xff000000u);
-    int i = 0;
-
-    for (; i + 4 <= width; i += 4, dest += 4 * sizeof (Dest), source += 16)
-    {
-        const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source));
-
-        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (pixels, zero)) == 0xffff)
-            continue;
-
-        if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
-        {
-            if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_and_si128 (pixels, alpha), alpha)) == 0xffff)
-            {
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest), pixels);
-                continue;
-            }
-        }
-
-        softwaretarget::storePixels<Dest> (dest, softwaretarget::Over (pixels).over (softwaretarget::loadPixels<Dest> (dest, 4)), 4);
-    }
-
-    if (i < width)
-        softwaretarget::blendRowOver<Dest> (dest, constWords (source), width - i);
-}
-
 // One row of a kept picture onto the target at full opacity, as JUCE's image fill does it: opaque pixels
 // replace what is there, others are blended over it. An opaque picture's pixels all replace it.
 template <typename Dest, typename Source, bool opaque>
@@ -334,7 +302,7 @@ void copyRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
     }
     else if constexpr (std::is_same_v<Source, juce::PixelARGB> && ! opaque)
     {
-        blendPictureRow<Dest> (dest, source, width);
+        softwaretarget::blendPictureRow<Dest> (dest, source, width);
     }
     else if constexpr (std::is_same_v<Dest, juce::PixelARGB> && juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2
                        && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexR == 2 && juce::PixelARGB::indexA == 3)

@@ -88,28 +88,6 @@ void spansOnRow (const juce::RectangleList<int>& clip, int y, int left, int righ
     spans.resize (joined);
 }
 
-// PixelARGB::blend (source, extra) over a row, on plain words so that the compiler can blend several pixels
-// at once: the same arithmetic, the same pixels.
-void blendRowAt (std::uint32_t* __restrict dest, const std::uint32_t* __restrict src, int width, std::uint32_t extra) noexcept
-{
-    const auto mask = [] (std::uint32_t x) { return (x >> 8) & 0x00ff00ffu; };
-    const auto clamp = [&mask] (std::uint32_t x) { return (x | (0x01000100u - mask (x))) & 0x00ff00ffu; };
-
-    for (int i = 0; i < width; ++i)
-    {
-        const auto s = src[i];
-        const auto d = dest[i];
-        auto rb = mask (extra * (s & 0x00ff00ffu));
-        auto ag = mask (extra * ((s >> 8) & 0x00ff00ffu));
-        const auto alpha = 0x100u - (ag >> 16);
-        rb += mask ((d & 0x00ff00ffu) * alpha);
-        ag += mask (((d >> 8) & 0x00ff00ffu) * alpha);
-        dest[i] = clamp (rb) | (clamp (ag) << 8);
-    }
-}
-
-std::uint32_t* wordsAt (juce::uint8* bytes) noexcept { return reinterpret_cast<std::uint32_t*> (static_cast<void*> (bytes)); }
-
 const std::uint32_t* wordsAt (const juce::uint8* bytes) noexcept
 {
     return reinterpret_cast<const std::uint32_t*> (static_cast<const void*> (bytes));
@@ -125,7 +103,7 @@ void blendRun (juce::uint8* dest, const juce::uint8* source, int width, std::uin
         if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
         {
             if (extra < 0xfe)
-                blendRowAt (wordsAt (d), wordsAt (s), count, extra);
+                softwaretarget::blendRowAt (d, s, count, extra);
             else
                 softwaretarget::blendRowOver<juce::PixelARGB> (d, wordsAt (s), count);
         }

@@ -1,0 +1,116 @@
+// The pixel blends of SoftwareTarget.h in AVX2 lanes, eight pixels at a time. Only this file is built for
+// AVX2, and it shares no inline function with the rest of the program (no JUCE header), so no AVX2 copy of
+// one can stand in for the baseline one at link time. Called only after wideBlends().
+
+#include "editor/look/SoftwareTargetWide.h"
+
+#include <atomic>
+#include <cstdint>
+
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+ #define HALVANE_EDITOR_AVX2 1
+ #include <immintrin.h>
+#else
+ #define HALVANE_EDITOR_AVX2 0
+#endif
+
+namespace halvane::editor::softwaretarget
+{
+namespace
+{
+bool cpuHasAvx2() noexcept
+{
+#if HALVANE_EDITOR_AVX2
+    // libgcc counts AVX2 only where the system also saves the wide registers.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+const bool hasAvx2 = cpuHasAvx2();
+std::atomic<bool> wideAllowed { true };
+} // namespace
+
+bool wideBlends() noexcept { return hasAvx2 && wideAllowed.load (std::memory_order_relaxed); }
+
+bool allowWideBlends (bool allow) noexcept { return wideAllowed.exchange (allow); }
+
+#if HALVANE_EDITOR_AVX2
+ #if defined(__clang__)
+  #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+ #else
+  #pragma GCC push_options
+  #pragma GCC target("avx2")
+ #endif
+
+int blendPictureRowWide (std::uint8_t* dest, const std::uint8_t* source, int width) noexcept
+{
+    const auto zero = _mm256_setzero_si256();
+    const auto opaque = _mm256_set1_epi32 ((int) 0xff000000u);
+    const auto full = _mm256_set1_epi32 (0x100);
+    int i = 0;
+
+    for (; i + 8 <= width; i += 8, dest += 32, source += 32)
+    {
+        const auto pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source));
+
+        if (_mm256_testz_si256 (pixels, pixels))
+            continue;
+
+        if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_and_si256 (pixels, opaque), opaque)) == -1)
+        {
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest), pixels);
+            continue;
+        }
+
+        // Over: each target channel times 256 minus the source's alpha, shifted down, added to the
+        // source's with saturation. The unpacks work within 128-bit halves, alike for alphas and pixels.
+        const auto alpha = _mm256_sub_epi32 (full, _mm256_srli_epi32 (pixels, 24));
+        const auto pairs = _mm256_or_si256 (alpha, _mm256_slli_epi32 (alpha, 16));
+        const auto target = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest));
+        const auto low =
+            _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (target, zero), _mm256_unpacklo_epi32 (pairs, pairs)), 8);
+        const auto high =
+            _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (target, zero), _mm256_unpackhi_epi32 (pairs, pairs)), 8);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest), _mm256_adds_epu8 (pixels, _mm256_packus_epi16 (low, high)));
+    }
+
+    return i;
+}
+
+int blendRowAtWide (std::uint8_t* dest, const std::uint8_t* source, int width, std::uint32_t extra) noexcept
+{
+    const auto zero = _mm256_setzero_si256();
+    const auto full = _mm256_set1_epi16 (0x100);
+    const auto scale = _mm256_set1_epi16 ((short) extra);
+    const auto alphas = [&] (__m256i scaled)
+    { return _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (scaled, 0xff), 0xff)); };
+    int i = 0;
+
+    for (; i + 8 <= width; i += 8, dest += 32, source += 32)
+    {
+        const auto pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source));
+        const auto target = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest));
+        const auto scaledLow = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (pixels, zero), scale), 8);
+        const auto scaledHigh = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (pixels, zero), scale), 8);
+        const auto low = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (target, zero), alphas (scaledLow)), 8);
+        const auto high = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (target, zero), alphas (scaledHigh)), 8);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest),
+                             _mm256_packus_epi16 (_mm256_add_epi16 (scaledLow, low), _mm256_add_epi16 (scaledHigh, high)));
+    }
+
+    return i;
+}
+
+ #if defined(__clang__)
+  #pragma clang attribute pop
+ #else
+  #pragma GCC pop_options
+ #endif
+#else
+int blendPictureRowWide (std::uint8_t*, const std::uint8_t*, int) noexcept { return 0; }
+int blendRowAtWide (std::uint8_t*, const std::uint8_t*, int, std::uint32_t) noexcept { return 0; }
+#endif
+} // namespace halvane::editor::softwaretarget

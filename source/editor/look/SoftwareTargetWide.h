@@ -1,0 +1,22 @@
+#pragma once
+
+// The AVX2 forms of SoftwareTarget.h's blends, in a file of their own built for AVX2. Free of JUCE's
+// headers, so that nothing inline is shared with that file.
+
+#include <cstdint>
+
+namespace halvane::editor::softwaretarget
+{
+// Whether the processor has AVX2 (read once) and the wide blends are allowed.
+bool wideBlends() noexcept;
+
+// Tests only: with false, the SSE2 blends run everywhere (to pin both against JUCE). Returns what was set.
+bool allowWideBlends (bool allow) noexcept;
+
+// An ARGB picture's row over native ARGB target words, eight pixels at a time, as blendPictureRow does it;
+// returns how many pixels it did (width rounded down to eight). Call it only when wideBlends().
+int blendPictureRowWide (std::uint8_t* dest, const std::uint8_t* source, int width) noexcept;
+
+// The same for blendRowAt (the picture's pixels laid over at extra, below 256).
+int blendRowAtWide (std::uint8_t* dest, const std::uint8_t* source, int width, std::uint32_t extra) noexcept;
+} // namespace halvane::editor::softwaretarget
