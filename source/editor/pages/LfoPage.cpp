@@ -404,6 +404,20 @@ LfoPage::RandomShown LfoPage::randomShown (int random) const
     return shown;
 }
 
+void LfoPage::repaintMove (juce::Rectangle<int> from, juce::Rectangle<int> to)
+{
+    // Overlapping places as one rectangle: the window splits two into up to three pieces and sends the
+    // screen each piece on its own.
+    if (from.intersects (to))
+    {
+        repaint (from.getUnion (to));
+        return;
+    }
+
+    repaint (from);
+    repaint (to);
+}
+
 void LfoPage::repaintWhatMoved()
 {
     // A display whose frame picture (curve, caption) or trace changed repaints whole; otherwise only the
@@ -420,8 +434,7 @@ void LfoPage::repaintWhatMoved()
         }
         else if (now.marker != was.marker || now.active != was.active)
         {
-            repaint (lfodisplay::markerBounds (was.marker));
-            repaint (lfodisplay::markerBounds (now.marker));
+            repaintMove (lfodisplay::markerBounds (was.marker), lfodisplay::markerBounds (now.marker));
         }
 
         was = now;
@@ -440,10 +453,7 @@ void LfoPage::repaintWhatMoved()
         else
         {
             if (now.dot != was.dot)
-            {
-                repaint (lfodisplay::markerBounds (was.dot));
-                repaint (lfodisplay::markerBounds (now.dot));
-            }
+                repaintMove (lfodisplay::markerBounds (was.dot), lfodisplay::markerBounds (now.dot));
 
             if (now.caption != was.caption)
                 repaint (lfodisplay::randomPlot (area).caption.expanded (1));
