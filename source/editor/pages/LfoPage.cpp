@@ -358,7 +358,9 @@ lfodisplay::WaveformInputs LfoPage::waveformInputs (int lfo) const
     const auto index = (size_t) lfo;
 
     lfodisplay::WaveformInputs in;
-    in.shape = shapeBoxes[index]->getSelectedItemIndex();
+    // The items' ids are their positions + 1 (configureComboBox): the selected id gives the index without
+    // the box's search of its items and text, which the ticks would pay for on every display.
+    in.shape = shapeBoxes[index]->getSelectedId() - 1;
     in.phaseOffset = (float) knobs[base + 2].getSlider().getValue();
     in.smooth = (float) knobs[base + 3].getSlider().getValue();
     in.bend = (float) knobs[base + 4].getSlider().getValue();
@@ -616,12 +618,14 @@ void LfoPage::drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, cons
 
 void LfoPage::drawTargetLabel (juce::Graphics& g, juce::Rectangle<int> area) const
 {
-    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+    const auto label = area.withHeight (juce::jmin (area.getHeight(), 18));
+
+    if (area.getWidth() <= 0 || area.getHeight() <= 0 || ! g.clipRegionIntersects (label))
         return;
 
     g.setFont (makeFont (10.8f));
     g.setColour (juce::Colours::white.withAlpha (0.76f));
-    g.drawFittedText ("CURVE SHAPING", area.withHeight (juce::jmin (area.getHeight(), 18)), juce::Justification::centred, 1);
+    g.drawFittedText ("CURVE SHAPING", label, juce::Justification::centred, 1);
 }
 
 void LfoPage::drawWaveformDisplay (juce::Graphics& g, int lfo)
@@ -649,10 +653,15 @@ void LfoPage::drawRandomSource (juce::Graphics& g, int random)
         // The label stands left of its switch, the two centred together over the half.
         const auto toggleX = toggles[source]->getX();
         const auto x = juce::jmin (half.getX(), toggleX - 6);
-        g.setFont (makeFont (11.2f));
-        g.setColour (randomColour().brighter (0.12f).withAlpha (0.84f));
-        g.drawFittedText (randomLabels[random], { x, half.getY(), toggleX - 6 - x, juce::jmin (half.getHeight(), 22) },
-                          juce::Justification::centredRight, 1);
+        const juce::Rectangle<int> label (x, half.getY(), toggleX - 6 - x, juce::jmin (half.getHeight(), 22));
+
+        // Repaints of the markers and dots do not reach it: no font is made for them.
+        if (g.clipRegionIntersects (label))
+        {
+            g.setFont (makeFont (11.2f));
+            g.setColour (randomColour().brighter (0.12f).withAlpha (0.84f));
+            g.drawFittedText (randomLabels[random], label, juce::Justification::centredRight, 1);
+        }
     }
 
     const auto area = layout.randomDisplay[random];
