@@ -326,7 +326,7 @@ void LfoPage::visibilityChanged()
 
 void LfoPage::timerCallback()
 {
-    if (! isShowing())
+    if (! isOnScreen (*this))
         return;
 
     takeReadout();
