@@ -339,7 +339,12 @@ void HalvaneStrellAudioProcessorEditor::setUserAlerts (std::unique_ptr<UserAlert
 
 float HalvaneStrellAudioProcessorEditor::getParameterNormalisedValue (const char* parameterId, float fallback) const
 {
-    if (auto* parameter = audioProcessor.getParameterTree().getParameter (parameterId))
+    auto found = parametersById.find (parameterId);
+
+    if (found == parametersById.end())
+        found = parametersById.emplace (parameterId, audioProcessor.getParameterTree().getParameter (parameterId)).first;
+
+    if (auto* parameter = found->second)
     {
         const auto value = parameter->getValue();
 

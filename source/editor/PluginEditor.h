@@ -22,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // The plug-in window: a fixed 1180 x 772 design scaled uniformly to the window, twelve page tabs, the main
@@ -102,6 +103,8 @@ public:
     juce::AffineTransform getMainGuiTransform() const;
 
     // The normalised value of a parameter, or the fallback when the id is missing or the value not finite.
+    // The id must outlive the editor unchanged (a literal, as the generic pages' tables hold): its
+    // parameter is kept by the id's address.
     float getParameterNormalisedValue (const char* parameterId, float fallback) const;
 
     //==============================================================================
@@ -202,6 +205,10 @@ public:
 
     std::vector<std::unique_ptr<PageKnob>> xParameterKnobs;
     std::vector<XParameterKnobSlot> xParameterKnobSlots;
+
+    // Each id's parameter (null for none), found once: the generic pages read dozens on every tick, and
+    // the tree's search by name cost more than the rest of the tick.
+    mutable std::unordered_map<const char*, juce::RangedAudioParameter*> parametersById;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> xParameterSliderAttachments;
     std::vector<std::unique_ptr<juce::TextButton>> xParameterButtons;
     std::vector<XParameterButtonSlot> xParameterButtonSlots;

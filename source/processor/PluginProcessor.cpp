@@ -127,6 +127,16 @@ float HalvaneStrellAudioProcessor::getModulationLedAmountForParameter (const juc
     return engine.matrix().getModulationLedAmountForParameter (parameterId);
 }
 
+int HalvaneStrellAudioProcessor::getModulationTargetForParameter (const juce::String& parameterId) noexcept
+{
+    return halvane::findMatrixTargetForParameter (parameterId);
+}
+
+float HalvaneStrellAudioProcessor::getModulationLedAmountForTarget (int target) const noexcept
+{
+    return engine.matrix().getModulationLedAmount (target);
+}
+
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout HalvaneStrellAudioProcessor::createParameterLayout()
 {

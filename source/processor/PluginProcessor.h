@@ -129,6 +129,11 @@ public:
     // Lock-free: the editor polls it from its timers.
     float getModulationLedAmountForParameter (const juce::String& parameterId) const noexcept;
 
+    // The same in two steps, for controls polled on every tick: the parameter's target, found once (0 for
+    // none), then its amount.
+    static int getModulationTargetForParameter (const juce::String& parameterId) noexcept;
+    float getModulationLedAmountForTarget (int target) const noexcept;
+
     //==============================================================================
     // Preset library and generators. One index space: factory presets first, user presets after
     // them, -1 for none. Message thread only; the audio thread never touches the library.

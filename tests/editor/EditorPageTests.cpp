@@ -1,3 +1,4 @@
+#include "editor/pages/ShownPageTimer.h"
 #include "editor/shell/MatrixRouteControls.h"
 #include "editor/support/EditorFixture.h"
 
@@ -259,4 +260,46 @@ TEST (EditorPages, NamesSubtitlesAndAccents)
 
     for (const auto& slot : open.editor().xParameterKnobSlots)
         EXPECT_NE (Editor::getModuleSubtitle (slot.page, slot.groupTitle), fallback) << slot.groupTitle;
+}
+
+// The pages' ticks ask isOnScreen rather than isShowing (which asks the X server on every call): the
+// same answer for a page, its parents and its window in every state but minimised.
+TEST (EditorPages, OnScreenAnswersAsIsShowing)
+{
+    HALVANE_REQUIRE_DISPLAY();
+
+    struct Case
+    {
+        const char* what;
+        bool onDesktop, windowVisible, middleVisible, pageVisible;
+        bool expected;
+    };
+
+    const Case cases[] = {
+        { "all visible on the desktop", true, true, true, true, true },
+        { "the page hidden", true, true, true, false, false },
+        { "a parent hidden", true, true, false, true, false },
+        { "the window hidden", true, false, true, true, false },
+        { "all visible, not on the desktop", false, true, true, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::Component window, middle, page;
+        window.setBounds (0, 0, 200, 100);
+        window.addChildComponent (middle);
+        middle.addChildComponent (page);
+        window.setVisible (c.windowVisible);
+        middle.setVisible (c.middleVisible);
+        page.setVisible (c.pageVisible);
+
+        if (c.onDesktop)
+            window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+
+        EXPECT_EQ (halvane::editor::isOnScreen (page), c.expected);
+        EXPECT_EQ (halvane::editor::isOnScreen (page), page.isShowing());
+
+        window.removeFromDesktop();
+    }
 }

@@ -246,6 +246,11 @@ TEST (EditorPaint, ParameterReadsFallBackOnlyForMissingIds)
     open.live.setParameter ("tone", 0.25f);
 
     EXPECT_FLOAT_EQ (e.getParameterNormalisedValue ("tone", 0.9f), 0.25f);
+
+    // Read again after a change: the parameter is kept, not its value.
+    open.live.setParameter ("tone", 0.75f);
+    EXPECT_FLOAT_EQ (e.getParameterNormalisedValue ("tone", 0.9f), 0.75f);
+
     EXPECT_FLOAT_EQ (e.getParameterNormalisedValue ("noSuchParameter", 0.9f), 0.9f);
     EXPECT_FLOAT_EQ (e.getParameterNormalisedValue ("noSuchParameter", -3.0f), -3.0f);
 

@@ -1,3 +1,4 @@
+#include "editor/look/StillLayer.h"
 #include "editor/pages/LfoDisplays.h"
 #include "editor/support/EditorFixture.h"
 #include "editor/support/StillPictures.h"
@@ -217,6 +218,97 @@ TEST (LfoDisplays, MarkerAndCaptions)
 
     for (const auto& c : cases)
         EXPECT_EQ (lfodisplay::randomCaption ("RANDOM 1", c.value, c.active), c.text) << c.value;
+}
+
+namespace
+{
+// Paints on a ground with texture (a blend over the wrong pixel shows) under a device clip and a transform;
+// `direct` has JUCE draw everything.
+juce::Image paintOnGround (juce::Image::PixelFormat format, const juce::RectangleList<int>& clip, const juce::AffineTransform& transform,
+                           bool direct, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (format, 180, 140, true);
+    juce::Graphics g (image);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (10, 40, 90), 0.0f, 0.0f, juce::Colour (200, 60, 20), 180.0f, 140.0f, false));
+    g.fillAll();
+
+    for (int x = 0; x < 180; x += 5)
+    {
+        g.setColour (juce::Colour ((juce::uint8) x, 180, (juce::uint8) (255 - x)).withAlpha (0.5f));
+        g.fillRect ((float) x, 0.0f, 2.5f, 140.0f);
+    }
+
+    const halvane::editor::StillLayer::ScopedBypass bypass (direct);
+    g.reduceClipRegion (clip);
+    g.addTransform (transform);
+    draw (g);
+    return image;
+}
+
+// The marker as the displays drew it before, with JUCE's ellipses.
+void paintMarkerAsBefore (juce::Graphics& g, juce::Point<float> centre, const lfodisplay::MarkerLook& look)
+{
+    g.setColour (look.glow);
+    g.fillEllipse (juce::Rectangle<float> (17.0f, 17.0f).withCentre (centre));
+    g.setColour (look.core);
+    g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre (centre));
+
+    if (look.ring)
+    {
+        g.setColour (*look.ring);
+        g.drawEllipse (juce::Rectangle<float> (5.6f, 5.6f).withCentre (centre), 1.0f);
+    }
+}
+} // namespace
+
+// A marker or a dot gives the pixels of JUCE's own ellipses: filled straight into the target, and drawn
+// by JUCE where the target does not allow that, at the editor's scales and off the pixel grid, at centres
+// between pixels, on both image formats, under clips that hold it, cut through it, split it or miss it.
+TEST (LfoDisplays, MarkersGiveJucesPixels)
+{
+    struct Placement
+    {
+        const char* what;
+        juce::AffineTransform transform;
+    };
+
+    const Placement placements[] = {
+        { "1x", {} },
+        { "2x", juce::AffineTransform::scale (2.0f) },
+        { "0.75x", juce::AffineTransform::scale (0.75f) },
+        { "1.5x off the grid", juce::AffineTransform::scale (1.5f).translated (0.3f, 0.7f) },
+    };
+
+    const juce::Point<float> centres[] = { { 40.0f, 30.0f }, { 40.37f, 29.81f }, { 41.5f, 30.5f }, { 40.999f, 31.0004f } };
+    const juce::Colour accent (164, 82, 104);
+    const lfodisplay::MarkerLook looks[] = {
+        { accent.withAlpha (0.22f), accent.brighter (0.28f).withAlpha (0.96f), juce::Colours::white.withAlpha (0.84f) },
+        { accent.withAlpha (0.08f), accent.brighter (0.28f).withAlpha (0.28f), juce::Colours::white.withAlpha (0.24f) },
+        { accent.withAlpha (0.22f), accent.brighter (0.28f).withAlpha (0.96f), std::nullopt },
+    };
+
+    juce::RectangleList<int> split ({ 20, 10, 22, 60 });
+    split.add ({ 48, 30, 30, 30 });
+    const juce::RectangleList<int> clips[] = { { { 0, 0, 180, 140 } }, { { 36, 24, 30, 40 } }, split, { { 120, 100, 20, 20 } } };
+
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        for (const auto& placement : placements)
+            for (const auto centre : centres)
+                for (const auto& look : looks)
+                    for (const auto& clip : clips)
+                    {
+                        SCOPED_TRACE (juce::String (placement.what) + (format == juce::Image::RGB ? ", RGB" : ", ARGB") + ", centre "
+                                      + centre.toString() + (look.ring ? ", ring" : ", no ring") + ", clip " + clip.getBounds().toString());
+                        const auto before = paintOnGround (format, clip, placement.transform, true,
+                                                           [&] (juce::Graphics& g) { paintMarkerAsBefore (g, centre, look); });
+
+                        for (const auto direct : { false, true })
+                        {
+                            const auto now = paintOnGround (format, clip, placement.transform, direct,
+                                                            [&] (juce::Graphics& g) { lfodisplay::paintMarker (g, centre, look); });
+                            EXPECT_EQ (largestChannelDifference (before, now), 0) << (direct ? "drawn by JUCE" : "filled straight in");
+                        }
+                    }
 }
 
 TEST (LfoDisplays, HistoryShiftsTowardsTheOldEnd)
@@ -472,7 +564,8 @@ TEST (MotionPage, TimerFeedsHistoriesRingsAndAlphasOnlyWhileShown)
 }
 
 // What one tick repaints, by what moved: nothing while the engine stands still, a marker's old and new
-// places while only an LFO runs, a whole display when its curve or trace changes.
+// places while only an LFO runs (one area where they overlap: the window sends each rectangle of a
+// repaint to the screen on its own), a whole display when its curve or trace changes.
 TEST (MotionPage, ATickRepaintsOnlyWhatMoved)
 {
     HALVANE_REQUIRE_DISPLAY();
@@ -483,20 +576,23 @@ TEST (MotionPage, ATickRepaintsOnlyWhatMoved)
         std::vector<std::pair<const char*, float>> settings;
         std::function<void (halvane::editor::LfoPage&)> between; // done between the two ticks
         int wholeDisplays;                                       // displays repainted whole
-        int markerAreas;                                         // marker-sized areas repainted
+        int markerAreas;                                         // areas of a marker's move repainted
     };
 
     const std::vector<std::pair<const char*, float>> allOff {
         { "lfo1Enabled", 0.0f }, { "lfo2Enabled", 0.0f }, { "lfo3Enabled", 0.0f }, { "rnd1Enabled", 0.0f }, { "rnd2Enabled", 0.0f }
     };
     auto lfo1Running = allOff;
-    lfo1Running.insert (lfo1Running.end(), { { "lfo1Enabled", 1.0f }, { "lfo1Depth", 1.0f }, { "lfo1Rate", 0.8f } });
+    lfo1Running.insert (lfo1Running.end(), { { "lfo1Enabled", 1.0f }, { "lfo1Depth", 1.0f }, { "lfo1Rate", 1.0f } });
+    auto lfo1Slow = allOff;
+    lfo1Slow.insert (lfo1Slow.end(), { { "lfo1Enabled", 1.0f }, { "lfo1Depth", 1.0f }, { "lfo1Rate", 0.3f } });
     auto random1Running = allOff;
     random1Running.insert (random1Running.end(), { { "rnd1Enabled", 1.0f }, { "rnd1Depth", 1.0f }, { "rnd1Rate", 0.95f } });
 
     const Case cases[] = {
         { "every source off, nothing moves", allOff, nullptr, 0, 0 },
-        { "LFO 1 running: its marker's old and new places", lfo1Running, nullptr, 0, 2 },
+        { "LFO 1 running fast: its marker's old and new places, apart", lfo1Running, nullptr, 0, 2 },
+        { "LFO 1 running slowly: its marker's old and new places as one", lfo1Slow, nullptr, 0, 1 },
         { "the phase knob turned: LFO 1's display", lfo1Running,
           [] (halvane::editor::LfoPage& page) { page.getKnob (2).getSlider().setValue (0.3, juce::sendNotificationSync); }, 1, 0 },
         { "Random 1 running: its trace", random1Running, nullptr, 1, 0 },
@@ -546,7 +642,7 @@ TEST (MotionPage, ATickRepaintsOnlyWhatMoved)
 
             if (std::find (displays.begin(), displays.end(), r) != displays.end())
                 ++whole;
-            else if (r.getWidth() * r.getHeight() <= 20 * 20)
+            else if (r.getWidth() <= 2 * 19 && r.getHeight() <= 2 * 19)
                 ++small;
             else
                 ADD_FAILURE() << "more than a marker, less than a display: " << r.toString();

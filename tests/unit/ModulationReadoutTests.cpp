@@ -46,8 +46,13 @@ TEST (ModulationReadout, EveryTargetParameterReadsItsOwnLedAmount)
     for (const auto& [k, id] : rows)
         setLed (matrix, k, -0.9f + 0.009f * (float) k);
 
+    // By id, and in two steps as the editor's knobs read it: the target found once, then its amount.
     for (const auto& [k, id] : rows)
+    {
         EXPECT_FLOAT_EQ (matrix.getModulationLedAmountForParameter (id), -0.9f + 0.009f * (float) k) << id;
+        EXPECT_EQ (halvane::findMatrixTargetForParameter (id), k) << id;
+        EXPECT_FLOAT_EQ (matrix.getModulationLedAmount (k), -0.9f + 0.009f * (float) k) << id;
+    }
 }
 
 TEST (ModulationReadout, IdsThatNameNoTargetReadZero)
@@ -59,7 +64,14 @@ TEST (ModulationReadout, IdsThatNameNoTargetReadZero)
 
     for (const auto* id : { "output", "Tone", "TONE", "lfo1Rate ", " lfo1Rate", "halvane", "drift", "lfo1Phase", "chorus",
                             "performanceMode", "matrix1Amount", "motionEnv1Attack", "modEnv1attack", "modEnv5Attack", "" })
+    {
         EXPECT_EQ (matrix.getModulationLedAmountForParameter (id), 0.0f) << "'" << id << "'";
+        EXPECT_EQ (halvane::findMatrixTargetForParameter (id), 0) << "'" << id << "'";
+    }
+
+    // Off, and indices no target has.
+    for (const auto k : { 0, -1, halvane::numModulationTargets, 100000 })
+        EXPECT_EQ (matrix.getModulationLedAmount (k), 0.0f) << k;
 }
 
 TEST (ModulationReadout, LedAmountsAreClampedAndFollowTheRawSlotSum)

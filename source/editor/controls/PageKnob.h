@@ -56,6 +56,11 @@ public:
     void setModulationAmount (float amount);
     float getModulationAmount() const noexcept { return modulationAmount; }
 
+    // The matrix target whose amount the ring shows, kept once found (ids do not change at run time), so
+    // that a tick need not look it up by name; -1 until it is set.
+    void setModulationTarget (int target) noexcept { modulationTarget = target; }
+    int getModulationTarget() const noexcept { return modulationTarget; }
+
     void setValueChangedCallback (std::function<void()> callback);
 
     juce::String formatValue (double value) const;
@@ -84,6 +89,7 @@ private:
     bool compactLayout = false;
     bool applyingSnap = false;
     float modulationAmount = 0.0f;
+    int modulationTarget = -1;
     std::function<void()> valueChangedCallback;
 
     // The kept picture of what the modulation ring does not move and lies under it: body, track, dots

@@ -228,7 +228,7 @@ void FxPage::visibilityChanged() { runTimerWhileVisible (*this, *this, tickHz); 
 
 void FxPage::timerCallback()
 {
-    if (! isShowing())
+    if (! isOnScreen (*this))
         return;
 
     updatePerformanceModeRestrictions();

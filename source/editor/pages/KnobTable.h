@@ -64,13 +64,24 @@ struct EveryKnob
     constexpr bool operator() (size_t) const noexcept { return true; }
 };
 
-// Each knob's modulation ring from the processor, for the page's tick; hasRing picks the knobs that
-// show one. Processor is a template parameter so this header does not pull in the processor's.
+// A knob's modulation ring from the processor, for a tick: its matrix target is found by name on the
+// first tick and kept on the knob, later ticks read the amount alone. Processor is a template parameter
+// so this header does not pull in the processor's.
+template <typename Processor, typename Id>
+void updateModulationRing (PageKnob& knob, const Id& parameterId, const Processor& processor)
+{
+    if (knob.getModulationTarget() < 0)
+        knob.setModulationTarget (Processor::getModulationTargetForParameter (parameterIdOf (parameterId)));
+
+    knob.setModulationAmount (processor.getModulationLedAmountForTarget (knob.getModulationTarget()));
+}
+
+// Each knob's modulation ring, for the page's tick; hasRing picks the knobs that show one.
 template <typename Processor, size_t N, typename Id, typename HasRing = EveryKnob>
 void updateModulationRings (std::array<PageKnob, N>& knobs, const std::array<Id, N>& ids, const Processor& processor, HasRing hasRing = {})
 {
     for (size_t i = 0; i < N; ++i)
         if (hasRing (i))
-            knobs[i].setModulationAmount (processor.getModulationLedAmountForParameter (parameterIdOf (ids[i])));
+            updateModulationRing (knobs[i], ids[i], processor);
 }
 } // namespace halvane::editor

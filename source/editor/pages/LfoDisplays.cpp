@@ -1,5 +1,6 @@
 #include "editor/pages/LfoDisplays.h"
 
+#include "editor/controls/EdgeTableFill.h"
 #include "editor/look/Fonts.h"
 #include "editor/pages/PanelFill.h"
 
@@ -87,9 +88,9 @@ void strokeTwice (juce::Graphics& g, const juce::Path& curve, const juce::Path* 
         g.strokePath (*edge, { 1.6f, juce::PathStrokeType::mitered, caps });
 }
 
-void fillCircle (juce::Graphics& g, juce::Point<float> centre, float diameter)
+juce::Rectangle<float> circle (juce::Point<float> centre, float diameter) noexcept
 {
-    g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (centre));
+    return juce::Rectangle<float> (diameter, diameter).withCentre (centre);
 }
 
 void drawCaption (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text)
@@ -213,6 +214,50 @@ juce::Rectangle<int> markerBounds (juce::Point<float> centre) noexcept
     return juce::Rectangle<float> (17.0f, 17.0f).withCentre (centre).expanded (1.0f).getSmallestIntegerContainer();
 }
 
+// A marker's glow, core and ring, as g.fillEllipse and g.drawEllipse draw them. A running source moves
+// its marker on every tick, so: clipped to the marker first (JUCE builds each circle's table as tall as
+// the clip) and filled straight into a software target where g allows, the same pixels for less work.
+void paintMarker (juce::Graphics& g, juce::Point<float> centre, const MarkerLook& look)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+
+    if (! g.reduceClipRegion (markerBounds (centre)))
+        return;
+
+    std::array<std::pair<juce::Path, juce::Colour>, 3> shapes;
+    shapes[0].first.addEllipse (circle (centre, 17.0f));
+    shapes[0].second = look.glow;
+    shapes[1].first.addEllipse (circle (centre, 7.0f));
+    shapes[1].second = look.core;
+    const auto count = look.ring.has_value() ? 3 : 2;
+
+    if (look.ring.has_value())
+    {
+        // drawEllipse's circle: the ring between two circles half its line either side, no stroke.
+        shapes[2].first.addEllipse (circle (centre, 5.6f).expanded (0.5f));
+        shapes[2].first.addEllipse (circle (centre, 5.6f).reduced (0.5f));
+        shapes[2].first.setUsingNonZeroWinding (false);
+        shapes[2].second = *look.ring;
+    }
+
+    const auto target = edgefill::targetOf (g);
+    const auto pixels =
+        target ? std::optional<juce::Image::BitmapData> (std::in_place, target->state->image, juce::Image::BitmapData::readWrite)
+               : std::nullopt;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& [path, colour] = shapes[(size_t) i];
+        const auto pixel = colour.getPixelARGB();
+
+        if (pixels && edgefill::fill<edgefill::Paint::colour> (*pixels, target->tableFor (path), [pixel] (int) { return pixel; }))
+            continue;
+
+        g.setColour (colour);
+        g.fillPath (path);
+    }
+}
+
 juce::Point<float> randomDot (const Plot& plot, float value) noexcept { return { plot.right() - 1.0f, plot.yFor (clampUnit (value)) }; }
 
 juce::Rectangle<int> paintedBounds (juce::Rectangle<int> area) noexcept { return area.expanded (1).withTrimmedBottom (-3); }
@@ -260,15 +305,13 @@ void paintWaveformLive (juce::Graphics& g, juce::Rectangle<int> area, const Wave
         return;
 
     const auto plot = waveformPlot (area);
-    const auto marker = liveMarker (plot, in);
-    g.setColour (colour.withAlpha (in.active ? 0.22f : 0.08f));
-    fillCircle (g, marker, 17.0f);
-    g.setColour (colour.brighter (0.28f).withAlpha (in.active ? 0.96f : 0.28f));
-    fillCircle (g, marker, 7.0f);
-    g.setColour (juce::Colours::white.withAlpha (in.active ? 0.84f : 0.24f));
-    g.drawEllipse (juce::Rectangle<float> (5.6f, 5.6f).withCentre (marker), 1.0f);
+    paintMarker (g, liveMarker (plot, in),
+                 { colour.withAlpha (in.active ? 0.22f : 0.08f), colour.brighter (0.28f).withAlpha (in.active ? 0.96f : 0.28f),
+                   juce::Colours::white.withAlpha (in.active ? 0.84f : 0.24f) });
 
-    drawCaption (g, plot.caption, waveformCaption (name, in.shape, in.depth));
+    // A repaint of the marker alone leaves the caption as it is.
+    if (g.clipRegionIntersects (plot.caption))
+        drawCaption (g, plot.caption, waveformCaption (name, in.shape, in.depth));
 }
 
 void paintRandomStill (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour)
@@ -300,11 +343,8 @@ void paintRandomLive (juce::Graphics& g, juce::Rectangle<int> area, const Histor
 
     strokeTwice (g, trace, nullptr, colour, juce::PathStrokeType::curved, active ? 0.15f : 0.055f, active ? 0.90f : 0.26f);
 
-    const auto dot = randomDot (plot, value);
-    g.setColour (colour.withAlpha (active ? 0.22f : 0.07f));
-    fillCircle (g, dot, 17.0f);
-    g.setColour (colour.brighter (0.28f).withAlpha (active ? 0.96f : 0.28f));
-    fillCircle (g, dot, 7.0f);
+    paintMarker (g, randomDot (plot, value),
+                 { colour.withAlpha (active ? 0.22f : 0.07f), colour.brighter (0.28f).withAlpha (active ? 0.96f : 0.28f), std::nullopt });
 
     drawCaption (g, plot.caption, randomCaption (name, value, active));
 }

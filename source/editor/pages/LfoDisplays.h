@@ -82,6 +82,16 @@ juce::Point<float> historyPoint (const Plot& plot, const History& history, int j
 // The painted bounds of the live marker and dot (their glow and its antialiased edge) around a centre.
 juce::Rectangle<int> markerBounds (juce::Point<float> centre) noexcept;
 
+// A marker (with a ring: an LFO's) or a dot (without: a random source's) around a centre: a glow 17 wide,
+// a core 7 wide and a ring of 5.6, as g.fillEllipse and g.drawEllipse draw them, within markerBounds.
+struct MarkerLook
+{
+    juce::Colour glow, core;
+    std::optional<juce::Colour> ring;
+};
+
+void paintMarker (juce::Graphics& g, juce::Point<float> centre, const MarkerLook& look);
+
 // The live dot of the random display for a value.
 juce::Point<float> randomDot (const Plot& plot, float value) noexcept;
 

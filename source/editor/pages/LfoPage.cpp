@@ -326,7 +326,7 @@ void LfoPage::visibilityChanged()
 
 void LfoPage::timerCallback()
 {
-    if (! isShowing())
+    if (! isOnScreen (*this))
         return;
 
     takeReadout();
@@ -358,7 +358,9 @@ lfodisplay::WaveformInputs LfoPage::waveformInputs (int lfo) const
     const auto index = (size_t) lfo;
 
     lfodisplay::WaveformInputs in;
-    in.shape = shapeBoxes[index]->getSelectedItemIndex();
+    // The items' ids are their positions + 1 (configureComboBox): the selected id gives the index without
+    // the box's search of its items and text, which the ticks would pay for on every display.
+    in.shape = shapeBoxes[index]->getSelectedId() - 1;
     in.phaseOffset = (float) knobs[base + 2].getSlider().getValue();
     in.smooth = (float) knobs[base + 3].getSlider().getValue();
     in.bend = (float) knobs[base + 4].getSlider().getValue();
@@ -404,6 +406,20 @@ LfoPage::RandomShown LfoPage::randomShown (int random) const
     return shown;
 }
 
+void LfoPage::repaintMove (juce::Rectangle<int> from, juce::Rectangle<int> to)
+{
+    // Overlapping places as one rectangle: the window splits two into up to three pieces and sends the
+    // screen each piece on its own.
+    if (from.intersects (to))
+    {
+        repaint (from.getUnion (to));
+        return;
+    }
+
+    repaint (from);
+    repaint (to);
+}
+
 void LfoPage::repaintWhatMoved()
 {
     // A display whose frame picture (curve, caption) or trace changed repaints whole; otherwise only the
@@ -420,8 +436,7 @@ void LfoPage::repaintWhatMoved()
         }
         else if (now.marker != was.marker || now.active != was.active)
         {
-            repaint (lfodisplay::markerBounds (was.marker));
-            repaint (lfodisplay::markerBounds (now.marker));
+            repaintMove (lfodisplay::markerBounds (was.marker), lfodisplay::markerBounds (now.marker));
         }
 
         was = now;
@@ -440,10 +455,7 @@ void LfoPage::repaintWhatMoved()
         else
         {
             if (now.dot != was.dot)
-            {
-                repaint (lfodisplay::markerBounds (was.dot));
-                repaint (lfodisplay::markerBounds (now.dot));
-            }
+                repaintMove (lfodisplay::markerBounds (was.dot), lfodisplay::markerBounds (now.dot));
 
             if (now.caption != was.caption)
                 repaint (lfodisplay::randomPlot (area).caption.expanded (1));
@@ -606,12 +618,14 @@ void LfoPage::drawComboLabel (juce::Graphics& g, const juce::ComboBox& box, cons
 
 void LfoPage::drawTargetLabel (juce::Graphics& g, juce::Rectangle<int> area) const
 {
-    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+    const auto label = area.withHeight (juce::jmin (area.getHeight(), 18));
+
+    if (area.getWidth() <= 0 || area.getHeight() <= 0 || ! g.clipRegionIntersects (label))
         return;
 
     g.setFont (makeFont (10.8f));
     g.setColour (juce::Colours::white.withAlpha (0.76f));
-    g.drawFittedText ("CURVE SHAPING", area.withHeight (juce::jmin (area.getHeight(), 18)), juce::Justification::centred, 1);
+    g.drawFittedText ("CURVE SHAPING", label, juce::Justification::centred, 1);
 }
 
 void LfoPage::drawWaveformDisplay (juce::Graphics& g, int lfo)
@@ -639,10 +653,15 @@ void LfoPage::drawRandomSource (juce::Graphics& g, int random)
         // The label stands left of its switch, the two centred together over the half.
         const auto toggleX = toggles[source]->getX();
         const auto x = juce::jmin (half.getX(), toggleX - 6);
-        g.setFont (makeFont (11.2f));
-        g.setColour (randomColour().brighter (0.12f).withAlpha (0.84f));
-        g.drawFittedText (randomLabels[random], { x, half.getY(), toggleX - 6 - x, juce::jmin (half.getHeight(), 22) },
-                          juce::Justification::centredRight, 1);
+        const juce::Rectangle<int> label (x, half.getY(), toggleX - 6 - x, juce::jmin (half.getHeight(), 22));
+
+        // Repaints of the markers and dots do not reach it: no font is made for them.
+        if (g.clipRegionIntersects (label))
+        {
+            g.setFont (makeFont (11.2f));
+            g.setColour (randomColour().brighter (0.12f).withAlpha (0.84f));
+            g.drawFittedText (randomLabels[random], label, juce::Justification::centredRight, 1);
+        }
     }
 
     const auto area = layout.randomDisplay[random];

@@ -127,6 +127,7 @@ private:
     lfodisplay::WaveformInputs waveformInputs (int lfo) const;
     WaveShown waveShown (int lfo) const;
     RandomShown randomShown (int random) const;
+    void repaintMove (juce::Rectangle<int> from, juce::Rectangle<int> to);
     void repaintWhatMoved();
 
     HalvaneStrellAudioProcessor& processorRef;

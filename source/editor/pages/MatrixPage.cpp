@@ -237,7 +237,7 @@ void MatrixPage::visibilityChanged() { runTimerWhileVisible (*this, *this, tickH
 
 void MatrixPage::timerCallback()
 {
-    if (! isShowing())
+    if (! isOnScreen (*this))
         return;
 
     // A card looks different only when its route is switched (by a click or by the host): repaint those

@@ -350,7 +350,7 @@ void PresetsPage::visibilityChanged() { runTimerWhileVisible (*this, *this, tick
 
 void PresetsPage::timerCallback()
 {
-    if (! isShowing())
+    if (! isOnScreen (*this))
         return;
 
     // A read-out panel repaints only when what it shows changed.

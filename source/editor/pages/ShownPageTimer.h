@@ -19,6 +19,36 @@ inline void runTimerWhileVisible (juce::Component& component, juce::Timer& timer
         timer.startTimerHz (hz);
 }
 
+// Component::isShowing for the pages' ticks: the component and its parents visible, their window on the
+// desktop and not minimised. Whether it is minimised is asked at most twice a second: on Linux the
+// question is a round trip to the X server, which every tick of a shown page paid.
+inline bool isOnScreen (const juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+
+    auto* peer = component.getPeer();
+
+    if (peer == nullptr)
+        return false;
+
+    struct Known
+    {
+        const juce::ComponentPeer* peer = nullptr;
+        juce::uint32 askedAt = 0;
+        bool minimised = false;
+    };
+
+    static Known known; // message thread only
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (known.peer != peer || now - known.askedAt >= 500)
+        known = { peer, now, peer->isMinimised() };
+
+    return ! known.minimised;
+}
+
 template <typename Page>
 class ShownPageTimer : public juce::Timer
 {
@@ -27,7 +57,7 @@ public:
     {
         auto& page = static_cast<Page&> (*this);
 
-        if (page.isShowing())
+        if (isOnScreen (page))
             page.refreshFromProcessor();
     }
 };

@@ -25,9 +25,11 @@ int backdropKind (Editor::HalvanePage page) noexcept { return page == Editor::pa
 // The shown page whose still part the window keeps in its picture, if it has one.
 std::pair<juce::Component*, halvane::editor::WindowStillPart*> shownStillPart (const juce::Component& editor)
 {
+    // Visibility first: a failed cast costs far more, and most children are hidden pages.
     for (auto* child : editor.getChildren())
-        if (auto* part = dynamic_cast<halvane::editor::WindowStillPart*> (child); part != nullptr && child->isVisible())
-            return { child, part };
+        if (child->isVisible())
+            if (auto* part = dynamic_cast<halvane::editor::WindowStillPart*> (child))
+                return { child, part };
 
     return {};
 }

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/pages/KnobTable.h"
 #include "editor/shell/EditorTimerMaths.h"
 
 #include <cmath>
@@ -63,7 +64,7 @@ void HalvaneStrellAudioProcessorEditor::timerCallback()
             if (slot.page != currentPage || slot.knob == nullptr)
                 continue;
 
-            slot.knob->setModulationAmount (audioProcessor.getModulationLedAmountForParameter (slot.parameterId));
+            halvane::editor::updateModulationRing (*slot.knob, slot.parameterId, audioProcessor);
             anySlot = true;
         }
 
@@ -76,14 +77,25 @@ void HalvaneStrellAudioProcessorEditor::timerCallback()
         const auto halvaneValue = (float) halvaneOrb.getSlider().getValue();
         const auto driftValue = (float) driftOrb.getSlider().getValue();
 
-        static const juce::String ids[] = { "halvane", "drift",  "tone",  "motion",  "depth",   "width",         "space",       "air",
-                                            "warmth",  "attack", "decay", "sustain", "release", "sparkleAmount", "reverbAmount" };
+        static const char* const ids[] = { "halvane", "drift",  "tone",  "motion",  "depth",   "width",         "space",       "air",
+                                           "warmth",  "attack", "decay", "sustain", "release", "sparkleAmount", "reverbAmount" };
+        // Their matrix targets, found by name once.
+        static const auto targets = []
+        {
+            std::array<int, std::size (ids)> found {};
+
+            for (size_t i = 0; i < found.size(); ++i)
+                found[i] = HalvaneStrellAudioProcessor::getModulationTargetForParameter (ids[i]);
+
+            return found;
+        }();
+        static_assert (std::size (ids) == timer::macroShares.size());
         const auto knobs = smallKnobs();
 
         for (size_t i = 0; i < timer::macroShares.size(); ++i)
         {
             const auto amount = timer::macroPart (timer::macroShares[i], halvaneValue, driftValue)
-                                + audioProcessor.getModulationLedAmountForParameter (ids[i]);
+                                + audioProcessor.getModulationLedAmountForTarget (targets[i]);
 
             if (i == 0)
                 halvaneOrb.setModulationAmount (amount);

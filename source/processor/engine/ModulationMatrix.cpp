@@ -326,11 +326,14 @@ void ModulationMatrix::listActiveTargets() noexcept
 //==============================================================================
 float ModulationMatrix::getModulationLedAmountForParameter (const juce::String& parameterId) const noexcept
 {
-    const auto k = findMatrixTargetForParameter (parameterId);
+    return getModulationLedAmount (findMatrixTargetForParameter (parameterId));
+}
 
-    if (k <= 0)
+float ModulationMatrix::getModulationLedAmount (int target) const noexcept
+{
+    if (target <= 0 || target >= numModulationTargets)
         return 0.0f;
 
-    return juce::jlimit (-1.0f, 1.0f, sums.ledAmounts[k].load (std::memory_order_relaxed));
+    return juce::jlimit (-1.0f, 1.0f, sums.ledAmounts[target].load (std::memory_order_relaxed));
 }
 } // namespace halvane

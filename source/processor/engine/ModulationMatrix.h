@@ -112,6 +112,9 @@ public:
     // Lock-free: the editor polls it from its timers.
     float getModulationLedAmountForParameter (const juce::String& parameterId) const noexcept;
 
+    // The same for a target index; 0 for Off and for an index out of range.
+    float getModulationLedAmount (int target) const noexcept;
+
     // State: the audio thread's, read by the telemetry and arranged by tests.
     Sources& sources() noexcept { return sourceState; }
     const Sources& sources() const noexcept { return sourceState; }
