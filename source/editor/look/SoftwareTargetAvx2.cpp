@@ -3,6 +3,7 @@
 // one can stand in for the baseline one at link time. Called only after wideBlends().
 
 #include "editor/look/SoftwareTargetWide.h"
+#include "processor/engine/kernels/Avx2Available.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,22 +19,10 @@ namespace halvane::editor::softwaretarget
 {
 namespace
 {
-bool cpuHasAvx2() noexcept
-{
-#if HALVANE_EDITOR_AVX2
-    // libgcc counts AVX2 only where the system also saves the wide registers.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-#else
-    return false;
-#endif
-}
-
-const bool hasAvx2 = cpuHasAvx2();
 std::atomic<bool> wideAllowed { true };
 } // namespace
 
-bool wideBlends() noexcept { return hasAvx2 && wideAllowed.load (std::memory_order_relaxed); }
+bool wideBlends() noexcept { return kernels::avx2LanesAvailable() && wideAllowed.load (std::memory_order_relaxed); }
 
 bool allowWideBlends (bool allow) noexcept { return wideAllowed.exchange (allow); }
 

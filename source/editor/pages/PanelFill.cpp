@@ -3,6 +3,7 @@
 #include "editor/look/SoftwareTarget.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/PageGeometry.h"
+#include "processor/engine/kernels/Avx2Available.h"
 
 #include <immintrin.h>
 
@@ -239,20 +240,7 @@ void blendRowUnder (juce::uint8* line, int width, const softwaretarget::Over* la
  #define HALVANE_EIGHT_AT_A_TIME
 #endif
 
-bool blendsEightAtATime() noexcept
-{
-#if defined(__GNUC__)
-    // libgcc counts AVX2 only where the system also saves the wide registers.
-    static const bool has = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-    }();
-    return has;
-#else
-    return false;
-#endif
-}
+bool blendsEightAtATime() noexcept { return kernels::avx2LanesAvailable(); }
 
 struct OverEight
 {

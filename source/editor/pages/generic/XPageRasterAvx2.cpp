@@ -3,7 +3,7 @@
 // the baseline. Called only after avx2BlendAvailable().
 
 #include "editor/pages/generic/XPageRasterBlend.h"
-#include "processor/engine/kernels/VoiceOscillatorBatch.h"
+#include "processor/engine/kernels/Avx2Available.h"
 
 #include <immintrin.h>
 

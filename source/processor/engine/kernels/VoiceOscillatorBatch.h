@@ -6,6 +6,7 @@
 // voice's lanes are summed in unison order, so a voice gets the very bits renderUnisonOscillatorPlain
 // would give it. A voice with an increment beyond the unfaded limit takes renderUnisonOscillator alone.
 
+#include "processor/engine/kernels/Avx2Available.h"
 #include "processor/engine/kernels/VoiceKernels.h"
 #include "processor/engine/kernels/VoiceSimd.h"
 
@@ -24,7 +25,6 @@ struct OscillatorVoice
 
 // The AVX2 form of renderOscillatorVoices, built in its own source file; call it only when
 // avx2LanesAvailable() (the CPU and the system have AVX2). Bit for bit the same as the other forms.
-bool avx2LanesAvailable() noexcept;
 void renderOscillatorVoicesAvx2 (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept;
 
 inline namespace HALVANE_VOICE_LANES
