@@ -1,6 +1,8 @@
 // A radial fill whose covered middle is written pixel by pixel gives JUCE's own pixels, byte for byte,
-// under the scales and offsets pictures are made with, on both image formats, clipped or not.
+// under the scales and offsets pictures are made with, on both image formats, clipped or not, eight
+// pixels at a time and one by one.
 
+#include "editor/look/SoftwareTargetWide.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/generic/RadialFill.h"
 
@@ -68,6 +70,18 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
     return count;
 }
 
+// Both ways of blending a row: eight at a time (where the processor has AVX2) and one by one.
+template <typename Check>
+void eachWay (Check&& check)
+{
+    for (const auto wide : { true, false })
+    {
+        const auto previous = halvane::editor::softwaretarget::allowWideBlends (wide);
+        check (wide ? "eight at a time" : "one by one");
+        halvane::editor::softwaretarget::allowWideBlends (previous);
+    }
+}
+
 // Scales and offsets pictures are made with, both formats, clipped or not.
 const Case cases[] = {
     { "1x", {}, juce::Image::ARGB, Case::none },
@@ -97,37 +111,50 @@ TEST (RadialFill, CoveredMiddleGivesJucesPixelsExactly)
     };
     const juce::Rectangle<float> shapes[] = { well, odd, past };
 
-    for (const auto& c : cases)
-        for (size_t i = 0; i < std::size (gradients); ++i)
+    eachWay (
+        [&] (const char* way)
         {
-            const auto fill = [&] (juce::Graphics& g) { radialfill::fillRoundedRectangle (g, shapes[i], 11.0f, gradients[i]); };
-            EXPECT_EQ (differingPixels (filled (c, true, fill), filled (c, false, fill)), 0) << c.name << ", gradient " << i;
-        }
+            for (const auto& c : cases)
+                for (size_t i = 0; i < std::size (gradients); ++i)
+                {
+                    const auto fill = [&] (juce::Graphics& g) { radialfill::fillRoundedRectangle (g, shapes[i], 11.0f, gradients[i]); };
+                    EXPECT_EQ (differingPixels (filled (c, true, fill), filled (c, false, fill)), 0)
+                        << c.name << ", gradient " << i << ", " << way;
+                }
+        });
 }
 
 TEST (RadialFill, EllipsesGiveJucesPixelsExactly)
 {
     // Soft glows: a colour fading out toward a corner of the disc's square, the disc within the picture,
-    // reaching far past it, squashed, and too small to hold a covered middle.
+    // reaching far past it, squashed, too small to hold a covered middle, and fading out well inside it
+    // (most of its middle past the gradient's end).
     const struct
     {
         const char* name;
         juce::Rectangle<float> area;
         juce::Colour colour;
+        float reach; // of the gradient's end along each axis, in widths
     } ellipses[] = {
-        { "disc", { 180.3f, 40.6f, 300.0f, 300.0f }, juce::Colour (66, 224, 255) },
-        { "disc past the edges", { -220.0f, -390.0f, 1040.0f, 1040.0f }, juce::Colour (226, 72, 246).withAlpha (0.6f) },
-        { "squashed", { 60.5f, 120.25f, 520.0f, 170.0f }, juce::Colour (72, 236, 164) },
-        { "tiny", { 30.0f, 30.0f, 7.0f, 7.0f }, juce::Colours::white },
+        { "disc", { 180.3f, 40.6f, 300.0f, 300.0f }, juce::Colour (66, 224, 255), 0.5f },
+        { "disc past the edges", { -220.0f, -390.0f, 1040.0f, 1040.0f }, juce::Colour (226, 72, 246).withAlpha (0.6f), 0.5f },
+        { "squashed", { 60.5f, 120.25f, 520.0f, 170.0f }, juce::Colour (72, 236, 164), 0.5f },
+        { "tiny", { 30.0f, 30.0f, 7.0f, 7.0f }, juce::Colours::white, 0.5f },
+        { "fading out inside the disc", { 150.0f, 20.0f, 380.0f, 380.0f }, juce::Colour (250, 200, 60).withAlpha (0.9f), 0.2f },
     };
 
-    for (const auto& c : cases)
-        for (const auto& e : ellipses)
+    eachWay (
+        [&] (const char* way)
         {
-            const auto r = 0.5f * e.area.getWidth();
-            const auto centre = e.area.getCentre();
-            const juce::ColourGradient glow (e.colour, centre, juce::Colours::transparentBlack, centre.translated (r, r), true);
-            const auto fill = [&] (juce::Graphics& g) { radialfill::fillEllipse (g, e.area, glow); };
-            EXPECT_EQ (differingPixels (filled (c, true, fill), filled (c, false, fill)), 0) << c.name << ", " << e.name;
-        }
+            for (const auto& c : cases)
+                for (const auto& e : ellipses)
+                {
+                    const auto r = e.reach * e.area.getWidth();
+                    const auto centre = e.area.getCentre();
+                    const juce::ColourGradient glow (e.colour, centre, juce::Colours::transparentBlack, centre.translated (r, r), true);
+                    const auto fill = [&] (juce::Graphics& g) { radialfill::fillEllipse (g, e.area, glow); };
+                    EXPECT_EQ (differingPixels (filled (c, true, fill), filled (c, false, fill)), 0)
+                        << c.name << ", " << e.name << ", " << way;
+                }
+        });
 }

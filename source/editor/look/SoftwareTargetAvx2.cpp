@@ -34,11 +34,24 @@ bool allowWideBlends (bool allow) noexcept { return wideAllowed.exchange (allow)
   #pragma GCC target("avx2")
  #endif
 
-int blendPictureRowWide (std::uint8_t* dest, const std::uint8_t* source, int width) noexcept
+namespace
+{
+// Over: each target channel times 256 minus the source's alpha, shifted down, added to the source's with
+// saturation. The unpacks work within 128-bit halves, alike for alphas and pixels.
+inline __m256i over (__m256i pixels, __m256i target) noexcept
 {
     const auto zero = _mm256_setzero_si256();
+    const auto alpha = _mm256_sub_epi32 (_mm256_set1_epi32 (0x100), _mm256_srli_epi32 (pixels, 24));
+    const auto pairs = _mm256_or_si256 (alpha, _mm256_slli_epi32 (alpha, 16));
+    const auto low = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (target, zero), _mm256_unpacklo_epi32 (pairs, pairs)), 8);
+    const auto high = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (target, zero), _mm256_unpackhi_epi32 (pairs, pairs)), 8);
+    return _mm256_adds_epu8 (pixels, _mm256_packus_epi16 (low, high));
+}
+} // namespace
+
+int blendPictureRowWide (std::uint8_t* dest, const std::uint8_t* source, int width) noexcept
+{
     const auto opaque = _mm256_set1_epi32 ((int) 0xff000000u);
-    const auto full = _mm256_set1_epi32 (0x100);
     int i = 0;
 
     for (; i + 8 <= width; i += 8, dest += 32, source += 32)
@@ -54,16 +67,8 @@ int blendPictureRowWide (std::uint8_t* dest, const std::uint8_t* source, int wid
             continue;
         }
 
-        // Over: each target channel times 256 minus the source's alpha, shifted down, added to the
-        // source's with saturation. The unpacks work within 128-bit halves, alike for alphas and pixels.
-        const auto alpha = _mm256_sub_epi32 (full, _mm256_srli_epi32 (pixels, 24));
-        const auto pairs = _mm256_or_si256 (alpha, _mm256_slli_epi32 (alpha, 16));
-        const auto target = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest));
-        const auto low =
-            _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (target, zero), _mm256_unpacklo_epi32 (pairs, pairs)), 8);
-        const auto high =
-            _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (target, zero), _mm256_unpackhi_epi32 (pairs, pairs)), 8);
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest), _mm256_adds_epu8 (pixels, _mm256_packus_epi16 (low, high)));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest),
+                             over (pixels, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest))));
     }
 
     return i;
@@ -93,6 +98,48 @@ int blendRowAtWide (std::uint8_t* dest, const std::uint8_t* source, int width, s
     return i;
 }
 
+int blendRadialRowWide (std::uint8_t* dest, int x, int width, const RadialRow& row, const void* table) noexcept
+{
+    const auto steps = _mm256_setr_pd (0.0, 1.0, 2.0, 3.0);
+    const auto maxDist = _mm256_set1_pd (row.maxDist);
+    const auto invScale = _mm256_set1_pd (row.invScale);
+    const auto last = _mm_set1_epi32 (row.last);
+
+    // The renderer's arithmetic in each lane, in its order (no fused multiplies), so the same doubles.
+    const auto distances = [&] (int from) noexcept
+    {
+        const auto px = _mm256_add_pd (_mm256_set1_pd ((double) from), steps);
+
+        if (row.transformed)
+        {
+            const auto ty = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (row.m10), px), _mm256_set1_pd (row.c1));
+            const auto tx = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (row.m00), px), _mm256_set1_pd (row.c0));
+            return _mm256_add_pd (_mm256_mul_pd (tx, tx), _mm256_mul_pd (ty, ty));
+        }
+
+        const auto dx = _mm256_sub_pd (px, _mm256_set1_pd (row.cx));
+        return _mm256_add_pd (_mm256_mul_pd (dx, dx), _mm256_set1_pd (row.dySquared));
+    };
+
+    // At maxDist the root times invScale rounds to the last entry (the renderer asserts no more), so a
+    // distance held there gives the last entry, as any from maxDist on must, and no far one overflows.
+    const auto entries = [&] (__m256d d) noexcept
+    { return _mm_min_epi32 (_mm256_cvtpd_epi32 (_mm256_mul_pd (_mm256_sqrt_pd (_mm256_min_pd (d, maxDist)), invScale)), last); };
+
+    const auto* words = static_cast<const int*> (table);
+    int i = 0;
+
+    for (; i + 8 <= width; i += 8, dest += 32)
+    {
+        const auto index = _mm256_set_m128i (entries (distances (x + i + 4)), entries (distances (x + i)));
+        const auto pixels = _mm256_i32gather_epi32 (words, index, 4);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest),
+                             over (pixels, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest))));
+    }
+
+    return i;
+}
+
  #if defined(__clang__)
   #pragma clang attribute pop
  #else
@@ -101,5 +148,6 @@ int blendRowAtWide (std::uint8_t* dest, const std::uint8_t* source, int width, s
 #else
 int blendPictureRowWide (std::uint8_t*, const std::uint8_t*, int) noexcept { return 0; }
 int blendRowAtWide (std::uint8_t*, const std::uint8_t*, int, std::uint32_t) noexcept { return 0; }
+int blendRadialRowWide (std::uint8_t*, int, int, const RadialRow&, const void*) noexcept { return 0; }
 #endif
 } // namespace halvane::editor::softwaretarget

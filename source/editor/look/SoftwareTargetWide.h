@@ -19,4 +19,18 @@ int blendPictureRowWide (std::uint8_t* dest, const std::uint8_t* source, int wid
 
 // The same for blendRowAt (the picture's pixels laid over at extra, below 256).
 int blendRowAtWide (std::uint8_t* dest, const std::uint8_t* source, int width, std::uint32_t extra) noexcept;
+
+// Where a row's pixels fall along a radial gradient, as the software renderer finds each pixel x: the squared
+// distance (x - cx)^2 + dySquared, or with a transform (m00 x + c0)^2 + (m10 x + c1)^2; its entry the root
+// times invScale rounded, and the last entry from maxDist on.
+struct RadialRow
+{
+    bool transformed;
+    double cx, dySquared, m00, c0, m10, c1, maxDist, invScale;
+    int last;
+};
+
+// Native ARGB words of table blended over target pixels x, x + 1... as PixelARGB::blend does each, the entry
+// of each pixel as row gives it; eight at a time, returns how many it did. Call it only when wideBlends().
+int blendRadialRowWide (std::uint8_t* dest, int x, int width, const RadialRow& row, const void* table) noexcept;
 } // namespace halvane::editor::softwaretarget

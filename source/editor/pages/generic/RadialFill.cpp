@@ -1,6 +1,7 @@
 #include "editor/pages/generic/RadialFill.h"
 
 #include "editor/look/SoftwareTarget.h"
+#include "editor/look/SoftwareTargetWide.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/PanelFill.h"
 
@@ -71,6 +72,12 @@ struct RadialIndex
         return distance >= maxDist ? entries : juce::jmin (entries, juce::roundToInt (std::sqrt (distance) * invScale));
     }
 
+    // The row set by setY, for the eight-at-a-time blend.
+    softwaretarget::RadialRow row() const noexcept
+    {
+        return { transformed, gx1, dy, tM00, lineYM01, tM10, lineYM11, maxDist, invScale, entries };
+    }
+
     const int entries;
     const bool transformed;
     const double gx1, gy1;
@@ -117,14 +124,30 @@ template <typename DestPixel>
 void blendRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, RadialIndex& index, const EntryStarts& found,
                 const juce::PixelARGB* table)
 {
+    static_assert (sizeof (juce::PixelARGB) == sizeof (std::uint32_t));
     const auto* starts = found.starts.data();
     const auto last = index.entries;
-    const auto width = area.getWidth();
+    const auto wide = std::is_same_v<DestPixel, juce::PixelARGB> && area.getWidth() >= 8 && softwaretarget::wideBlends();
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         index.setY (y);
-        auto k = index.entryFor (index.distanceAt (area.getX()));
+        auto left = area.getX();
+        auto width = area.getWidth();
+        auto* line = dest.getPixelPointer (left, y);
+
+        if (wide)
+        {
+            const auto done = softwaretarget::blendRadialRowWide (line, left, width, index.row(), table);
+            left += done;
+            width -= done;
+            line += done * (int) sizeof (DestPixel);
+
+            if (width == 0)
+                continue;
+        }
+
+        auto k = index.entryFor (index.distanceAt (left));
 
         // Each pixel's entry, walked on from its left neighbour's; four at a time into JUCE's blend.
         const auto entryAt = [&] (int x) noexcept
@@ -140,10 +163,10 @@ void blendRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, 
             return (int) table[d >= index.maxDist ? last : k].getNativeARGB();
         };
 
-        softwaretarget::blendRowOverFrom<DestPixel> (dest.getPixelPointer (area.getX(), y), width, {},
+        softwaretarget::blendRowOverFrom<DestPixel> (line, width, {},
                                                      [&] (int i) noexcept
                                                      {
-                                                         const auto x = area.getX() + i;
+                                                         const auto x = left + i;
                                                          const auto e0 = entryAt (x);
                                                          const auto e1 = i + 1 < width ? entryAt (x + 1) : 0;
                                                          const auto e2 = i + 2 < width ? entryAt (x + 2) : 0;

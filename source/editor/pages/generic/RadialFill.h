@@ -3,7 +3,8 @@
 // A rounded rectangle or an ellipse filled with a radial gradient (the wells' vignettes, soft glows), made
 // cheaper. JUCE works out each pixel's place along the gradient and blends it through its edge table; here
 // the pixels the shape covers completely are given the same table entry by the same arithmetic and blended
-// by JUCE's own pixel blend, row by row, and JUCE draws only the rim. The pixels are JUCE's.
+// by JUCE's own pixel blend, row by row (eight at a time onto ARGB where the processor has AVX2), and JUCE
+// draws only the rim. The pixels are JUCE's.
 //
 // While StillLayer's test bypass is on, or when g is not a software renderer that only scales and moves
 // and clips to rectangles, everything is drawn plainly.
