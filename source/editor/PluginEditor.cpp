@@ -339,12 +339,16 @@ void HalvaneStrellAudioProcessorEditor::setUserAlerts (std::unique_ptr<UserAlert
 
 float HalvaneStrellAudioProcessorEditor::getParameterNormalisedValue (const char* parameterId, float fallback) const
 {
-    auto found = parametersById.find (parameterId);
+    if (parameterId == nullptr)
+        return fallback;
 
-    if (found == parametersById.end())
-        found = parametersById.emplace (parameterId, audioProcessor.getParameterTree().getParameter (parameterId)).first;
+    auto& kept = parametersById[parameterId];
 
-    if (auto* parameter = found->second)
+    // Kept by the id's address; a different id at an address once used is looked up afresh.
+    if (kept.id != parameterId)
+        kept = { audioProcessor.getParameterTree().getParameter (parameterId), parameterId };
+
+    if (auto* parameter = kept.parameter)
     {
         const auto value = parameter->getValue();
 

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -103,8 +104,7 @@ public:
     juce::AffineTransform getMainGuiTransform() const;
 
     // The normalised value of a parameter, or the fallback when the id is missing or the value not finite.
-    // The id must outlive the editor unchanged (a literal, as the generic pages' tables hold): its
-    // parameter is kept by the id's address.
+    // Its parameter is kept by the id's address (the generic pages pass their tables' literals).
     float getParameterNormalisedValue (const char* parameterId, float fallback) const;
 
     //==============================================================================
@@ -208,7 +208,13 @@ public:
 
     // Each id's parameter (null for none), found once: the generic pages read dozens on every tick, and
     // the tree's search by name cost more than the rest of the tick.
-    mutable std::unordered_map<const char*, juce::RangedAudioParameter*> parametersById;
+    struct KeptParameter
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::string id;
+    };
+
+    mutable std::unordered_map<const char*, KeptParameter> parametersById;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> xParameterSliderAttachments;
     std::vector<std::unique_ptr<juce::TextButton>> xParameterButtons;
     std::vector<XParameterButtonSlot> xParameterButtonSlots;

@@ -2,6 +2,7 @@
 #include "editor/shell/EditorBackdrop.h"
 #include "editor/support/EditorFixture.h"
 
+#include <cstdio>
 #include <map>
 
 using namespace halvane::test::editor;
@@ -257,6 +258,18 @@ TEST (EditorPaint, ParameterReadsFallBackOnlyForMissingIds)
     const auto v = e.getParameterNormalisedValue ("filter1Cutoff", 42.0f);
     EXPECT_GE (v, 0.0f);
     EXPECT_LE (v, 1.0f);
+
+    // One buffer holding one id after another: each read finds its own parameter.
+    char id[32] {};
+    open.live.setParameter ("tone", 0.5f);
+
+    for (const auto* name : { "tone", "noSuchParameter", "filter1Cutoff", "tone" })
+    {
+        std::snprintf (id, sizeof (id), "%s", name);
+        EXPECT_FLOAT_EQ (e.getParameterNormalisedValue (id, 42.0f), e.getParameterNormalisedValue (name, 42.0f)) << name;
+    }
+
+    EXPECT_FLOAT_EQ (e.getParameterNormalisedValue (nullptr, 0.3f), 0.3f);
 }
 
 TEST (EditorPaint, WholeWindowAtThreeSizes)
