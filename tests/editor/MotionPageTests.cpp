@@ -474,6 +474,49 @@ TEST (MotionPage, SourceDimmingByModeAndSwitch)
         }
 }
 
+namespace
+{
+// One tick's repaints, with the engine running, fall inside the five displays, which cover a small part of the page.
+void expectATickRepaintsWithinTheDisplays (OpenEditor& open, halvane::editor::LfoPage& page)
+{
+    RepaintCounter repaints (page);
+    open.live.renderBlocks (2);
+    fireTimer (page);
+
+    const auto displays = page.getDisplayAreas();
+    const auto& l = page.getLayout();
+    EXPECT_TRUE (displays[2].contains (l.waveArea[2]));
+    EXPECT_TRUE (displays[4].contains (l.randomDisplay[1]));
+    auto covered = 0;
+    for (const auto& r : displays)
+        covered += r.getWidth() * r.getHeight();
+    EXPECT_LT (covered, 1180 * 720 / 5);
+
+    for (const auto& r : repaints.repaintedAreas())
+        EXPECT_TRUE (std::any_of (displays.begin(), displays.end(), [r] (auto d) { return d.contains (r); })) << r.toString();
+}
+
+// With LFO 2 and Random 1 on and Random 2 off: the mode dims its sources, and a switch dims its own.
+void expectAlphasFollowTheModeAndTheSwitches (OpenEditor& open, halvane::editor::LfoPage& page)
+{
+    // "CPU Saver": LFO 2 and Random 2 dim although LFO 2 is on; Random 1 follows its switch.
+    open.live.setParameter ("performanceMode", 2.0f / 3.0f);
+    fireTimer (page);
+    EXPECT_NEAR (page.getKnob (6).getAlpha(), 0.48f, alphaStep);
+    EXPECT_NEAR (page.getShapeBox (1).getAlpha(), 0.48f, alphaStep);
+    EXPECT_NEAR (page.getKnob (18).getAlpha(), 1.0f, alphaStep);
+    EXPECT_NEAR (page.getKnob (22).getAlpha(), 0.48f, alphaStep);
+    EXPECT_FLOAT_EQ (page.getToggle (1).getAlpha(), 1.0f) << "switches never dim";
+    EXPECT_TRUE (page.getKnob (6).isEnabled()) << "dimmed controls stay usable";
+
+    // Switching a source off dims it within one tick.
+    clickButton (page.getToggle (3));
+    fireTimer (page);
+    EXPECT_NEAR (page.getKnob (18).getAlpha(), 0.48f, alphaStep);
+    EXPECT_FLOAT_EQ (open.live.tree().getRawParameterValue ("rnd1Enabled")->load(), 0.0f);
+}
+} // namespace
+
 TEST (MotionPage, TimerFeedsHistoriesRingsAndAlphasOnlyWhileShown)
 {
     HALVANE_REQUIRE_DISPLAY();
@@ -502,23 +545,7 @@ TEST (MotionPage, TimerFeedsHistoriesRingsAndAlphasOnlyWhileShown)
     // Shown: a tick repaints within the five displays only, which cover a small part of the page (with the
     // engine standing still no ring or alpha moves, which would repaint its knob).
     fireTimer (page);
-    {
-        RepaintCounter repaints (page);
-        open.live.renderBlocks (2);
-        fireTimer (page);
-
-        const auto displays = page.getDisplayAreas();
-        const auto& l = page.getLayout();
-        EXPECT_TRUE (displays[2].contains (l.waveArea[2]));
-        EXPECT_TRUE (displays[4].contains (l.randomDisplay[1]));
-        auto covered = 0;
-        for (const auto& r : displays)
-            covered += r.getWidth() * r.getHeight();
-        EXPECT_LT (covered, 1180 * 720 / 5);
-
-        for (const auto& r : repaints.repaintedAreas())
-            EXPECT_TRUE (std::any_of (displays.begin(), displays.end(), [r] (auto d) { return d.contains (r); })) << r.toString();
-    }
+    expectATickRepaintsWithinTheDisplays (open, page);
 
     for (int tick = 0; tick < 8; ++tick)
     {
@@ -540,21 +567,7 @@ TEST (MotionPage, TimerFeedsHistoriesRingsAndAlphasOnlyWhileShown)
         EXPECT_NEAR (page.getKnob (k).getModulationAmount(),
                      open.processor().getModulationLedAmountForParameter (lfopage::knobParameterId (k)), 0.0005f);
 
-    // "CPU Saver": LFO 2 and Random 2 dim although LFO 2 is on; Random 1 follows its switch.
-    open.live.setParameter ("performanceMode", 2.0f / 3.0f);
-    fireTimer (page);
-    EXPECT_NEAR (page.getKnob (6).getAlpha(), 0.48f, alphaStep);
-    EXPECT_NEAR (page.getShapeBox (1).getAlpha(), 0.48f, alphaStep);
-    EXPECT_NEAR (page.getKnob (18).getAlpha(), 1.0f, alphaStep);
-    EXPECT_NEAR (page.getKnob (22).getAlpha(), 0.48f, alphaStep);
-    EXPECT_FLOAT_EQ (page.getToggle (1).getAlpha(), 1.0f) << "switches never dim";
-    EXPECT_TRUE (page.getKnob (6).isEnabled()) << "dimmed controls stay usable";
-
-    // Switching a source off dims it within one tick.
-    clickButton (page.getToggle (3));
-    fireTimer (page);
-    EXPECT_NEAR (page.getKnob (18).getAlpha(), 0.48f, alphaStep);
-    EXPECT_FLOAT_EQ (open.live.tree().getRawParameterValue ("rnd1Enabled")->load(), 0.0f);
+    expectAlphasFollowTheModeAndTheSwitches (open, page);
 
     // A source that is off feeds zeros (once a block has taken the switch): its trace flattens to the
     // centre line over 96 ticks.
@@ -562,6 +575,42 @@ TEST (MotionPage, TimerFeedsHistoriesRingsAndAlphasOnlyWhileShown)
     fireTimer (page, 96);
     EXPECT_EQ (page.getHistory (0), lfodisplay::History {});
 }
+
+namespace
+{
+struct DisplayRepaints
+{
+    int wholeDisplays = 0, markerAreas = 0;
+};
+
+// Sorts a tick's repaints that touch the displays into whole displays and a marker's small areas; anything
+// else on a display is a fault.
+DisplayRepaints countDisplayRepaints (halvane::editor::LfoPage& page, RepaintCounter& repaints)
+{
+    const auto displays = page.getDisplayAreas();
+    DisplayRepaints counted;
+
+    for (const auto& r : repaints.repaintedAreas())
+    {
+        const auto inDisplay = std::any_of (displays.begin(), displays.end(), [r] (auto d) { return d.contains (r); });
+        const auto onDisplay = std::any_of (displays.begin(), displays.end(), [r] (auto d) { return d.intersects (r); });
+
+        if (! onDisplay)
+            continue; // a knob whose ring or alpha moved
+
+        EXPECT_TRUE (inDisplay) << r.toString();
+
+        if (std::find (displays.begin(), displays.end(), r) != displays.end())
+            ++counted.wholeDisplays;
+        else if (r.getWidth() <= 2 * 19 && r.getHeight() <= 2 * 19)
+            ++counted.markerAreas;
+        else
+            ADD_FAILURE() << "more than a marker, less than a display: " << r.toString();
+    }
+
+    return counted;
+}
+} // namespace
 
 // What one tick repaints, by what moved: nothing while the engine stands still, a marker's old and new
 // places while only an LFO runs (one area where they overlap: the window sends each rectangle of a
@@ -627,29 +676,9 @@ TEST (MotionPage, ATickRepaintsOnlyWhatMoved)
         repaints.reset();
         fireTimer (page);
 
-        const auto displays = page.getDisplayAreas();
-        auto whole = 0, small = 0;
-
-        for (const auto& r : repaints.repaintedAreas())
-        {
-            const auto inDisplay = std::any_of (displays.begin(), displays.end(), [r] (auto d) { return d.contains (r); });
-            const auto onDisplay = std::any_of (displays.begin(), displays.end(), [r] (auto d) { return d.intersects (r); });
-
-            if (! onDisplay)
-                continue; // a knob whose ring or alpha moved
-
-            EXPECT_TRUE (inDisplay) << r.toString();
-
-            if (std::find (displays.begin(), displays.end(), r) != displays.end())
-                ++whole;
-            else if (r.getWidth() <= 2 * 19 && r.getHeight() <= 2 * 19)
-                ++small;
-            else
-                ADD_FAILURE() << "more than a marker, less than a display: " << r.toString();
-        }
-
-        EXPECT_EQ (whole, c.wholeDisplays);
-        EXPECT_EQ (small, c.markerAreas);
+        const auto counted = countDisplayRepaints (page, repaints);
+        EXPECT_EQ (counted.wholeDisplays, c.wholeDisplays);
+        EXPECT_EQ (counted.markerAreas, c.markerAreas);
     }
 }
 

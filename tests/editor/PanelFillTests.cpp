@@ -226,6 +226,63 @@ TEST (PanelFill, GradientRectanglesWrittenStraightGiveJucesPixels)
             }
 }
 
+namespace
+{
+// Target pixels written as a row of either format, followed by padding bytes a blend must leave alone.
+std::vector<juce::uint8> rowOfTargets (const std::vector<juce::PixelARGB>& targets, bool rgb, int padding)
+{
+    const auto stride = rgb ? 3 : 4;
+    std::vector<juce::uint8> bytes (targets.size() * (size_t) stride + (size_t) padding, 0x5a);
+
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        if (rgb)
+            reinterpret_cast<juce::PixelRGB*> (bytes.data())[i].set (targets[i]);
+        else
+            reinterpret_cast<juce::PixelARGB*> (bytes.data())[i] = targets[i];
+    }
+
+    return bytes;
+}
+
+// Each pixel of the row is JUCE's blend of the plain layers and then the row's own pixel over its target,
+// in the target's format; the padding after the row is untouched.
+void expectJucesBlendAlongTheRow (const std::vector<juce::uint8>& bytes, bool rgb, const std::vector<juce::PixelARGB>& targets,
+                                  const std::vector<juce::PixelARGB>& layers, const std::function<juce::PixelARGB (int)>& top)
+{
+    const auto width = (int) targets.size();
+
+    for (int i = 0; i < width; ++i)
+    {
+        auto expected = targets[(size_t) i];
+
+        if (rgb)
+        {
+            juce::PixelRGB p;
+            p.set (expected);
+
+            for (const auto& colour : layers)
+                p.blend (colour);
+
+            p.blend (top (i));
+            EXPECT_EQ (reinterpret_cast<const juce::PixelRGB*> (bytes.data())[i].getNativeARGB(), p.getNativeARGB()) << "pixel " << i;
+        }
+        else
+        {
+            for (const auto& colour : layers)
+                expected.blend (colour);
+
+            expected.blend (top (i));
+            EXPECT_EQ (reinterpret_cast<const juce::PixelARGB*> (bytes.data())[i].getNativeARGB(), expected.getNativeARGB())
+                << "pixel " << i;
+        }
+    }
+
+    for (auto i = (size_t) (width * (rgb ? 3 : 4)); i < bytes.size(); ++i)
+        EXPECT_EQ (bytes[i], 0x5a) << "byte " << i << " past the row";
+}
+} // namespace
+
 TEST (PanelFill, RowBlendsGiveJucesBlendOfEveryPixelAndStayInTheirRow)
 {
     // Layers of plain colour under a row of varied source pixels, over varied targets: rows of every length
@@ -268,51 +325,14 @@ TEST (PanelFill, RowBlendsGiveJucesBlendOfEveryPixelAndStayInTheirRow)
                     row.push_back (sources.back().getNativeARGB());
                 }
 
-                const auto stride = rgb ? 3 : 4;
-                std::vector<juce::uint8> bytes ((size_t) (width * stride + 8), 0x5a);
-
-                for (int i = 0; i < width; ++i)
-                {
-                    if (rgb)
-                        reinterpret_cast<juce::PixelRGB*> (bytes.data())[i].set (targets[(size_t) i]);
-                    else
-                        reinterpret_cast<juce::PixelARGB*> (bytes.data())[i] = targets[(size_t) i];
-                }
+                auto bytes = rowOfTargets (targets, rgb, 8);
 
                 if (rgb)
                     target::blendRowOver<juce::PixelRGB> (bytes.data(), row.data(), width, layers);
                 else
                     target::blendRowOver<juce::PixelARGB> (bytes.data(), row.data(), width, layers);
 
-                for (int i = 0; i < width; ++i)
-                {
-                    auto expected = targets[(size_t) i];
-
-                    if (rgb)
-                    {
-                        juce::PixelRGB p;
-                        p.set (expected);
-
-                        for (const auto& colour : colours)
-                            p.blend (colour);
-
-                        p.blend (sources[(size_t) i]);
-                        const auto& got = reinterpret_cast<const juce::PixelRGB*> (bytes.data())[i];
-                        EXPECT_EQ (got.getNativeARGB(), p.getNativeARGB()) << "pixel " << i;
-                    }
-                    else
-                    {
-                        for (const auto& colour : colours)
-                            expected.blend (colour);
-
-                        expected.blend (sources[(size_t) i]);
-                        EXPECT_EQ (reinterpret_cast<const juce::PixelARGB*> (bytes.data())[i].getNativeARGB(), expected.getNativeARGB())
-                            << "pixel " << i;
-                    }
-                }
-
-                for (auto i = (size_t) (width * stride); i < bytes.size(); ++i)
-                    EXPECT_EQ (bytes[i], 0x5a) << "byte " << i << " past the row";
+                expectJucesBlendAlongTheRow (bytes, rgb, targets, colours, [&] (int i) { return sources[(size_t) i]; });
             }
 }
 
@@ -420,54 +440,21 @@ TEST (PanelFill, GradientRowsGiveJucesBlendOfEveryLayerEightOrFourAtATime)
                     SCOPED_TRACE (juce::String (c.what) + ", " + juce::String (width) + " pixels" + (rgb ? ", three bytes" : ", four bytes")
                                   + (eights ? ", eight at a time" : ", four at a time"));
                     std::vector<juce::PixelARGB> targets;
-                    const auto stride = rgb ? 3 : 4;
-                    std::vector<juce::uint8> bytes ((size_t) (width * stride + 40), 0x5a);
 
                     for (int i = 0; i < width; ++i)
-                    {
                         targets.push_back (anyColour (rgb));
 
-                        if (rgb)
-                            reinterpret_cast<juce::PixelRGB*> (bytes.data())[i].set (targets.back());
-                        else
-                            reinterpret_cast<juce::PixelARGB*> (bytes.data())[i] = targets.back();
-                    }
-
+                    auto bytes = rowOfTargets (targets, rgb, 40);
                     panelfill::blendGradientRow (bytes.data(), rgb, width, c.under, c.table, c.first, c.step, c.vertical, eights);
 
-                    for (int i = 0; i < width; ++i)
+                    const auto gradientEntry = [&] (int i)
                     {
                         const auto index =
                             c.vertical >= 0 ? c.vertical : juce::jlimit (0, lastEntry, (int) (c.first + (std::uint32_t) i * c.step) >> 12);
                         const auto w = c.table[(size_t) index];
-                        const juce::PixelARGB word ((juce::uint8) (w >> 24), (juce::uint8) (w >> 16), (juce::uint8) (w >> 8),
-                                                    (juce::uint8) w);
-                        auto expected = targets[(size_t) i];
+                        return juce::PixelARGB ((juce::uint8) (w >> 24), (juce::uint8) (w >> 16), (juce::uint8) (w >> 8), (juce::uint8) w);
+                    };
 
-                        if (rgb)
-                        {
-                            juce::PixelRGB p;
-                            p.set (expected);
-
-                            for (const auto& colour : c.under)
-                                p.blend (colour);
-
-                            p.blend (word);
-                            EXPECT_EQ (reinterpret_cast<const juce::PixelRGB*> (bytes.data())[i].getNativeARGB(), p.getNativeARGB())
-                                << "pixel " << i;
-                        }
-                        else
-                        {
-                            for (const auto& colour : c.under)
-                                expected.blend (colour);
-
-                            expected.blend (word);
-                            EXPECT_EQ (reinterpret_cast<const juce::PixelARGB*> (bytes.data())[i].getNativeARGB(), expected.getNativeARGB())
-                                << "pixel " << i;
-                        }
-                    }
-
-                    for (auto i = (size_t) (width * stride); i < bytes.size(); ++i)
-                        EXPECT_EQ (bytes[i], 0x5a) << "byte " << i << " past the row";
+                    expectJucesBlendAlongTheRow (bytes, rgb, targets, c.under, gradientEntry);
                 }
 }

@@ -413,6 +413,108 @@ TEST (XPageRaster, WideTileBlendGivesTheNarrowBytes)
                 }
 }
 
+namespace
+{
+// Where a picture is made: the editor's scale, a sub-pixel offset and the clip drawing is limited to.
+struct RasterPlace
+{
+    float scale;
+    juce::Point<float> offset;
+    juce::Rectangle<int> clip;
+};
+
+// The picture a still layer makes at a place, drawn by draw into the clipped canvas being made.
+juce::Image madeAt (StillLayer::Opacity opacity, const RasterPlace& place,
+                    const std::function<void (juce::Graphics&, const StillLayer::Canvas&)>& draw)
+{
+    juce::Image target (juce::Image::RGB, (int) (220 * place.scale), (int) (120 * place.scale), true);
+    juce::Graphics g (target);
+    g.addTransform (juce::AffineTransform::scale (place.scale));
+    juce::Image made;
+    StillLayer layer (opacity);
+
+    layer.draw (g, area.toFloat() + place.offset, 1,
+                [&] (juce::Graphics& s)
+                {
+                    s.fillAll (opacity == StillLayer::Opacity::opaque ? background : background.withAlpha (0.5f));
+                    const xpage::raster::ScopedClip scoped (s, place.clip);
+                    const auto* canvas = StillLayer::canvasBeingMade();
+                    draw (s, *canvas);
+                    made = canvas->image.createCopy();
+                });
+
+    return made;
+}
+
+juce::String describe (const RasterPlace& place, StillLayer::Opacity opacity)
+{
+    return juce::String (place.scale) + "x, clip " + place.clip.toString()
+           + (opacity == StillLayer::Opacity::opaque ? ", opaque" : ", transparent");
+}
+
+// Rows whose bytes differ between two pictures of one size, and the pixels of the first unlike its corner.
+struct RowComparison
+{
+    int differing = 0, inked = 0;
+};
+
+RowComparison compareRows (const juce::Image& first, const juce::Image& second)
+{
+    const juce::Image::BitmapData a (first, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (second, juce::Image::BitmapData::readOnly);
+    RowComparison result;
+
+    for (int y = 0; y < first.getHeight(); ++y)
+    {
+        result.differing += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (first.getWidth() * a.pixelStride)) != 0;
+
+        for (int x = 0; x < first.getWidth(); ++x)
+            result.inked += first.getPixelAt (x, y) != first.getPixelAt (0, 0) ? 1 : 0;
+    }
+
+    return result;
+}
+
+// The strokes drawn column by column straight onto the canvas's pixels, each pen in turn.
+void strokeCanvasByColumns (const StillLayer::Canvas& canvas, juce::Rectangle<int> clip, const Points& points,
+                            const std::vector<xpage::raster::Pen>& pens)
+{
+    const auto device = clip.transformedBy (canvas.transform).getIntersection (canvas.image.getBounds());
+    const juce::Image::BitmapData data (canvas.image, juce::Image::BitmapData::readWrite);
+    const auto radiusScale = std::sqrt (std::abs (canvas.transform.getDeterminant()));
+
+    for (const auto& pen : pens)
+    {
+        auto devicePoints = points;
+
+        for (auto& p : devicePoints)
+            canvas.transform.transformPoint (p.x, p.y);
+
+        halvane::test::strokeByColumns (data, device, devicePoints, 0.5f * pen.width * radiusScale, pen.colour);
+    }
+}
+
+// Overlapping dots, so that dots blend over dots.
+constexpr int dotCount = 14;
+
+juce::Point<float> dotCentre (int i) { return { 4.3f + 14.1f * (float) i, 12.0f + 6.7f * (float) i }; }
+
+// The dots blended pixel by pixel straight onto the canvas's pixels.
+void discsOnCanvasByPixels (const StillLayer::Canvas& canvas, juce::Rectangle<int> clip, float radius, juce::Colour colour)
+{
+    const auto device = clip.transformedBy (canvas.transform).getIntersection (canvas.image.getBounds());
+    const juce::Image::BitmapData data (canvas.image, juce::Image::BitmapData::readWrite);
+    const auto radiusScale = std::sqrt (std::abs (canvas.transform.getDeterminant()));
+
+    for (int i = 0; i < dotCount; ++i)
+    {
+        auto centre = dotCentre (i);
+        canvas.transform.transformPoint (centre.x, centre.y);
+        halvane::test::discByPixels (data, device, centre.x, centre.y, radius * radiusScale, colour);
+    }
+}
+} // namespace
+
 TEST (XPageRaster, StrokesGiveTheColumnByColumnPixels)
 {
     // The tiles blended row by row against the column-by-column rasteriser they replaced, byte for byte,
@@ -425,56 +527,8 @@ TEST (XPageRaster, StrokesGiveTheColumnByColumnPixels)
                              { { 6.0f, juce::Colour (0xff42e0ff).withAlpha (0.35f) } },
                              { { 4.0f, juce::Colour (0xff40ec92).withAlpha (0.7f) }, { 0.85f, juce::Colours::white } } };
 
-    const struct
-    {
-        float scale;
-        juce::Point<float> offset;
-        juce::Rectangle<int> clip;
-    } places[] = {
+    const RasterPlace places[] = {
         { 1.0f, {}, area }, { 2.0f, {}, { 23, 7, 141, 63 } }, { 1.5f, { 0.37f, 0.61f }, area }, { 2.0f, { 0.3f, 0.2f }, { 150, 0, 9, 100 } }
-    };
-
-    const auto canvasOf = [] (StillLayer::Opacity opacity, float scale, juce::Point<float> offset, juce::Rectangle<int> clip,
-                              const Points& points, const Pens& pens, bool byColumns)
-    {
-        juce::Image target (juce::Image::RGB, (int) (220 * scale), (int) (120 * scale), true);
-        juce::Graphics g (target);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        juce::Image made;
-        StillLayer layer (opacity);
-
-        layer.draw (g, area.toFloat() + offset, 1,
-                    [&] (juce::Graphics& s)
-                    {
-                        s.fillAll (opacity == StillLayer::Opacity::opaque ? background : background.withAlpha (0.5f));
-                        const raster::ScopedClip scoped (s, clip);
-                        const auto* canvas = StillLayer::canvasBeingMade();
-
-                        if (! byColumns)
-                        {
-                            EXPECT_TRUE (raster::strokeAcross (s, points.data(), (int) points.size(), pens.data(), (int) pens.size()));
-                        }
-                        else
-                        {
-                            const auto device = clip.transformedBy (canvas->transform).getIntersection (canvas->image.getBounds());
-                            const juce::Image::BitmapData data (canvas->image, juce::Image::BitmapData::readWrite);
-                            const auto radiusScale = std::sqrt (std::abs (canvas->transform.getDeterminant()));
-
-                            for (const auto& pen : pens)
-                            {
-                                auto devicePoints = points;
-
-                                for (auto& p : devicePoints)
-                                    canvas->transform.transformPoint (p.x, p.y);
-
-                                halvane::test::strokeByColumns (data, device, devicePoints, 0.5f * pen.width * radiusScale, pen.colour);
-                            }
-                        }
-
-                        made = canvas->image.createCopy();
-                    });
-
-        return made;
     };
 
     for (const auto& c : strokeCases)
@@ -483,29 +537,21 @@ TEST (XPageRaster, StrokesGiveTheColumnByColumnPixels)
                 for (const auto opacity : { StillLayer::Opacity::opaque, StillLayer::Opacity::transparent })
                 {
                     const auto points = c.points();
-                    const auto tiled = canvasOf (opacity, place.scale, place.offset, place.clip, points, pens, false);
-                    const auto columns = canvasOf (opacity, place.scale, place.offset, place.clip, points, pens, true);
+                    const auto tiled = madeAt (
+                        opacity, place,
+                        [&] (juce::Graphics& s, const StillLayer::Canvas&)
+                        { EXPECT_TRUE (raster::strokeAcross (s, points.data(), (int) points.size(), pens.data(), (int) pens.size())); });
+                    const auto columns = madeAt (opacity, place,
+                                                 [&] (juce::Graphics&, const StillLayer::Canvas& canvas)
+                                                 { strokeCanvasByColumns (canvas, place.clip, points, pens); });
                     ASSERT_TRUE (tiled.isValid() && columns.isValid());
                     ASSERT_EQ (tiled.getFormat(), columns.getFormat());
 
-                    const juce::Image::BitmapData a (tiled, juce::Image::BitmapData::readOnly);
-                    const juce::Image::BitmapData b (columns, juce::Image::BitmapData::readOnly);
-                    int differing = 0, inked = 0;
-
-                    for (int y = 0; y < tiled.getHeight(); ++y)
-                    {
-                        differing +=
-                            std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (tiled.getWidth() * a.pixelStride)) != 0;
-
-                        for (int x = 0; x < tiled.getWidth(); ++x)
-                            inked += tiled.getPixelAt (x, y) != tiled.getPixelAt (0, 0) ? 1 : 0;
-                    }
-
-                    const auto name = juce::String (c.name) + ", " + juce::String ((int) pens.size()) + " pens at "
-                                      + juce::String (place.scale) + "x, clip " + place.clip.toString()
-                                      + (opacity == StillLayer::Opacity::opaque ? ", opaque" : ", transparent");
-                    EXPECT_EQ (differing, 0) << name << ": rows differing";
-                    EXPECT_GT (inked, 20) << name;
+                    const auto compared = compareRows (tiled, columns);
+                    const auto name =
+                        juce::String (c.name) + ", " + juce::String ((int) pens.size()) + " pens at " + describe (place, opacity);
+                    EXPECT_EQ (compared.differing, 0) << name << ": rows differing";
+                    EXPECT_GT (compared.inked, 20) << name;
                 }
 }
 
@@ -524,76 +570,33 @@ TEST (XPageRaster, DotsGiveThePixelByPixelPixels)
                  { 1.9f, juce::Colours::white },  { 2.4f, juce::Colour (0xff42e0ff).withAlpha (0.62f) },
                  { 8.0f, ink.withAlpha (0.12f) }, { 17.5f, juce::Colour (0xff40ec92) } };
 
-    const struct
-    {
-        float scale;
-        juce::Point<float> offset;
-        juce::Rectangle<int> clip;
-    } places[] = { { 1.0f, {}, area }, { 1.5f, { 0.37f, 0.61f }, { 31, 9, 120, 51 } }, { 2.0f, { 0.3f, 0.2f }, { 101, 0, 7, 100 } } };
+    const RasterPlace places[] = { { 1.0f, {}, area },
+                                   { 1.5f, { 0.37f, 0.61f }, { 31, 9, 120, 51 } },
+                                   { 2.0f, { 0.3f, 0.2f }, { 101, 0, 7, 100 } } };
 
     for (const auto& dot : dots)
         for (const auto& place : places)
             for (const auto opacity : { StillLayer::Opacity::opaque, StillLayer::Opacity::transparent })
             {
-                juce::Image made[2];
+                const auto tiled = madeAt (opacity, place,
+                                           [&] (juce::Graphics& s, const StillLayer::Canvas&)
+                                           {
+                                               for (int i = 0; i < dotCount; ++i)
+                                               {
+                                                   const auto centre = dotCentre (i);
+                                                   EXPECT_TRUE (raster::fillDisc (s, centre.x, centre.y, dot.radius, dot.colour));
+                                               }
+                                           });
+                const auto pixels = madeAt (opacity, place,
+                                            [&] (juce::Graphics&, const StillLayer::Canvas& canvas)
+                                            { discsOnCanvasByPixels (canvas, place.clip, dot.radius, dot.colour); });
 
-                for (const auto byPixels : { false, true })
-                {
-                    juce::Image target (juce::Image::RGB, (int) (220 * place.scale), (int) (120 * place.scale), true);
-                    juce::Graphics g (target);
-                    g.addTransform (juce::AffineTransform::scale (place.scale));
-                    StillLayer layer (opacity);
+                const auto name = "radius " + juce::String (dot.radius) + " at " + describe (place, opacity);
+                ASSERT_TRUE (tiled.isValid() && pixels.isValid()) << name;
 
-                    layer.draw (g, area.toFloat() + place.offset, 1,
-                                [&] (juce::Graphics& s)
-                                {
-                                    s.fillAll (opacity == StillLayer::Opacity::opaque ? background : background.withAlpha (0.5f));
-                                    const raster::ScopedClip scoped (s, place.clip);
-                                    const auto* canvas = StillLayer::canvasBeingMade();
-                                    const auto device =
-                                        place.clip.transformedBy (canvas->transform).getIntersection (canvas->image.getBounds());
-                                    const juce::Image::BitmapData data (canvas->image, juce::Image::BitmapData::readWrite);
-                                    const auto radiusScale = std::sqrt (std::abs (canvas->transform.getDeterminant()));
-
-                                    // Overlapping, so that dots blend over dots.
-                                    for (int i = 0; i < 14; ++i)
-                                    {
-                                        auto x = 4.3f + 14.1f * (float) i, y = 12.0f + 6.7f * (float) i;
-
-                                        if (byPixels)
-                                        {
-                                            canvas->transform.transformPoint (x, y);
-                                            halvane::test::discByPixels (data, device, x, y, dot.radius * radiusScale, dot.colour);
-                                        }
-                                        else
-                                        {
-                                            EXPECT_TRUE (raster::fillDisc (s, x, y, dot.radius, dot.colour));
-                                        }
-                                    }
-
-                                    made[byPixels ? 1 : 0] = canvas->image.createCopy();
-                                });
-                }
-
-                const auto name = "radius " + juce::String (dot.radius) + " at " + juce::String (place.scale) + "x, clip "
-                                  + place.clip.toString() + (opacity == StillLayer::Opacity::opaque ? ", opaque" : ", transparent");
-                ASSERT_TRUE (made[0].isValid() && made[1].isValid()) << name;
-
-                const juce::Image::BitmapData a (made[0], juce::Image::BitmapData::readOnly);
-                const juce::Image::BitmapData b (made[1], juce::Image::BitmapData::readOnly);
-                int differing = 0, inked = 0;
-
-                for (int y = 0; y < made[0].getHeight(); ++y)
-                {
-                    differing +=
-                        std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (made[0].getWidth() * a.pixelStride)) != 0;
-
-                    for (int x = 0; x < made[0].getWidth(); ++x)
-                        inked += made[0].getPixelAt (x, y) != made[0].getPixelAt (0, 0) ? 1 : 0;
-                }
-
-                EXPECT_EQ (differing, 0) << name << ": rows differing";
-                EXPECT_GT (inked, 4) << name;
+                const auto compared = compareRows (tiled, pixels);
+                EXPECT_EQ (compared.differing, 0) << name << ": rows differing";
+                EXPECT_GT (compared.inked, 4) << name;
             }
 }
 

@@ -125,18 +125,39 @@ TEST (ApplyPreset, WritesTheStoredParametersOnceEachInTheirOrder)
     EXPECT_EQ (written, expected);
 }
 
-TEST (ApplyPreset, WritesPositionsThroughTheInverseMappings)
+namespace
 {
-    struct Case
-    {
-        void (*set) (PresetData&);
-        const char* parameterId;
-        float expectedRaw;
-        float (*engineValue) (const PresetData&);
-        float expectedEngine;
-    };
+struct InverseMappingCase
+{
+    void (*set) (PresetData&);
+    const char* parameterId;
+    float expectedRaw;
+    float (*engineValue) (const PresetData&);
+    float expectedEngine;
+};
 
-    const Case cases[] = {
+// Applies each case's record to one processor and reads the parameter and the engine's value back.
+template <size_t N>
+void expectWrittenThroughTheInverseMappings (const InverseMappingCase (&cases)[N])
+{
+    auto processor = makePreparedProcessor();
+
+    for (const auto& c : cases)
+    {
+        PresetData record;
+        c.set (record);
+        processor->applyPresetData (record);
+
+        EXPECT_NEAR (raw (*processor, c.parameterId), c.expectedRaw, 1.0e-4f) << c.parameterId;
+        EXPECT_NEAR (c.engineValue (Access::currentPad (*processor)), c.expectedEngine, std::abs (c.expectedEngine) * 1.0e-4f + 1.0e-5f)
+            << c.parameterId;
+    }
+}
+} // namespace
+
+TEST (ApplyPreset, WritesContinuousPositionsThroughTheInverseMappings)
+{
+    const InverseMappingCase cases[] = {
         { [] (PresetData& p) { p.filter1Cutoff = 50.0f; }, "filter1Cutoff", 0.0f, [] (const PresetData& p) { return p.filter1Cutoff; },
           80.0f },
         { [] (PresetData& p) { p.filter1Cutoff = 20000.0f; }, "filter1Cutoff", 1.0f, [] (const PresetData& p) { return p.filter1Cutoff; },
@@ -153,6 +174,25 @@ TEST (ApplyPreset, WritesPositionsThroughTheInverseMappings)
         { [] (PresetData& p) { p.release = 12.0f; }, "release", 1.0f, [] (const PresetData& p) { return p.release; }, 9.0f },
         { [] (PresetData& p) { p.halvane = notANumber; }, "halvane", 0.35f, [] (const PresetData& p) { return p.halvane; }, 0.35f },
         { [] (PresetData& p) { p.warmth = 1.5f; }, "warmth", 1.0f, [] (const PresetData& p) { return p.warmth; }, 1.0f },
+        { [] (PresetData& p) { p.osc1Fine = notANumber; }, "osc1Fine", 0.0f, [] (const PresetData& p) { return p.osc1Fine; }, -100.0f },
+        { [] (PresetData& p) { p.engineGain = 3.0f; }, "engineGain", 1.0f, [] (const PresetData& p) { return p.engineGain; }, 2.0f },
+        { [] (PresetData& p) { p.delayTime = 1.2f; }, "delayTime", 1.0f, [] (const PresetData& p) { return p.delayTime; }, 1.2f },
+        { [] (PresetData& p) { p.filter1EnvAmount = 0.4f; }, "filter1EnvAmount", 0.5f,
+          [] (const PresetData& p) { return p.filter1EnvAmount; }, 0.4f },
+        { [] (PresetData& p) { p.lfo2Rate = 0.2449f; }, "lfo2Rate", 0.5f, [] (const PresetData& p) { return p.lfo2Rate; }, 0.24495f },
+        { [] (PresetData& p) { p.lfo3Rate = std::numeric_limits<float>::infinity(); }, "lfo3Rate", 0.0f,
+          [] (const PresetData& p) { return p.lfo3Rate; }, 0.005f },
+        { [] (PresetData& p) { p.auraRate = 0.3f; }, "auraRate", 0.64f, [] (const PresetData& p) { return p.auraRate; }, 0.29991f },
+        { [] (PresetData& p) { p.motionEnvRelease[2] = 2.31f; }, "modEnv3Release", 0.5f,
+          [] (const PresetData& p) { return p.motionEnvRelease[2]; }, 2.31f },
+    };
+
+    expectWrittenThroughTheInverseMappings (cases);
+}
+
+TEST (ApplyPreset, WritesStepsSwitchesAndRoutesThroughTheInverseMappings)
+{
+    const InverseMappingCase cases[] = {
         { [] (PresetData& p) { p.unisonVoices = 16; }, "unisonVoices", 1.0f, [] (const PresetData& p) { return (float) p.unisonVoices; },
           16.0f },
         { [] (PresetData& p) { p.unisonVoices = 1; }, "unisonVoices", 0.0f, [] (const PresetData& p) { return (float) p.unisonVoices; },
@@ -164,15 +204,6 @@ TEST (ApplyPreset, WritesPositionsThroughTheInverseMappings)
         { [] (PresetData& p) { p.osc2Wave = 3; }, "osc2Wave", 0.75f, [] (const PresetData& p) { return (float) p.osc2Wave; }, 3.0f },
         { [] (PresetData& p) { p.auraCharacter = 9; }, "auraCharacter", 1.0f, [] (const PresetData& p) { return (float) p.auraCharacter; },
           3.0f },
-        { [] (PresetData& p) { p.osc1Fine = notANumber; }, "osc1Fine", 0.0f, [] (const PresetData& p) { return p.osc1Fine; }, -100.0f },
-        { [] (PresetData& p) { p.engineGain = 3.0f; }, "engineGain", 1.0f, [] (const PresetData& p) { return p.engineGain; }, 2.0f },
-        { [] (PresetData& p) { p.delayTime = 1.2f; }, "delayTime", 1.0f, [] (const PresetData& p) { return p.delayTime; }, 1.2f },
-        { [] (PresetData& p) { p.filter1EnvAmount = 0.4f; }, "filter1EnvAmount", 0.5f,
-          [] (const PresetData& p) { return p.filter1EnvAmount; }, 0.4f },
-        { [] (PresetData& p) { p.lfo2Rate = 0.2449f; }, "lfo2Rate", 0.5f, [] (const PresetData& p) { return p.lfo2Rate; }, 0.24495f },
-        { [] (PresetData& p) { p.lfo3Rate = std::numeric_limits<float>::infinity(); }, "lfo3Rate", 0.0f,
-          [] (const PresetData& p) { return p.lfo3Rate; }, 0.005f },
-        { [] (PresetData& p) { p.auraRate = 0.3f; }, "auraRate", 0.64f, [] (const PresetData& p) { return p.auraRate; }, 0.29991f },
         { [] (PresetData& p)
           {
               p.lfo1Enabled = true;
@@ -208,22 +239,9 @@ TEST (ApplyPreset, WritesPositionsThroughTheInverseMappings)
         { [] (PresetData& p) { p.lfo2Shape = 3; }, "lfo2Shape", 3.0f, [] (const PresetData& p) { return (float) p.lfo2Shape; }, 3.0f },
         { [] (PresetData& p) { p.glideEnabled = false; }, "glideEnabled", 0.0f,
           [] (const PresetData& p) { return p.glideEnabled ? 1.0f : 0.0f; }, 0.0f },
-        { [] (PresetData& p) { p.motionEnvRelease[2] = 2.31f; }, "modEnv3Release", 0.5f,
-          [] (const PresetData& p) { return p.motionEnvRelease[2]; }, 2.31f },
     };
 
-    auto processor = makePreparedProcessor();
-
-    for (const auto& c : cases)
-    {
-        PresetData record;
-        c.set (record);
-        processor->applyPresetData (record);
-
-        EXPECT_NEAR (raw (*processor, c.parameterId), c.expectedRaw, 1.0e-4f) << c.parameterId;
-        EXPECT_NEAR (c.engineValue (Access::currentPad (*processor)), c.expectedEngine, std::abs (c.expectedEngine) * 1.0e-4f + 1.0e-5f)
-            << c.parameterId;
-    }
+    expectWrittenThroughTheInverseMappings (cases);
 }
 
 TEST (ApplyPreset, MakesTheRecordTheSoundAndResetsTheBookkeeping)

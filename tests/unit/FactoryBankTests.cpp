@@ -150,7 +150,7 @@ TEST (FactoryBank, ShadesSpreadEveryBankOverItsRange)
 }
 
 //==============================================================================
-TEST (FactoryBank, IdentityRecordsGiveTheirPairingTopologyAndRoutes)
+TEST (FactoryBank, IdentityRecordZeroGivesItsPairingTopologyAndRoutesAndLeavesTheRest)
 {
     P p;
     p.filter1Cutoff = 1234.0f;
@@ -210,7 +210,10 @@ TEST (FactoryBank, IdentityRecordsGiveTheirPairingTopologyAndRoutes)
     EXPECT_EQ (p.attack, 2.5f);
     EXPECT_EQ (p.reverbMix, 0.33f);
     EXPECT_EQ (p.lfo1Rate, 0.7f);
+}
 
+TEST (FactoryBank, IdentityRecordSevenGivesItsPairingTopologyAndRoutesAndRepeatsExactly)
+{
     P q;
     applyProfessionalPresetIdentity (q, 7);
     expectFields (q, {
@@ -322,10 +325,127 @@ TEST (FactoryBank, CutoffEstimateFollowsMacrosShapingAndEnvelope)
 
 //==============================================================================
 // Every factory preset, against what the recipe promises for all of them.
-TEST (FactoryBank, EveryPresetKeepsTheRecipesInvariants)
+namespace
 {
-    const P defaults;
+using PresetRule = std::pair<const char*, std::function<bool (const P&, int, int)>>;
 
+// Each rule sees the preset, its bank b and its place j in the bank.
+template <size_t N>
+void expectEveryPresetFollows (const PresetRule (&rules)[N])
+{
+    for (size_t i = 0; i < bank().size(); ++i)
+    {
+        const auto& p = bank()[i];
+        const auto b = (int) i / 20, j = (int) i % 20;
+        SCOPED_TRACE (p.name);
+
+        for (const auto& [what, holds] : rules)
+            EXPECT_TRUE (holds (p, b, j)) << what;
+    }
+}
+} // namespace
+
+TEST (FactoryBank, EveryPresetKeepsTheRecipesSwitchesModulatorsAndRoutes)
+{
+    const PresetRule checks[] = {
+        { "filter 1 and its envelope are on", [] (const P& p, int, int) { return p.filter1Enabled && p.filterEnvEnabled; } },
+        { "fixed switches and mode",
+          [] (const P& p, int, int) {
+              return ! p.softClipEnabled && p.sparkleGlowEnabled && p.performanceMode == 1 && p.lfo1Enabled && ! p.lfo3Enabled
+                     && ! p.rnd2Enabled;
+          } },
+        { "unison voices 1 to 12", [] (const P& p, int, int) { return p.unisonVoices >= 1 && p.unisonVoices <= 12; } },
+        { "idle modulators carry no depth",
+          [] (const P& p, int, int)
+          {
+              return p.lfo3Depth == 0.0f && p.rnd2Depth == 0.0f && (p.lfo2Enabled || p.lfo2Depth == 0.0f)
+                     && (p.rnd1Enabled || p.rnd1Depth == 0.0f);
+          } },
+        { "glide only on every fourth lead",
+          [] (const P& p, int b, int j) { return p.glideEnabled == (b == 4 && j % 4 == 1) && (p.glideEnabled || p.glideTime == 0.0f); } },
+        { "motion envelopes 1 and 2 on and velocity-free, 3 and 4 off",
+          [] (const P& p, int, int)
+          {
+              return p.motionEnvEnabled == std::array<bool, 4> { { true, true, false, false } } && p.motionEnvVelocity[0] == 0.0f
+                     && p.motionEnvVelocity[1] == 0.0f && p.motionEnvAttack[0] >= 0.1f && p.motionEnvAttack[0] <= 3.5f
+                     && p.motionEnvSustain[1] >= 0.25f && p.motionEnvSustain[1] <= 0.82f;
+          } },
+        { "aura character walks along the bank", [] (const P& p, int b, int j) { return p.auraCharacter == (b + j) % 4; } },
+        { "two routes from the identity, ten slots clear",
+          [] (const P& p, int, int)
+          {
+              auto ok =
+                  p.matrixEnabled[0] && p.matrixSource[0] == 1 && p.matrixEnabled[1] && (p.matrixSource[1] == 6 || p.matrixSource[1] == 7);
+              for (size_t s = 2; s < 12; ++s)
+                  ok = ok && ! p.matrixEnabled[s] && p.matrixSource[s] == 0 && p.matrixTarget[s] == 0 && p.matrixAmount[s] == 0.0f;
+              return ok;
+          } },
+    };
+
+    expectEveryPresetFollows (checks);
+}
+
+TEST (FactoryBank, EveryPresetKeepsTheRecipesEffectFilterAndBankRules)
+{
+    const float floors[numBanks] = { 900, 650, 900, 1200, 1200, 1050, 1200, 1050, 520, 900, 600, 1100, 900, 1400 };
+
+    const PresetRule checks[] = {
+        { "first preset of a bank is a plain start",
+          [] (const P& p, int b, int j)
+          {
+              return j != 0
+                     || (p.filter1Mode == 0 && p.filter1Slope == 0 && p.osc1Level >= 0.94f && p.osc2Level >= 0.9f
+                         && p.engineGain >= (b == 8 ? 0.9f : 0.86f) && p.filter1Resonance <= 0.3f);
+          } },
+        { "switched-off effects carry no amounts",
+          [] (const P& p, int, int)
+          {
+              return (p.chorus || (p.chorusAmount == 0.0f && p.chorusMix == 0.0f))
+                     && (p.ensemble || (p.ensembleAmount == 0.0f && p.ensembleMix == 0.0f))
+                     && (p.dimension || (p.dimensionAmount == 0.0f && p.dimensionMix == 0.0f))
+                     && (p.reverb || (p.reverbAmount == 0.0f && p.reverbMix == 0.0f)) && (p.delayEnabled || p.delayMix == 0.0f);
+          } },
+        { "switched-on effects sit in their ranges",
+          [] (const P& p, int, int)
+          {
+              return (! p.chorus || (p.chorusAmount >= 0.08f && p.chorusAmount <= 0.62f && p.chorusMix >= 0.06f && p.chorusMix <= 0.42f))
+                     && (! p.ensemble || (p.ensembleMix >= 0.06f && p.ensembleMix <= 0.36f))
+                     && (! p.dimension || (p.dimensionMix >= 0.05f && p.dimensionMix <= 0.34f))
+                     && (! p.delayEnabled
+                         || (p.delayMix >= 0.035f && p.delayMix <= 0.22f && p.delayFeedback >= 0.08f && p.delayFeedback <= 0.46f))
+                     && (! p.reverb || (p.reverbMix >= 0.1f && p.reverbMix <= 0.56f));
+          } },
+        { "percussive banks have a zero-sustain filter envelope",
+          [] (const P& p, int b, int) { return (b != 3 && b != 6) || (p.filterEnvSustain == 0.0f && p.filterEnvAttack == 0.003f); } },
+        { "basses stay grounded",
+          [] (const P& p, int b, int)
+          {
+              return b != 8
+                     || (p.filter1Mode == 0 && p.osc2Coarse < 8 && p.sustain >= 0.6f && p.subAmount >= 0.24f && p.subAmount <= 0.44f
+                         && p.unisonVoices <= 4 && p.unisonSpread <= 12.0f && (! p.filter2Enabled || p.filterRouting != 0));
+          } },
+        { "a low-pass filter 1 passes the bank's floor at middle C",
+          [&floors] (const P& p, int b, int j)
+          {
+              if (p.filter1Mode != 0)
+                  return true;
+              const auto floorHz = floors[b] * (j != 0 && p.filter1Slope == 1 ? 1.2f : 1.0f);
+              const auto ceiling = b == 8 ? 12000.0f : 14500.0f;
+              return estimateFactoryFilter1CutoffAtMiddleC (p) >= 0.96f * floorHz || p.filter1Cutoff >= ceiling;
+          } },
+        { "skipped band-pass and high-pass cutoffs stay in their windows",
+          [] (const P& p, int, int)
+          {
+              return (p.filter1Mode != 2 || p.filter1Cutoff <= 1450.0f)
+                     && (p.filter1Mode != 1 || (p.filter1Cutoff >= 620.0f && p.filter1Cutoff <= 5600.0f));
+          } },
+    };
+
+    expectEveryPresetFollows (checks);
+}
+
+TEST (FactoryBank, EveryPresetsFieldsSitInTheRecipesRanges)
+{
     struct Range
     {
         const char* name;
@@ -394,6 +514,18 @@ TEST (FactoryBank, EveryPresetKeepsTheRecipesInvariants)
         { "warmth", &P::warmth, 0.0f, 1.0f },
     };
 
+    for (const auto& p : bank())
+    {
+        SCOPED_TRACE (p.name);
+        for (const auto& r : ranges)
+            EXPECT_TRUE (p.*(r.field) >= r.lo && p.*(r.field) <= r.hi) << r.name << " = " << p.*(r.field);
+    }
+}
+
+TEST (FactoryBank, EveryPresetLeavesWhatNoStageWritesAtItsDefault)
+{
+    const P defaults;
+
     // Fields no stage writes keep their defaults in every preset.
     const std::pair<const char*, float P::*> untouched[] = {
         { "envGestureAttack", &P::envGestureAttack },
@@ -434,105 +566,9 @@ TEST (FactoryBank, EveryPresetKeepsTheRecipesInvariants)
         { "sparkleMotion", &P::sparkleMotion },
     };
 
-    const float floors[numBanks] = { 900, 650, 900, 1200, 1200, 1050, 1200, 1050, 520, 900, 600, 1100, 900, 1400 };
-
-    using Check = std::pair<const char*, std::function<bool (const P&, int, int)>>;
-    const Check checks[] = {
-        { "filter 1 and its envelope are on", [] (const P& p, int, int) { return p.filter1Enabled && p.filterEnvEnabled; } },
-        { "fixed switches and mode",
-          [] (const P& p, int, int) {
-              return ! p.softClipEnabled && p.sparkleGlowEnabled && p.performanceMode == 1 && p.lfo1Enabled && ! p.lfo3Enabled
-                     && ! p.rnd2Enabled;
-          } },
-        { "unison voices 1 to 12", [] (const P& p, int, int) { return p.unisonVoices >= 1 && p.unisonVoices <= 12; } },
-        { "first preset of a bank is a plain start",
-          [] (const P& p, int b, int j)
-          {
-              return j != 0
-                     || (p.filter1Mode == 0 && p.filter1Slope == 0 && p.osc1Level >= 0.94f && p.osc2Level >= 0.9f
-                         && p.engineGain >= (b == 8 ? 0.9f : 0.86f) && p.filter1Resonance <= 0.3f);
-          } },
-        { "switched-off effects carry no amounts",
-          [] (const P& p, int, int)
-          {
-              return (p.chorus || (p.chorusAmount == 0.0f && p.chorusMix == 0.0f))
-                     && (p.ensemble || (p.ensembleAmount == 0.0f && p.ensembleMix == 0.0f))
-                     && (p.dimension || (p.dimensionAmount == 0.0f && p.dimensionMix == 0.0f))
-                     && (p.reverb || (p.reverbAmount == 0.0f && p.reverbMix == 0.0f)) && (p.delayEnabled || p.delayMix == 0.0f);
-          } },
-        { "switched-on effects sit in their ranges",
-          [] (const P& p, int, int)
-          {
-              return (! p.chorus || (p.chorusAmount >= 0.08f && p.chorusAmount <= 0.62f && p.chorusMix >= 0.06f && p.chorusMix <= 0.42f))
-                     && (! p.ensemble || (p.ensembleMix >= 0.06f && p.ensembleMix <= 0.36f))
-                     && (! p.dimension || (p.dimensionMix >= 0.05f && p.dimensionMix <= 0.34f))
-                     && (! p.delayEnabled
-                         || (p.delayMix >= 0.035f && p.delayMix <= 0.22f && p.delayFeedback >= 0.08f && p.delayFeedback <= 0.46f))
-                     && (! p.reverb || (p.reverbMix >= 0.1f && p.reverbMix <= 0.56f));
-          } },
-        { "idle modulators carry no depth",
-          [] (const P& p, int, int)
-          {
-              return p.lfo3Depth == 0.0f && p.rnd2Depth == 0.0f && (p.lfo2Enabled || p.lfo2Depth == 0.0f)
-                     && (p.rnd1Enabled || p.rnd1Depth == 0.0f);
-          } },
-        { "glide only on every fourth lead",
-          [] (const P& p, int b, int j) { return p.glideEnabled == (b == 4 && j % 4 == 1) && (p.glideEnabled || p.glideTime == 0.0f); } },
-        { "percussive banks have a zero-sustain filter envelope",
-          [] (const P& p, int b, int) { return (b != 3 && b != 6) || (p.filterEnvSustain == 0.0f && p.filterEnvAttack == 0.003f); } },
-        { "motion envelopes 1 and 2 on and velocity-free, 3 and 4 off",
-          [] (const P& p, int, int)
-          {
-              return p.motionEnvEnabled == std::array<bool, 4> { { true, true, false, false } } && p.motionEnvVelocity[0] == 0.0f
-                     && p.motionEnvVelocity[1] == 0.0f && p.motionEnvAttack[0] >= 0.1f && p.motionEnvAttack[0] <= 3.5f
-                     && p.motionEnvSustain[1] >= 0.25f && p.motionEnvSustain[1] <= 0.82f;
-          } },
-        { "aura character walks along the bank", [] (const P& p, int b, int j) { return p.auraCharacter == (b + j) % 4; } },
-        { "two routes from the identity, ten slots clear",
-          [] (const P& p, int, int)
-          {
-              auto ok =
-                  p.matrixEnabled[0] && p.matrixSource[0] == 1 && p.matrixEnabled[1] && (p.matrixSource[1] == 6 || p.matrixSource[1] == 7);
-              for (size_t s = 2; s < 12; ++s)
-                  ok = ok && ! p.matrixEnabled[s] && p.matrixSource[s] == 0 && p.matrixTarget[s] == 0 && p.matrixAmount[s] == 0.0f;
-              return ok;
-          } },
-        { "basses stay grounded",
-          [] (const P& p, int b, int)
-          {
-              return b != 8
-                     || (p.filter1Mode == 0 && p.osc2Coarse < 8 && p.sustain >= 0.6f && p.subAmount >= 0.24f && p.subAmount <= 0.44f
-                         && p.unisonVoices <= 4 && p.unisonSpread <= 12.0f && (! p.filter2Enabled || p.filterRouting != 0));
-          } },
-        { "a low-pass filter 1 passes the bank's floor at middle C",
-          [&floors] (const P& p, int b, int j)
-          {
-              if (p.filter1Mode != 0)
-                  return true;
-              const auto floorHz = floors[b] * (j != 0 && p.filter1Slope == 1 ? 1.2f : 1.0f);
-              const auto ceiling = b == 8 ? 12000.0f : 14500.0f;
-              return estimateFactoryFilter1CutoffAtMiddleC (p) >= 0.96f * floorHz || p.filter1Cutoff >= ceiling;
-          } },
-        { "skipped band-pass and high-pass cutoffs stay in their windows",
-          [] (const P& p, int, int)
-          {
-              return (p.filter1Mode != 2 || p.filter1Cutoff <= 1450.0f)
-                     && (p.filter1Mode != 1 || (p.filter1Cutoff >= 620.0f && p.filter1Cutoff <= 5600.0f));
-          } },
-    };
-
-    for (size_t i = 0; i < bank().size(); ++i)
+    for (const auto& p : bank())
     {
-        const auto& p = bank()[i];
-        const auto b = (int) i / 20, j = (int) i % 20;
         SCOPED_TRACE (p.name);
-
-        for (const auto& [what, holds] : checks)
-            EXPECT_TRUE (holds (p, b, j)) << what;
-
-        for (const auto& r : ranges)
-            EXPECT_TRUE (p.*(r.field) >= r.lo && p.*(r.field) <= r.hi) << r.name << " = " << p.*(r.field);
-
         for (const auto& [name, field] : untouched)
             EXPECT_EQ (p.*field, defaults.*field) << name;
 

@@ -451,15 +451,25 @@ TEST (HostState, StatesWithoutADocumentStartFromTheStoredPreset)
     }
 }
 
-TEST (HostState, BlobsThatAreNotOursChangeNothing)
+namespace
 {
-    auto processor = makePreparedProcessor();
-    PresetData record;
-    record.name = "Keep Me";
-    processor->applyPresetData (record);
-    setParameter (*processor, "tone", 0.123f);
-    const auto before = saveState (*processor);
+// Text behind the header our saved states carry (magic number, then the text's length with its terminator).
+juce::MemoryBlock wrapInStateHeader (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+        out << text;
+        out.writeByte (0);
+    }
+    return block;
+}
 
+// Random bytes, and our own blob cut short so its XML no longer parses.
+std::vector<juce::MemoryBlock> junkAndCutShortBlobs (const juce::MemoryBlock& ours)
+{
     std::vector<juce::MemoryBlock> blobs;
     juce::Random random (11);
 
@@ -471,23 +481,16 @@ TEST (HostState, BlobsThatAreNotOursChangeNothing)
         blobs.push_back (junk);
     }
 
-    // Our own blob cut short: the XML no longer parses.
-    for (const auto cut : { 9, 20, 100, 1000, (int) before.getSize() / 2, (int) before.getSize() - 30 })
-        blobs.emplace_back (before.getData(), (size_t) cut);
+    for (const auto cut : { 9, 20, 100, 1000, (int) ours.getSize() / 2, (int) ours.getSize() - 30 })
+        blobs.emplace_back (ours.getData(), (size_t) cut);
 
-    auto wrap = [] (const juce::String& text)
-    {
-        juce::MemoryBlock block;
-        {
-            juce::MemoryOutputStream out (block, false);
-            out.writeInt (0x21324356);
-            out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-            out << text;
-            out.writeByte (0);
-        }
-        return block;
-    };
+    return blobs;
+}
 
+// A valid header over documents that are not a state of ours, or over damaged text, or a header that lies.
+void addForeignAndDamagedDocuments (std::vector<juce::MemoryBlock>& blobs)
+{
+    const auto wrap = wrapInStateHeader;
     blobs.push_back (wrap ("<Other factoryPresetIndex=\"3\"><PARAM id=\"tone\" value=\"0.9\"/></Other>"));
     blobs.push_back (wrap ("<parameters><PARAM id=\"tone\" value=\"0.9\"/></parameters>")); // the tag is case-sensitive
     blobs.push_back (wrap ("<HALVANE_STRELL_PRESET name=\"Not A State\"/>"));
@@ -522,6 +525,20 @@ TEST (HostState, BlobsThatAreNotOursChangeNothing)
         static_cast<juce::int32*> (empty.getData())[1] = -20;
         blobs.push_back (empty);
     }
+}
+} // namespace
+
+TEST (HostState, BlobsThatAreNotOursChangeNothing)
+{
+    auto processor = makePreparedProcessor();
+    PresetData record;
+    record.name = "Keep Me";
+    processor->applyPresetData (record);
+    setParameter (*processor, "tone", 0.123f);
+    const auto before = saveState (*processor);
+
+    auto blobs = junkAndCutShortBlobs (before);
+    addForeignAndDamagedDocuments (blobs);
 
     for (size_t i = 0; i < blobs.size(); ++i)
     {
