@@ -20,122 +20,146 @@ using Access = HalvaneProcessorTestAccess;
 namespace
 {
 // The document's keys as the stored form lists them, transcribed group by group.
-std::vector<juce::String> expectedDocumentKeys()
+struct DocumentKeys
 {
-    std::vector<juce::String> keys;
-    auto add = [&keys] (std::initializer_list<const char*> list)
+    std::vector<juce::String> list;
+
+    void add (std::initializer_list<const char*> keys)
     {
-        for (auto* k : list)
-            keys.emplace_back (k);
-    };
-    auto addEach = [&keys] (const juce::String& prefix, std::initializer_list<const char*> suffixes)
+        for (auto* k : keys)
+            list.emplace_back (k);
+    }
+
+    void addEach (const juce::String& prefix, std::initializer_list<const char*> suffixes)
     {
         for (auto* s : suffixes)
-            keys.push_back (prefix + s);
-    };
+            list.push_back (prefix + s);
+    }
+};
 
-    add ({ "name",
-           "category",
-           "halvane",
-           "drift",
-           "tone",
-           "motion",
-           "depth",
-           "width",
-           "space",
-           "air",
-           "warmth",
-           "chorus",
-           "ensemble",
-           "dimension",
-           "reverb",
-           "sparkleGlowEnabled",
-           "chorusAmount",
-           "ensembleAmount",
-           "dimensionAmount",
-           "reverbAmount",
-           "sparkleAmount",
-           "glowAmount",
-           "seed",
-           "osc1Wave",
-           "osc1Coarse",
-           "osc2Wave",
-           "osc2Coarse",
-           "osc1Fine",
-           "osc2Fine",
-           "oscMix",
-           "osc1Level",
-           "osc2Level",
-           "osc1Shape",
-           "osc2Shape",
-           "osc1Drift",
-           "osc2Drift",
-           "osc1PulseWidth",
-           "osc2PulseWidth",
-           "osc1PwmDepth",
-           "osc2PwmDepth",
-           "osc1PwmEnabled",
-           "osc2PwmEnabled",
-           "engineGain",
-           "softClipEnabled",
-           "attack",
-           "decay",
-           "sustain",
-           "release",
-           "envAmpCurve",
-           "envAmpVelocity",
-           "filter1Velocity" });
+// The name, the macros, the effects' switches and amounts, the oscillators and the amp envelope.
+void addVoiceKeys (DocumentKeys& keys)
+{
+    keys.add ({ "name",
+                "category",
+                "halvane",
+                "drift",
+                "tone",
+                "motion",
+                "depth",
+                "width",
+                "space",
+                "air",
+                "warmth",
+                "chorus",
+                "ensemble",
+                "dimension",
+                "reverb",
+                "sparkleGlowEnabled",
+                "chorusAmount",
+                "ensembleAmount",
+                "dimensionAmount",
+                "reverbAmount",
+                "sparkleAmount",
+                "glowAmount",
+                "seed",
+                "osc1Wave",
+                "osc1Coarse",
+                "osc2Wave",
+                "osc2Coarse",
+                "osc1Fine",
+                "osc2Fine",
+                "oscMix",
+                "osc1Level",
+                "osc2Level",
+                "osc1Shape",
+                "osc2Shape",
+                "osc1Drift",
+                "osc2Drift",
+                "osc1PulseWidth",
+                "osc2PulseWidth",
+                "osc1PwmDepth",
+                "osc2PwmDepth",
+                "osc1PwmEnabled",
+                "osc2PwmEnabled",
+                "engineGain",
+                "softClipEnabled",
+                "attack",
+                "decay",
+                "sustain",
+                "release",
+                "envAmpCurve",
+                "envAmpVelocity",
+                "filter1Velocity" });
+}
+
+// The shaping envelopes, both filters, the noise and the layers, unison and the effects' settings.
+void addShapingKeys (DocumentKeys& keys)
+{
     for (auto* env : { "envGesture", "envBody", "envSpectral" })
-        addEach (env, { "Attack", "Decay", "Sustain", "Release", "Amount", "Velocity" });
-    add ({ "filter1Cutoff", "filter1Resonance", "filter1EnvAmount", "filter1Drive", "filter1KeyTrack", "filter1Enabled", "filterEnvEnabled",
-           "filter1Mode", "filter1Model", "filter1Slope" });
-    addEach ("filterEnv", { "Attack", "Decay", "Sustain", "Release", "Curve", "Velocity" });
-    add ({ "filter2Enabled", "filter2Cutoff", "filter2Resonance", "filter2Drive", "filter2KeyTrack", "filter2EnvAmount", "filterBalance",
-           "filterRouting", "filter2Mode", "filter2Model", "filter2Slope", "filterFormantShift", "filterStereo", "glideEnabled",
-           "glideTime", "whiteNoiseMix", "pinkNoiseMix", "noiseColor", "noiseFilterCutoff" });
-    addEach ("wind", { "Amount", "Color", "Motion", "Width" });
-    addEach ("sub", { "Amount", "Shape", "Focus", "Follow" });
-    addEach ("shimmer", { "Amount", "Tune", "Color", "Motion" });
-    addEach ("texture", { "Amount", "Color", "Motion", "Stereo" });
-    add ({ "unisonVoices",   "unisonSpread",    "unisonPhase",   "unisonRandomPhaseEnabled",
-           "chorusRate",     "chorusDepth",     "chorusMix",     "ensembleRate",
-           "ensembleDepth",  "ensembleSpread",  "ensembleMix",   "dimensionRate",
-           "dimensionDepth", "dimensionSpread", "dimensionTone", "dimensionMix",
-           "delayEnabled",   "delayType",       "delayTime",     "delayFeedback",
-           "delayMix",       "reverbType",      "reverbSize",    "reverbDamp",
-           "reverbMix" });
+        keys.addEach (env, { "Attack", "Decay", "Sustain", "Release", "Amount", "Velocity" });
+    keys.add ({ "filter1Cutoff", "filter1Resonance", "filter1EnvAmount", "filter1Drive", "filter1KeyTrack", "filter1Enabled",
+                "filterEnvEnabled", "filter1Mode", "filter1Model", "filter1Slope" });
+    keys.addEach ("filterEnv", { "Attack", "Decay", "Sustain", "Release", "Curve", "Velocity" });
+    keys.add ({ "filter2Enabled", "filter2Cutoff", "filter2Resonance", "filter2Drive", "filter2KeyTrack", "filter2EnvAmount",
+                "filterBalance", "filterRouting", "filter2Mode", "filter2Model", "filter2Slope", "filterFormantShift", "filterStereo",
+                "glideEnabled", "glideTime", "whiteNoiseMix", "pinkNoiseMix", "noiseColor", "noiseFilterCutoff" });
+    keys.addEach ("wind", { "Amount", "Color", "Motion", "Width" });
+    keys.addEach ("sub", { "Amount", "Shape", "Focus", "Follow" });
+    keys.addEach ("shimmer", { "Amount", "Tune", "Color", "Motion" });
+    keys.addEach ("texture", { "Amount", "Color", "Motion", "Stereo" });
+    keys.add ({ "unisonVoices",   "unisonSpread",    "unisonPhase",   "unisonRandomPhaseEnabled",
+                "chorusRate",     "chorusDepth",     "chorusMix",     "ensembleRate",
+                "ensembleDepth",  "ensembleSpread",  "ensembleMix",   "dimensionRate",
+                "dimensionDepth", "dimensionSpread", "dimensionTone", "dimensionMix",
+                "delayEnabled",   "delayType",       "delayTime",     "delayFeedback",
+                "delayMix",       "reverbType",      "reverbSize",    "reverbDamp",
+                "reverbMix" });
+}
+
+// The modulators, the aura and glow, the motion envelopes, the matrix and the internal motion.
+void addModulationKeys (DocumentKeys& keys)
+{
     for (int n = 1; n <= 3; ++n)
-        addEach ("lfo" + juce::String (n), { "Enabled", "Rate", "Depth", "Shape", "Phase", "Smooth", "Bend", "Bias" });
+        keys.addEach ("lfo" + juce::String (n), { "Enabled", "Rate", "Depth", "Shape", "Phase", "Smooth", "Bend", "Bias" });
     for (int n = 1; n <= 2; ++n)
-        addEach ("rnd" + juce::String (n), { "Enabled", "Rate", "Depth", "Smooth", "Bias" });
-    add ({ "auraCharacter",
-           "auraAmount",
-           "auraMorph",
-           "auraRate",
-           "harmonicGlowAmount",
-           "harmonicTilt",
-           "glowWarmth",
-           "glowBloom",
-           "glowMix",
-           "sparkleColor",
-           "sparkleMotion",
-           "sparkleMix",
-           "filterHarmonicTracking",
-           "filterAirDamping",
-           "filterLowFocus",
-           "filterMotion",
-           "airTextureAmount",
-           "airTextureColor",
-           "airEnvAmount",
-           "airEnvRate",
-           "auraEnvAmount",
-           "auraEnvRate" });
+        keys.addEach ("rnd" + juce::String (n), { "Enabled", "Rate", "Depth", "Smooth", "Bias" });
+    keys.add ({ "auraCharacter",
+                "auraAmount",
+                "auraMorph",
+                "auraRate",
+                "harmonicGlowAmount",
+                "harmonicTilt",
+                "glowWarmth",
+                "glowBloom",
+                "glowMix",
+                "sparkleColor",
+                "sparkleMotion",
+                "sparkleMix",
+                "filterHarmonicTracking",
+                "filterAirDamping",
+                "filterLowFocus",
+                "filterMotion",
+                "airTextureAmount",
+                "airTextureColor",
+                "airEnvAmount",
+                "airEnvRate",
+                "auraEnvAmount",
+                "auraEnvRate" });
     for (int n = 1; n <= 4; ++n)
-        addEach ("motionEnv" + juce::String (n), { "Enabled", "Attack", "Decay", "Sustain", "Release", "Curve", "Velocity" });
+        keys.addEach ("motionEnv" + juce::String (n), { "Enabled", "Attack", "Decay", "Sustain", "Release", "Curve", "Velocity" });
     for (int n = 1; n <= 12; ++n)
-        addEach ("matrix" + juce::String (n), { "Enabled", "Source", "Target", "Amount" });
-    add ({ "internalMotion1", "internalMotion2", "internalMotion3", "slowDriftAmount", "voiceVariation" });
-    return keys;
+        keys.addEach ("matrix" + juce::String (n), { "Enabled", "Source", "Target", "Amount" });
+    keys.add ({ "internalMotion1", "internalMotion2", "internalMotion3", "slowDriftAmount", "voiceVariation" });
+}
+
+std::vector<juce::String> expectedDocumentKeys()
+{
+    DocumentKeys keys;
+    addVoiceKeys (keys);
+    addShapingKeys (keys);
+    addModulationKeys (keys);
+    return keys.list;
 }
 
 // A record in which every stored field holds a value of its own that a document keeps exactly.

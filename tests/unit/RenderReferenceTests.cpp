@@ -51,11 +51,9 @@ void route (Pad& p, int slot, int source, int target, float amount)
     p.matrixAmount[(size_t) slot] = amount;
 }
 
-// Everything audible at once: all layers, both noises, wind, three shaped envelopes, every render LFO
-// and random source, motion envelopes, a dozen matrix routes, variation and PWM.
-Pad everythingOn()
+// The macros, the amp envelope, both oscillators with PWM, and unison.
+void setMacrosOscillatorsAndUnison (Pad& p)
 {
-    Pad p;
     p.seed = 424242;
     p.halvane = 0.7f;
     p.drift = 0.6f;
@@ -82,6 +80,11 @@ Pad everythingOn()
     p.unisonVoices = 7;
     p.unisonSpread = 22.0f;
     p.unisonRandomPhaseEnabled = false;
+}
+
+// Three shaped envelopes, both filters with their envelope, both noises, wind and every layer.
+void setEnvelopesFiltersAndLayers (Pad& p)
+{
     p.envGestureAmount = 0.5f;
     p.envBodyAmount = -0.4f;
     p.envSpectralAmount = 0.6f;
@@ -114,6 +117,11 @@ Pad everythingOn()
     p.sparkleAmount = 0.9f;
     p.sparkleMix = 0.9f;
     p.glowAmount = 0.7f;
+}
+
+// Every render LFO and random source, the motion envelopes, variation, drift and a dozen matrix routes.
+void setModulation (Pad& p)
+{
     p.lfo1Shape = 1;
     p.lfo1Depth = 0.6f;
     p.lfo1Rate = 3.0f;
@@ -150,6 +158,16 @@ Pad everythingOn()
     route (p, 9, 10, depthTarget, -0.3f);
     route (p, 10, 11, air, 0.5f);
     route (p, 11, 1, space, 0.4f);
+}
+
+// Everything audible at once: all layers, both noises, wind, three shaped envelopes, every render LFO
+// and random source, motion envelopes, a dozen matrix routes, variation and PWM.
+Pad everythingOn()
+{
+    Pad p;
+    setMacrosOscillatorsAndUnison (p);
+    setEnvelopesFiltersAndLayers (p);
+    setModulation (p);
     return p;
 }
 
