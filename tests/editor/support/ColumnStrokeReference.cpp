@@ -139,18 +139,10 @@ void buildSegments (const std::vector<juce::Point<float>>& p, float r, std::vect
 // peaks) and the sides of the discs take four, as they looked stepped with fewer.
 int samplesForSlope (float slope) noexcept { return slope <= 0.5f ? 1 : (slope <= 2.0f ? 2 : 4); }
 
-template <typename Pixel>
-void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, const std::vector<juce::Point<float>>& p, float r,
-                 const juce::PixelARGB& colour)
+// Where along x each segment's edges can reach: up to it, the furthest right; from it on, the furthest
+// left. A column's samples look only at segments between, fewer than its neighbourhood holds.
+void findReaches (const std::vector<Segment>& segments, std::vector<float>& reachRight, std::vector<float>& reachLeft)
 {
-    static std::vector<Segment> segments;
-    static std::vector<juce::Point<float>> discs;
-    static std::vector<float> partial, runs, reachRight, reachLeft;
-
-    buildSegments (p, r, segments, discs);
-
-    // Where along x each segment's edges can reach: up to it, the furthest right; from it on, the
-    // furthest left. A column's samples look only at segments between, fewer than its neighbourhood holds.
     reachRight.resize (segments.size());
     reachLeft.resize (segments.size());
 
@@ -165,27 +157,25 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
         const auto& seg = segments[i];
         reachLeft[i] = juce::jmin (i + 1 < segments.size() ? reachLeft[i + 1] : std::numeric_limits<float>::max(), seg.loFrom, seg.hiFrom);
     }
+}
 
-    const auto left = juce::jmax (clip.getX(), (int) std::floor (p.front().x - r));
-    const auto right = juce::jmin (clip.getRight(), (int) std::ceil (p.back().x + r));
-    const auto top = (float) clip.getY();
-    const auto bottom = (float) clip.getBottom();
+// The segments and discs near one column, moved along column by column from the left.
+struct ColumnWindow
+{
+    const std::vector<juce::Point<float>>& p;
+    const std::vector<Segment>& segments;
+    const std::vector<juce::Point<float>>& discs;
+    const std::vector<float>& reachRight;
+    const std::vector<float>& reachLeft;
+    float r;
 
-    // Per row of the column: coverage of rows a sample's span crosses in part, and (as differences) the
-    // number of samples covering rows whole.
-    partial.assign ((size_t) clip.getHeight() + 2, 0.0f);
-    runs.assign ((size_t) clip.getHeight() + 2, 0.0f);
-    auto* edge = partial.data() - clip.getY();
-    auto* run = runs.data() - clip.getY();
-
-    // Segments whose bands may reach the column (they set the sampling): from `first` to `last`; discs from `firstDisc`.
-    const auto reach = r + 1.0f;
+    // Segments whose bands may reach the column (they set the sampling): from `first` to `last`; discs from
+    // `firstDisc`; segments whose edges may reach it from `firstReaching` up to `endReaching`.
     size_t first = 0, last = 0, firstDisc = 0, firstReaching = 0, endReaching = 0;
 
-    for (int column = left; column < right; ++column)
+    void moveTo (float columnLeft, float columnRight)
     {
-        const auto columnLeft = (float) column;
-        const auto columnRight = columnLeft + 1.0f;
+        const auto reach = r + 1.0f;
 
         while (first + 1 < segments.size() && p[first + 1].x + reach < columnLeft)
             ++first;
@@ -205,7 +195,11 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
 
         while (firstDisc < discs.size() && discs[firstDisc].x + r < columnLeft)
             ++firstDisc;
+    }
 
+    // As many samples as the steepest segment near the column needs, or a disc's side.
+    int samples (float columnRight) const
+    {
         auto steepest = 0.0f;
 
         for (auto i = first; i <= last; ++i)
@@ -214,95 +208,153 @@ void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip,
         if (firstDisc < discs.size() && discs[firstDisc].x - r <= columnRight)
             steepest = std::numeric_limits<float>::max();
 
-        const auto samples = samplesForSlope (steepest);
+        return samplesForSlope (steepest);
+    }
+};
+
+// The rows of a column the samples' spans touch, and those inside every sample's span (none if a sample
+// misses the column): they take the colour whole.
+struct ColumnRows
+{
+    int rowMin, rowMax, fullFrom, fullTo;
+};
+
+// Adds the samples' spans to the column's tables: the coverage of rows a span crosses in part, and (as
+// differences) the number of samples covering rows whole.
+ColumnRows addSpans (const Span* spans, int samples, juce::Rectangle<int> clip, float* edge, float* run)
+{
+    const auto top = (float) clip.getY();
+    const auto bottom = (float) clip.getBottom();
+    ColumnRows rows { clip.getBottom(), clip.getY() - 1, clip.getY(), clip.getBottom() - 1 };
+
+    for (int j = 0; j < samples; ++j)
+    {
+        auto [lo, hi] = spans[j];
+        lo = juce::jmax (lo, top);
+        hi = juce::jmin (hi, bottom);
+
+        if (! (lo < hi))
+        {
+            rows.fullTo = rows.fullFrom - 1;
+            continue;
+        }
+
+        // Neither is negative (the clip lies within the picture): truncating floors them.
+        const auto y0 = (int) lo;
+        const auto y1 = juce::jmin ((int) hi, clip.getBottom() - 1);
+
+        if (y0 >= y1)
+        {
+            edge[y0] += hi - lo;
+        }
+        else
+        {
+            edge[y0] += (float) (y0 + 1) - lo;
+            edge[y1] += hi - (float) y1;
+            run[y0 + 1] += 1.0f;
+            run[y1] -= 1.0f;
+        }
+
+        rows.fullFrom = juce::jmax (rows.fullFrom, y0 + 1);
+        rows.fullTo = juce::jmin (rows.fullTo, y1 - 1);
+        rows.rowMin = juce::jmin (rows.rowMin, y0);
+        rows.rowMax = juce::jmax (rows.rowMax, y1);
+    }
+
+    return rows;
+}
+
+// Blends the column's rows by their coverage, leaving its tables clear for the next column.
+template <typename Pixel>
+void blendColumn (const juce::Image::BitmapData& data, int column, const ColumnRows& rows, float scale, float* edge, float* run,
+                  const juce::PixelARGB& colour)
+{
+    const auto rowMin = rows.rowMin, rowMax = rows.rowMax;
+    auto fullFrom = rows.fullFrom, fullTo = rows.fullTo;
+
+    if (fullFrom > fullTo)
+    {
+        fullFrom = rowMax + 1;
+        fullTo = rowMax;
+    }
+
+    auto whole = 0.0f;
+    auto* pixel = data.getPixelPointer (column, rowMin);
+
+    // Rows a sample's span covers in part: their coverage weighed. Nothing is left in the tables of the
+    // rows inside the whole rows but the first's count of samples starting there.
+    const auto blendPartly = [&] (int from, int to)
+    {
+        for (int y = from; y < to; ++y, pixel += data.lineStride)
+        {
+            whole += run[y];
+            const auto partly = edge[y];
+            run[y] = 0.0f;
+            edge[y] = 0.0f;
+            blendPixel (reinterpret_cast<Pixel*> (pixel), colour, levelOf ((whole + partly) * scale));
+        }
+    };
+
+    blendPartly (rowMin, fullFrom);
+
+    if (fullFrom <= fullTo)
+    {
+        whole += run[fullFrom];
+        run[fullFrom] = 0.0f;
+
+        for (int y = fullFrom; y <= fullTo; ++y, pixel += data.lineStride)
+            reinterpret_cast<Pixel*> (pixel)->blend (colour);
+
+        blendPartly (fullTo + 1, rowMax + 1);
+    }
+
+    run[rowMax + 1] = 0.0f;
+}
+
+template <typename Pixel>
+void strokeInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, const std::vector<juce::Point<float>>& p, float r,
+                 const juce::PixelARGB& colour)
+{
+    static std::vector<Segment> segments;
+    static std::vector<juce::Point<float>> discs;
+    static std::vector<float> partial, runs, reachRight, reachLeft;
+
+    buildSegments (p, r, segments, discs);
+    findReaches (segments, reachRight, reachLeft);
+
+    const auto left = juce::jmax (clip.getX(), (int) std::floor (p.front().x - r));
+    const auto right = juce::jmin (clip.getRight(), (int) std::ceil (p.back().x + r));
+
+    // Per row of the column: coverage of rows a sample's span crosses in part, and (as differences) the
+    // number of samples covering rows whole.
+    partial.assign ((size_t) clip.getHeight() + 2, 0.0f);
+    runs.assign ((size_t) clip.getHeight() + 2, 0.0f);
+    auto* edge = partial.data() - clip.getY();
+    auto* run = runs.data() - clip.getY();
+
+    ColumnWindow window { p, segments, discs, reachRight, reachLeft, r };
+
+    for (int column = left; column < right; ++column)
+    {
+        const auto columnLeft = (float) column;
+        const auto columnRight = columnLeft + 1.0f;
+        window.moveTo (columnLeft, columnRight);
+
+        const auto samples = window.samples (columnRight);
         const auto scale = 1.0f / (float) samples;
-        auto rowMin = clip.getBottom(), rowMax = clip.getY() - 1;
-
-        // Rows inside every sample's span (none if a sample misses the column) take the colour whole.
-        auto fullFrom = clip.getY(), fullTo = clip.getBottom() - 1;
-
         float xs[4];
 
         for (int j = 0; j < 4; ++j)
             xs[j] = columnLeft + ((float) juce::jmin (j, samples - 1) + 0.5f) * scale;
 
         Span spans[4];
-        spansAt (xs, samples, r, segments, firstReaching, endReaching, discs.data() + firstDisc, discs.data() + discs.size(), spans);
+        spansAt (xs, samples, r, segments, window.firstReaching, window.endReaching, discs.data() + window.firstDisc,
+                 discs.data() + discs.size(), spans);
 
-        for (int j = 0; j < samples; ++j)
-        {
-            auto [lo, hi] = spans[j];
-            lo = juce::jmax (lo, top);
-            hi = juce::jmin (hi, bottom);
+        const auto rows = addSpans (spans, samples, clip, edge, run);
 
-            if (! (lo < hi))
-            {
-                fullTo = fullFrom - 1;
-                continue;
-            }
-
-            // Neither is negative (the clip lies within the picture): truncating floors them.
-            const auto y0 = (int) lo;
-            const auto y1 = juce::jmin ((int) hi, clip.getBottom() - 1);
-
-            if (y0 >= y1)
-            {
-                edge[y0] += hi - lo;
-            }
-            else
-            {
-                edge[y0] += (float) (y0 + 1) - lo;
-                edge[y1] += hi - (float) y1;
-                run[y0 + 1] += 1.0f;
-                run[y1] -= 1.0f;
-            }
-
-            fullFrom = juce::jmax (fullFrom, y0 + 1);
-            fullTo = juce::jmin (fullTo, y1 - 1);
-            rowMin = juce::jmin (rowMin, y0);
-            rowMax = juce::jmax (rowMax, y1);
-        }
-
-        if (rowMin > rowMax)
-            continue;
-
-        if (fullFrom > fullTo)
-        {
-            fullFrom = rowMax + 1;
-            fullTo = rowMax;
-        }
-
-        auto whole = 0.0f;
-        auto* pixel = data.getPixelPointer (column, rowMin);
-
-        // Rows a sample's span covers in part: their coverage weighed. Nothing is left in the tables of the
-        // rows inside the whole rows but the first's count of samples starting there.
-        const auto blendPartly = [&] (int from, int to)
-        {
-            for (int y = from; y < to; ++y, pixel += data.lineStride)
-            {
-                whole += run[y];
-                const auto partly = edge[y];
-                run[y] = 0.0f;
-                edge[y] = 0.0f;
-                blendPixel (reinterpret_cast<Pixel*> (pixel), colour, levelOf ((whole + partly) * scale));
-            }
-        };
-
-        blendPartly (rowMin, fullFrom);
-
-        if (fullFrom <= fullTo)
-        {
-            whole += run[fullFrom];
-            run[fullFrom] = 0.0f;
-
-            for (int y = fullFrom; y <= fullTo; ++y, pixel += data.lineStride)
-                reinterpret_cast<Pixel*> (pixel)->blend (colour);
-
-            blendPartly (fullTo + 1, rowMax + 1);
-        }
-
-        run[rowMax + 1] = 0.0f;
+        if (rows.rowMin <= rows.rowMax)
+            blendColumn<Pixel> (data, column, rows, scale, edge, run, colour);
     }
 }
 
