@@ -329,6 +329,91 @@ void checkProcessing (Vst::IComponent& component, Vst::IAudioProcessor& processo
 }
 
 //==============================================================================
+// The edit controller's side, connected to the component directly, as hosts connect the two halves.
+struct ControllerSide
+{
+    Ptr<Vst::IEditController> controller;
+    Ptr<Vst::IConnectionPoint> componentPoint, controllerPoint;
+    bool connected = false;
+};
+
+void openController (IPluginFactory& factory, HostApplication& host, const FoundClasses& found, Vst::IComponent& component,
+                     ControllerSide& side)
+{
+    if (! (found.haveController
+           && check (factory.createInstance (found.controllerCid, Vst::IEditController::iid, side.controller.out()) == kResultOk
+                         && side.controller,
+                     "create the edit controller")
+           && check (side.controller->initialize (&host) == kResultOk, "initialise the edit controller")))
+        return;
+
+    // Hosts connect the two halves directly; JUCE's controller finds its processor that way.
+    if (check (queryInto (&component, side.componentPoint) == kResultOk && queryInto (side.controller.p, side.controllerPoint) == kResultOk,
+               "both halves are connection points"))
+    {
+        side.connected = check (side.componentPoint->connect (side.controllerPoint.p) == kResultOk
+                                    && side.controllerPoint->connect (side.componentPoint.p) == kResultOk,
+                                "connect component and controller");
+    }
+
+    checkParameters (*side.controller.p);
+    checkProgramList (*side.controller.p);
+    checkStateTransfer (component, *side.controller.p);
+}
+
+void closeController (ControllerSide& side)
+{
+    if (side.connected)
+        check (side.componentPoint->disconnect (side.controllerPoint.p) == kResultOk
+                   && side.controllerPoint->disconnect (side.componentPoint.p) == kResultOk,
+               "disconnect component and controller");
+
+    side.componentPoint.reset();
+    side.controllerPoint.reset();
+
+    if (side.controller)
+    {
+        check (side.controller->terminate() == kResultOk, "terminate the edit controller");
+        side.controller.reset();
+    }
+}
+
+// Both halves created from the factory's classes, checked, played, shown, and taken down in order.
+void checkInstances (IPluginFactory& factory, HostApplication& host, const FoundClasses& found)
+{
+    Ptr<Vst::IComponent> component;
+    if (! (found.haveComponent
+           && check (factory.createInstance (found.componentCid, Vst::IComponent::iid, component.out()) == kResultOk && component,
+                     "create the audio component")
+           && check (component->initialize (&host) == kResultOk, "initialise the audio component")))
+        return;
+
+    Ptr<Vst::IAudioProcessor> processor;
+    const bool haveProcessor = check (queryInto (component.p, processor) == kResultOk, "component implements IAudioProcessor");
+
+    TUID controllerCid {};
+    if (check (component->getControllerClassId (controllerCid) == kResultOk, "component names its controller"))
+        check (std::memcmp (controllerCid, found.controllerCid, sizeof (TUID)) == 0,
+               "component's controller is the factory's controller class", cidToString (controllerCid));
+
+    if (haveProcessor)
+        checkBuses (*component.p, *processor.p);
+
+    ControllerSide side;
+    openController (factory, host, found, *component.p, side);
+
+    if (haveProcessor)
+        checkProcessing (*component.p, *processor.p);
+
+    // The editor shares the processor's parameters through the connection.
+    if (haveProcessor && side.connected)
+        checkEditor (*component.p, *processor.p, *side.controller.p);
+
+    closeController (side);
+    processor.reset();
+    check (component->terminate() == kResultOk, "terminate the audio component");
+}
+
 int run (const wchar_t* dllPath)
 {
     HMODULE module = LoadLibraryW (dllPath);
@@ -358,75 +443,7 @@ int run (const wchar_t* dllPath)
 
             FoundClasses found;
             checkFactory (*factory.p, found);
-
-            Ptr<Vst::IComponent> component;
-            if (found.haveComponent
-                && check (factory->createInstance (found.componentCid, Vst::IComponent::iid, component.out()) == kResultOk && component,
-                          "create the audio component")
-                && check (component->initialize (&host) == kResultOk, "initialise the audio component"))
-            {
-                Ptr<Vst::IAudioProcessor> processor;
-                const bool haveProcessor = check (queryInto (component.p, processor) == kResultOk, "component implements IAudioProcessor");
-
-                TUID controllerCid {};
-                if (check (component->getControllerClassId (controllerCid) == kResultOk, "component names its controller"))
-                    check (std::memcmp (controllerCid, found.controllerCid, sizeof (TUID)) == 0,
-                           "component's controller is the factory's controller class", cidToString (controllerCid));
-
-                if (haveProcessor)
-                    checkBuses (*component.p, *processor.p);
-
-                Ptr<Vst::IEditController> controller;
-                Ptr<Vst::IConnectionPoint> componentPoint, controllerPoint;
-                bool connected = false;
-
-                if (found.haveController
-                    && check (factory->createInstance (found.controllerCid, Vst::IEditController::iid, controller.out()) == kResultOk
-                                  && controller,
-                              "create the edit controller")
-                    && check (controller->initialize (&host) == kResultOk, "initialise the edit controller"))
-                {
-                    // Hosts connect the two halves directly; JUCE's controller finds its processor that way.
-                    if (check (queryInto (component.p, componentPoint) == kResultOk
-                                   && queryInto (controller.p, controllerPoint) == kResultOk,
-                               "both halves are connection points"))
-                    {
-                        connected = check (componentPoint->connect (controllerPoint.p) == kResultOk
-                                               && controllerPoint->connect (componentPoint.p) == kResultOk,
-                                           "connect component and controller");
-                    }
-
-                    checkParameters (*controller.p);
-                    checkProgramList (*controller.p);
-                    checkStateTransfer (*component.p, *controller.p);
-                }
-
-                if (haveProcessor)
-                    checkProcessing (*component.p, *processor.p);
-
-                // The editor shares the processor's parameters through the connection.
-                if (haveProcessor && connected)
-                    checkEditor (*component.p, *processor.p, *controller.p);
-
-                if (connected)
-                    check (componentPoint->disconnect (controllerPoint.p) == kResultOk
-                               && controllerPoint->disconnect (componentPoint.p) == kResultOk,
-                           "disconnect component and controller");
-
-                componentPoint.reset();
-                controllerPoint.reset();
-
-                if (controller)
-                {
-                    check (controller->terminate() == kResultOk, "terminate the edit controller");
-                    controller.reset();
-                }
-
-                processor.reset();
-                check (component->terminate() == kResultOk, "terminate the audio component");
-            }
-
-            component.reset();
+            checkInstances (*factory.p, host, found);
             factory3.reset();
         }
 
