@@ -454,18 +454,20 @@ TEST (HostState, StatesWithoutADocumentStartFromTheStoredPreset)
 namespace
 {
 // Text behind the header our saved states carry (magic number, then the text's length with its terminator).
-juce::MemoryBlock wrapInStateHeader (const juce::String& text)
+juce::MemoryBlock wrapInStateHeader (const void* text, size_t bytes)
 {
     juce::MemoryBlock block;
     {
         juce::MemoryOutputStream out (block, false);
         out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-        out << text;
+        out.writeInt ((int) bytes + 1);
+        out.write (text, bytes);
         out.writeByte (0);
     }
     return block;
 }
+
+juce::MemoryBlock wrapInStateHeader (const juce::String& text) { return wrapInStateHeader (text.toRawUTF8(), text.getNumBytesAsUTF8()); }
 
 // Random bytes, and our own blob cut short so its XML no longer parses.
 std::vector<juce::MemoryBlock> junkAndCutShortBlobs (const juce::MemoryBlock& ours)
@@ -490,7 +492,7 @@ std::vector<juce::MemoryBlock> junkAndCutShortBlobs (const juce::MemoryBlock& ou
 // A valid header over documents that are not a state of ours, or over damaged text, or a header that lies.
 void addForeignAndDamagedDocuments (std::vector<juce::MemoryBlock>& blobs)
 {
-    const auto wrap = wrapInStateHeader;
+    const auto wrap = [] (const juce::String& text) { return wrapInStateHeader (text); };
     blobs.push_back (wrap ("<Other factoryPresetIndex=\"3\"><PARAM id=\"tone\" value=\"0.9\"/></Other>"));
     blobs.push_back (wrap ("<parameters><PARAM id=\"tone\" value=\"0.9\"/></parameters>")); // the tag is case-sensitive
     blobs.push_back (wrap ("<HALVANE_STRELL_PRESET name=\"Not A State\"/>"));
@@ -607,14 +609,7 @@ TEST (HostState, HugeStateIsRestoredWithoutTrouble)
         text << "<EXTRA data=\"" << i << "\"/>";
     text << "</Parameters>";
 
-    juce::MemoryBlock blob;
-    {
-        juce::MemoryOutputStream out (blob, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getDataSize() + 1);
-        out.write (text.getData(), text.getDataSize());
-        out.writeByte (0);
-    }
+    const auto blob = wrapInStateHeader (text.getData(), text.getDataSize());
 
     auto processor = makePreparedProcessor();
     const auto start = juce::Time::getMillisecondCounterHiRes();
