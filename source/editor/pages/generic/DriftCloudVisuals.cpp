@@ -1,5 +1,6 @@
 #include "editor/pages/generic/DriftCloudVisuals.h"
 
+#include "editor/pages/ClippedPaint.h"
 #include "editor/pages/generic/DriftVisuals.h"
 #include "editor/pages/generic/RadialFill.h"
 #include "editor/pages/generic/XPageCompose.h"
@@ -206,11 +207,11 @@ void drawGlideBar (juce::Graphics& g, const UnisonCloudState& s, juce::Rectangle
 {
     const juce::Rectangle<float> track (j.getX(), j.getBottom() - 7.0f, j.getWidth(), 4.0f);
     g.setColour (juce::Colours::white.withAlpha (0.04f));
-    g.fillRoundedRectangle (track, 2.0f);
+    clipped::fillRoundedRectangle (g, track, 2.0f);
 
     g.setGradientFill (juce::ColourGradient (ice.withAlpha (0.24f + 0.2f * s.live), track.getX(), track.getY(),
                                              orchid.withAlpha (0.28f + 0.24f * s.live), track.getRight(), track.getY(), false));
-    g.fillRoundedRectangle (track.withWidth ((0.12f + 0.82f * s.glide) * track.getWidth()), 2.0f);
+    clipped::fillRoundedRectangle (g, track.withWidth ((0.12f + 0.82f * s.glide) * track.getWidth()), 2.0f);
 }
 
 void drawTerrainLines (juce::Graphics& g, const TerrainState& s, juce::Rectangle<float> inner)
@@ -241,7 +242,7 @@ void drawHarmonicBars (juce::Graphics& g, const TerrainState& s, juce::Rectangle
         const auto colour = rose.interpolatedWith (sky, h).interpolatedWith (juce::Colours::white, 0.16f);
 
         g.setColour (colour.withAlpha (0.08f + 0.12f * s.tracking + 0.08f * s.live));
-        g.drawLine (x, y0, x, y1, 0.8f + 1.1f * s.motion);
+        clipped::drawLine (g, { x, y0, x, y1 }, 0.8f + 1.1f * s.motion);
         fillDot (g, x, y1, 1.7f, colour.withAlpha (0.3f + 0.22f * s.tracking + 0.16f * s.live));
     }
 }
@@ -348,7 +349,7 @@ void drawXSpectralDriftTerrain (juce::Graphics& g, const PaintInputs& in, juce::
 
     const auto zoneX = inner.getX() + inner.getWidth() * (0.48f + 0.3f * s.airDamping);
     g.setColour (sky.withAlpha (0.03f + 0.095f * s.airDamping + 0.025f * s.live));
-    g.fillRoundedRectangle ({ zoneX, inner.getY(), inner.getRight() - zoneX, inner.getHeight() }, 5.0f);
+    clipped::fillRoundedRectangle (g, { zoneX, inner.getY(), inner.getRight() - zoneX, inner.getHeight() }, 5.0f);
 
     drawTerrainLines (g, s, inner);
     drawHarmonicBars (g, s, inner);

@@ -1,6 +1,7 @@
 #include "editor/pages/generic/DriftVisuals.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/pages/ClippedPaint.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 #include "editor/pages/generic/XPageRaster.h"
 
@@ -24,7 +25,7 @@ void drawAuroraStrands (juce::Graphics& g, juce::Rectangle<float> inner, float s
     {
         const juce::Point<float> end (inner.getX() + inner.getWidth() * (float) k / 8.0f,
                                       inner.getBottom() - inner.getHeight() * (0.05f + 0.25f * hash ((float) k + 3.0f)));
-        g.drawLine ({ focus, end }, 0.55f);
+        clipped::drawLine (g, { focus, end }, 0.55f);
     }
 }
 
@@ -85,9 +86,9 @@ void drawDriftFooter (juce::Graphics& g, juce::Rectangle<float> well, juce::Colo
                                         juce::jmax (well.getWidth() - 24.0f, 0.0f), meterHeight);
 
     g.setColour (juce::Colours::white.withAlpha (0.04f));
-    g.fillRoundedRectangle (meter, 1.5f);
+    clipped::fillRoundedRectangle (g, meter, 1.5f);
     g.setColour (colour.withAlpha (0.18f + 0.44f * live));
-    g.fillRoundedRectangle (meter.withWidth (juce::jmax (meter.getWidth() * live, 0.0f)), 1.5f);
+    clipped::fillRoundedRectangle (g, meter.withWidth (juce::jmax (meter.getWidth() * live, 0.0f)), 1.5f);
 
     const auto titleHeight = well.getHeight() - 14.0f > 0.0f ? juce::jmin (juce::roundToInt (well.getHeight() - 14.0f), 14) : 0;
     drawCaption (g, stills, 2, title,
@@ -176,7 +177,7 @@ void drawXDualOscillatorPhaseField (juce::Graphics& g, const PaintInputs& in, ju
     const raster::ScopedClip clip (g, well.toNearestInt());
 
     g.setColour (juce::Colours::white.withAlpha (0.055f));
-    g.drawLine (inner.getX(), inner.getCentreY(), inner.getRight(), inner.getCentreY(), 1.0f);
+    clipped::drawLine (g, { inner.getX(), inner.getCentreY(), inner.getRight(), inner.getCentreY() }, 1.0f);
 
     const auto first = colour.brighter (0.1f);
     drawXPhaseRibbons (g, in, inner, { s.level1, 0.2f + 0.62f * s.d1, 0.38f, 8, first, cyan(), 0.06f, s.live, s.s1 > 0.2f });
