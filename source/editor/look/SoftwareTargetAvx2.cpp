@@ -169,8 +169,8 @@ int storeIndexedRunWide3 (std::uint8_t* dest, const std::uint32_t* words, int wi
 {
     // Each half's four pixels packed into its first twelve bytes; the second half's sixteen bytes, stored
     // after the first's, cover the first's last four.
-    const auto pack = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1,
-                                        -1, -1);
+    const auto pack =
+        _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     return gatherRun (words, width, 2, position, step, shift,
                       [dest, pack] (__m256i pixels, int i)
                       {
