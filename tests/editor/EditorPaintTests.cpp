@@ -1,8 +1,10 @@
+#include "editor/look/SoftwareTargetWide.h"
 #include "editor/pages/WindowStillPart.h"
 #include "editor/shell/EditorBackdrop.h"
 #include "editor/support/EditorFixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 using namespace halvane::test::editor;
@@ -175,6 +177,59 @@ TEST (EditorPaint, BackgroundWrittenAsPixelsMatchesTheGradientFill)
                         ++wrong;
 
             EXPECT_EQ (wrong, 0);
+        }
+}
+
+TEST (EditorPaint, BackgroundWrittenEightAtATimeMatchesOneAtATime)
+{
+    if (! halvane::editor::softwaretarget::wideBlends())
+        GTEST_SKIP() << "no AVX2 here";
+
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> window;
+        float scale;
+        juce::Rectangle<int> leaveOut;
+    };
+
+    // Rows whose inner runs end at every remainder of eight; runs cut short by a page left out; the
+    // gradient's steps at the scales the window is drawn at.
+    const Case cases[] = {
+        { "design size", { 0, 0, 1180, 772 }, 1.0f, {} },
+        { "2x", { 0, 0, 1180, 772 }, 2.0f, {} },
+        { "1.5x", { 0, 0, 900, 600 }, 1.5f, {} },
+        { "widths off eight", { 0, 0, 887, 581 }, 1.0f, {} },
+        { "runs cut at odd pixels", { 0, 0, 1180, 772 }, 1.0f, { 13, 40, 1101, 700 } },
+        { "short runs either side", { 0, 0, 885, 579 }, 1.0f, { 7, 0, 870, 579 } },
+    };
+
+    for (const auto& c : cases)
+        for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (format == juce::Image::RGB ? ", RGB" : ", ARGB"));
+            const auto toPixels = juce::AffineTransform::scale (c.scale);
+            const auto pixels = c.window.toFloat().transformedBy (toPixels).getSmallestIntegerContainer();
+
+            const auto write = [&] (bool wide)
+            {
+                juce::Image image (format, pixels.getWidth(), pixels.getHeight(), true);
+                image.clear (image.getBounds(), juce::Colour (255, 0, 255));
+                const auto previous = halvane::editor::softwaretarget::allowWideBlends (wide);
+                const auto written = backdrop::writeBackgroundPixels (image, toPixels, c.window, c.leaveOut);
+                halvane::editor::softwaretarget::allowWideBlends (previous);
+                EXPECT_TRUE (written);
+                return image;
+            };
+
+            const auto one = write (false), eight = write (true);
+            const juce::Image::BitmapData a (one, juce::Image::BitmapData::readOnly), b (eight, juce::Image::BitmapData::readOnly);
+            int rowsDiffering = 0;
+
+            for (int y = 0; y < a.height; ++y)
+                rowsDiffering += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (a.width * a.pixelStride)) != 0 ? 1 : 0;
+
+            EXPECT_EQ (rowsDiffering, 0);
         }
 }
 

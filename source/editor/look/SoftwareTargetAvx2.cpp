@@ -140,6 +140,46 @@ int blendRadialRowWide (std::uint8_t* dest, int x, int width, const RadialRow& r
     return i;
 }
 
+namespace
+{
+// Eight table words at a time, the positions stepping along a run; `store (words, i)` writes pixels i to i + 7.
+template <typename Store>
+int gatherRun (const std::uint32_t* words, int width, int margin, int position, int step, int shift, Store&& store) noexcept
+{
+    const auto lanes = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 (step));
+    const auto eightSteps = _mm256_set1_epi32 (8 * step);
+    const auto count = _mm_cvtsi32_si128 (shift);
+    auto positions = _mm256_add_epi32 (_mm256_set1_epi32 (position), lanes);
+    int i = 0;
+
+    for (; i + 8 + margin <= width; i += 8, positions = _mm256_add_epi32 (positions, eightSteps))
+        store (_mm256_i32gather_epi32 (reinterpret_cast<const int*> (words), _mm256_sra_epi32 (positions, count), 4), i);
+
+    return i;
+}
+} // namespace
+
+int storeIndexedRunWide (std::uint8_t* dest, const std::uint32_t* words, int width, int position, int step, int shift) noexcept
+{
+    return gatherRun (words, width, 0, position, step, shift,
+                      [dest] (__m256i pixels, int i) { _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest + 4 * i), pixels); });
+}
+
+int storeIndexedRunWide3 (std::uint8_t* dest, const std::uint32_t* words, int width, int position, int step, int shift) noexcept
+{
+    // Each half's four pixels packed into its first twelve bytes; the second half's sixteen bytes, stored
+    // after the first's, cover the first's last four.
+    const auto pack =
+        _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    return gatherRun (words, width, 2, position, step, shift,
+                      [dest, pack] (__m256i pixels, int i)
+                      {
+                          const auto packed = _mm256_shuffle_epi8 (pixels, pack);
+                          _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + 3 * i), _mm256_castsi256_si128 (packed));
+                          _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + 3 * i + 12), _mm256_extracti128_si256 (packed, 1));
+                      });
+}
+
  #if defined(__clang__)
   #pragma clang attribute pop
  #else
@@ -149,5 +189,7 @@ int blendRadialRowWide (std::uint8_t* dest, int x, int width, const RadialRow& r
 int blendPictureRowWide (std::uint8_t*, const std::uint8_t*, int) noexcept { return 0; }
 int blendRowAtWide (std::uint8_t*, const std::uint8_t*, int, std::uint32_t) noexcept { return 0; }
 int blendRadialRowWide (std::uint8_t*, int, int, const RadialRow&, const void*) noexcept { return 0; }
+int storeIndexedRunWide (std::uint8_t*, const std::uint32_t*, int, int, int, int) noexcept { return 0; }
+int storeIndexedRunWide3 (std::uint8_t*, const std::uint32_t*, int, int, int, int) noexcept { return 0; }
 #endif
 } // namespace halvane::editor::softwaretarget

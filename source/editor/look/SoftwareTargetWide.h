@@ -33,4 +33,13 @@ struct RadialRow
 // Native ARGB words of table blended over target pixels x, x + 1... as PixelARGB::blend does each, the entry
 // of each pixel as row gives it; eight at a time, returns how many it did. Call it only when wideBlends().
 int blendRadialRowWide (std::uint8_t* dest, int x, int width, const RadialRow& row, const void* table) noexcept;
+
+// Opaque words stored to four-byte pixels 0, 1..., pixel k taking words[(position + k * step) >> shift]
+// (every such position at least 0); eight at a time, returns how many it did. Call it only when
+// wideBlends().
+int storeIndexedRunWide (std::uint8_t* dest, const std::uint32_t* words, int width, int position, int step, int shift) noexcept;
+
+// The same for three-byte pixels, each word's low three bytes; the bytes of the two pixels after each eight
+// are written too (the run's later pixels overwrite them), so it stops ten short of the end.
+int storeIndexedRunWide3 (std::uint8_t* dest, const std::uint32_t* words, int width, int position, int step, int shift) noexcept;
 } // namespace halvane::editor::softwaretarget

@@ -3,6 +3,7 @@
 #include "editor/controls/EdgeTableFill.h"
 #include "editor/controls/LinearGradientRows.h"
 #include "editor/look/Fonts.h"
+#include "editor/look/SoftwareTargetWide.h"
 #include "editor/pages/ClippedPaint.h"
 
 #include <cmath>
@@ -64,12 +65,21 @@ juce::ColourGradient backgroundGradient (juce::Rectangle<int> localBounds)
     return gradient;
 }
 
-// Pixels x to end of a row, each the word at index position >> 12, the position stepping by `step`: four
-// bytes each (a three-byte pixel's fourth overwritten by the next), four-byte pixels four to a store.
+// Pixels x to end of a row, each the word at index position >> 12, the position stepping by `step`: eight
+// to a gather where the processor has AVX2, then four bytes each (a three-byte pixel's fourth overwritten by
+// the next), four-byte pixels four to a store.
 template <typename Pixel>
 void storeIndexedRun (juce::uint8* line, const juce::uint32* words, int x, int end, int position, int step) noexcept
 {
     constexpr auto bits = LinearGradientRows::numScaleBits;
+
+    if (softwaretarget::wideBlends())
+    {
+        const auto done = sizeof (Pixel) == 4 ? softwaretarget::storeIndexedRunWide (line + 4 * x, words, end - x, position, step, bits)
+                                              : softwaretarget::storeIndexedRunWide3 (line + 3 * x, words, end - x, position, step, bits);
+        x += done;
+        position += done * step;
+    }
 
     if constexpr (sizeof (Pixel) == 4)
     {
