@@ -278,10 +278,7 @@ void HalvaneStrellAudioProcessorEditor::addMainChildren()
     for (juce::Component* page : { (juce::Component*) &envelopePage, (juce::Component*) &filterPage, (juce::Component*) &lfoPage,
                                    (juce::Component*) &motionEnvelopePage, (juce::Component*) &fxPage, (juce::Component*) &matrixPage,
                                    (juce::Component*) &presetsPage })
-    {
-        addAndMakeVisible (page);
-        page->setVisible (false);
-    }
+        addChildComponent (page); // hidden until switched to: the Presets page makes its search field when first shown
 
     for (auto* c : mainAreaControls())
         addAndMakeVisible (c);

@@ -204,7 +204,7 @@ void presetsSearchKeystroke (benchmark::State& state)
     for (auto _ : state)
     {
         length = length % typed.length() + 1;
-        page.searchEditor.setText (typed.substring (0, length), false);
+        page.getSearchEditor().setText (typed.substring (0, length), false);
         page.rebuildPresetList (true);
         rows += page.getNumRows();
     }

@@ -824,3 +824,33 @@ TEST (MotionPage, PictureWithAChordPlaying)
     const auto full = averageColour (image, inWindow (page.getKnob (1).getBounds().withSizeKeepingCentre (66, 112)));
     EXPECT_LT (dimmed.getBrightness(), full.getBrightness());
 }
+
+// The display draws the shape the box holds, item by item; no item selected draws the sine.
+TEST (MotionPage, TheDisplayFollowsTheShapeBoxItemByItem)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    auto& page = e.lfoPage;
+    open.live.setParameter ("lfo1Enabled", 1.0f);
+    open.live.setParameter ("lfo1Depth", 1.0f);
+    open.live.renderBlocks (1);
+    e.switchToPage (Editor::pageMotion);
+
+    auto& box = page.getShapeBox (0);
+    const auto display = inWindow (page.getDisplayAreas()[0]);
+    std::vector<juce::Image> shown;
+
+    for (const auto id : { 1, 2, 3, 4 })
+    {
+        box.setSelectedId (id, juce::dontSendNotification);
+        shown.push_back (renderWindow (e));
+    }
+
+    for (size_t a = 0; a < shown.size(); ++a)
+        for (size_t b = a + 1; b < shown.size(); ++b)
+            EXPECT_GT (largestChannelDifference (shown[a], shown[b], display), 0) << "items " << a + 1 << " and " << b + 1;
+
+    box.setSelectedId (0, juce::dontSendNotification);
+    ASSERT_EQ (box.getSelectedId(), 0);
+    EXPECT_EQ (largestChannelDifference (renderWindow (e), shown[0], display), 0) << "none selected: the sine";
+}

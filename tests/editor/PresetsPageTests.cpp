@@ -1,6 +1,8 @@
 #include "editor/pages/CuratedVariations.h"
 #include "editor/support/EditorFixture.h"
 
+#include <functional>
+
 using namespace halvane::test::editor;
 using Editor = HalvaneStrellAudioProcessorEditor;
 namespace presetrows = halvane::editor::presetrows;
@@ -43,7 +45,7 @@ void chooseText (juce::ComboBox& box, const juce::String& text)
 // Text typed into the search field; the editor tells its listeners asynchronously, as with real keys.
 void typeSearch (Editor::PresetsPage& page, const juce::String& text)
 {
-    page.searchEditor.setText (text, true);
+    page.getSearchEditor().setText (text, true);
     pumpMessages();
 }
 
@@ -192,11 +194,11 @@ TEST (PresetsPage, LayoutAtThePageSize)
     EXPECT_EQ (page.getSnapshotBounds(), juce::Rectangle<int> (676, 320, 482, 380));
 
     const std::pair<juce::Component*, juce::Rectangle<int>> controls[] = {
-        { &page.sourceBox, { 40, 94, 132, 34 } },         { &page.categoryBox, { 182, 94, 178, 34 } },
-        { &page.searchEditor, { 370, 94, 274, 34 } },     { &page.presetList, { 40, 138, 604, 282 } },
-        { &page.inspireButton, { 40, 556, 130, 32 } },    { &page.evolveButton, { 180, 556, 130, 32 } },
-        { &page.curatedButton, { 320, 556, 160, 32 } },   { &page.loadSelectedButton, { 40, 600, 142, 32 } },
-        { &page.favouriteButton, { 192, 600, 126, 32 } }, { &page.saveUserButton, { 328, 600, 144, 32 } },
+        { &page.sourceBox, { 40, 94, 132, 34 } },          { &page.categoryBox, { 182, 94, 178, 34 } },
+        { &page.getSearchEditor(), { 370, 94, 274, 34 } }, { &page.presetList, { 40, 138, 604, 282 } },
+        { &page.inspireButton, { 40, 556, 130, 32 } },     { &page.evolveButton, { 180, 556, 130, 32 } },
+        { &page.curatedButton, { 320, 556, 160, 32 } },    { &page.loadSelectedButton, { 40, 600, 142, 32 } },
+        { &page.favouriteButton, { 192, 600, 126, 32 } },  { &page.saveUserButton, { 328, 600, 144, 32 } },
         { &page.loadFileButton, { 482, 600, 132, 32 } },
     };
 
@@ -571,4 +573,50 @@ TEST (PresetsPage, CuratedCandidatesAndFallback)
     EXPECT_NE (p.getCurrentPresetCategory(), "Private");
     EXPECT_TRUE (p.getFactoryCategories().contains (p.getCurrentPresetCategory()));
     EXPECT_EQ (page.presetList.getSelectedRow(), -1);
+}
+
+// JUCE's text editor listens to the whole desktop's mouse, which polls X for the pointer ten times a second
+// for as long as one exists: the window makes none until the Presets page shows, then keeps the search
+// field, its text and its filter across page switches.
+TEST (PresetsPage, TheSearchFieldIsMadeWhenThePageFirstShowsAndKeepsItsText)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    auto& page = e.presetsPage;
+
+    const auto textEditors = [&e]
+    {
+        std::function<int (const juce::Component&)> count = [&count] (const juce::Component& c)
+        {
+            auto n = dynamic_cast<const juce::TextEditor*> (&c) != nullptr ? 1 : 0;
+            for (const auto* child : c.getChildren())
+                n += count (*child);
+            return n;
+        };
+        return count (e);
+    };
+
+    for (const auto shown : { Editor::pageMain, Editor::pageMotion, Editor::pageFx })
+    {
+        e.switchToPage (shown);
+        EXPECT_EQ (textEditors(), 0) << Editor::getPageName (shown);
+    }
+
+    e.switchToPage (Editor::pagePresets);
+    ASSERT_EQ (textEditors(), 1);
+    auto& search = page.getSearchEditor();
+    EXPECT_EQ (search.getParentComponent(), &page);
+    EXPECT_TRUE (search.isVisible());
+    EXPECT_EQ (search.getBounds(), juce::Rectangle<int> (370, 94, 274, 34));
+
+    typeSearch (page, "zzzz no such preset");
+    EXPECT_TRUE (page.getRows().empty());
+
+    e.switchToPage (Editor::pageMain);
+    e.switchToPage (Editor::pagePresets);
+    EXPECT_EQ (&page.getSearchEditor(), &search);
+    EXPECT_EQ (search.getText(), "zzzz no such preset");
+    page.syncFromProcessor();
+    EXPECT_TRUE (page.getRows().empty()) << "the filter still applies";
+    EXPECT_EQ (textEditors(), 1);
 }

@@ -193,8 +193,13 @@ juce::String randomCaption (const juce::String& name, float value, bool active)
     if (! active)
         return name + " / OFF";
 
-    const auto percent = std::isfinite (value) ? juce::roundToInt (100.0f * juce::jlimit (-1.0f, 1.0f, value)) : 0;
+    const auto percent = captionPercent (value);
     return name + " / LIVE " + (percent > 0 ? "+" : "") + juce::String (percent) + "%";
+}
+
+int captionPercent (float value) noexcept
+{
+    return std::isfinite (value) ? juce::roundToInt (100.0f * juce::jlimit (-1.0f, 1.0f, value)) : 0;
 }
 
 juce::Point<float> historyPoint (const Plot& plot, const History& history, int j) noexcept

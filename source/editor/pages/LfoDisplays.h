@@ -76,6 +76,9 @@ juce::String waveformCaption (const juce::String& name, int shape, float depth);
 // "RANDOM 1 / LIVE +37%", "RANDOM 2 / LIVE -12%", "RANDOM 1 / LIVE 0%" or "RANDOM 1 / OFF".
 juce::String randomCaption (const juce::String& name, float value, bool active);
 
+// The whole percent a live random caption shows for a value.
+int captionPercent (float value) noexcept;
+
 // The history point j (0 oldest at the left edge, 95 newest at the right).
 juce::Point<float> historyPoint (const Plot& plot, const History& history, int j) noexcept;
 

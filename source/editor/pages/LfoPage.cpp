@@ -51,6 +51,17 @@ juce::Point<float> finest (juce::Point<float> p) noexcept
 
 juce::Colour randomDisplayColour (int random) { return random == 0 ? randomColour() : randomColour().brighter (0.08f); }
 
+constexpr int numShapes = 4;
+
+// The shape box's selected index, -1 when none. The items' ids are their positions + 1 (configureComboBox),
+// so the id the box holds gives the index: the box's own getSelectedId walks its menu and copies and
+// compares its text, on every display of every tick and paint.
+int selectedShape (juce::ComboBox& box)
+{
+    const auto id = (int) box.getSelectedIdAsValue().getValue();
+    return id >= 1 && id <= numShapes ? id - 1 : -1;
+}
+
 // An LFO of the top row: switch after its title, shape selector and Rate/Depth on the left, the display
 // and the Phase/Smooth/Bend/Bias block on the right.
 void layoutTopLfo (lfopage::Layout& l, int lfo, const lfopage::TextMeasure& tw)
@@ -221,6 +232,7 @@ LfoPage::LfoPage (HalvaneStrellAudioProcessor& processor) : processorRef (proces
     for (auto* box : shapeBoxes)
     {
         configureComboBox (*box, { "Sine", "Triangle", "Saw", "Stepped" });
+        jassert (box->getNumItems() == numShapes);
         box->onChange = [this] { repaint(); };
     }
 
@@ -358,9 +370,7 @@ lfodisplay::WaveformInputs LfoPage::waveformInputs (int lfo) const
     const auto index = (size_t) lfo;
 
     lfodisplay::WaveformInputs in;
-    // The items' ids are their positions + 1 (configureComboBox): the selected id gives the index without
-    // the box's search of its items and text, which the ticks would pay for on every display.
-    in.shape = shapeBoxes[index]->getSelectedId() - 1;
+    in.shape = selectedShape (*shapeBoxes[index]);
     in.phaseOffset = (float) knobs[base + 2].getSlider().getValue();
     in.smooth = (float) knobs[base + 3].getSlider().getValue();
     in.bend = (float) knobs[base + 4].getSlider().getValue();
@@ -372,23 +382,27 @@ lfodisplay::WaveformInputs LfoPage::waveformInputs (int lfo) const
     return in;
 }
 
+std::uint64_t LfoPage::waveStillKey (int lfo, const lfodisplay::WaveformInputs& in) const
+{
+    return StillKey()
+        .add (layout.waveArea[lfo])
+        .add (lfoColours[lfo])
+        .add (lfodisplay::shapeIndex (in.shape))
+        .add (in.phaseOffset)
+        .add (in.smooth)
+        .add (in.bend)
+        .add (in.bias)
+        .add (in.depth)
+        .get();
+}
+
 LfoPage::WaveShown LfoPage::waveShown (int lfo) const
 {
     const auto in = waveformInputs (lfo);
-    const auto area = layout.waveArea[lfo];
 
     WaveShown shown;
-    shown.still = StillKey()
-                      .add (area)
-                      .add (lfoColours[lfo])
-                      .add (lfodisplay::shapeIndex (in.shape))
-                      .add (in.phaseOffset)
-                      .add (in.smooth)
-                      .add (in.bend)
-                      .add (in.bias)
-                      .add (in.depth)
-                      .get();
-    shown.marker = finest (lfodisplay::liveMarker (lfodisplay::waveformPlot (area), in));
+    shown.still = waveStillKey (lfo, in);
+    shown.marker = finest (lfodisplay::liveMarker (lfodisplay::waveformPlot (layout.waveArea[lfo]), in));
     shown.active = in.active;
     return shown;
 }
@@ -402,7 +416,7 @@ LfoPage::RandomShown LfoPage::randomShown (int random) const
     shown.history = getHistory (random);
     shown.dot = finest (lfodisplay::randomDot (lfodisplay::randomPlot (layout.randomDisplay[random]), value));
     shown.active = readout.active[source];
-    shown.caption = lfodisplay::randomCaption (random == 0 ? "RANDOM 1" : "RANDOM 2", value, shown.active);
+    shown.captionPercent = shown.active ? lfodisplay::captionPercent (value) : 0;
     return shown;
 }
 
@@ -457,7 +471,7 @@ void LfoPage::repaintWhatMoved()
             if (now.dot != was.dot)
                 repaintMove (lfodisplay::markerBounds (was.dot), lfodisplay::markerBounds (now.dot));
 
-            if (now.caption != was.caption)
+            if (now.captionPercent != was.captionPercent)
                 repaint (lfodisplay::randomPlot (area).caption.expanded (1));
         }
 
@@ -557,7 +571,9 @@ void LfoPage::paint (juce::Graphics& g)
 
     const auto first = layout.randomHalf[0];
 
-    if (first.getWidth() > 0 && first.getHeight() > 0)
+    // The divider between the random halves; a marker's or a dot's repaint does not reach it.
+    if (first.getWidth() > 0 && first.getHeight() > 0
+        && g.clipRegionIntersects ({ first.getRight() + 4, first.getY(), 3, first.getHeight() }))
     {
         const auto x = (float) (first.getRight() + 5);
         g.setColour (randomColour().withAlpha (0.12f));
@@ -638,7 +654,7 @@ void LfoPage::drawWaveformDisplay (juce::Graphics& g, int lfo)
     const auto in = waveformInputs (lfo);
     const auto colour = lfoColours[lfo];
 
-    wavePictures[(size_t) lfo].draw (g, lfodisplay::paintedBounds (area).toFloat(), waveShown (lfo).still,
+    wavePictures[(size_t) lfo].draw (g, lfodisplay::paintedBounds (area).toFloat(), waveStillKey (lfo, in),
                                      [&] (juce::Graphics& still) { lfodisplay::paintWaveformStill (still, area, in, colour); });
     lfodisplay::paintWaveformLive (g, area, in, lfoTitles[lfo], colour);
 }

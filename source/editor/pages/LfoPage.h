@@ -105,7 +105,7 @@ public:
         lfodisplay::History history {};
         juce::Point<float> dot;
         bool active = false;
-        juce::String caption;
+        int captionPercent = 0; // the caption's text, with active and the source's name
     };
 
 private:
@@ -125,6 +125,7 @@ private:
     void drawRandomSource (juce::Graphics& g, int random);
 
     lfodisplay::WaveformInputs waveformInputs (int lfo) const;
+    std::uint64_t waveStillKey (int lfo, const lfodisplay::WaveformInputs& in) const;
     WaveShown waveShown (int lfo) const;
     RandomShown randomShown (int random) const;
     void repaintMove (juce::Rectangle<int> from, juce::Rectangle<int> to);

@@ -43,9 +43,6 @@ PresetsPage::PresetsPage (PresetPageHost& host, HalvaneStrellAudioProcessor& pro
     configureComboBox (categoryBox, { allPresets });
     categoryBox.onChange = [this] { rebuildPresetList (true); };
 
-    configureTextEditor (searchEditor, "Search preset name or category...");
-    searchEditor.onTextChange = [this] { rebuildPresetList (true); };
-
     presetList.setRowHeight (34);
     presetList.setMultipleSelectionEnabled (false);
     presetList.setClickingTogglesRowSelection (false);
@@ -71,7 +68,6 @@ PresetsPage::PresetsPage (PresetPageHost& host, HalvaneStrellAudioProcessor& pro
 
     addAndMakeVisible (sourceBox);
     addAndMakeVisible (categoryBox);
-    addAndMakeVisible (searchEditor);
     addAndMakeVisible (presetList);
 
     for (auto* button : buttons())
@@ -91,6 +87,20 @@ PresetsPage::~PresetsPage()
 
     sourceBox.setLookAndFeel (nullptr);
     categoryBox.setLookAndFeel (nullptr);
+}
+
+juce::TextEditor& PresetsPage::getSearchEditor()
+{
+    if (searchEditor == nullptr)
+    {
+        searchEditor = std::make_unique<juce::TextEditor>();
+        configureTextEditor (*searchEditor, "Search preset name or category...");
+        searchEditor->onTextChange = [this] { rebuildPresetList (true); };
+        searchEditor->setBounds (searchBounds);
+        addAndMakeVisible (*searchEditor, getIndexOfChildComponent (&presetList)); // in front of the boxes, behind the list
+    }
+
+    return *searchEditor;
 }
 
 juce::Array<juce::TextButton*> PresetsPage::buttons()
@@ -181,7 +191,7 @@ void PresetsPage::rebuildPresetList (bool selectCurrent)
 
     const auto source = presetrows::sourceFromText (sourceBox.getText());
     presetRows = presetrows::buildRows (presetlist::readCatalogue (processorRef), source, categoryBox.getText(),
-                                        presetrows::searchNeedle (searchEditor.getText()));
+                                        presetrows::searchNeedle (searchEditor != nullptr ? searchEditor->getText() : juce::String()));
 
     const juce::ScopedValueSetter<bool> quiet (suppressSelectionLoad, true);
     presetList.updateContent();
@@ -319,7 +329,11 @@ void PresetsPage::resized()
     takeLeft (controls, 10);
     categoryBox.setBounds (takeLeft (controls, 178));
     takeLeft (controls, 10);
-    searchEditor.setBounds (controls);
+    searchBounds = controls;
+
+    if (searchEditor != nullptr)
+        searchEditor->setBounds (searchBounds);
+
     takeTop (browser, 10);
     presetList.setBounds (browser.withTrimmedBottom (juce::jmin (18, browser.getHeight())));
 
@@ -346,7 +360,13 @@ void PresetsPage::resized()
     place (secondRow, { { &loadSelectedButton, 142 }, { &favouriteButton, 126 }, { &saveUserButton, 144 }, { &loadFileButton, 132 } });
 }
 
-void PresetsPage::visibilityChanged() { runTimerWhileVisible (*this, *this, tickHz); }
+void PresetsPage::visibilityChanged()
+{
+    runTimerWhileVisible (*this, *this, tickHz);
+
+    if (isVisible())
+        getSearchEditor();
+}
 
 void PresetsPage::timerCallback()
 {

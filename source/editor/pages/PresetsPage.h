@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <vector>
 
 class HalvaneStrellAudioProcessor;
@@ -65,9 +66,13 @@ public:
     // The controls are public, like the editor's own, for the editor tests.
     juce::ComboBox sourceBox;
     juce::ComboBox categoryBox;
-    juce::TextEditor searchEditor;
     juce::ListBox presetList;
     juce::TextButton loadSelectedButton, favouriteButton, saveUserButton, loadFileButton, inspireButton, evolveButton, curatedButton;
+
+    // The search field, made when the page first shows (or when first asked for), then kept with its text.
+    // While any JUCE text editor exists the desktop asks X where the pointer is ten times a second, a round
+    // trip the window would pay on every page.
+    juce::TextEditor& getSearchEditor();
 
 private:
     static constexpr int tickHz = 8;
@@ -82,6 +87,9 @@ private:
 
     PresetPageHost& editorRef;
     HalvaneStrellAudioProcessor& processorRef;
+
+    std::unique_ptr<juce::TextEditor> searchEditor;
+    juce::Rectangle<int> searchBounds;
 
     std::vector<PresetRow> presetRows;
     bool suppressSelectionLoad = false;
