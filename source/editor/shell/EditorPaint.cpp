@@ -10,8 +10,9 @@
 // bar panel and output dial on page 0; the generic pages' frames on pages 1-4; the still part of a page
 // that hands one over (WindowStillPart). Other pages paint themselves.
 // What stands still is kept as one picture of the window (see StillLayer), the generic pages' background
-// and panels included; only the dial's pointer, the meter's bar and the dB text, and the generic pages'
-// live visuals, are drawn on each paint.
+// and panels included, except where their frame lies on whole device pixels: then it is copied from its
+// own picture, which it is made in anyway. Only the dial's pointer, the meter's bar and the dB text, and
+// the generic pages' live visuals, are drawn on each paint.
 
 namespace
 {
