@@ -279,7 +279,8 @@ TEST (XPagePainter, TheFrameInOnePassGivesThePixelsOfBackgroundThenPanels)
         for (const auto& p : placements)
             for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
             {
-                SCOPED_TRACE (juce::String ("page ") + juce::String (page) + ", " + p.what + (format == juce::Image::RGB ? ", RGB" : ", ARGB"));
+                SCOPED_TRACE (juce::String ("page ") + juce::String (page) + ", " + p.what
+                              + (format == juce::Image::RGB ? ", RGB" : ", ARGB"));
                 const auto draw = [&] (const std::function<void (juce::Graphics&)>& paintFrame)
                 {
                     juce::Image image (format, 1800, 1600, true);

@@ -453,8 +453,7 @@ struct LayeredGradient
 {
     LayeredGradient (const juce::ColourGradient& colours, const juce::AffineTransform& device, const std::vector<juce::PixelARGB>& under)
         : gradient (colours, device), table (wordsOf (gradient)), layers (under, table)
-    {
-    }
+    {}
 
     static std::vector<std::uint32_t> wordsOf (const LinearGradientPixels& pixels)
     {

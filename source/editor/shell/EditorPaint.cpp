@@ -146,8 +146,8 @@ void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
 
     const auto generic = isGenericPage (currentPage);
     const auto frameApart = generic ? frameApartArea (g, getMainGuiTransform()) : juce::Rectangle<int>();
-    const auto excludeVisuals = generic && ! halvane::editor::StillLayer::isBypassed()
-                                && halvane::editor::StillLayer::deviceTransformOf (g).has_value();
+    const auto excludeVisuals =
+        generic && ! halvane::editor::StillLayer::isBypassed() && halvane::editor::StillLayer::deviceTransformOf (g).has_value();
     frameApartFromWindow = ! frameApart.isEmpty();
 
     {

@@ -53,7 +53,8 @@ namespace
 {
 juce::Rectangle<float> modulePanelShape (juce::Rectangle<int> r) noexcept
 {
-    return { (float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) juce::jmax (r.getWidth() - 1, 0), (float) juce::jmax (r.getHeight() - 1, 0) };
+    return { (float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) juce::jmax (r.getWidth() - 1, 0),
+             (float) juce::jmax (r.getHeight() - 1, 0) };
 }
 } // namespace
 
