@@ -153,14 +153,13 @@ void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
     {
         // The generic pages' live visuals are opaque pictures painted next: the window's is not copied
         // under the pixels they cover whole (a tick repaints just those areas), nor under a frame
-        // copied on its own.
+        // copied on its own (the visuals lie inside it).
         const juce::Graphics::ScopedSaveState state (g);
-
-        if (excludeVisuals)
-            excludeLiveVisuals (g, (int) currentPage, getMainGuiTransform());
 
         if (frameApartFromWindow)
             g.excludeClipRegion (frameApart);
+        else if (excludeVisuals)
+            excludeLiveVisuals (g, (int) currentPage, getMainGuiTransform());
 
         windowPicture.draw (g, getLocalBounds().toFloat(), stillWindowKey(), [this] (juce::Graphics& still) { paintStillWindow (still); });
     }
