@@ -249,6 +249,10 @@ public:
     // The window's still picture behind the children: background, header and the page's backdrop.
     halvane::editor::StillLayer windowPicture { halvane::editor::StillLayer::Opacity::opaqueAsTarget };
 
+    // A generic page's frame on whole device pixels is copied from its own picture straight to the target,
+    // not through the window's (one full-size copy less when both are made again).
+    bool frameApartFromWindow = false;
+
     // The generic pages' kept pictures, and what their live visuals last showed.
     halvane::editor::xpage::PagePictures xPagePictures;
 

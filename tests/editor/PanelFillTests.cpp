@@ -458,3 +458,77 @@ TEST (PanelFill, GradientRowsGiveJucesBlendOfEveryLayerEightOrFourAtATime)
                     expectJucesBlendAlongTheRow (bytes, rgb, targets, c.under, gradientEntry);
                 }
 }
+
+TEST (PanelFill, GroundAndPanelsInOnePassGiveThePixelsOfFillingThemInTurn)
+{
+    juce::ColourGradient page (juce::Colour (8, 12, 18), 0.0f, 0.0f, juce::Colour (6, 9, 15), 1180.0f, 720.0f, false);
+    page.addColour (0.52, juce::Colour (10, 13, 20));
+    juce::ColourGradient veil (juce::Colour (164, 82, 104).withAlpha (0.3f), 40.0f, 30.0f, juce::Colour (10, 13, 19).withAlpha (0.8f),
+                               700.0f, 520.0f, false);
+
+    const auto panelOf = [] (juce::Rectangle<float> shape, juce::Colour accent, juce::Colour shadow, float drop)
+    {
+        juce::ColourGradient body (accent.withAlpha (0.16f), shape.getTopLeft(), juce::Colour (18, 22, 31).withAlpha (0.96f),
+                                   shape.getBottomRight(), false);
+        body.addColour (0.42, juce::Colour (24, 29, 40).withAlpha (0.94f));
+        return panelfill::ShadowedPanel { shape, 12.0f, shadow, drop, body };
+    };
+
+    // A module panel on half units, one on whole units, a shadowless well, and one reaching past the
+    // translucent ground's edge (its middle is not the ground's alone there).
+    const std::vector<panelfill::ShadowedPanel> panels {
+        panelOf ({ 18.5f, 18.5f, 372.0f, 335.0f }, juce::Colour (176, 214, 255), juce::Colours::black.withAlpha (0.24f), 3.0f),
+        panelOf ({ 403.0f, 18.0f, 373.0f, 336.0f }, juce::Colour (216, 160, 255), juce::Colours::black.withAlpha (0.3f), 2.0f),
+        panelOf ({ 60.0f, 380.0f, 300.0f, 200.0f }, juce::Colour (255, 212, 126), {}, 0.0f),
+        panelOf ({ 600.5f, 400.5f, 560.0f, 300.0f }, juce::Colour (154, 144, 255), juce::Colours::black.withAlpha (0.24f), 3.0f),
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::Rectangle<float> area;
+        const juce::ColourGradient& gradient;
+    } grounds[] = {
+        { "opaque page", { 0.0f, 0.0f, 1180.0f, 720.0f }, page },
+        { "translucent ground off whole units", { 10.3f, 5.6f, 900.5f, 610.2f }, veil },
+    };
+
+    juce::RectangleList<int> pieces ({ 70, 90, 37, 260 });
+    pieces.add ({ 300, 40, 420, 90 });
+    pieces.add ({ 150, 420, 700, 30 });
+    juce::Path rounded;
+    rounded.addRoundedRectangle (60.0f, 80.0f, 820.0f, 540.0f, 30.0f);
+    const juce::Rectangle<int> everything (0, 0, 1300, 800);
+
+    for (const auto& ground : grounds)
+    {
+        const auto inTurn = [&] (juce::Graphics& g)
+        {
+            panelfill::fillGradientRect (g, ground.area, ground.gradient);
+
+            for (const auto& panel : panels)
+                panelfill::paintPanel (g, panel, panelfill::Blending::everyLayer);
+        };
+        const auto inOnePass = [&] (juce::Graphics& g) { panelfill::fillGroundAndPanels (g, ground.area, ground.gradient, panels); };
+
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            for (const auto& p : placements)
+            {
+                SCOPED_TRACE (juce::String (ground.what) + ", " + p.what
+                              + (format == juce::Image::RGB ? ", opaque target" : ", transparent target"));
+
+                EXPECT_EQ (largestChannelDifference (drawnUnder (p.transform, everything, false, inTurn, format),
+                                                     drawnUnder (p.transform, everything, false, inOnePass, format)),
+                           0);
+                EXPECT_EQ (largestChannelDifference (drawnUnder (p.transform, pieces, false, inTurn, format),
+                                                     drawnUnder (p.transform, pieces, false, inOnePass, format)),
+                           0);
+                EXPECT_EQ (largestChannelDifference (drawnUnder (p.transform, everything, false, inTurn, format, &rounded),
+                                                     drawnUnder (p.transform, everything, false, inOnePass, format, &rounded)),
+                           0);
+                EXPECT_EQ (largestChannelDifference (drawnUnder (p.transform, everything, true, inTurn, format),
+                                                     drawnUnder (p.transform, everything, true, inOnePass, format)),
+                           0);
+            }
+    }
+}

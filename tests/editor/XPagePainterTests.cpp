@@ -6,6 +6,7 @@
 #include "editor/pages/generic/XPagePainter.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 #include "editor/support/EditorHarness.h"
+#include "editor/support/StillPictures.h"
 #include "editor/support/XPageInputsForTests.h"
 
 #include <algorithm>
@@ -259,4 +260,43 @@ TEST (XPagePainter, PicturesChangeOnlyInsideTheLiveAreas)
         EXPECT_EQ (outside, 0) << page;
         EXPECT_EQ (inside > 0, areaCount > 0) << page;
     }
+}
+
+TEST (XPagePainter, TheFrameInOnePassGivesThePixelsOfBackgroundThenPanels)
+{
+    const struct
+    {
+        const char* what;
+        juce::AffineTransform transform;
+    } placements[] = {
+        { "1x", {} },
+        { "1x below a header", juce::AffineTransform::translation (0.0f, 52.0f) },
+        { "2x", juce::AffineTransform::scale (2.0f) },
+        { "1.5x off the grid", juce::AffineTransform::scale (1.5f).translated (0.4f, 7.7f) },
+    };
+
+    for (const auto page : { pageEngine, pageLayers, pageAura, pageDrift })
+        for (const auto& p : placements)
+            for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            {
+                SCOPED_TRACE (juce::String ("page ") + juce::String (page) + ", " + p.what
+                              + (format == juce::Image::RGB ? ", RGB" : ", ARGB"));
+                const auto draw = [&] (const std::function<void (juce::Graphics&)>& paintFrame)
+                {
+                    juce::Image image (format, 1800, 1600, true);
+                    juce::Graphics g (image);
+                    g.addTransform (p.transform);
+                    paintFrame (g);
+                    return image;
+                };
+
+                const auto inTurn = draw (
+                    [page] (juce::Graphics& g)
+                    {
+                        paintBackground (g);
+                        paintPanels (g, page);
+                    });
+
+                EXPECT_EQ (largestChannelDifference (inTurn, draw ([page] (juce::Graphics& g) { paintBackgroundAndPanels (g, page); })), 0);
+            }
 }

@@ -448,6 +448,71 @@ void blendLayersIntoTarget (juce::Graphics& g, juce::Rectangle<int> area, Linear
     }
 }
 
+// A gradient's table as target words and the plain colours blended under it, made once for many rows.
+struct LayeredGradient
+{
+    LayeredGradient (const juce::ColourGradient& colours, const juce::AffineTransform& device, const std::vector<juce::PixelARGB>& under)
+        : gradient (colours, device), table (wordsOf (gradient)), layers (under, table)
+    {}
+
+    static std::vector<std::uint32_t> wordsOf (const LinearGradientPixels& pixels)
+    {
+        std::vector<std::uint32_t> words (pixels.table.size());
+
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = pixels.table[i].getNativeARGB();
+
+        return words;
+    }
+
+    template <typename DestPixel>
+    void blendRow (juce::uint8* line, int y, int x, int width, bool eights)
+    {
+        gradient.setY (y);
+        blendRowOfLayers<DestPixel> (line, width, x, gradient.row (table.data()), layers, eights);
+    }
+
+    LinearGradientPixels gradient;
+    std::vector<std::uint32_t> table;
+    UnderLayers layers;
+};
+
+// Into the device pixels of `area` that g's clip leaves (g's target must be reachable): each row gets the
+// ground, as fillGradientRect writes it, then the panel's layers, as blendLayersIntoTarget blends them.
+void blendGroundAndLayersIntoTarget (juce::Graphics& g, juce::Rectangle<int> area, LayeredGradient& ground, LayeredGradient& panel)
+{
+    const auto* state = SoftwareRendererTarget::stateOf (g);
+    const auto* clip = SoftwareRendererTarget::clipRectangles (*state);
+    auto image = state->image;
+    const juce::Image::BitmapData dest (image, juce::Image::BitmapData::readWrite);
+    const auto threeBytes = image.getFormat() == juce::Image::RGB;
+    const auto eights = blendsEightAtATime();
+
+    if (dest.pixelStride != (threeBytes ? 3 : 4))
+        return;
+
+    for (const auto& r : *clip)
+    {
+        const auto part = r.getIntersection (area).getIntersection ({ dest.width, dest.height });
+
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+        {
+            auto* line = dest.getPixelPointer (part.getX(), y);
+
+            if (threeBytes)
+            {
+                ground.blendRow<juce::PixelRGB> (line, y, part.getX(), part.getWidth(), eights);
+                panel.blendRow<juce::PixelRGB> (line, y, part.getX(), part.getWidth(), eights);
+            }
+            else
+            {
+                ground.blendRow<juce::PixelARGB> (line, y, part.getX(), part.getWidth(), eights);
+                panel.blendRow<juce::PixelARGB> (line, y, part.getX(), part.getWidth(), eights);
+            }
+        }
+    }
+}
+
 // Blends the composed gradient straight into the target's pixels of `area` that its clip leaves, as
 // copying an image of them would; false when the target is not one this can reach (then nothing is drawn).
 bool blendComposedIntoTarget (juce::Graphics& g, juce::Rectangle<int> area, LinearGradientPixels& gradient,
@@ -707,6 +772,70 @@ void fillGradientRect (juce::Graphics& g, juce::Rectangle<float> area, const juc
     LinearGradientPixels pixels (gradient, *device);
     const auto clip = g.getClipBounds().toFloat().transformedBy (*device).getSmallestIntegerContainer();
     blendLayersIntoTarget (g, devicePixelsOf (inner, *device).getIntersection (clip), pixels, {});
+}
+
+void fillGroundAndPanels (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& ground,
+                          const std::vector<ShadowedPanel>& panels)
+{
+    auto device = composing (g);
+
+    if (! device || ground.isRadial || ! reachableTarget (g))
+    {
+        fillGradientRect (g, area, ground);
+
+        for (const auto& panel : panels)
+            paintPanel (g, panel, Blending::everyLayer);
+
+        return;
+    }
+
+    // The middles inside the ground's whole units are left out of its fill and written with their panel.
+    const auto inner = largestIntegerWithin (area);
+    const auto fused = [&inner] (juce::Rectangle<int> middle) { return inner.contains (middle); };
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+
+        for (const auto& panel : panels)
+            if (g.clipRegionIntersects (reachOf (panel)))
+                for (const auto& r : fullyCovered (panel))
+                    if (fused (r))
+                        g.excludeClipRegion (r);
+
+        fillGradientRect (g, area, ground);
+    }
+
+    LayeredGradient groundRows (ground, *device, {});
+
+    for (const auto& panel : panels)
+    {
+        if (! g.clipRegionIntersects (reachOf (panel)))
+            continue;
+
+        const auto covered = fullyCovered (panel);
+
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+
+            for (const auto& r : covered)
+                g.excludeClipRegion (r);
+
+            paintPlain (g, panel);
+        }
+
+        LayeredGradient panelRows (panel.body, *device, { panel.shadow.getPixelARGB() });
+        const auto clip = g.getClipBounds().toFloat().transformedBy (*device).getSmallestIntegerContainer();
+
+        for (const auto& r : covered)
+        {
+            const auto pixels = devicePixelsOf (r, *device).getIntersection (clip);
+
+            if (fused (r))
+                blendGroundAndLayersIntoTarget (g, pixels, groundRows, panelRows);
+            else
+                blendLayersIntoTarget (g, pixels, panelRows.gradient, { panel.shadow.getPixelARGB() });
+        }
+    }
 }
 
 void fillNearlyFlatRect (juce::Graphics& g, juce::Rectangle<int> area, const juce::ColourGradient& gradient)

@@ -53,6 +53,13 @@ void paintPanel (juce::Graphics& g, const ShadowedPanel& panel, Blending blendin
 ShadowedPanel modulePanel (juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style);
 void strokeModulePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style);
 
+// fillGradientRect (g, area, ground), then paintPanel (g, panel, Blending::everyLayer) for each panel in
+// turn, the same pixels, with each panel's covered middle written in one pass through memory: row by row
+// the ground, then the panel's layers over it while the row is still in the cache. The panels must not
+// overlap one another (nor their shadows another's middle).
+void fillGroundAndPanels (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& ground,
+                          const std::vector<ShadowedPanel>& panels);
+
 // g.setGradientFill (gradient); g.fillRect (area), a linear gradient: the whole units inside the rectangle
 // written straight into the target's pixels with JUCE's table and arithmetic (within a level of JUCE's).
 void fillGradientRect (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient);

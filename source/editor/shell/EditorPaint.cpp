@@ -10,8 +10,9 @@
 // bar panel and output dial on page 0; the generic pages' frames on pages 1-4; the still part of a page
 // that hands one over (WindowStillPart). Other pages paint themselves.
 // What stands still is kept as one picture of the window (see StillLayer), the generic pages' background
-// and panels included; only the dial's pointer, the meter's bar and the dB text, and the generic pages'
-// live visuals, are drawn on each paint.
+// and panels included, except where their frame lies on whole device pixels: then it is copied from its
+// own picture, which it is made in anyway. Only the dial's pointer, the meter's bar and the dB text, and
+// the generic pages' live visuals, are drawn on each paint.
 
 namespace
 {
@@ -54,6 +55,19 @@ bool isOnWholePixels (juce::Rectangle<float> area, const juce::AffineTransform& 
 // A generic page's frame, in main-area units: opaque paint over all of it.
 const juce::Rectangle<float> genericFrameArea (0.0f, 0.0f, 1180.0f, 720.0f);
 
+// The frame's whole units in window coordinates, when they also lie on whole device pixels: then the frame
+// is copied to the target on its own and the window's picture leaves it out.
+juce::Rectangle<int> frameApartArea (juce::Graphics& g, const juce::AffineTransform& mainToWindow)
+{
+    const auto device = halvane::editor::StillLayer::deviceTransformOf (g);
+
+    if (! device || halvane::editor::StillLayer::isBypassed() || ! isOnWholePixels (genericFrameArea, mainToWindow))
+        return {};
+
+    const auto inWindow = wholePixelsWithin (genericFrameArea, mainToWindow);
+    return isOnWholePixels (inWindow.toFloat(), *device) ? inWindow : juce::Rectangle<int>();
+}
+
 // Takes out of g's clip the whole units of the page's live visuals (each paints every pixel of its area
 // with opaque paint); the renderer keeps the whole device pixels within them.
 void excludeLiveVisuals (juce::Graphics& g, int page, const juce::AffineTransform& mainToWindow)
@@ -67,7 +81,7 @@ void excludeLiveVisuals (juce::Graphics& g, int page, const juce::AffineTransfor
 std::uint64_t HalvaneStrellAudioProcessorEditor::stillWindowKey() const
 {
     halvane::editor::StillKey key;
-    key.add (backdropKind (currentPage)).add (subtitleLabel.getBottom()).add (outputSlider.getBounds());
+    key.add (backdropKind (currentPage)).add (subtitleLabel.getBottom()).add (outputSlider.getBounds()).add (frameApartFromWindow);
 
     if (const auto [page, part] = shownStillPart (*this); part != nullptr)
         key.add ((int) currentPage).add (page->getBounds()).add (part->getWindowStillKey());
@@ -107,7 +121,7 @@ void HalvaneStrellAudioProcessorEditor::paintStillWindow (juce::Graphics& g)
         backdrop::paintPresetBarPanel (g, (float) subtitleLabel.getBottom() + 11.0f);
         backdrop::paintOutputDialStill (g, outputSlider.getBounds());
     }
-    else if (isGenericPage (currentPage))
+    else if (isGenericPage (currentPage) && ! frameApartFromWindow)
     {
         const juce::Graphics::ScopedSaveState state (g);
         g.addTransform (getMainGuiTransform());
@@ -130,16 +144,35 @@ void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
 {
     namespace backdrop = halvane::editor::backdrop;
 
+    const auto generic = isGenericPage (currentPage);
+    const auto frameApart = generic ? frameApartArea (g, getMainGuiTransform()) : juce::Rectangle<int>();
+    const auto excludeVisuals =
+        generic && ! halvane::editor::StillLayer::isBypassed() && halvane::editor::StillLayer::deviceTransformOf (g).has_value();
+    frameApartFromWindow = ! frameApart.isEmpty();
+
     {
         // The generic pages' live visuals are opaque pictures painted next: the window's is not copied
-        // under the pixels they cover whole (a tick repaints just those areas).
+        // under the pixels they cover whole (a tick repaints just those areas), nor under a frame
+        // copied on its own (the visuals lie inside it).
         const juce::Graphics::ScopedSaveState state (g);
 
-        if (isGenericPage (currentPage) && ! halvane::editor::StillLayer::isBypassed()
-            && halvane::editor::StillLayer::deviceTransformOf (g).has_value())
+        if (frameApartFromWindow)
+            g.excludeClipRegion (frameApart);
+        else if (excludeVisuals)
             excludeLiveVisuals (g, (int) currentPage, getMainGuiTransform());
 
         windowPicture.draw (g, getLocalBounds().toFloat(), stillWindowKey(), [this] (juce::Graphics& still) { paintStillWindow (still); });
+    }
+
+    if (frameApartFromWindow)
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (excludeVisuals)
+            excludeLiveVisuals (g, (int) currentPage, getMainGuiTransform());
+
+        g.addTransform (getMainGuiTransform());
+        halvane::editor::xpage::paintStillFrame (g, (int) currentPage);
     }
 
     const juce::Graphics::ScopedSaveState state (g);

@@ -61,14 +61,33 @@ void paintDriftVisual (juce::Graphics& g, size_t index, const PaintInputs& in, V
     if (index < (size_t) modules.size)
         visuals[index](g, in, modules.first[index].bounds(), modules.first[index].panelColour(), stills);
 }
-} // namespace
+const juce::Rectangle<float> pageArea (0.0f, 0.0f, 1180.0f, 720.0f);
 
-void paintBackground (juce::Graphics& g)
+juce::ColourGradient backgroundGradient()
 {
     juce::ColourGradient background (juce::Colour (8, 12, 18), 0.0f, 0.0f, juce::Colour (6, 9, 15), 1180.0f, 720.0f, false);
     background.addColour (0.52, juce::Colour (10, 13, 20));
-    panelfill::fillGradientRect (g, { 0.0f, 0.0f, 1180.0f, 720.0f }, background);
+    return background;
 }
+
+} // namespace
+
+void paintBackgroundAndPanels (juce::Graphics& g, int page)
+{
+    const auto modules = modulesForPage (page);
+    std::vector<panelfill::ShadowedPanel> bodies;
+
+    for (const auto& module : modules)
+        if (! module.bounds().isEmpty())
+            bodies.push_back (xModulePanelBody (module.bounds(), module.panelColour()));
+
+    panelfill::fillGroundAndPanels (g, pageArea, backgroundGradient(), bodies);
+
+    for (const auto& module : modules)
+        drawXModuleDecorations (g, module.bounds(), module.title, getXModuleTagline (module.title), module.panelColour());
+}
+
+void paintBackground (juce::Graphics& g) { panelfill::fillGradientRect (g, pageArea, backgroundGradient()); }
 
 void paintPanels (juce::Graphics& g, int page)
 {
@@ -94,8 +113,7 @@ void paintStillFrame (juce::Graphics& g, int page)
 
     const auto paintFrame = [page] (juce::Graphics& s)
     {
-        paintBackground (s);
-        paintPanels (s, page);
+        paintBackgroundAndPanels (s, page);
 
         if (page == pageEngine)
             paintInsetBoxes (s);
@@ -106,7 +124,6 @@ void paintStillFrame (juce::Graphics& g, int page)
     // It covers the page with opaque paint: on whole device pixels it is kept in the format of what it is
     // drawn into, copied as is.
     static StillLayer opaqueFrame { StillLayer::Opacity::opaqueAsTarget }, frame;
-    const juce::Rectangle<float> pageArea (0.0f, 0.0f, 1180.0f, 720.0f);
     const auto device = StillLayer::deviceTransformOf (g);
     const auto onPixels = [] (float v) { return std::abs (v - std::round (v)) < 0.001f; };
     const auto corners = device ? pageArea.transformedBy (*device) : juce::Rectangle<float>();

@@ -27,6 +27,10 @@ std::vector<juce::Rectangle<float>> paintedAreas (int page);
 // The same, split so the parts can be timed and checked on their own.
 void paintBackground (juce::Graphics& g);
 void paintPanels (juce::Graphics& g, int page);
+
+// paintBackground then paintPanels, the same pixels, the background under each panel's middle written in
+// the same pass as the panel (what the kept frame is made with).
+void paintBackgroundAndPanels (juce::Graphics& g, int page);
 void paintVisuals (juce::Graphics& g, int page, const PaintInputs& in);
 
 // What of the page never moves: the background, the panels and the Engine page's inset boxes (drawn after

@@ -49,18 +49,40 @@ juce::String getXModuleTagline (const juce::String& title)
     return "Halvane Strell X deep control module";
 }
 
+namespace
+{
+juce::Rectangle<float> modulePanelShape (juce::Rectangle<int> r) noexcept
+{
+    return { (float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) juce::jmax (r.getWidth() - 1, 0),
+             (float) juce::jmax (r.getHeight() - 1, 0) };
+}
+} // namespace
+
+panelfill::ShadowedPanel xModulePanelBody (juce::Rectangle<int> r, juce::Colour c)
+{
+    const auto f = modulePanelShape (r);
+    juce::ColourGradient body (c.withAlpha (0.16f), f.getTopLeft(), juce::Colour (18, 22, 31).withAlpha (0.96f), f.getBottomRight(), false);
+    body.addColour (0.42, juce::Colour (24, 29, 40).withAlpha (0.94f));
+    body.addColour (0.78, juce::Colour (19, 23, 33).withAlpha (0.96f));
+    return { f, 12.0f, juce::Colours::black.withAlpha (0.24f), 3.0f, body };
+}
+
 void drawXModulePanel (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, const juce::String& tagline, juce::Colour c)
 {
     if (r.getWidth() <= 0 || r.getHeight() <= 0)
         return;
 
-    const juce::Rectangle<float> f ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) juce::jmax (r.getWidth() - 1, 0),
-                                    (float) juce::jmax (r.getHeight() - 1, 0));
+    panelfill::paintPanel (g, xModulePanelBody (r, c), panelfill::Blending::everyLayer);
+    drawXModuleDecorations (g, r, title, tagline, c);
+}
 
-    juce::ColourGradient body (c.withAlpha (0.16f), f.getTopLeft(), juce::Colour (18, 22, 31).withAlpha (0.96f), f.getBottomRight(), false);
-    body.addColour (0.42, juce::Colour (24, 29, 40).withAlpha (0.94f));
-    body.addColour (0.78, juce::Colour (19, 23, 33).withAlpha (0.96f));
-    panelfill::paintPanel (g, { f, 12.0f, juce::Colours::black.withAlpha (0.24f), 3.0f, body }, panelfill::Blending::everyLayer);
+void drawXModuleDecorations (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, const juce::String& tagline,
+                             juce::Colour c)
+{
+    if (r.getWidth() <= 0 || r.getHeight() <= 0)
+        return;
+
+    const auto f = modulePanelShape (r);
 
     g.setColour (c.withAlpha (0.42f));
     g.drawRoundedRectangle (

@@ -5,6 +5,7 @@
 // ribbons; plus the small hash the animated patterns are seeded from.
 
 #include "editor/look/StillLayer.h"
+#include "editor/pages/PanelFill.h"
 #include "editor/pages/generic/XPageInputs.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -26,6 +27,11 @@ juce::String getXModuleTagline (const juce::String& title);
 // The framed panel of one module: shadow, tinted body, outline, highlight, header with title and tagline,
 // divider. Nothing for an empty rectangle.
 void drawXModulePanel (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, const juce::String& tagline, juce::Colour c);
+
+// The same in two parts: the shadow and body (for a non-empty rectangle), then everything drawn over them.
+panelfill::ShadowedPanel xModulePanelBody (juce::Rectangle<int> r, juce::Colour c);
+void drawXModuleDecorations (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title, const juce::String& tagline,
+                             juce::Colour c);
 
 // A recessed box with a small caption in its top-left corner.
 void drawXInsetBox (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& caption, juce::Colour c);
