@@ -43,10 +43,7 @@ StageAndProgress stageFor (const VoiceTiming& v, const kernels::EnvelopeSettings
     return { 3, 0.5f };
 }
 
-VoiceTiming timingOf (const PadVoice& v) noexcept
-{
-    return { v.gate, v.released, v.age, v.releaseAge, v.attackScale, v.releaseScale };
-}
+VoiceTiming timingOf (const PadVoice& v) noexcept { return { v.gate, v.released, v.age, v.releaseAge, v.attackScale, v.releaseScale }; }
 
 // LFO 1-3 then Random 1-2.
 constexpr bool PresetData::*sourceEnabledFields[5] = { &PresetData::lfo1Enabled, &PresetData::lfo2Enabled, &PresetData::lfo3Enabled,
@@ -55,22 +52,20 @@ constexpr float PresetData::*sourceDepthFields[5] = { &PresetData::lfo1Depth, &P
                                                       &PresetData::rnd1Depth, &PresetData::rnd2Depth };
 
 // The targets that move the sources' depths; 0 ("Off", whose sum stays 0) for a depth no target moves.
-const std::array<int, 5>& depthTargets() noexcept
+std::array<int, 5> findDepthTargets() noexcept
 {
-    static const auto targets = []
-    {
-        std::array<int, 5> found {};
+    std::array<int, 5> found {};
 
-        for (int t = firstExpandedTarget; t < numModulationTargets; ++t)
-            for (size_t n = 0; n < found.size(); ++n)
-                if (getMatrixTargetRow (t).field == sourceDepthFields[n])
-                    found[n] = t;
+    for (int t = firstExpandedTarget; t < numModulationTargets; ++t)
+        for (size_t n = 0; n < found.size(); ++n)
+            if (getMatrixTargetRow (t).field == sourceDepthFields[n])
+                found[n] = t;
 
-        return found;
-    }();
-
-    return targets;
+    return found;
 }
+
+// Found when the library loads (the target table is a constant), so no call searches under the lock.
+const std::array<int, 5> depthTargets = findDepthTargets();
 
 // A default record to take a working copy from: copying it shares its strings instead of building them.
 const PresetData& defaultRecord()
@@ -166,7 +161,6 @@ void copyLfoPhaseInputs (const ModulationMatrix& matrix, const PresetData& curre
 {
     const auto& sources = matrix.sources();
     const auto& sums = matrix.getVoiceSums();
-    const auto& targets = depthTargets();
 
     for (int n = 0; n < 3; ++n)
     {
@@ -181,7 +175,7 @@ void copyLfoPhaseInputs (const ModulationMatrix& matrix, const PresetData& curre
     {
         out.enabled[n] = currentPad.*sourceEnabledFields[n];
         out.depth[n] = currentPad.*sourceDepthFields[n];
-        out.depthSum[n] = sums[(size_t) targets[n]];
+        out.depthSum[n] = sums[(size_t) depthTargets[n]];
     }
 
     out.performanceMode = currentPad.performanceMode;
@@ -215,7 +209,7 @@ LfoPhaseSnapshot makeLfoPhaseSnapshot (const LfoPhaseInputs& in)
     {
         pad.*sourceEnabledFields[n] = in.enabled[n];
         pad.*sourceDepthFields[n] = in.depth[n];
-        sums[(size_t) depthTargets()[n]] = in.depthSum[n];
+        sums[(size_t) depthTargets[n]] = in.depthSum[n];
     }
 
     const auto m = makeModulatedCopy (pad, sums);
