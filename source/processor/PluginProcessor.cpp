@@ -104,22 +104,42 @@ void HalvaneStrellAudioProcessor::syncHalvaneEngineFromPad()
                                      halvane::getMappedFilterEnvelopeParameters (currentPad, liveParameterSources));
 }
 
+// The telemetry getters hold the callback lock only while they copy plain values; the snapshots are
+// computed after it is released, so the audio block never waits for the editor's arithmetic.
 HalvaneStrellAudioProcessor::EnvelopeTelemetrySnapshot HalvaneStrellAudioProcessor::getEnvelopeTelemetrySnapshot() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
-    return halvane::makeEnvelopeTelemetrySnapshot (engine.voices());
+    halvane::EnvelopeTelemetryInputs inputs;
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        halvane::copyEnvelopeTelemetryInputs (engine.voices(), inputs);
+    }
+
+    return halvane::makeEnvelopeTelemetrySnapshot (inputs);
 }
 
 HalvaneStrellAudioProcessor::LfoPhaseSnapshot HalvaneStrellAudioProcessor::getLfoPhaseSnapshot() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
-    return halvane::makeLfoPhaseSnapshot (engine.matrix(), currentPad);
+    halvane::LfoPhaseInputs inputs;
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        halvane::copyLfoPhaseInputs (engine.matrix(), currentPad, inputs);
+    }
+
+    return halvane::makeLfoPhaseSnapshot (inputs);
 }
 
 HalvaneStrellAudioProcessor::MotionEnvelopeSnapshot HalvaneStrellAudioProcessor::getMotionEnvelopeSnapshot() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
-    return halvane::makeMotionEnvelopeSnapshot (engine.voices(), currentPad);
+    halvane::MotionEnvelopeInputs inputs;
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        halvane::copyMotionEnvelopeInputs (engine.voices(), currentPad, inputs);
+    }
+
+    return halvane::makeMotionEnvelopeSnapshot (inputs);
 }
 
 float HalvaneStrellAudioProcessor::getModulationLedAmountForParameter (const juce::String& parameterId) const noexcept

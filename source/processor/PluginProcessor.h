@@ -120,7 +120,7 @@ public:
     // filters). Takes no lock; callers hold it or run before processing starts.
     void syncHalvaneEngineFromPad();
 
-    // Copies taken under the callback lock for the editor.
+    // Snapshots for the editor: the lock is held only while the values they are made from are copied.
     EnvelopeTelemetrySnapshot getEnvelopeTelemetrySnapshot() const;
     LfoPhaseSnapshot getLfoPhaseSnapshot() const;
     MotionEnvelopeSnapshot getMotionEnvelopeSnapshot() const;

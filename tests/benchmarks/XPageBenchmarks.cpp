@@ -143,8 +143,8 @@ void framePart (benchmark::State& state, const char* label, std::function<void (
     state.SetLabel (label);
 }
 
-// The LFO copy the Engine page makes once per paint; the getter holds the processor's callback lock
-// for all of it.
+// The LFO copy the Engine page makes once per paint: a copy under the processor's callback lock, then the
+// read-out computed from it.
 void lfoSnapshot (benchmark::State& state)
 {
     auto& p = playing().processor;

@@ -160,6 +160,70 @@ TEST (Telemetry, LfoSnapshotReportsRunningPhasesAndEffectiveDepths)
     EXPECT_FALSE (s.active[4]);
 }
 
+// The depths the LFO read-out shows are the modulated copy's: the matrix's sums on the depth targets
+// and the performance mode's cuts, and nothing from a source's other targets.
+TEST (Telemetry, LfoDepthsAreTheModulatedCopysInEveryPerformanceMode)
+{
+    auto processor = makePreparedProcessor (48000.0, 256);
+    auto& p = *processor;
+    const char* const depthIds[5] = { "lfo1Depth", "lfo2Depth", "lfo3Depth", "rnd1Depth", "rnd2Depth" };
+
+    struct Case
+    {
+        const char* what;
+        int mode;
+        float sums[5];
+        bool active[5];
+    };
+
+    const Case cases[] = {
+        { "full, unmodulated", 0, { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, { true, true, true, true, false } },
+        { "optimal, depths pushed both ways", 1, { 0.3f, -0.5f, 1.0f, -1.0f, 0.2f }, { true, false, true, false, true } },
+        { "cpu saver: second sources off, the rest shallower", 2, { 0.3f, -0.5f, 1.0f, -1.0f, 0.2f }, { true, false, true, false, false } },
+        { "cpu saver, unmodulated", 2, { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, { true, false, true, true, false } },
+        { "ultra saver: every source off", 3, { 0.3f, -0.5f, 1.0f, -1.0f, 0.2f }, { false, false, false, false, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto pad = plainPad (0);
+        pad.lfo1Enabled = pad.lfo2Enabled = pad.lfo3Enabled = pad.rnd1Enabled = pad.rnd2Enabled = true;
+        pad.lfo1Depth = 0.425f;
+        pad.lfo2Depth = 0.2f;
+        pad.lfo3Depth = 0.6f;
+        pad.rnd1Depth = 0.85f;
+        pad.rnd2Depth = 0.0f;
+        pad.performanceMode = c.mode;
+        applyPad (p, pad);
+
+        auto& sums = Access::engine (p).matrix().state().voices;
+        sums.fill (0.0f);
+        sums[(size_t) halvane::findMatrixTargetForParameter ("lfo1Rate")] = 0.7f;
+
+        for (size_t n = 0; n < 5; ++n)
+            sums[(size_t) halvane::findMatrixTargetForParameter (depthIds[n])] = c.sums[n];
+
+        const auto m = halvane::makeModulatedCopy (Access::currentPad (p), sums);
+        const float depths[5] = { m.lfo1Depth, m.lfo2Depth, m.lfo3Depth, m.rnd1Depth, m.rnd2Depth };
+        const auto s = p.getLfoPhaseSnapshot();
+
+        for (size_t n = 0; n < 5; ++n)
+        {
+            EXPECT_EQ (s.active[n], c.active[n]) << c.what << ", source " << n;
+            EXPECT_EQ (s.effectiveDepth[n], juce::jlimit (0.0f, 1.0f, depths[n] / 0.85f)) << c.what << ", source " << n;
+        }
+    }
+
+    // CPU Saver keeps LFO 1 at 65 % of its depth: 0.425 * 0.65 / 0.85.
+    auto pad = plainPad (0);
+    pad.lfo1Enabled = true;
+    pad.lfo1Depth = 0.425f;
+    pad.performanceMode = 2;
+    applyPad (p, pad);
+    Access::engine (p).matrix().state().voices.fill (0.0f);
+    EXPECT_NEAR (p.getLfoPhaseSnapshot().effectiveDepth[0], 0.325f, 1.0e-6f);
+}
+
 TEST (Telemetry, MotionSnapshotFollowsTheLoudestVoice)
 {
     auto processor = makePreparedProcessor (48000.0, 256);
@@ -189,6 +253,47 @@ TEST (Telemetry, MotionSnapshotFollowsTheLoudestVoice)
     EXPECT_NEAR (s.progress[0], 0.5f, 1.0e-5f);
     EXPECT_EQ (s.level[1], 1.0f);
     EXPECT_EQ (s.level[2], 0.0f);
+}
+
+TEST (Telemetry, MotionSnapshotShowsOnlyTheEnvelopesThePerformanceModeLeavesOn)
+{
+    auto processor = makePreparedProcessor (48000.0, 256);
+    auto& p = *processor;
+
+    struct Case
+    {
+        int mode;
+        bool shown[4];
+    };
+
+    const Case cases[] = {
+        { 0, { true, true, true, true } },
+        { 1, { true, true, true, true } },
+        { 2, { true, false, false, false } },
+        { 3, { false, false, false, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto pad = plainPad (0);
+        pad.motionEnvEnabled = { { true, true, true, true } };
+        pad.performanceMode = c.mode;
+        applyPad (p, pad);
+
+        auto& v = holdVoice (p, 4, 60);
+        const float levels[4] = { 0.2f, 0.4f, 0.6f, 0.8f };
+
+        for (size_t j = 0; j < 4; ++j)
+            v.motionLevels[j] = levels[j];
+
+        const auto s = p.getMotionEnvelopeSnapshot();
+
+        for (size_t j = 0; j < 4; ++j)
+        {
+            EXPECT_EQ (s.level[j], c.shown[j] ? levels[j] : 0.0f) << "mode " << c.mode << ", envelope " << j;
+            EXPECT_EQ (s.stage[j], c.shown[j] ? 1 : 0) << "mode " << c.mode << ", envelope " << j;
+        }
+    }
 }
 
 TEST (Telemetry, GettersWaitForTheCallbackLock)

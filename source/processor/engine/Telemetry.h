@@ -1,7 +1,9 @@
 #pragma once
 
 // The read-outs the editor draws: per-voice envelope and filter states, the matrix sources' phases and
-// values, and the motion envelopes. The processor copies them under its callback lock.
+// values, and the motion envelopes. Under its callback lock the processor only copies the plain values
+// they are made from (the copy* calls); the snapshots are computed from the copies after the lock is
+// released, so the audio thread never waits for that work.
 
 #include "processor/engine/PadVoice.h"
 #include "processor/preset/PresetData.h"
@@ -59,9 +61,71 @@ struct MotionEnvelopeSnapshot
     float progress[numMotionEnvelopes] {};
 };
 
-EnvelopeTelemetrySnapshot makeEnvelopeTelemetrySnapshot (const VoiceEngine& voices);
+// What the stage of a voice's envelope follows.
+struct VoiceTiming
+{
+    bool gate;
+    bool released;
+    double age;
+    double releaseAge;
+    float attackScale;
+    float releaseScale;
+};
+
+// The copies below are filled by the copy* calls; a getter declares one before it takes the lock, so
+// only the copying happens under it. Entries past numSounding are left as they were.
+struct VoiceEnvelopeInputs
+{
+    VoiceTiming timing;
+    int note;
+    float velocity, ampLevel, gestureLevel, bodyLevel, spectralLevel, filterEnvLevel;
+    float filter1Cutoff, filter1Resonance, filter2Cutoff, filter2Resonance, driftCurrent;
+    bool running[5]; // envelope order of VoiceEnvelopeTelemetry
+    kernels::EnvelopeSettings settings[5];
+};
+
+struct EnvelopeTelemetryInputs
+{
+    VoiceEnvelopeInputs voices[numVoices]; // the sounding voices first, in voice order
+    int numSounding;
+    float envAmpVelocity;
+};
+
+struct LfoPhaseInputs
+{
+    double lfoPhase[3];
+    float lfoValue[3];
+    float randomValue[2];
+    // LFO 1-3 then Random 1-2: the edited preset's switches and depths and the matrix's sums on the depths.
+    bool enabled[5];
+    float depth[5];
+    float depthSum[5];
+    int performanceMode;
+};
+
+struct VoiceMotionInputs
+{
+    VoiceTiming timing;
+    float level[numMotionEnvelopes];
+    kernels::EnvelopeSettings settings[numMotionEnvelopes];
+};
+
+struct MotionEnvelopeInputs
+{
+    VoiceMotionInputs voices[numVoices]; // the sounding voices first, in voice order
+    int numSounding;
+    bool enabled[numMotionEnvelopes];
+    int performanceMode;
+};
+
+// Plain copies: no allocation, no lock, nothing computed beyond packing the sounding voices.
+void copyEnvelopeTelemetryInputs (const VoiceEngine& voices, EnvelopeTelemetryInputs& out) noexcept;
+void copyLfoPhaseInputs (const ModulationMatrix& matrix, const PresetData& currentPad, LfoPhaseInputs& out) noexcept;
+void copyMotionEnvelopeInputs (const VoiceEngine& voices, const PresetData& currentPad, MotionEnvelopeInputs& out) noexcept;
+
+EnvelopeTelemetrySnapshot makeEnvelopeTelemetrySnapshot (const EnvelopeTelemetryInputs& in);
 // The sources' state, and which of them the edited preset's modulated copy runs at what depth.
-LfoPhaseSnapshot makeLfoPhaseSnapshot (const ModulationMatrix& matrix, const PresetData& currentPad);
+LfoPhaseSnapshot makeLfoPhaseSnapshot (const LfoPhaseInputs& in);
 // The loudest sounding voice's level of each motion envelope the performance mode leaves on.
-MotionEnvelopeSnapshot makeMotionEnvelopeSnapshot (const VoiceEngine& voices, const PresetData& currentPad);
+MotionEnvelopeSnapshot makeMotionEnvelopeSnapshot (const MotionEnvelopeInputs& in);
 } // namespace halvane

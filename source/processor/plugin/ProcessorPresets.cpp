@@ -99,14 +99,22 @@ void HalvaneStrellAudioProcessor::makeCurrentPadLive()
 //==============================================================================
 HalvaneStrellAudioProcessor::PresetData HalvaneStrellAudioProcessor::captureCurrentPresetData() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
+    // Start from the edited preset for everything no parameter feeds (the seed above all). Only this copy
+    // needs the callback lock: the parameters are read from their atomics once it is released.
+    auto r = [this]
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        PresetData copy (currentPad);
+        const auto& current = library.current();
+        copy.name = current.name.isNotEmpty() ? current.name : currentPad.name;
+        copy.category = current.category.isNotEmpty() ? current.category : currentPad.category;
+        return copy;
+    }();
 
-    // Start from the edited preset for everything no parameter feeds (the seed above all).
+    // From the edited preset's envelope as copied, before anything below changes the record.
+    const auto adsr = getMappedAdsrParameters (r, liveParameterSources);
+
     PresetData defaults;
-    PresetData r (currentPad);
-    const auto& current = library.current();
-    r.name = current.name.isNotEmpty() ? current.name : currentPad.name;
-    r.category = current.category.isNotEmpty() ? current.category : currentPad.category;
     r.performanceMode = defaults.performanceMode;
 
     // The macros and effect settings fall back to the record's defaults rather than the edited preset.
@@ -153,7 +161,6 @@ HalvaneStrellAudioProcessor::PresetData HalvaneStrellAudioProcessor::captureCurr
             *field.floatRef (r) = usable ? raw : *field.floatRef (defaults);
     }
 
-    const auto adsr = getMappedAdsrParameters (currentPad, liveParameterSources);
     r.attack = adsr.attack;
     r.decay = adsr.decay;
     r.sustain = adsr.sustain;
