@@ -184,18 +184,16 @@ TEST (EdgeTableFill, RadialGradientFillsGiveJucesPixels)
                 }
 }
 
-// Covered runs of one colour, blended eight pixels at a time where the processor allows and four at a
-// time otherwise, against JUCE's blend of each pixel: every run length around the lane widths, from
-// starts on and off them, runs cut by the image's right edge, and alphas from clear to opaque.
+// Covered runs of one colour, blended four pixels at a time, against JUCE's blend of each pixel: every
+// run length around the lane width, from starts on and off it, runs cut by the image's right edge, and
+// alphas from clear to opaque.
 TEST (EdgeTableFill, CoveredRunsBlendAsJuceDoesEachPixel)
 {
     namespace edgefill = halvane::editor::edgefill;
-    namespace target = halvane::editor::softwaretarget;
     constexpr int width = 48;
 
-    const auto fillRun = [] (juce::Image& image, int x, int length, juce::PixelARGB colour, bool wide)
+    const auto fillRun = [] (juce::Image& image, int x, int length, juce::PixelARGB colour)
     {
-        const auto previous = target::allowWideBlends (wide);
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
         const auto rowColour = [colour] (int) { return colour; };
 
@@ -211,8 +209,6 @@ TEST (EdgeTableFill, CoveredRunsBlendAsJuceDoesEachPixel)
             filler.setEdgeTableYPos (1);
             filler.handleEdgeTableLineFull (x, length);
         }
-
-        target::allowWideBlends (previous);
     };
 
     const auto expected = [] (juce::Image image, int x, int length, juce::PixelARGB colour)
@@ -239,11 +235,8 @@ TEST (EdgeTableFill, CoveredRunsBlendAsJuceDoesEachPixel)
                                   + ", start " + juce::String (start) + ", length " + juce::String (length));
                     const auto colour = juce::Colour (200, 90, 30).withAlpha ((juce::uint8) alpha).getPixelARGB();
                     const auto before = ground (format, width, 3);
-                    auto narrow = before.createCopy();
-                    auto wide = before.createCopy();
-                    fillRun (narrow, start, length, colour, false);
-                    fillRun (wide, start, length, colour, true);
-                    EXPECT_TRUE (imagesIdentical (wide, narrow));
-                    EXPECT_TRUE (imagesIdentical (narrow, expected (before.createCopy(), start, length, colour)));
+                    auto filled = before.createCopy();
+                    fillRun (filled, start, length, colour);
+                    EXPECT_TRUE (imagesIdentical (filled, expected (before.createCopy(), start, length, colour)));
                 }
 }

@@ -2,8 +2,8 @@
 
 // JUCE's edge-table fillers for a plain colour and for linear and radial gradients, step for step,
 // writing straight into an image's pixels: the pixels JUCE's renderer gives, but runs of fully covered
-// pixels are blended four at a time, a plain colour's eight at a time onto ARGB where the processor has
-// AVX2 (the same arithmetic as PixelARGB::blend). Large soft shapes spend most of their time in those runs.
+// pixels are blended four at a time (the same arithmetic as PixelARGB::blend). Large soft shapes spend
+// most of their time in those runs.
 
 #include "editor/controls/LinearGradientRows.h"
 #include "editor/look/SoftwareTarget.h"
@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <optional>
-#include <type_traits>
 
 namespace halvane::editor::edgefill
 {
@@ -93,12 +92,6 @@ private:
         x += offset.x;
         const auto end = juce::jmin (x + width, data.width);
         x = juce::jmax (x, 0);
-
-        if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
-        {
-            if (end - x >= 8 && softwaretarget::wideBlends())
-                x += softwaretarget::blendColourRunWide (line + x * (int) sizeof (Pixel), end - x, c.getNativeARGB());
-        }
 
         if (end - x < 4)
         {

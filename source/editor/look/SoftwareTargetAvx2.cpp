@@ -98,34 +98,6 @@ int blendRowAtWide (std::uint8_t* dest, const std::uint8_t* source, int width, s
     return i;
 }
 
-int blendColourRunWide (std::uint8_t* dest, int width, std::uint32_t colour) noexcept
-{
-    const auto pixels = _mm256_set1_epi32 ((int) colour);
-    int i = 0;
-
-    // An opaque colour blends to itself: each target channel times 256 - 255, shifted down, is zero.
-    if ((colour >> 24) == 0xffu)
-    {
-        for (; i + 8 <= width; i += 8, dest += 32)
-            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest), pixels);
-
-        return i;
-    }
-
-    const auto zero = _mm256_setzero_si256();
-    const auto alpha = _mm256_set1_epi16 ((short) (0x100u - (colour >> 24)));
-
-    for (; i + 8 <= width; i += 8, dest += 32)
-    {
-        const auto target = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest));
-        const auto low = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (target, zero), alpha), 8);
-        const auto high = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (target, zero), alpha), 8);
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest), _mm256_adds_epu8 (pixels, _mm256_packus_epi16 (low, high)));
-    }
-
-    return i;
-}
-
 int blendRadialRowWide (std::uint8_t* dest, int x, int width, const RadialRow& row, const void* table) noexcept
 {
     const auto steps = _mm256_setr_pd (0.0, 1.0, 2.0, 3.0);
@@ -216,7 +188,6 @@ int storeIndexedRunWide3 (std::uint8_t* dest, const std::uint32_t* words, int wi
 #else
 int blendPictureRowWide (std::uint8_t*, const std::uint8_t*, int) noexcept { return 0; }
 int blendRowAtWide (std::uint8_t*, const std::uint8_t*, int, std::uint32_t) noexcept { return 0; }
-int blendColourRunWide (std::uint8_t*, int, std::uint32_t) noexcept { return 0; }
 int blendRadialRowWide (std::uint8_t*, int, int, const RadialRow&, const void*) noexcept { return 0; }
 int storeIndexedRunWide (std::uint8_t*, const std::uint32_t*, int, int, int, int) noexcept { return 0; }
 int storeIndexedRunWide3 (std::uint8_t*, const std::uint32_t*, int, int, int, int) noexcept { return 0; }

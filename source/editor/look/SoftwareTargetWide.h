@@ -20,10 +20,6 @@ int blendPictureRowWide (std::uint8_t* dest, const std::uint8_t* source, int wid
 // The same for blendRowAt (the picture's pixels laid over at extra, below 256).
 int blendRowAtWide (std::uint8_t* dest, const std::uint8_t* source, int width, std::uint32_t extra) noexcept;
 
-// A plain native ARGB colour blended over native ARGB target words as PixelARGB::blend does each (an opaque
-// one simply stored); eight at a time, returns how many it did. Call it only when wideBlends().
-int blendColourRunWide (std::uint8_t* dest, int width, std::uint32_t colour) noexcept;
-
 // Where a row's pixels fall along a radial gradient, as the software renderer finds each pixel x: the squared
 // distance (x - cx)^2 + dySquared, or with a transform (m00 x + c0)^2 + (m10 x + c1)^2; its entry the root
 // times invScale rounded, and the last entry from maxDist on.
