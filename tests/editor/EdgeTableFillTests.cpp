@@ -183,3 +183,60 @@ TEST (EdgeTableFill, RadialGradientFillsGiveJucesPixels)
                                                   paintOn (format, placement.transform, false, clip, draw)));
                 }
 }
+
+// Covered runs of one colour, blended four pixels at a time, against JUCE's blend of each pixel: every
+// run length around the lane width, from starts on and off it, runs cut by the image's right edge, and
+// alphas from clear to opaque.
+TEST (EdgeTableFill, CoveredRunsBlendAsJuceDoesEachPixel)
+{
+    namespace edgefill = halvane::editor::edgefill;
+    constexpr int width = 48;
+
+    const auto fillRun = [] (juce::Image& image, int x, int length, juce::PixelARGB colour)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        const auto rowColour = [colour] (int) { return colour; };
+
+        if (image.getFormat() == juce::Image::ARGB)
+        {
+            edgefill::Filler<juce::PixelARGB, edgefill::Paint::colour, decltype (rowColour)> filler (pixels, rowColour);
+            filler.setEdgeTableYPos (1);
+            filler.handleEdgeTableLineFull (x, length);
+        }
+        else
+        {
+            edgefill::Filler<juce::PixelRGB, edgefill::Paint::colour, decltype (rowColour)> filler (pixels, rowColour);
+            filler.setEdgeTableYPos (1);
+            filler.handleEdgeTableLineFull (x, length);
+        }
+    };
+
+    const auto expected = [] (juce::Image image, int x, int length, juce::PixelARGB colour)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+
+        for (int i = x; i < juce::jmin (x + length, width); ++i)
+        {
+            if (image.getFormat() == juce::Image::ARGB)
+                reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (i, 1))->blend (colour);
+            else
+                reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (i, 1))->blend (colour);
+        }
+
+        return image;
+    };
+
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        for (const auto alpha : { 0, 1, 127, 254, 255 })
+            for (const auto start : { 0, 1, 3, 5, 30 })
+                for (int length = 0; length <= 40; ++length)
+                {
+                    SCOPED_TRACE (juce::String (format == juce::Image::RGB ? "RGB" : "ARGB") + ", alpha " + juce::String (alpha)
+                                  + ", start " + juce::String (start) + ", length " + juce::String (length));
+                    const auto colour = juce::Colour (200, 90, 30).withAlpha ((juce::uint8) alpha).getPixelARGB();
+                    const auto before = ground (format, width, 3);
+                    auto filled = before.createCopy();
+                    fillRun (filled, start, length, colour);
+                    EXPECT_TRUE (imagesIdentical (filled, expected (before.createCopy(), start, length, colour)));
+                }
+}
