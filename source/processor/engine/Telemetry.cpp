@@ -45,6 +45,28 @@ StageAndProgress stageFor (const VoiceTiming& v, const kernels::EnvelopeSettings
 
 VoiceTiming timingOf (const PadVoice& v) noexcept { return { v.gate, v.released, v.age, v.releaseAge, v.attackScale, v.releaseScale }; }
 
+// Fills one entry per sounding voice, in voice order, with its timing and what copyVoice adds; returns how
+// many there were.
+template <typename Entry, typename CopyVoice>
+int copySoundingVoices (const VoiceEngine& engine, Entry (&entries)[numVoices], CopyVoice&& copyVoice) noexcept
+{
+    int entry = 0;
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        const auto& v = engine.voice (i);
+
+        if (! v.active)
+            continue;
+
+        auto& c = entries[entry++];
+        c.timing = timingOf (v);
+        copyVoice (c, v);
+    }
+
+    return entry;
+}
+
 // LFO 1-3 then Random 1-2.
 constexpr bool PresetData::*sourceEnabledFields[5] = { &PresetData::lfo1Enabled, &PresetData::lfo2Enabled, &PresetData::lfo3Enabled,
                                                        &PresetData::rnd1Enabled, &PresetData::rnd2Enabled };
@@ -78,17 +100,8 @@ const PresetData& defaultRecord()
 void copyEnvelopeTelemetryInputs (const VoiceEngine& engine, EnvelopeTelemetryInputs& out) noexcept
 {
     out.envAmpVelocity = engine.audioSidePreset().envAmpVelocity;
-    int entry = 0;
-
-    for (int i = 0; i < numVoices; ++i)
+    const auto copyLevels = [] (VoiceEnvelopeInputs& c, const PadVoice& v)
     {
-        const auto& v = engine.voice (i);
-
-        if (! v.active)
-            continue;
-
-        auto& c = out.voices[entry++];
-        c.timing = timingOf (v);
         c.note = v.note;
         c.velocity = v.velocity;
         c.ampLevel = v.ampLevel;
@@ -111,9 +124,9 @@ void copyEnvelopeTelemetryInputs (const VoiceEngine& engine, EnvelopeTelemetryIn
         c.settings[2] = v.bodyEnvelopeSettings;
         c.settings[3] = v.spectralEnvelopeSettings;
         c.settings[4] = v.filterEnvelopeSettings;
-    }
+    };
 
-    out.numSounding = entry;
+    out.numSounding = copySoundingVoices (engine, out.voices, copyLevels);
 }
 
 EnvelopeTelemetrySnapshot makeEnvelopeTelemetrySnapshot (const EnvelopeTelemetryInputs& in)
@@ -230,26 +243,16 @@ void copyMotionEnvelopeInputs (const VoiceEngine& engine, const PresetData& curr
         out.enabled[j] = currentPad.motionEnvEnabled[j];
 
     out.performanceMode = currentPad.performanceMode;
-    int entry = 0;
-
-    for (int i = 0; i < numVoices; ++i)
+    const auto copyLevels = [] (VoiceMotionInputs& c, const PadVoice& v)
     {
-        const auto& v = engine.voice (i);
-
-        if (! v.active)
-            continue;
-
-        auto& c = out.voices[entry++];
-        c.timing = timingOf (v);
-
         for (int j = 0; j < numMotionEnvelopes; ++j)
         {
             c.level[j] = v.motionLevels[j];
             c.settings[j] = v.motionEnvelopeSettings[j];
         }
-    }
+    };
 
-    out.numSounding = entry;
+    out.numSounding = copySoundingVoices (engine, out.voices, copyLevels);
 }
 
 MotionEnvelopeSnapshot makeMotionEnvelopeSnapshot (const MotionEnvelopeInputs& in)
