@@ -85,13 +85,21 @@ void replaceNonFiniteParameterValues (juce::ValueTree& state, const juce::AudioP
 //==============================================================================
 void HalvaneStrellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::ScopedLock lock (getCallbackLock());
+    // Only the copies need the callback lock, taken together so the tree and the document describe one
+    // sound; the XML is written after releasing it, so a host's save does not hold up the audio.
+    juce::ValueTree state;
+    PresetData document;
 
-    auto state = parameters.copyState();
-    state.setProperty (presetIndexProperty, library.current().index, nullptr);
-    state.setProperty (presetIsFactoryProperty, library.current().isFactory, nullptr);
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        state = parameters.copyState();
+        state.setProperty (presetIndexProperty, library.current().index, nullptr);
+        state.setProperty (presetIsFactoryProperty, library.current().isFactory, nullptr);
+        document = captureCurrentPresetData();
+    }
+
     state.setProperty (stateVersionProperty, currentStateVersion, nullptr);
-    state.appendChild (halvane::presetDataToValueTree (captureCurrentPresetData()), nullptr);
+    state.appendChild (halvane::presetDataToValueTree (document), nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -99,17 +107,17 @@ void HalvaneStrellAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
 void HalvaneStrellAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const juce::ScopedLock lock (getCallbackLock());
-
+    // The blob is parsed before taking the callback lock: only the restore itself holds up the audio.
     const auto xml = readStateXml (data, sizeInBytes);
 
-    // Exact case: the framework's hasTagName would also take "parameters".
-    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
+    if (xml == nullptr)
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
+    const juce::ScopedLock lock (getCallbackLock());
 
-    if (tree.isValid())
+    // Exact case: the framework's hasTagName would also take "parameters".
+    if (tree.isValid() && xml->getTagName() == parameters.state.getType().toString())
         restoreFromStateTree (std::move (tree));
 }
 
