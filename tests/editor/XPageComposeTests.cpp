@@ -5,8 +5,12 @@
 #include "editor/look/SoftwareTarget.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/generic/XPageCompose.h"
+#include "editor/pages/generic/XPageModules.h"
+#include "editor/pages/generic/XPagePainter.h"
+#include "editor/pages/generic/XPagePrimitives.h"
 #include "editor/support/EditorFixture.h"
 #include "editor/support/StillPictures.h"
+#include "editor/support/XPageInputsForTests.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +19,7 @@ using namespace halvane::test::editor;
 using halvane::editor::StillLayer;
 using Editor = HalvaneStrellAudioProcessorEditor;
 namespace compose = halvane::editor::xpage::compose;
+namespace xpage = halvane::editor::xpage;
 
 namespace
 {
@@ -229,4 +234,61 @@ TEST (XPageCompose, FadingIntoTheWindowGivesJucePixels)
                         EXPECT_LE (d.largest, 1) << place.toString() << " clipped to " << clip.getBounds().toString() << " at " << scale
                                                  << "x, " << amount << ", format " << (int) format;
                     }
+}
+
+TEST (XPageCompose, AWellFirstDrawnAtItsActivityMatchesItsFadedPictures)
+{
+    // The first paint of a fading well after its pictures were forgotten draws it at its activity; the
+    // next makes its pictures at activity 0 and 1 and fades them. The two may differ by the fade's
+    // rounding only, or opening a page and its first tick would show a jump.
+    const struct
+    {
+        const char* what;
+        int page;
+        size_t index;
+    } wells[] = { { "Layers field", xpage::pageLayers, 0 },
+                  { "Layers field", xpage::pageLayers, 3 },
+                  { "Drift well", xpage::pageDrift, 0 },
+                  { "Drift well", xpage::pageDrift, 2 } };
+
+    for (const auto& well : wells)
+        for (const auto scale : { 1.0f, 2.0f })
+            for (const auto activity : { 0.3f, 0.77f })
+            {
+                SCOPED_TRACE (juce::String (well.what) + " " + juce::String ((int) well.index) + " at " + juce::String (scale)
+                              + "x, activity " + juce::String (activity));
+                StillLayer::forgetAll();
+                xpage::VisualStills stills;
+                stills.paintFrame = [page = well.page] (juce::Graphics& s) { xpage::paintStillFrame (s, page); };
+                // Every layer sounding, so that every field follows the activity.
+                const auto in = XPageParameters()
+                                    .set ("whiteNoiseMix", 0.1f)
+                                    .set ("windAmount", 0.5f)
+                                    .set ("subAmount", 0.5f)
+                                    .set ("shimmerAmount", 0.4f)
+                                    .set ("textureAmount", 0.4f)
+                                    .inputs (activity, 3.25f);
+
+                const auto paint = [&]
+                {
+                    juce::Image image (juce::Image::ARGB, juce::roundToInt (1180.0f * scale), juce::roundToInt (720.0f * scale), true);
+                    juce::Graphics g (image);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    xpage::paintLiveVisual (g, well.page, well.index, in, &stills);
+                    return image;
+                };
+
+                const auto first = paint();
+                EXPECT_FALSE (stills.below.holdsImage() || stills.belowLit.holdsImage()) << "the first paint made pictures";
+                const auto faded = paint();
+                ASSERT_TRUE (stills.below.holdsImage() && stills.belowLit.holdsImage()) << "the second paint faded no pictures";
+
+                const juce::Image nothing (juce::Image::ARGB, first.getWidth(), first.getHeight(), true);
+                EXPECT_GT (compare (first, nothing).differing, 10000) << "the well was not drawn";
+
+                // Each picture and the fade round every channel once, and what is laid over the well
+                // (glows, captions) once more: four levels at most.
+                const auto d = compare (first, faded);
+                EXPECT_LE (d.largest, 4) << d.differing << " pixels differ";
+            }
 }

@@ -321,6 +321,7 @@ void VisualStills::release() noexcept
     belowLit.release();
     belowImage = {};
     belowLitImage = {};
+    fadesMadeIn = drawnOnceIn = -1;
 
     for (auto& text : texts)
         text.release();
@@ -328,6 +329,21 @@ void VisualStills::release() noexcept
     for (auto& glow : glows)
         glow.release();
 }
+
+namespace
+{
+// The page's frame under a visual, within its area: drawn directly (StillLayer bypassed), it must not
+// cover the page.
+void paintFrameUnder (juce::Graphics& g, const VisualStills& stills, juce::Rectangle<float> area)
+{
+    if (stills.paintFrame == nullptr)
+        return;
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area.getSmallestIntegerContainer());
+    stills.paintFrame (g);
+}
+} // namespace
 
 void drawBelow (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key,
                 const std::function<void (juce::Graphics&)>& paintStill)
@@ -344,14 +360,7 @@ void drawBelow (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> 
     stills->below.draw (g, area, key.add (area).get(),
                         [&] (juce::Graphics& s)
                         {
-                            if (stills->paintFrame != nullptr)
-                            {
-                                // Drawn directly (StillLayer bypassed), the frame must not cover the page.
-                                const juce::Graphics::ScopedSaveState state (s);
-                                s.reduceClipRegion (area.getSmallestIntegerContainer());
-                                stills->paintFrame (s);
-                            }
-
+                            paintFrameUnder (s, *stills, area);
                             paintStill (s);
                         });
 }
@@ -376,15 +385,24 @@ void drawBelowFading (juce::Graphics& g, VisualStills* stills, juce::Rectangle<f
         if (const auto* canvas = StillLayer::canvasBeingMade(); canvas != nullptr && canvas->context == &s)
             made = canvas->image;
 
-        if (stills->paintFrame != nullptr)
-        {
-            const juce::Graphics::ScopedSaveState state (s);
-            s.reduceClipRegion (area.getSmallestIntegerContainer());
-            stills->paintFrame (s);
-        }
-
+        paintFrameUnder (s, *stills, area);
         paintStill (s, at);
     };
+
+    // The first paint of a well in a generation (a page just opened) draws it straight at a: making both
+    // pictures and fading them would cost twice the drawing for a few levels of difference. They are
+    // made when the well is painted again, as a moving well is on every tick.
+    const auto generation = StillLayer::generation();
+
+    if (a > 0.0f && a < 1.0f && stills->fadesMadeIn != generation && stills->drawnOnceIn != generation)
+    {
+        stills->drawnOnceIn = generation;
+        paintFrameUnder (g, *stills, area);
+        paintStill (g, a);
+        return;
+    }
+
+    stills->fadesMadeIn = generation;
 
     if (a > 0.0f && a < 1.0f)
     {

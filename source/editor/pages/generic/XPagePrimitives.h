@@ -113,6 +113,9 @@ struct VisualStills
     StillLayer below { StillLayer::Opacity::opaqueAsTarget };
     StillLayer belowLit { StillLayer::Opacity::opaqueAsTarget };
     juce::Image belowImage, belowLitImage; // the images the two hold, shared with them
+    // The StillLayer generations the two were last drawn through in, and a fading well last drawn straight
+    // at its activity in; -1 for none.
+    int fadesMadeIn = -1, drawnOnceIn = -1;
     std::array<StillLayer, 3> texts;
     std::array<StillLayer, 3> glows; // soft discs that move
 
@@ -127,7 +130,8 @@ void drawBelow (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> 
 // As drawBelow, for a picture that follows the output activity a (0..1) only through colours whose
 // premultiplied values are affine in it (alphas a + b a): kept as its pictures at activity 0 and 1, the
 // second laid over the first at opacity a, which gives the same pixels to a level or two. Drawn directly
-// (no stills, or StillLayer bypassed) it is painted at a itself.
+// (no stills, or StillLayer bypassed) it is painted at a itself, and so is the first paint of a fading
+// well after its pictures were forgotten (the pictures are made from its second paint on).
 void drawBelowFading (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key, float activity,
                       const std::function<void (juce::Graphics&, float activity)>& paintStill);
 
