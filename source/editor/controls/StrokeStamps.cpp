@@ -35,14 +35,18 @@ public:
           factors ((size_t) (stride * height), 0)
     {
         table.iterate (*this);
-        findSpans();
     }
 
-    void setEdgeTableYPos (int y) noexcept { row = factors.data() + y * stride; }
-    void handleEdgeTablePixel (int x, int level) noexcept { row[x] = (std::uint16_t) level; }
-    void handleEdgeTablePixelFull (int x) noexcept { row[x] = 256; }
-    void handleEdgeTableLine (int x, int count, int level) noexcept { std::fill_n (row + x, count, (std::uint16_t) (level + 1)); }
-    void handleEdgeTableLineFull (int x, int count) noexcept { std::fill_n (row + x, count, (std::uint16_t) 256); }
+    void setEdgeTableYPos (int y) noexcept
+    {
+        rowIndex = y;
+        row = factors.data() + y * stride;
+    }
+
+    void handleEdgeTablePixel (int x, int level) noexcept { set (x, 1, (std::uint16_t) level); }
+    void handleEdgeTablePixelFull (int x) noexcept { set (x, 1, 256); }
+    void handleEdgeTableLine (int x, int count, int level) noexcept { set (x, count, (std::uint16_t) (level + 1)); }
+    void handleEdgeTableLineFull (int x, int count) noexcept { set (x, count, 256); }
 
     // Rows run on in four 0s, so four factors can be read from any pixel of them.
     const std::uint16_t* rowAt (int y) const noexcept { return factors.data() + y * stride; }
@@ -59,36 +63,21 @@ public:
     const int width, height, stride;
 
 private:
-    void findSpans()
+    // The table calls in rising x along each row.
+    void set (int x, int count, std::uint16_t factor) noexcept
     {
-        for (int y = 0; y < height; ++y)
-        {
-            const auto* r = rowAt (y);
+        std::fill_n (row + x, count, factor);
 
-            for (int x = 0; x < width;)
-            {
-                if (r[x] == 0)
-                {
-                    ++x;
-                    continue;
-                }
-
-                const auto begin = x;
-
-                while (x < width && r[x] != 0)
-                    ++x;
-
-                if (! covered.empty() && covered.back().y == y && begin - covered.back().end < 8)
-                    covered.back().end = x;
-                else
-                    covered.push_back ({ y, begin, x });
-            }
-        }
+        if (! covered.empty() && covered.back().y == rowIndex && x - covered.back().end < 8)
+            covered.back().end = x + count;
+        else
+            covered.push_back ({ rowIndex, x, x + count });
     }
 
     std::vector<std::uint16_t> factors;
     std::vector<Span> covered;
     std::uint16_t* row = nullptr;
+    int rowIndex = 0;
 };
 
 struct Mask
