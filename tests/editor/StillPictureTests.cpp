@@ -609,7 +609,9 @@ TEST (StrokeStamps, GiveThePixelsOfStrokingDirectly)
         const char* what;
         const juce::Path* path;
         float thickness;
-        bool offGridToo = true; // the V's table, made away from the device origin off the grid, differs by a level
+        // Off the grid the V's table, made away from the device origin, differs from JUCE's by up to two
+        // levels in three pixels (float coordinates moved by whole pixels round differently).
+        bool offGridToo = true;
     };
 
     const Shape shapes[] = {
