@@ -559,6 +559,30 @@ TEST (StillPictures, RingRepaintsCoverEveryPixelTheRingChanges)
 }
 
 //==============================================================================
+namespace
+{
+// A stroke stamped and stroked by JUCE onto the same ground: the same pixels.
+void expectStampIsStroke (const juce::Path& path, float thickness, const juce::AffineTransform& toPixels, juce::Image::PixelFormat format,
+                          juce::Colour ground)
+{
+    const auto colour = juce::Colour (255, 120, 90).withAlpha (0.6f);
+    juce::Image direct (format, 160, 160, true), stamped (format, 160, 160, true);
+
+    for (auto* image : { &direct, &stamped })
+        juce::Graphics (*image).fillAll (ground);
+
+    {
+        juce::Graphics g (direct);
+        g.addTransform (toPixels);
+        g.setColour (colour);
+        g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    halvane::editor::stamps::strokeInto (stamped, toPixels, path, thickness, colour);
+    EXPECT_TRUE (imagesIdentical (direct, stamped));
+}
+} // namespace
+
 // Stamped strokes are the strokes: the same pixels as stroking directly, at any scale and sub-pixel
 // position, whether the stamp is made there or reused from a stroke a whole number of pixels away; over
 // clear, half-covered and opaque ground, on ARGB and RGB images, and cut by the image's edge.
@@ -619,7 +643,6 @@ TEST (StrokeStamps, GiveThePixelsOfStrokingDirectly)
         { "arc piece, thick", &piece, 9.2f }, { "past the edge", &overEdge, 7.4f }, { "tight V", &tightV, 1.3f, false },
     };
 
-    const auto colour = juce::Colour (255, 120, 90).withAlpha (0.6f);
     stamps::forgetMasks();
 
     for (const auto& scale : scales)
@@ -635,24 +658,7 @@ TEST (StrokeStamps, GiveThePixelsOfStrokingDirectly)
                 const auto moved = juce::AffineTransform::translation (scale.toPixels.mat00 > 1.9f ? 3.5f : 3.0f, 2.0f);
 
                 for (const auto& where : { juce::AffineTransform(), moved })
-                {
-                    const auto toPixels = where.followedBy (scale.toPixels);
-                    juce::Image direct (ground.format, 160, 160, true), stamped (ground.format, 160, 160, true);
-
-                    for (auto* image : { &direct, &stamped })
-                        juce::Graphics (*image).fillAll (ground.colour);
-
-                    {
-                        juce::Graphics g (direct);
-                        g.addTransform (toPixels);
-                        g.setColour (colour);
-                        g.strokePath (*shape.path,
-                                      juce::PathStrokeType (shape.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-                    }
-
-                    stamps::strokeInto (stamped, toPixels, *shape.path, shape.thickness, colour);
-                    EXPECT_TRUE (imagesIdentical (direct, stamped));
-                }
+                    expectStampIsStroke (*shape.path, shape.thickness, where.followedBy (scale.toPixels), ground.format, ground.colour);
             }
 
     EXPECT_LT (stamps::keptMasks(), 3 * 6 * 2) << "strokes a whole pixel apart share their stamp";
