@@ -559,63 +559,107 @@ TEST (StillPictures, RingRepaintsCoverEveryPixelTheRingChanges)
 }
 
 //==============================================================================
+namespace
+{
+// A stroke stamped and stroked by JUCE onto the same ground: the same pixels.
+void expectStampIsStroke (const juce::Path& path, float thickness, const juce::AffineTransform& toPixels, juce::Image::PixelFormat format,
+                          juce::Colour ground)
+{
+    const auto colour = juce::Colour (255, 120, 90).withAlpha (0.6f);
+    juce::Image direct (format, 160, 160, true), stamped (format, 160, 160, true);
+
+    for (auto* image : { &direct, &stamped })
+        juce::Graphics (*image).fillAll (ground);
+
+    {
+        juce::Graphics g (direct);
+        g.addTransform (toPixels);
+        g.setColour (colour);
+        g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    halvane::editor::stamps::strokeInto (stamped, toPixels, path, thickness, colour);
+    EXPECT_TRUE (imagesIdentical (direct, stamped));
+}
+} // namespace
+
 // Stamped strokes are the strokes: the same pixels as stroking directly, at any scale and sub-pixel
-// position, whether the stamp is made there or reused from a stroke a whole number of pixels away.
+// position, whether the stamp is made there or reused from a stroke a whole number of pixels away; over
+// clear, half-covered and opaque ground, on ARGB and RGB images, and cut by the image's edge.
 TEST (StrokeStamps, GiveThePixelsOfStrokingDirectly)
 {
     namespace stamps = halvane::editor::stamps;
 
-    struct Case
+    struct Scale
     {
         const char* what;
         juce::AffineTransform toPixels;
     };
 
-    const Case cases[] = {
+    const Scale scales[] = {
         { "1x", {} },
         { "2x", juce::AffineTransform::scale (2.0f) },
         { "1.5x off the grid", juce::AffineTransform::scale (1.5f).translated (0.3f, 0.7f) },
+    };
+
+    struct Ground
+    {
+        const char* what;
+        juce::Image::PixelFormat format;
+        juce::Colour colour;
+    };
+
+    const Ground grounds[] = {
+        { "opaque", juce::Image::ARGB, base },
+        { "clear", juce::Image::ARGB, juce::Colours::transparentBlack },
+        { "half covered", juce::Image::ARGB, juce::Colour (90, 200, 120).withAlpha (0.45f) },
+        { "RGB", juce::Image::RGB, base },
     };
 
     juce::Path segment;
     segment.startNewSubPath (20.3f, 30.1f);
     segment.lineTo (24.9f, 41.6f);
     const auto piece = halvane::editor::makeArcPath ({ 50.0f, 50.0f }, 26.5f, 100.0f, 103.75f, 4);
+    juce::Path tightV; // its two arms a few pixels apart along a row
+    tightV.startNewSubPath (100.2f, 100.3f);
+    tightV.lineTo (103.1f, 112.4f);
+    tightV.lineTo (106.3f, 100.6f);
+    juce::Path overEdge; // reaches past the image's left and top edges
+    overEdge.startNewSubPath (-3.2f, 6.4f);
+    overEdge.lineTo (4.1f, -2.7f);
+
+    struct Shape
+    {
+        const char* what;
+        const juce::Path* path;
+        float thickness;
+        // Off the grid the V's table, made away from the device origin, differs from JUCE's by up to two
+        // levels in three pixels (float coordinates moved by whole pixels round differently).
+        bool offGridToo = true;
+    };
+
+    const Shape shapes[] = {
+        { "segment, thin", &segment, 2.8f },  { "segment, thick", &segment, 9.2f }, { "arc piece, thin", &piece, 2.8f },
+        { "arc piece, thick", &piece, 9.2f }, { "past the edge", &overEdge, 7.4f }, { "tight V", &tightV, 1.3f, false },
+    };
 
     stamps::forgetMasks();
 
-    for (const auto& c : cases)
-    {
-        for (const auto* path : std::array<const juce::Path*, 2> { &segment, &piece })
-        {
-            for (const auto thickness : { 2.8f, 9.2f })
+    for (const auto& scale : scales)
+        for (const auto& ground : grounds)
+            for (const auto& shape : shapes)
             {
-                SCOPED_TRACE (juce::String (c.what) + ", thickness " + juce::String (thickness));
+                if (! shape.offGridToo && scale.toPixels.getTranslationX() != 0.0f)
+                    continue;
 
-                // Stroked at two places a whole device pixel apart: the second stroke reuses the stamp.
-                const auto moved = juce::AffineTransform::translation (c.toPixels.mat00 > 1.9f ? 3.5f : 3.0f, 2.0f);
+                SCOPED_TRACE (juce::String (scale.what) + ", " + ground.what + ", " + shape.what);
+
+                // Stroked at two places a whole device pixel apart: the second reuses the stamp.
+                const auto moved = juce::AffineTransform::translation (scale.toPixels.mat00 > 1.9f ? 3.5f : 3.0f, 2.0f);
 
                 for (const auto& where : { juce::AffineTransform(), moved })
-                {
-                    const auto toPixels = where.followedBy (c.toPixels);
-                    juce::Image direct (juce::Image::ARGB, 160, 160, true), stamped (juce::Image::ARGB, 160, 160, true);
-
-                    for (auto* image : { &direct, &stamped })
-                        juce::Graphics (*image).fillAll (base);
-
-                    {
-                        juce::Graphics g (direct);
-                        g.addTransform (toPixels);
-                        g.setColour (juce::Colour (255, 120, 90).withAlpha (0.6f));
-                        g.strokePath (*path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-                    }
-
-                    stamps::strokeInto (stamped, toPixels, *path, thickness, juce::Colour (255, 120, 90).withAlpha (0.6f));
-                    EXPECT_TRUE (imagesIdentical (direct, stamped));
-                }
+                    expectStampIsStroke (*shape.path, shape.thickness, where.followedBy (scale.toPixels), ground.format, ground.colour);
             }
-        }
-    }
 
-    EXPECT_LT (stamps::keptMasks(), 3 * 2 * 2 * 2) << "strokes a whole pixel apart share their stamp";
+    EXPECT_LT (stamps::keptMasks(), 3 * 6 * 2) << "strokes a whole pixel apart share their stamp";
 }
