@@ -139,8 +139,7 @@ public:
     SineSteps (float phase, float step) noexcept
         : sine (std::sin (twoPiD * phase)), cosine (std::cos (twoPiD * phase)), stepSine (std::sin (twoPiD * step)),
           stepCosine (std::cos (twoPiD * step))
-    {
-    }
+    {}
 
     float next() noexcept
     {

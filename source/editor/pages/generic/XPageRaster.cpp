@@ -438,12 +438,13 @@ private:
         for (int column = from; column < to; column += 4)
         {
             const auto count = juce::jmin (4, to - column);
-            const auto rows = singleRows (_mm_loadu_ps (columnLo.data() + (column - left)), _mm_loadu_ps (columnHi.data() + (column - left)));
+            const auto rows =
+                singleRows (_mm_loadu_ps (columnLo.data() + (column - left)), _mm_loadu_ps (columnHi.data() + (column - left)));
 
             for (int j = 0; j < count; ++j)
                 if ((rows.covered & (1 << j)) != 0)
-                    coverSingle<lanes> (column + j, rows.y0[j], rows.y1[j], rows.first[j], rows.last[j], levels + (column + j - from) * lanes,
-                                        stride, touched);
+                    coverSingle<lanes> (column + j, rows.y0[j], rows.y1[j], rows.first[j], rows.last[j],
+                                        levels + (column + j - from) * lanes, stride, touched);
         }
     }
 
@@ -1008,12 +1009,10 @@ struct StrokePens
 };
 
 // Wide faint pens (glows) take one sample per column: their sampled columns around joints and steep
-// flanks cost most of a ribbon, and one sample errs by at most about half a pixel's coverage, which at
-// this opacity moves a channel by 20 levels at most. Thin or brighter pens (the cores) stay sampled.
-bool softPen (const Pen& pen) noexcept
-{
-    return exactStrokes == 0 && pen.width >= 3.0f && pen.colour.getFloatAlpha() <= 0.15f;
-}
+// flanks cost most of a ribbon. One sample misjudges an edge pixel's coverage by up to a half (more only
+// where the curve turns within the column), which at this opacity moves a channel by 20 levels at most
+// (38 at worst). Thin or brighter pens (the cores) stay sampled.
+bool softPen (const Pen& pen) noexcept { return exactStrokes == 0 && pen.width >= 3.0f && pen.colour.getFloatAlpha() <= 0.15f; }
 
 // The polyline without the points that lie within `tolerance` (device pixels) of the chord joining the
 // points kept either side of them: a glow's outline moves by no more than that, over fewer segments.

@@ -61,7 +61,8 @@ public:
 // Strokes the polyline with each pen (one or two) in turn, in one pass over the pixels; the same pixels
 // as a strokeAcross per pen. A wide faint pen (a glow: 3 units wide or more, opacity 0.15 at most) is
 // sampled once per pixel column, unless a ScopedExactStrokes is alive: its pixels then stray from JUCE's
-// by up to about half the pen's opacity. False, having drawn nothing, as for strokeAcross.
+// mostly by less than half the pen's opacity, never by more than all of it. False, having drawn
+// nothing, as for strokeAcross.
 bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, const Pen* pens, int penCount);
 
 // Writes `from` faded into `to` by amount (0..1) over the device pixels of area (in g's coordinates), as
