@@ -131,30 +131,6 @@ void drawXSparkCloud (const Field& f, const Sparks& s)
     }
 }
 
-// sin (2 pi (phase + k step)) for k = 0, 1, 2, ...: a rotation a point instead of a sine; in double, so
-// that 128 steps stray by far less than a float's rounding.
-class SineSteps
-{
-public:
-    SineSteps (float phase, float step) noexcept
-        : sine (std::sin (twoPiD * phase)), cosine (std::cos (twoPiD * phase)), stepSine (std::sin (twoPiD * step)),
-          stepCosine (std::cos (twoPiD * step))
-    {}
-
-    float next() noexcept
-    {
-        const auto value = (float) sine;
-        const auto turned = sine * stepCosine + cosine * stepSine;
-        cosine = cosine * stepCosine - sine * stepSine;
-        sine = turned;
-        return value;
-    }
-
-private:
-    static constexpr double twoPiD = 6.283185307179586;
-    double sine, cosine, stepSine, stepCosine;
-};
-
 void drawRibbons (const Field& f, const Ribbons& r)
 {
     std::vector<juce::Point<float>> points (129);
