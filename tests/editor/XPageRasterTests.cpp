@@ -531,6 +531,9 @@ TEST (XPageRaster, StrokesGiveTheColumnByColumnPixels)
         { 1.0f, {}, area }, { 2.0f, {}, { 23, 7, 141, 63 } }, { 1.5f, { 0.37f, 0.61f }, area }, { 2.0f, { 0.3f, 0.2f }, { 150, 0, 9, 100 } }
     };
 
+    // Faint glows sampled as finely as the rest: the form the column-by-column rasteriser gives.
+    const raster::ScopedExactStrokes exact;
+
     for (const auto& c : strokeCases)
         for (const auto& pens : penSets)
             for (const auto& place : places)
@@ -662,4 +665,95 @@ TEST (XPageRaster, DrawsIntoPartOfALargerImageAsIntoAPictureOfItsOwn)
             EXPECT_EQ (outside, 0) << name << ": pixels written outside";
             EXPECT_GT (inked, 1000) << name;
         }
+}
+
+namespace
+{
+// How a picture drawn otherwise departs from the finely drawn one: the pixels unlike the ground in the
+// fine one, how many of them differ by more than `limit` in any byte, and the largest difference.
+struct Departure
+{
+    int inked = 0, far = 0, largest = 0;
+};
+
+Departure departureOf (const juce::Image& finely, const juce::Image& other, int limit)
+{
+    const juce::Image::BitmapData a (finely, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (other, juce::Image::BitmapData::readOnly);
+    const auto* ground = a.getPixelPointer (0, 0);
+    Departure d;
+
+    for (int y = 0; y < finely.getHeight(); ++y)
+        for (int x = 0; x < finely.getWidth(); ++x)
+        {
+            const auto* p = a.getPixelPointer (x, y);
+            const auto* q = b.getPixelPointer (x, y);
+            auto largest = 0;
+
+            for (int i = 0; i < a.pixelStride; ++i)
+                largest = std::max (largest, std::abs ((int) p[i] - (int) q[i]));
+
+            d.inked += std::memcmp (p, ground, (size_t) a.pixelStride) != 0 ? 1 : 0;
+            d.far += largest > limit ? 1 : 0;
+            d.largest = std::max (d.largest, largest);
+        }
+
+    return d;
+}
+} // namespace
+
+TEST (XPageRaster, FaintGlowsSampledOnceStayNearTheFineSampling)
+{
+    // A wide faint pen takes one sample per pixel column. Against the same pen sampled finely (as the
+    // column-by-column rasteriser does): no pixel further off than the pen's own opacity, and at most one
+    // in a hundred of the stroke's pixels off by more than half of it. Glows alone and under their cores,
+    // on every shape, sub-pixel places and clips, opaque and transparent pictures. A glow two units too
+    // wide must fail the same check.
+    namespace raster = xpage::raster;
+    using Pens = std::vector<raster::Pen>;
+
+    const Pens penSets[] = { { { 11.0f, ink.withAlpha (0.08f) }, { 1.2f, ink.withAlpha (0.55f) } },
+                             { { 16.0f, juce::Colour (0xff42e0ff).withAlpha (0.15f) } },
+                             { { 4.0f, juce::Colour (0xff40ec92).withAlpha (0.12f) }, { 0.85f, juce::Colours::white } } };
+
+    const RasterPlace places[] = { { 1.0f, {}, area }, { 2.0f, {}, { 23, 7, 141, 63 } }, { 1.5f, { 0.37f, 0.61f }, area } };
+    auto sampledDiffer = false;
+
+    for (const auto& c : strokeCases)
+        for (const auto& pens : penSets)
+            for (const auto& place : places)
+                for (const auto opacity : { StillLayer::Opacity::opaque, StillLayer::Opacity::transparent })
+                {
+                    const auto points = c.points();
+                    const auto stroke = [&] (const Pens& drawn)
+                    {
+                        return [&] (juce::Graphics& s, const StillLayer::Canvas&)
+                        { EXPECT_TRUE (raster::strokeAcross (s, points.data(), (int) points.size(), drawn.data(), (int) drawn.size())); };
+                    };
+
+                    const auto once = madeAt (opacity, place, stroke (pens));
+                    const auto finely = [&]
+                    {
+                        const raster::ScopedExactStrokes exact;
+                        return madeAt (opacity, place, stroke (pens));
+                    }();
+
+                    auto widened = pens;
+                    widened.front().width += 2.0f;
+                    const auto tooWide = madeAt (opacity, place, stroke (widened));
+
+                    const auto whole = (int) std::ceil (255.0f * pens.front().colour.getFloatAlpha());
+                    const auto half = (whole + 1) / 2;
+                    const auto name =
+                        juce::String (c.name) + ", " + juce::String ((int) pens.size()) + " pens at " + describe (place, opacity);
+                    const auto d = departureOf (finely, once, half);
+                    const auto fault = departureOf (finely, tooWide, half);
+
+                    EXPECT_LE (d.largest, whole) << name;
+                    EXPECT_LE (d.far * 100, d.inked) << name << ": " << d.far << " of " << d.inked << " pixels off by more than " << half;
+                    EXPECT_GT (fault.far * 100, fault.inked) << name << ": a glow too wide passes";
+                    sampledDiffer = sampledDiffer || d.largest > 0;
+                }
+
+    EXPECT_TRUE (sampledDiffer) << "no glow was sampled otherwise";
 }

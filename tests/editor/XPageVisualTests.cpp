@@ -188,6 +188,53 @@ TEST (XPageDriftVisuals, AuroraAndDualFieldInputs)
     EXPECT_GT (computeDualPhase (XPageParameters().set ("osc1Shape", 0.61f).inputs()).s1, 0.2f);
 }
 
+TEST (XPageDriftVisuals, SteppedSinesFollowTheSine)
+{
+    // Phases either side of zero and far from it, steps small and past a turn: every value within a
+    // float's reach of the sine, over more steps than a ribbon takes.
+    const struct
+    {
+        float phase, step;
+    } cases[] = { { 0.0f, 1.0f / 144.0f }, { -0.37f, 8.7f / 128.0f }, { 41.913f, 0.013f }, { -12.25f, 1.3f }, { 0.5f, 0.0f } };
+
+    for (const auto [phase, step] : cases)
+    {
+        SineSteps steps (phase, step);
+
+        for (int k = 0; k < 400; ++k)
+        {
+            const auto expected = std::sin (juce::MathConstants<double>::twoPi * ((double) phase + (double) k * (double) step));
+            ASSERT_NEAR (steps.next(), expected, 2.0e-6) << "phase " << phase << ", step " << step << ", value " << k;
+        }
+    }
+}
+
+TEST (XPageDriftVisuals, RibbonPointsAreTheRibbonsYs)
+{
+    // The stepped points against ribbonY point by point: plain and spiky sets, first, middle and last
+    // ribbons, at rest and far along the clock.
+    const juce::Rectangle<float> area (12.0f, 30.0f, 540.0f, 96.0f);
+    const RibbonSet sets[] = { { 0.6f, 0.4f, 0.44f, 10, {}, {}, 0.05f, 0.8f, false },
+                               { 1.0f, 0.9f, 0.58f, 7, {}, {}, 0.37f, 1.0f, true },
+                               { 0.0f, 0.0f, 0.36f, 5, {}, {}, 0.68f, 0.0f, false } };
+
+    for (const auto& set : sets)
+        for (const auto u : { 0.0f, 0.5f, 1.0f })
+            for (const auto motion : { 0.0f, 0.37f, 23.9f })
+            {
+                std::vector<juce::Point<float>> points (145);
+                ribbonPoints (set, area, motion, u, points);
+
+                for (size_t k = 0; k < points.size(); ++k)
+                {
+                    const auto s = (float) k / 144.0f;
+                    ASSERT_FLOAT_EQ (points[k].x, area.getX() + s * area.getWidth());
+                    ASSERT_NEAR (points[k].y, ribbonY (set, area, motion, u, s), 2.0e-3)
+                        << (set.spiky ? "spiky" : "plain") << ", u " << u << ", motion " << motion << ", point " << k;
+                }
+            }
+}
+
 TEST (XPageDriftVisuals, RibbonsAndSparksMoveOnlyWithTheClock)
 {
     const juce::Rectangle<float> area (0.0f, 0.0f, 500.0f, 90.0f);

@@ -145,18 +145,21 @@ void drawRibbons (const Field& f, const Ribbons& r)
         const auto ph = r.phase + 0.125f * q;
         const auto f2 = 2.15f + 1.9f * q + 2.1f * r.motion;
         const auto f3 = 5.1f + 3.6f * q;
+        constexpr auto step = 1.0f / 128.0f;
+        SineSteps w1s (speed * f.t + ph, f1 * step), w2s (0.73f * speed * f.t + r.c2, f2 * step), w3s (-1.35f * speed * f.t, f3 * step);
+        SineSteps spikes (ph, (5.0f + 4.0f * r.motion) * step);
 
         for (int k = 0; k <= 128; ++k)
         {
             const auto s = (float) k / 128.0f;
-            const auto w1 = std::sin ((f1 * s + speed * f.t + ph) * twoPi);
-            const auto w2 = std::sin ((f2 * s + 0.73f * speed * f.t + r.c2) * twoPi);
-            const auto w3 = std::sin ((f3 * s - 1.35f * speed * f.t) * twoPi);
+            const auto w1 = w1s.next();
+            const auto w2 = w2s.next();
+            const auto w3 = w3s.next();
             auto spike = 0.0f;
 
             if (r.spiky)
             {
-                const auto d = juce::jmax (0.0f, std::sin (((5.0f + 4.0f * r.motion) * s + ph) * twoPi));
+                const auto d = juce::jmax (0.0f, spikes.next());
                 const auto d2 = d * d;
                 const auto d4 = d2 * d2;
                 spike = (2.2f + 2.7f * r.energy) * amp * d4 * d4;

@@ -240,6 +240,47 @@ float ribbonY (const RibbonSet& set, juce::Rectangle<float> area, float motion, 
     return y;
 }
 
+SineSteps::SineSteps (float phase, float step) noexcept
+{
+    constexpr auto twoPiD = juce::MathConstants<double>::twoPi;
+    sine = std::sin (twoPiD * phase);
+    cosine = std::cos (twoPiD * phase);
+    stepSine = std::sin (twoPiD * step);
+    stepCosine = std::cos (twoPiD * step);
+}
+
+void ribbonPoints (const RibbonSet& set, juce::Rectangle<float> area, float motion, float u, std::vector<juce::Point<float>>& points)
+{
+    if (points.size() < 2)
+        return;
+
+    // ribbonY's sums, the sines' arguments stepped along s.
+    const auto amp = ((0.075f * set.intensity + 0.03f) * set.swing + 0.035f + 0.155f * set.intensity) * area.getHeight();
+    const auto off = set.phaseOffset + 0.102f * u;
+    const auto density = set.density;
+    const auto step = 1.0f / (float) (points.size() - 1);
+    SineSteps a (motion + off, (1.0f + 2.5f * density) * step);
+    SineSteps b (-0.72f * motion + 0.33f * set.phaseOffset, (2.4f + 1.7f * u + 1.6f * density) * step);
+    SineSteps c (1.22f * motion, (5.0f + 3.2f * u) * step);
+    SineSteps spikes (1.7f * off, (4.0f + 5.0f * density) * step);
+
+    for (size_t k = 0; k < points.size(); ++k)
+    {
+        const auto s = (float) k / (float) (points.size() - 1);
+        auto y =
+            area.getY() + set.baseline * area.getHeight() + (a.next() + 0.48f * b.next() + 0.19f * c.next()) * amp * (0.7f + 0.44f * u);
+
+        if (set.spiky)
+        {
+            const auto d = juce::jmax (spikes.next(), 0.0f);
+            const auto d2 = d * d;
+            y -= (0.35f + set.intensity) * (d2 * d2 * d2 * d) * amp * 1.8f;
+        }
+
+        points[k] = { area.getX() + s * area.getWidth(), y };
+    }
+}
+
 void drawXPhaseRibbons (juce::Graphics& g, const PaintInputs& in, juce::Rectangle<float> area, const RibbonSet& set)
 {
     const auto count = juce::jmax (set.count, 2);
@@ -254,11 +295,7 @@ void drawXPhaseRibbons (juce::Graphics& g, const PaintInputs& in, juce::Rectangl
     {
         const auto u = (float) i / (float) (count - 1);
 
-        for (int k = 0; k <= 144; ++k)
-        {
-            const auto s = (float) k / 144.0f;
-            points[(size_t) k] = { area.getX() + s * area.getWidth(), ribbonY (set, area, motion, u, s) };
-        }
+        ribbonPoints (set, area, motion, u, points);
 
         const auto colour = set.colourFrom.interpolatedWith (set.colourTo, 0.2f + 0.65f * u);
         strokeGlowAndCore (g, points, glowWidth,

@@ -66,6 +66,29 @@ struct RibbonSet
 // The y of point s (0..1) of ribbon u (0..1) at the set's motion P: the picture's maths without drawing.
 float ribbonY (const RibbonSet& set, juce::Rectangle<float> area, float motion, float u, float s) noexcept;
 
+// sin (2 pi (phase + k step)) for k = 0, 1, 2, ...: a rotation a value instead of a sine; in double, so
+// that a few hundred steps stray by far less than a float's rounding.
+class SineSteps
+{
+public:
+    SineSteps (float phase, float step) noexcept;
+
+    float next() noexcept
+    {
+        const auto value = (float) sine;
+        const auto turned = sine * stepCosine + cosine * stepSine;
+        cosine = cosine * stepCosine - sine * stepSine;
+        sine = turned;
+        return value;
+    }
+
+private:
+    double sine, cosine, stepSine, stepCosine;
+};
+
+// ribbonY at s = k / (points.size() - 1) for every point, with x running across the area; the sines stepped.
+void ribbonPoints (const RibbonSet& set, juce::Rectangle<float> area, float motion, float u, std::vector<juce::Point<float>>& points);
+
 // The motion of a set at this animation clock: it stands still while the clock does, and when
 // intensity + density / 2 is 0 or less.
 float ribbonMotion (const RibbonSet& set, float activityPhase) noexcept;

@@ -23,6 +23,9 @@ namespace
 // Innermost first; message thread only, as painting is.
 const ScopedClip* currentClip = nullptr;
 
+// How many ScopedExactStrokes are alive; message thread only.
+int exactStrokes = 0;
+
 // A pixel's coverage in JUCE's 0..255 levels.
 juce::uint32 levelOf (float coverage) noexcept { return (juce::uint32) juce::jlimit (0, 255, (int) (coverage * 255.0f + 0.5f)); }
 
@@ -105,7 +108,11 @@ forcedinline void spansAt (const float* xs, int count, float r, const SegmentLan
 // r (1 / cos (angle / 2) - 1), at most a few hundredths of a pixel for the widest glows.
 constexpr float shallowJoint = 0.12f;
 
-void buildSegments (const std::vector<juce::Point<float>>& p, float r, std::vector<Segment>& segments,
+// How far (device pixels) a glow's outline may stray from its true one where it is thinned out or its
+// joints are stretched (see thinOut).
+constexpr float glowTolerance = 0.2f;
+
+void buildSegments (const std::vector<juce::Point<float>>& p, float r, float jointLimit, std::vector<Segment>& segments,
                     std::vector<juce::Point<float>>& discs)
 {
     segments.clear();
@@ -121,7 +128,7 @@ void buildSegments (const std::vector<juce::Point<float>>& p, float r, std::vect
     }
 
     // tan of the turn between slopes m1 and m2 is (m2 - m1) / (1 + m1 m2); past a right angle it is sharp.
-    const auto turnLimit = std::tan (shallowJoint);
+    const auto turnLimit = std::tan (jointLimit);
 
     for (size_t i = 0; i + 1 < segments.size(); ++i)
     {
@@ -247,12 +254,17 @@ struct SingleColumns
 class StrokeCover
 {
 public:
-    void start (const std::vector<juce::Point<float>>& points, float radius, juce::Rectangle<int> clipArea)
+    // With oneSample, every column takes one sample, whatever the slopes and discs (see softPen).
+    void start (const std::vector<juce::Point<float>>& points, float radius, juce::Rectangle<int> clipArea, bool oneSample)
     {
         p = &points;
         r = radius;
+        single = oneSample;
         clip = clipArea;
-        buildSegments (points, r, segments, discs);
+        // A glow's joints keep no disc while the stretched edges stray from the round joint by less than
+        // the tolerance its outline is thinned to.
+        const auto jointLimit = oneSample ? juce::jmax (shallowJoint, 2.0f * std::acos (r / (r + glowTolerance))) : shallowJoint;
+        buildSegments (points, r, jointLimit, segments, discs);
         segmentLanes.resize (segments.size());
 
         for (size_t i = 0; i < segments.size(); ++i)
@@ -280,9 +292,16 @@ public:
                 juce::jmin (i + 1 < segments.size() ? reachLeft[i + 1] : std::numeric_limits<float>::max(), seg.loFrom, seg.hiFrom);
         }
 
-        startSweep();
         left = juce::jmax (clip.getX(), (int) std::floor (points.front().x - r));
         right = juce::jmin (clip.getRight(), (int) std::ceil (points.back().x + r));
+
+        if (single)
+        {
+            startColumnSpans();
+            return;
+        }
+
+        startSweep();
 
         // Per row of the column: coverage of rows a sample's span crosses in part, and (as differences) the
         // number of samples covering rows whole.
@@ -300,6 +319,12 @@ public:
     template <int lanes>
     void cover (int from, int to, juce::uint16* levels, int stride, TileRows& touched)
     {
+        if (single)
+        {
+            coverColumnSpans<lanes> (from, to, levels, stride, touched);
+            return;
+        }
+
         auto at = sweep;
 
         for (int column = from; column < to; column += 4)
@@ -348,14 +373,90 @@ public:
     }
 
 private:
+    // The spans of one-sample columns, found by passing over each segment's and disc's own columns rather
+    // than each column's segments and discs: a glow reaches many segments from each column. The same sums
+    // and comparisons as spanLanes, so the same spans.
+    void startColumnSpans()
+    {
+        const auto width = (size_t) juce::jmax (0, right - left);
+        columnLo.assign (width + 4, std::numeric_limits<float>::max());
+        columnHi.assign (width + 4, std::numeric_limits<float>::lowest());
+
+        // The columns whose middles may lie within from..to, kept to left..right.
+        const auto columnsOf = [this] (float from, float to, int& first, int& end)
+        {
+            first = (int) std::floor (juce::jlimit ((float) left, (float) right, from - 0.5f));
+            end = (int) std::ceil (juce::jlimit ((float) left, (float) right, to - 0.5f)) + 1;
+            end = juce::jmin (end, right);
+        };
+
+        auto* lo = columnLo.data() - left;
+        auto* hi = columnHi.data() - left;
+        int first, end;
+
+        for (const auto& seg : segments)
+        {
+            columnsOf (seg.loFrom, seg.loTo, first, end);
+
+            for (auto c = first; c < end; ++c)
+                if (const auto x = (float) c + 0.5f; x >= seg.loFrom && x <= seg.loTo)
+                    lo[c] = juce::jmin (lo[c], (seg.a + seg.m * x) - seg.k);
+
+            columnsOf (seg.hiFrom, seg.hiTo, first, end);
+
+            for (auto c = first; c < end; ++c)
+                if (const auto x = (float) c + 0.5f; x >= seg.hiFrom && x <= seg.hiTo)
+                    hi[c] = juce::jmax (hi[c], (seg.a + seg.m * x) + seg.k);
+        }
+
+        const auto r2 = r * r;
+
+        for (const auto& centre : discs)
+        {
+            columnsOf (centre.x - r, centre.x + r, first, end);
+
+            for (auto c = first; c < end; ++c)
+            {
+                const auto x = (float) c + 0.5f;
+                const auto dx = x - centre.x;
+                const auto dx2 = dx * dx;
+
+                if (centre.x - r <= x && dx2 < r2)
+                {
+                    const auto h = std::sqrt (r2 - dx2);
+                    lo[c] = juce::jmin (lo[c], centre.y - h);
+                    hi[c] = juce::jmax (hi[c], centre.y + h);
+                }
+            }
+        }
+    }
+
+    // Levels of one-sample columns from their spans, four at a time.
+    template <int lanes>
+    void coverColumnSpans (int from, int to, juce::uint16* levels, int stride, TileRows& touched) const
+    {
+        for (int column = from; column < to; column += 4)
+        {
+            const auto count = juce::jmin (4, to - column);
+            const auto rows =
+                singleRows (_mm_loadu_ps (columnLo.data() + (column - left)), _mm_loadu_ps (columnHi.data() + (column - left)));
+
+            for (int j = 0; j < count; ++j)
+                if ((rows.covered & (1 << j)) != 0)
+                    coverSingle<lanes> (column + j, rows.y0[j], rows.y1[j], rows.first[j], rows.last[j],
+                                        levels + (column + j - from) * lanes, stride, touched);
+        }
+    }
+
     const std::vector<juce::Point<float>>* p = nullptr;
     float r = 0.0f;
+    bool single = false;
     juce::Rectangle<int> clip;
     int left = 0, right = 0;
     std::vector<Segment> segments;
     std::vector<SegmentLanes> segmentLanes;
     std::vector<juce::Point<float>> discs;
-    std::vector<float> partial, runs, reachRight, reachLeft;
+    std::vector<float> partial, runs, reachRight, reachLeft, columnLo, columnHi;
 
     // Where the sweep moves on, for each of its indices (see Sweep): ascending, ending in infinity.
     std::vector<float> leaving, entering, discLeaving, discEntering;
@@ -439,6 +540,9 @@ private:
         at.endReaching = juce::jmax (at.endReaching, at.firstReaching);
         stepPast<true> (at.endReaching, reachLeft.data(), columnRight);
         stepPast<false> (at.firstDisc, discLeaving.data(), columnLeft);
+
+        if (single)
+            return 1;
 
         const auto steep = steepFrom4[at.first] <= at.last ? 4 : (steepFrom2[at.first] <= at.last ? 2 : 1);
         return discEntering[at.firstDisc] <= columnRight ? 4 : steep;
@@ -904,12 +1008,47 @@ struct StrokePens
     TileRows touched;
 };
 
+// Wide faint pens (glows) take one sample per column: their sampled columns around joints and steep
+// flanks cost most of a ribbon. One sample misjudges an edge pixel's coverage by up to a half (more only
+// where the curve turns within the column), which at this opacity moves a channel by 20 levels at most
+// (38 at worst). Thin or brighter pens (the cores) stay sampled.
+bool softPen (const Pen& pen) noexcept { return exactStrokes == 0 && pen.width >= 3.0f && pen.colour.getFloatAlpha() <= 0.15f; }
+
+// The polyline without the points that lie within `tolerance` (device pixels) of the chord joining the
+// points kept either side of them: a glow's outline moves by no more than that, over fewer segments.
+void thinOut (const std::vector<juce::Point<float>>& in, float tolerance, std::vector<juce::Point<float>>& out)
+{
+    out.clear();
+    out.push_back (in.front());
+    size_t anchor = 0;
+
+    for (size_t end = 2; end < in.size(); ++end)
+    {
+        const auto a = in[anchor];
+        const auto dx = in[end].x - a.x, dy = in[end].y - a.y;
+        const auto reach = tolerance * std::sqrt (dx * dx + dy * dy);
+        auto fits = true;
+
+        for (auto i = anchor + 1; i < end && fits; ++i)
+            fits = std::abs ((in[i].x - a.x) * dy - (in[i].y - a.y) * dx) <= reach;
+
+        if (! fits)
+        {
+            anchor = end - 1;
+            out.push_back (in[anchor]);
+        }
+    }
+
+    out.push_back (in.back());
+}
+
 // Starts a cover per pen over the device polyline; pens too thin to draw are left out.
 void startPens (StrokePens& stroke, const std::vector<juce::Point<float>>& device, const Pen* pens, int penCount, juce::Rectangle<int> clip,
                 float scale, juce::Image::PixelFormat format, int stride)
 {
     static StrokeCover covers[2];
     static std::vector<juce::uint16> levels[2];
+    static std::vector<juce::Point<float>> thinned[2];
     auto used = 0, left = clip.getRight(), right = clip.getX();
 
     for (int k = 0; k < penCount; ++k)
@@ -919,7 +1058,12 @@ void startPens (StrokePens& stroke, const std::vector<juce::Point<float>>& devic
         if (! (r > 0.0f))
             continue;
 
-        covers[used].start (device, r, clip);
+        const auto soft = softPen (pens[k]);
+
+        if (soft)
+            thinOut (device, glowTolerance, thinned[used]);
+
+        covers[used].start (soft ? thinned[used] : device, r, clip, soft);
         left = juce::jmin (left, covers[used].getLeft());
         right = juce::jmax (right, covers[used].getRight());
         // Tiles are left cleared after each blend: only grown here.
@@ -1022,6 +1166,9 @@ ScopedClip::ScopedClip (juce::Graphics& g, juce::Rectangle<int> clip) : context 
 }
 
 ScopedClip::~ScopedClip() { currentClip = outer; }
+
+ScopedExactStrokes::ScopedExactStrokes() noexcept { ++exactStrokes; }
+ScopedExactStrokes::~ScopedExactStrokes() { --exactStrokes; }
 
 bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, const Pen* pens, int penCount)
 {

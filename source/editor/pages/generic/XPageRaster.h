@@ -5,8 +5,9 @@
 // stroked with round joints and ends, and filled dots. JUCE's renderer builds an edge table for each of
 // them, which costs several times the pixels it fills; these compute each pixel column's covered span
 // directly. They give JUCE's pixels to a few levels (a stroke's edges are sampled 1 to 4 times across a
-// pixel column, more where they are steep; small dots 4 to 8 times each way) and are used only while a kept picture is made: drawn directly (StillLayer bypassed, as the
-// pictures are compared against), JUCE draws as before.
+// pixel column, more where they are steep, a faint glow's once; small dots 4 to 8 times each way) and are
+// used only while a kept picture is made: drawn directly (StillLayer bypassed, as the pictures are
+// compared against), JUCE draws as before.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -45,8 +46,23 @@ struct Pen
     juce::Colour colour;
 };
 
+// While alive, wide faint pens are sampled as finely as the others (see strokeAcross with pens), which
+// gives JUCE's pixels to a few levels; message thread only.
+class ScopedExactStrokes
+{
+public:
+    ScopedExactStrokes() noexcept;
+    ~ScopedExactStrokes();
+
+    ScopedExactStrokes (const ScopedExactStrokes&) = delete;
+    ScopedExactStrokes& operator= (const ScopedExactStrokes&) = delete;
+};
+
 // Strokes the polyline with each pen (one or two) in turn, in one pass over the pixels; the same pixels
-// as a strokeAcross per pen. False, having drawn nothing, as for strokeAcross.
+// as a strokeAcross per pen. A wide faint pen (a glow: 3 units wide or more, opacity 0.15 at most) is
+// sampled once per pixel column, unless a ScopedExactStrokes is alive: its pixels then stray from JUCE's
+// mostly by less than half the pen's opacity, never by more than all of it. False, having drawn
+// nothing, as for strokeAcross.
 bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, const Pen* pens, int penCount);
 
 // Writes `from` faded into `to` by amount (0..1) over the device pixels of area (in g's coordinates), as
