@@ -453,3 +453,50 @@ TEST (FilterCharacterDisplay, StandsStillWhenGatedOffAndMovesWithThePhase)
     EXPECT_GT (averageColour (paintCharacter (airy, 0.25f), right).getGreen(),
                averageColour (paintCharacter (dry, 0.25f), right).getGreen());
 }
+
+TEST (FilterCharacterDisplay, OnAPageItsCurvesAndParticlesStayWithinAFewLevelsOfJuces)
+{
+    // On a page (pictures given) the layers and particles are written straight into the pixels; they may
+    // differ from JUCE's along their edges by a few levels, never where the labels are.
+    character::Inputs extreme { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    character::Inputs low { -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    const struct
+    {
+        const char* what;
+        character::Inputs in;
+        float phase;
+    } cases[] = { { "at rest", {}, 0.0f }, { "every control up", extreme, 0.37f }, { "every control down", low, 0.81f } };
+
+    // Inside a larger image, as on a page: the straight drawing needs all of its area's pixels.
+    const juce::Rectangle<int> area { 10, 10, 542, 91 };
+
+    for (const auto scale : { 1.0f, 2.0f, 1.5f })
+    {
+        const auto scaled = [scale] (juce::Rectangle<int> r) { return (r.toFloat() * scale).getSmallestIntegerContainer(); };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + " at " + juce::String (scale) + "x");
+            const auto juces =
+                renderWith (562, 111, background, scale, [&] (juce::Graphics& g) { character::draw (g, area, c.in, c.phase); });
+            character::Pictures pictures;
+            const auto straight = renderWith (562, 111, background, scale,
+                                              [&] (juce::Graphics& g)
+                                              {
+                                                  character::drawBackground (g, area);
+                                                  character::drawForeground (g, area, c.in, c.phase, &pictures);
+                                              });
+
+            const auto all = scaled (area);
+            EXPECT_GT (countDifferentPixels (juces, straight, all, 2), 0) << "the straight drawing was not used";
+
+            // The page's measure allows 1 % of the pixels off by more than 24 levels; here none is, and
+            // edges off by more than 8 are rare (a tenth of that at most where every control is up).
+            EXPECT_EQ (countDifferentPixels (juces, straight, all), 0);
+            EXPECT_LE (countDifferentPixels (juces, straight, all, 8) * 200, all.getWidth() * all.getHeight());
+
+            if (scale == 2.0f && c.phase > 0.3f && c.phase < 0.4f)
+                savePicture (straight, "filter-character-straight-2x");
+        }
+    }
+}
