@@ -7,6 +7,7 @@
 #include "editor/support/EditorHarness.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace halvane::test::editor;
 using halvane::editor::VoiceTelemetryFrame;
@@ -454,49 +455,68 @@ TEST (FilterCharacterDisplay, StandsStillWhenGatedOffAndMovesWithThePhase)
                averageColour (paintCharacter (dry, 0.25f), right).getGreen());
 }
 
-TEST (FilterCharacterDisplay, OnAPageItsCurvesAndParticlesStayWithinAFewLevelsOfJuces)
+TEST (FilterDisplays, OnAPageTheirCurvesStayWithinAFewLevelsOfJuces)
 {
-    // On a page (pictures given) the layers and particles are written straight into the pixels; they may
-    // differ from JUCE's along their edges by a few levels, never where the labels are.
-    character::Inputs extreme { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
-    character::Inputs low { -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    // On a page (pictures given) the character display's layers and particles and the response display's
+    // curves are stroked by the column raster, straight into the pixels or into the kept pictures; they
+    // may differ from JUCE's along their edges by a few levels, never by more than 24.
+    using Paint = std::function<void (juce::Graphics&, juce::Rectangle<int>, bool onPage)>;
+
+    const auto characterOf = [] (character::Inputs in, float phase) -> Paint
+    {
+        return [=] (juce::Graphics& g, juce::Rectangle<int> area, bool onPage)
+        {
+            character::Pictures pictures;
+            character::drawBackground (g, area);
+            character::drawForeground (g, area, in, phase, onPage ? &pictures : nullptr);
+        };
+    };
+
+    const auto responseOf = [] (response::DisplayModel model) -> Paint
+    {
+        return [=] (juce::Graphics& g, juce::Rectangle<int> area, bool onPage)
+        {
+            response::Pictures pictures;
+            response::drawBackground (g, area, model.filterIndex, model.active);
+            response::drawForeground (g, area, model, onPage ? &pictures : nullptr);
+        };
+    };
+
+    const auto sounding = response::computeLiveValues (voices ({ { 0.8f, 0.9f, 2400.0f, 0.6f, 0.7f } }), 0);
     const struct
     {
         const char* what;
-        character::Inputs in;
-        float phase;
-    } cases[] = { { "at rest", {}, 0.0f }, { "every control up", extreme, 0.37f }, { "every control down", low, 0.81f } };
+        Paint paint;
+    } displays[] = {
+        { "character at rest", characterOf ({}, 0.0f) },
+        { "character, every control up", characterOf ({ 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f }, 0.37f) },
+        { "character, every control down", characterOf ({ -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, 0.81f) },
+        { "response, live, ladder low pass", responseOf (response::resolve (inputs (0, 1, 1, 0), sounding, 0)) },
+        { "response, at rest, ripple band pass", responseOf (response::resolve (inputs (1, 0, 2, 1), {}, 0)) },
+    };
 
     // Inside a larger image, as on a page: the straight drawing needs all of its area's pixels.
     const juce::Rectangle<int> area { 10, 10, 542, 91 };
 
     for (const auto scale : { 1.0f, 2.0f, 1.5f })
     {
-        const auto scaled = [scale] (juce::Rectangle<int> r) { return (r.toFloat() * scale).getSmallestIntegerContainer(); };
+        const auto all = (area.toFloat() * scale).getSmallestIntegerContainer();
 
-        for (const auto& c : cases)
+        for (const auto& d : displays)
         {
-            SCOPED_TRACE (juce::String (c.what) + " at " + juce::String (scale) + "x");
-            const auto juces =
-                renderWith (562, 111, background, scale, [&] (juce::Graphics& g) { character::draw (g, area, c.in, c.phase); });
-            character::Pictures pictures;
-            const auto straight = renderWith (562, 111, background, scale,
-                                              [&] (juce::Graphics& g)
-                                              {
-                                                  character::drawBackground (g, area);
-                                                  character::drawForeground (g, area, c.in, c.phase, &pictures);
-                                              });
+            SCOPED_TRACE (juce::String (d.what) + " at " + juce::String (scale) + "x");
+            const auto juces = renderWith (562, 111, background, scale, [&] (juce::Graphics& g) { d.paint (g, area, false); });
+            const auto onPage = renderWith (562, 111, background, scale, [&] (juce::Graphics& g) { d.paint (g, area, true); });
 
-            const auto all = scaled (area);
-            EXPECT_GT (countDifferentPixels (juces, straight, all, 2), 0) << "the straight drawing was not used";
+            EXPECT_GT (countDifferentPixels (juces, onPage, all, 2), 0) << "the raster was not used";
 
             // The page's measure allows 1 % of the pixels off by more than 24 levels; here none is, and
             // edges off by more than 8 are rare (a tenth of that at most where every control is up).
-            EXPECT_EQ (countDifferentPixels (juces, straight, all), 0);
-            EXPECT_LE (countDifferentPixels (juces, straight, all, 8) * 200, all.getWidth() * all.getHeight());
+            EXPECT_EQ (countDifferentPixels (juces, onPage, all), 0);
+            EXPECT_LE (countDifferentPixels (juces, onPage, all, 8) * 200, all.getWidth() * all.getHeight());
 
-            if (scale == 2.0f && c.phase > 0.3f && c.phase < 0.4f)
-                savePicture (straight, "filter-character-straight-2x");
+            if (scale == 2.0f)
+                savePicture (onPage, "filter-display-on-page-2x-" + juce::String (d.what).retainCharacters ("abcdefghijklmnopqrstuvwxyz"));
         }
     }
 }

@@ -274,35 +274,37 @@ void drawCurve (juce::Graphics& g, const CurveSettings& settings, juce::Rectangl
     clipped::strokePath (g, curve, roundStroke (1.8f));
 }
 
-// The live curve's shadow and line: on a page, each pixel column's covered span written straight into the
-// target's pixels (JUCE's to a few levels along the edges); drawn directly, or where the target does not
-// allow it, JUCE strokes them.
-void strokeLiveCurve (juce::Graphics& g, juce::Rectangle<int> area, const CurveSettings& settings, juce::Rectangle<float> plot,
-                      bool straight)
+// A curve's strokes, pen after pen: on a page, each pixel column's covered span written straight into the
+// target's pixels within reach (JUCE's to a few levels along the edges); drawn directly, or where the
+// target does not allow it, JUCE strokes them.
+void strokeCurve (juce::Graphics& g, juce::Rectangle<int> reach, const std::vector<juce::Point<float>>& points,
+                  std::initializer_list<xpage::raster::Pen> pens, bool straight)
 {
-    const xpage::raster::Pen pens[] = { { 5.4f, juce::Colours::black.withAlpha (0.72f) }, { 2.65f, liveColour.withAlpha (0.98f) } };
-
     if (straight)
     {
-        const xpage::compose::StraightCanvas canvas (g, area.toFloat());
+        const xpage::compose::StraightCanvas canvas (g, reach.toFloat());
 
         if (canvas.isActive())
         {
             auto& pixels = canvas.graphics();
-            const xpage::raster::ScopedClip clip (pixels, area);
-            const auto points = curvePointsOf (settings, plot);
+            const xpage::raster::ScopedClip clip (pixels, reach);
 
-            if (xpage::raster::strokeAcross (pixels, points.data(), (int) points.size(), pens, 2))
+            if (xpage::raster::strokeAcross (pixels, points.data(), (int) points.size(), pens.begin(), (int) pens.size()))
                 return;
         }
     }
 
-    const auto live = createCurve (settings, plot);
+    juce::Path path;
+    path.preallocateSpace (3 * (int) points.size());
+    path.startNewSubPath (points.front());
+
+    for (size_t k = 1; k < points.size(); ++k)
+        path.lineTo (points[k]);
 
     for (const auto& pen : pens)
     {
         g.setColour (pen.colour);
-        clipped::strokePath (g, live, roundStroke (pen.width));
+        clipped::strokePath (g, path, roundStroke (pen.width));
     }
 }
 
@@ -316,7 +318,8 @@ void drawLiveOverlay (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (reach);
-    strokeLiveCurve (g, reach, m.liveCurve(), plot, straight);
+    strokeCurve (g, reach, curvePointsOf (m.liveCurve(), plot),
+                 { { 5.4f, juce::Colours::black.withAlpha (0.72f) }, { 2.65f, liveColour.withAlpha (0.98f) } }, straight);
 
     g.setColour (liveColour.withAlpha (0.34f));
     g.drawVerticalLine (juce::roundToInt (liveX), plot.getY() + 3.0f, plot.getBottom() - 3.0f);
@@ -335,7 +338,7 @@ void drawLiveOverlay (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<
                       juce::Justification::topRight, 1);
 }
 
-void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<float> plot)
+void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<float> plot, bool straight)
 {
     g.setFont (makeFont (8.6f));
 
@@ -357,18 +360,13 @@ void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle
     const auto humpWidth = std::max (plot.getWidth() - 4.0f, 0.0f);
     const auto baseline = plot.getBottom() - 1.0f;
 
-    juce::Path hump;
+    std::vector<juce::Point<float>> hump (64);
 
-    for (int j = 0; j < 64; ++j)
+    for (size_t j = 0; j < hump.size(); ++j)
     {
         const auto t = (float) j / 63.0f;
-        const juce::Point<float> p { plot.getX() + 2.0f + t * humpWidth,
-                                     baseline - std::sin (juce::MathConstants<float>::pi * t) * (0.4f + 0.6f * level) * amplitude };
-
-        if (j == 0)
-            hump.startNewSubPath (p);
-        else
-            hump.lineTo (p);
+        hump[j] = { plot.getX() + 2.0f + t * humpWidth,
+                    baseline - std::sin (juce::MathConstants<float>::pi * t) * (0.4f + 0.6f * level) * amplitude };
     }
 
     const auto e = m.envelopeDepth >= 0.0f ? juce::Colour (105, 238, 226) : juce::Colour (238, 104, 154);
@@ -376,8 +374,7 @@ void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle
     g.setColour (e.withAlpha (0.12f + 0.24f * level));
     g.drawVerticalLine (juce::roundToInt (envX), plot.getY() + 4.0f, plot.getY() + upperHeight - 4.0f);
 
-    g.setColour (e.withAlpha (0.34f + 0.44f * level));
-    clipped::strokePath (g, hump, roundStroke (1.45f));
+    strokeCurve (g, plot.expanded (4.0f).getSmallestIntegerContainer(), hump, { { 1.45f, e.withAlpha (0.34f + 0.44f * level) } }, straight);
 
     const auto dot = 7.0f + 4.0f * level;
     const auto dotY = plot.getY() + upperHeight * (0.26f + 0.22f * (1.0f - level));
@@ -477,7 +474,7 @@ void drawForeground (juce::Graphics& g, juce::Rectangle<int> area, const Display
     if (m.live)
         drawLiveOverlay (g, m, plot, pictures != nullptr);
 
-    drawEnvelopeBand (g, m, plot);
+    drawEnvelopeBand (g, m, plot, pictures != nullptr);
 
     const auto captionKey = StillKey().add (area).add (m.getCaption()).add (m.filterIndex).add (m.active);
     drawStill (g, pictures != nullptr ? &pictures->caption : nullptr, captionBox (area.toFloat()).expanded (2).toFloat(), captionKey,
