@@ -7,6 +7,7 @@
 #include "editor/support/EditorHarness.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace halvane::test::editor;
 using halvane::editor::VoiceTelemetryFrame;
@@ -452,4 +453,70 @@ TEST (FilterCharacterDisplay, StandsStillWhenGatedOffAndMovesWithThePhase)
     const juce::Rectangle<int> right { 470, 15, 50, 50 };
     EXPECT_GT (averageColour (paintCharacter (airy, 0.25f), right).getGreen(),
                averageColour (paintCharacter (dry, 0.25f), right).getGreen());
+}
+
+TEST (FilterDisplays, OnAPageTheirCurvesStayWithinAFewLevelsOfJuces)
+{
+    // On a page (pictures given) the character display's layers and particles and the response display's
+    // curves are stroked by the column raster, straight into the pixels or into the kept pictures; they
+    // may differ from JUCE's along their edges by a few levels, never by more than 24.
+    using Paint = std::function<void (juce::Graphics&, juce::Rectangle<int>, bool onPage)>;
+
+    const auto characterOf = [] (character::Inputs in, float phase) -> Paint
+    {
+        return [=] (juce::Graphics& g, juce::Rectangle<int> area, bool onPage)
+        {
+            character::Pictures pictures;
+            character::drawBackground (g, area);
+            character::drawForeground (g, area, in, phase, onPage ? &pictures : nullptr);
+        };
+    };
+
+    const auto responseOf = [] (response::DisplayModel model) -> Paint
+    {
+        return [=] (juce::Graphics& g, juce::Rectangle<int> area, bool onPage)
+        {
+            response::Pictures pictures;
+            response::drawBackground (g, area, model.filterIndex, model.active);
+            response::drawForeground (g, area, model, onPage ? &pictures : nullptr);
+        };
+    };
+
+    const auto sounding = response::computeLiveValues (voices ({ { 0.8f, 0.9f, 2400.0f, 0.6f, 0.7f } }), 0);
+    const struct
+    {
+        const char* what;
+        Paint paint;
+    } displays[] = {
+        { "character at rest", characterOf ({}, 0.0f) },
+        { "character, every control up", characterOf ({ 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f }, 0.37f) },
+        { "character, every control down", characterOf ({ -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, 0.81f) },
+        { "response, live, ladder low pass", responseOf (response::resolve (inputs (0, 1, 1, 0), sounding, 0)) },
+        { "response, at rest, ripple band pass", responseOf (response::resolve (inputs (1, 0, 2, 1), {}, 0)) },
+    };
+
+    // Inside a larger image, as on a page: the straight drawing needs all of its area's pixels.
+    const juce::Rectangle<int> area { 10, 10, 542, 91 };
+
+    for (const auto scale : { 1.0f, 2.0f, 1.5f })
+    {
+        const auto all = (area.toFloat() * scale).getSmallestIntegerContainer();
+
+        for (const auto& d : displays)
+        {
+            SCOPED_TRACE (juce::String (d.what) + " at " + juce::String (scale) + "x");
+            const auto juces = renderWith (562, 111, background, scale, [&] (juce::Graphics& g) { d.paint (g, area, false); });
+            const auto onPage = renderWith (562, 111, background, scale, [&] (juce::Graphics& g) { d.paint (g, area, true); });
+
+            EXPECT_GT (countDifferentPixels (juces, onPage, all, 2), 0) << "the raster was not used";
+
+            // The page's measure allows 1 % of the pixels off by more than 24 levels; here none is, and
+            // edges off by more than 8 are rare (a tenth of that at most where every control is up).
+            EXPECT_EQ (countDifferentPixels (juces, onPage, all), 0);
+            EXPECT_LE (countDifferentPixels (juces, onPage, all, 8) * 200, all.getWidth() * all.getHeight());
+
+            if (scale == 2.0f)
+                savePicture (onPage, "filter-display-on-page-2x-" + juce::String (d.what).retainCharacters ("abcdefghijklmnopqrstuvwxyz"));
+        }
+    }
 }

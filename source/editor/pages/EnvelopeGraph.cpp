@@ -4,7 +4,9 @@
 #include "editor/controls/ControlPaint.h"
 #include "editor/look/Fonts.h"
 #include "editor/pages/ClippedPaint.h"
+#include "editor/pages/ModulePanel.h"
 #include "editor/pages/PanelFill.h"
+#include "editor/pages/generic/XPageRaster.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -293,12 +295,12 @@ void EnvelopeGraph::paintPanel (juce::Graphics& g, const GraphGeometry& geometry
     body.addColour (0.48, juce::Colour (12, 15, 22).withAlpha (0.95f));
     panelfill::paintPanel (g, { b, 11.0f, juce::Colours::black.withAlpha (0.38f), 2.0f, body }, panelfill::Blending::everyLayer);
 
-    g.setColour (accent.withAlpha (0.24f));
-    clipped::drawRoundedRectangle (
-        g, { b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f), std::max (b.getHeight() - 1.0f, 0.0f) }, 11.0f, 1.1f);
-    g.setColour (juce::Colours::white.withAlpha (0.05f));
-    clipped::drawRoundedRectangle (
-        g, { b.getX() + 2.0f, b.getY() + 2.0f, std::max (b.getWidth() - 4.0f, 0.0f), std::max (b.getHeight() - 4.0f, 0.0f) }, 9.0f, 1.0f);
+    modulepanel::strokeRoundedOutline (
+        g, { b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f), std::max (b.getHeight() - 1.0f, 0.0f) }, 11.0f, 1.1f,
+        accent.withAlpha (0.24f));
+    modulepanel::strokeRoundedOutline (
+        g, { b.getX() + 2.0f, b.getY() + 2.0f, std::max (b.getWidth() - 4.0f, 0.0f), std::max (b.getHeight() - 4.0f, 0.0f) }, 9.0f, 1.0f,
+        juce::Colours::white.withAlpha (0.05f));
 
     const auto plot = geometry.plot;
     g.setColour (juce::Colours::white.withAlpha (0.035f));
@@ -320,6 +322,7 @@ void EnvelopeGraph::paintPanel (juce::Graphics& g, const GraphGeometry& geometry
 
 void EnvelopeGraph::paintEnvelope (juce::Graphics& g, const GraphGeometry& geometry) const
 {
+    const auto points = envelopePoints (geometry);
     const auto path = createEnvelopePath (geometry);
     const auto plot = geometry.plot;
 
@@ -332,10 +335,23 @@ void EnvelopeGraph::paintEnvelope (juce::Graphics& g, const GraphGeometry& geome
                                              plot.getCentreX(), plot.getBottom(), false));
     clipped::fillPath (g, area);
 
-    g.setColour (accent.withAlpha (0.16f));
-    clipped::strokePath (g, path, juce::PathStrokeType (7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    g.setColour (accent.withAlpha (0.92f));
-    clipped::strokePath (g, path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    // The glow and the line: into the picture being made, each pixel column's covered span written
+    // straight in (JUCE's pixels to a few levels along the edges, a fraction of its edge tables' cost);
+    // drawn directly, or where the points do not run left to right (no attack), JUCE strokes them.
+    const xpage::raster::Pen pens[] = { { 7.0f, accent.withAlpha (0.16f) }, { 1.8f, accent.withAlpha (0.92f) } };
+
+    {
+        const xpage::raster::ScopedClip clip (g, getLocalBounds());
+
+        if (xpage::raster::strokeAcross (g, points.data(), (int) points.size(), pens, 2))
+            return;
+    }
+
+    for (const auto& pen : pens)
+    {
+        g.setColour (pen.colour);
+        clipped::strokePath (g, path, juce::PathStrokeType (pen.width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
 }
 
 void EnvelopeGraph::paintHandle (juce::Graphics& g, const GraphGeometry& geometry, juce::Point<float> c, const juce::String& letter,

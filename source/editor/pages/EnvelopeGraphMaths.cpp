@@ -161,36 +161,49 @@ GraphGeometry createGeometry (juce::Rectangle<int> localBounds, EnvelopeValues v
     return g;
 }
 
-juce::Path createEnvelopePath (const GraphGeometry& g)
+std::vector<juce::Point<float>> envelopePoints (const GraphGeometry& g)
 {
     constexpr int steps = 48;
     const auto dA = g.attackX - g.startX;
     const auto dD = g.decayX - g.attackX;
     const auto dR = g.endX - g.sustainEndX;
 
+    std::vector<juce::Point<float>> points;
+    points.reserve (3 * steps + 2);
+    points.push_back (g.attackStart);
+
+    for (int k = 1; k <= steps; ++k)
+    {
+        const auto t = (float) k / (float) steps;
+        points.push_back ({ g.startX + t * dA, g.yForShapedLevel (t) });
+    }
+
+    for (int k = 1; k <= steps; ++k)
+    {
+        const auto t = (float) k / (float) steps;
+        points.push_back ({ g.attackX + t * dD, g.yForShapedLevel (1.0f + (g.sustainLevel - 1.0f) * t) });
+    }
+
+    points.push_back (g.sustainEnd);
+
+    for (int k = 1; k <= steps; ++k)
+    {
+        const auto t = (float) k / (float) steps;
+        points.push_back ({ g.sustainEndX + t * dR, g.yForShapedLevel (g.sustainLevel * (1.0f - t)) });
+    }
+
+    return points;
+}
+
+juce::Path createEnvelopePath (const GraphGeometry& g)
+{
+    const auto points = envelopePoints (g);
     juce::Path path;
-    path.preallocateSpace (3 * (3 * steps + 3));
-    path.startNewSubPath (g.attackStart);
+    path.preallocateSpace (3 * (int) points.size());
+    path.startNewSubPath (points.front());
 
-    for (int k = 1; k <= steps; ++k)
-    {
-        const auto t = (float) k / (float) steps;
-        path.lineTo (g.startX + t * dA, g.yForShapedLevel (t));
-    }
-
-    for (int k = 1; k <= steps; ++k)
-    {
-        const auto t = (float) k / (float) steps;
-        path.lineTo (g.attackX + t * dD, g.yForShapedLevel (1.0f + (g.sustainLevel - 1.0f) * t));
-    }
-
-    path.lineTo (g.sustainEnd);
-
-    for (int k = 1; k <= steps; ++k)
-    {
-        const auto t = (float) k / (float) steps;
-        path.lineTo (g.sustainEndX + t * dR, g.yForShapedLevel (g.sustainLevel * (1.0f - t)));
-    }
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo (points[i]);
 
     return path;
 }

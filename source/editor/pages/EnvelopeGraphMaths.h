@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace halvane::editor::envgraph
 {
@@ -103,6 +104,9 @@ GraphGeometry createGeometry (juce::Rectangle<int> localBounds, EnvelopeValues v
 
 // The drawn envelope: 48 segments per timed stage and the sustain plateau, every level curve-shaped.
 juce::Path createEnvelopePath (const GraphGeometry& geometry);
+
+// The points that path joins, in order.
+std::vector<juce::Point<float>> envelopePoints (const GraphGeometry& geometry);
 
 // Handles within 15 px win (nearest; ties to the earlier of attack, decay, sustain, release), then
 // curve segments within 12 px (a later one only when strictly nearer).

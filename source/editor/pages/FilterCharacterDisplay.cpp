@@ -3,8 +3,12 @@
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 #include "editor/pages/ClippedPaint.h"
+#include "editor/pages/ModulePanel.h"
 #include "editor/pages/PanelFill.h"
+#include "editor/pages/generic/XPageCompose.h"
+#include "editor/pages/generic/XPageRaster.h"
 
+#include <array>
 #include <cmath>
 
 namespace halvane::editor::filtercharacter
@@ -155,10 +159,10 @@ void drawFrameOutlines (juce::Graphics& g, juce::Rectangle<float> r, float a)
 {
     const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
-    g.setColour (c0.withAlpha (0.24f + 0.12f * a));
-    clipped::drawRoundedRectangle (g, { x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f) }, 9.0f, 1.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.04f));
-    clipped::drawRoundedRectangle (g, { x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (h - 4.0f, 0.0f) }, 7.0f, 1.0f);
+    modulepanel::strokeRoundedOutline (g, { x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f) }, 9.0f, 1.0f,
+                                       c0.withAlpha (0.24f + 0.12f * a));
+    modulepanel::strokeRoundedOutline (g, { x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (h - 4.0f, 0.0f) }, 7.0f, 1.0f,
+                                       juce::Colours::white.withAlpha (0.04f));
 }
 
 void drawGlowAndGrid (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& in)
@@ -184,45 +188,109 @@ void drawGlowAndGrid (juce::Graphics& g, juce::Rectangle<float> plot, const Inpu
     }
 }
 
-void drawLayers (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& in, float phase)
+using LayerPoints = std::array<juce::Point<float>, layerPoints>;
+
+void layerPointsOf (int j, juce::Rectangle<float> plot, const Inputs& in, float phase, LayerPoints& points)
 {
-    for (int j = 0; j < numLayers; ++j)
+    for (int k = 0; k < layerPoints; ++k)
     {
-        juce::Path path;
-        path.preallocateSpace (3 * layerPoints);
-
-        for (int k = 0; k < layerPoints; ++k)
-        {
-            const auto t = (float) k / (float) (layerPoints - 1);
-            const juce::Point<float> p { plot.getX() + t * plot.getWidth(), layerY (j, t, in, phase, plot) };
-
-            if (k == 0)
-                path.startNewSubPath (p);
-            else
-                path.lineTo (p);
-        }
-
-        const auto colour = layerColour (j);
-        g.setColour (colour.withAlpha (0.1f + 0.06f * in.activity));
-        clipped::strokePath (g, path, roundStroke (4.0f + 2.6f * in.activity));
-        g.setColour (colour.withAlpha (0.34f + 0.32f * in.activity));
-        clipped::strokePath (g, path, roundStroke (1.05f + 0.35f * in.stereo));
+        const auto t = (float) k / (float) (layerPoints - 1);
+        points[(size_t) k] = { plot.getX() + t * plot.getWidth(), layerY (j, t, in, phase, plot) };
     }
 }
 
-void drawParticlesAndMarker (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& in, float phase)
+// A layer's wide faint stroke, then its thin bright one.
+std::array<xpage::raster::Pen, 2> layerPens (int j, const Inputs& in)
 {
-    const juce::Colour particleColours[] = { c1, c2, c3 };
-    const auto particleAlpha = 0.18f + 0.32f * in.activity + 0.06f * in.motion;
+    const auto colour = layerColour (j);
+    return { { { 4.0f + 2.6f * in.activity, colour.withAlpha (0.1f + 0.06f * in.activity) },
+               { 1.05f + 0.35f * in.stereo, colour.withAlpha (0.34f + 0.32f * in.activity) } } };
+}
 
+void strokeLayer (juce::Graphics& g, const LayerPoints& points, const std::array<xpage::raster::Pen, 2>& pens)
+{
+    if (xpage::raster::strokeAcross (g, points.data(), (int) points.size(), pens.data(), (int) pens.size()))
+        return;
+
+    juce::Path path;
+    path.preallocateSpace (3 * layerPoints);
+    path.startNewSubPath (points.front());
+
+    for (size_t k = 1; k < points.size(); ++k)
+        path.lineTo (points[k]);
+
+    for (const auto& pen : pens)
+    {
+        g.setColour (pen.colour);
+        clipped::strokePath (g, path, roundStroke (pen.width));
+    }
+}
+
+void drawLayers (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& in, float phase)
+{
+    LayerPoints points;
+
+    for (int j = 0; j < numLayers; ++j)
+    {
+        layerPointsOf (j, plot, in, phase, points);
+        strokeLayer (g, points, layerPens (j, in));
+    }
+}
+
+juce::Rectangle<float> particleBounds (int i, juce::Rectangle<float> plot, const Inputs& in, float phase)
+{
+    const auto p = particlePosition (i, in, phase);
+    const auto d = particleDiameter (i, in);
+    return { plot.getX() + p.x * plot.getWidth() - d * 0.5f, plot.getY() + p.y * plot.getHeight() - d * 0.5f, d, d };
+}
+
+juce::Colour particleColour (int i, const Inputs& in)
+{
+    const juce::Colour colours[] = { c1, c2, c3 };
+    return colours[i % 3].withAlpha (0.18f + 0.32f * in.activity + 0.06f * in.motion);
+}
+
+void drawParticles (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& in, float phase)
+{
     for (int i = 0; i < numParticles; ++i)
     {
-        const auto p = particlePosition (i, in, phase);
-        const auto d = particleDiameter (i, in);
-        g.setColour (particleColours[i % 3].withAlpha (particleAlpha));
-        clipped::fillEllipse (g, { plot.getX() + p.x * plot.getWidth() - d * 0.5f, plot.getY() + p.y * plot.getHeight() - d * 0.5f, d, d });
+        const auto dot = particleBounds (i, plot, in, phase);
+        const auto colour = particleColour (i, in);
+
+        if (xpage::raster::fillDisc (g, dot.getCentreX(), dot.getCentreY(), 0.5f * dot.getWidth(), colour))
+            continue;
+
+        g.setColour (colour);
+        clipped::fillEllipse (g, dot);
+    }
+}
+
+// The layers and particles: on a page, each pixel column's covered span is written straight into the
+// window's pixels, a fraction of what JUCE's edge tables cost (its pixels to a few levels along the
+// edges); drawn directly, or where the target does not allow it, JUCE draws them.
+void drawLayersAndParticles (juce::Graphics& g, juce::Rectangle<int> area, juce::Rectangle<float> plot, const Inputs& in, float phase,
+                             bool straight)
+{
+    if (straight)
+    {
+        const xpage::compose::StraightCanvas canvas (g, area.toFloat());
+
+        if (canvas.isActive())
+        {
+            auto& pixels = canvas.graphics();
+            const xpage::raster::ScopedClip clip (pixels, area);
+            drawLayers (pixels, plot, in, phase);
+            drawParticles (pixels, plot, in, phase);
+            return;
+        }
     }
 
+    drawLayers (g, plot, in, phase);
+    drawParticles (g, plot, in, phase);
+}
+
+void drawMarker (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& in)
+{
     const auto mx = formantMarkerX (in, plot);
     g.setColour (c4.withAlpha (0.18f + 0.12f * in.activity));
     g.drawVerticalLine (juce::roundToInt (mx), plot.getY() + 4.0f, plot.getBottom() - 4.0f);
@@ -278,8 +346,8 @@ void drawForeground (juce::Graphics& g, juce::Rectangle<int> area, const Inputs&
 
     drawFrameOutlines (g, a, in.activity);
     drawGlowAndGrid (g, plot, in);
-    drawLayers (g, plot, in, phase);
-    drawParticlesAndMarker (g, plot, in, phase);
+    drawLayersAndParticles (g, area, plot, in, phase, pictures != nullptr);
+    drawMarker (g, plot, in);
 
     if (in.air > 0.04f)
     {

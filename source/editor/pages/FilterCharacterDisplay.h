@@ -49,7 +49,9 @@ float formantMarkerX (const Inputs& in, juce::Rectangle<float> plot) noexcept;
 
 // The display in two layers. The background (the frame's shadow and body) follows only the area, so an
 // owner can keep it in a picture of its own; the foreground draws everything else over it, with the two
-// axis labels (over everything, following only the area) from a kept picture when given one.
+// axis labels (over everything, following only the area) from a kept picture when given one. Given
+// pictures (on a page), the layers and particles are written straight into a software target's pixels:
+// JUCE's to a few levels along their edges, at a fraction of the cost.
 struct Pictures
 {
     StillLayer labels;

@@ -3,6 +3,9 @@
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 #include "editor/pages/ClippedPaint.h"
+#include "editor/pages/ModulePanel.h"
+#include "editor/pages/generic/XPageCompose.h"
+#include "editor/pages/generic/XPageRaster.h"
 
 #include <cmath>
 #include <optional>
@@ -62,22 +65,32 @@ float heightOf (float m, float plotHeight) noexcept
     return m / topMagnitude * plotHeight;
 }
 
-juce::Path createCurve (const CurveSettings& settings, juce::Rectangle<float> plot)
+namespace
 {
-    juce::Path path;
-    path.preallocateSpace (3 * curvePoints);
+std::vector<juce::Point<float>> curvePointsOf (const CurveSettings& settings, juce::Rectangle<float> plot)
+{
+    std::vector<juce::Point<float>> points ((size_t) curvePoints);
 
     for (int k = 0; k < curvePoints; ++k)
     {
         const auto t = (float) k / (float) (curvePoints - 1);
-        const juce::Point<float> point { plot.getX() + t * plot.getWidth(),
-                                         plot.getBottom() - heightOf (magnitude (settings, frequencyAt (t)), plot.getHeight()) };
-
-        if (k == 0)
-            path.startNewSubPath (point);
-        else
-            path.lineTo (point);
+        points[(size_t) k] = { plot.getX() + t * plot.getWidth(),
+                               plot.getBottom() - heightOf (magnitude (settings, frequencyAt (t)), plot.getHeight()) };
     }
+
+    return points;
+}
+} // namespace
+
+juce::Path createCurve (const CurveSettings& settings, juce::Rectangle<float> plot)
+{
+    const auto points = curvePointsOf (settings, plot);
+    juce::Path path;
+    path.preallocateSpace (3 * curvePoints);
+    path.startNewSubPath (points.front());
+
+    for (size_t k = 1; k < points.size(); ++k)
+        path.lineTo (points[k]);
 
     return path;
 }
@@ -227,13 +240,16 @@ void drawFrame (juce::Graphics& g, juce::Rectangle<float> a, juce::Colour c, boo
     clipped::fillRoundedRectangle (g, a.translated (0.0f, 2.0f), 9.0f);
     g.setColour (c.withAlpha (active ? 0.075f : 0.03f));
     clipped::fillRoundedRectangle (g, a, 9.0f);
-    g.setColour (c.withAlpha (active ? 0.24f : 0.12f));
-    clipped::drawRoundedRectangle (
-        g, { a.getX() + 0.5f, a.getY() + 0.5f, std::max (a.getWidth() - 1.0f, 0.0f), std::max (a.getHeight() - 1.0f, 0.0f) }, 9.0f, 1.0f);
+    modulepanel::strokeRoundedOutline (
+        g, { a.getX() + 0.5f, a.getY() + 0.5f, std::max (a.getWidth() - 1.0f, 0.0f), std::max (a.getHeight() - 1.0f, 0.0f) }, 9.0f, 1.0f,
+        c.withAlpha (active ? 0.24f : 0.12f));
 }
 
-void drawCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<float> plot, juce::Colour c, bool active)
+void drawCurve (juce::Graphics& g, const CurveSettings& settings, juce::Rectangle<float> plot, juce::Colour c, bool active,
+                juce::Rectangle<int> reach)
 {
+    const auto points = curvePointsOf (settings, plot);
+    const auto curve = createCurve (settings, plot);
     auto fill = curve;
     fill.lineTo (plot.getRight(), plot.getBottom());
     fill.lineTo (plot.getX(), plot.getBottom());
@@ -243,24 +259,67 @@ void drawCurve (juce::Graphics& g, const juce::Path& curve, juce::Rectangle<floa
                                              plot.getCentreX(), plot.getBottom(), false));
     clipped::fillPath (g, fill);
 
-    g.setColour (c.withAlpha (active ? 0.92f : 0.34f));
+    // Into the picture being made, each pixel column's covered span written straight in (JUCE's pixels
+    // to a few levels along the edges); drawn directly, JUCE strokes it.
+    const auto colour = c.withAlpha (active ? 0.92f : 0.34f);
+
+    {
+        const xpage::raster::ScopedClip clip (g, reach);
+
+        if (xpage::raster::strokeAcross (g, points.data(), (int) points.size(), 1.8f, colour))
+            return;
+    }
+
+    g.setColour (colour);
     clipped::strokePath (g, curve, roundStroke (1.8f));
 }
 
-void drawLiveOverlay (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<float> plot)
+// A curve's strokes, pen after pen: on a page, each pixel column's covered span written straight into the
+// target's pixels within reach (JUCE's to a few levels along the edges); drawn directly, or where the
+// target does not allow it, JUCE strokes them.
+void strokeCurve (juce::Graphics& g, juce::Rectangle<int> reach, const std::vector<juce::Point<float>>& points,
+                  std::initializer_list<xpage::raster::Pen> pens, bool straight)
 {
-    const auto live = createCurve (m.liveCurve(), plot);
+    if (straight)
+    {
+        const xpage::compose::StraightCanvas canvas (g, reach.toFloat());
+
+        if (canvas.isActive())
+        {
+            auto& pixels = canvas.graphics();
+            const xpage::raster::ScopedClip clip (pixels, reach);
+
+            if (xpage::raster::strokeAcross (pixels, points.data(), (int) points.size(), pens.begin(), (int) pens.size()))
+                return;
+        }
+    }
+
+    juce::Path path;
+    path.preallocateSpace (3 * (int) points.size());
+    path.startNewSubPath (points.front());
+
+    for (size_t k = 1; k < points.size(); ++k)
+        path.lineTo (points[k]);
+
+    for (const auto& pen : pens)
+    {
+        g.setColour (pen.colour);
+        clipped::strokePath (g, path, roundStroke (pen.width));
+    }
+}
+
+void drawLiveOverlay (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<float> plot, bool straight)
+{
     const auto liveX = plot.getX() + plot.getWidth() * m.liveCutoff;
     const auto liveY = plot.getBottom() - plot.getHeight() * m.liveResonance;
+    const juce::Rectangle<int> reach (juce::roundToInt (plot.getX()) - 2, juce::roundToInt (plot.getY()) - 2,
+                                      std::max (juce::roundToInt (plot.getWidth()) + 4, 0),
+                                      std::max (juce::roundToInt (plot.getHeight()) + 4, 0));
 
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (juce::roundToInt (plot.getX()) - 2, juce::roundToInt (plot.getY()) - 2,
-                        std::max (juce::roundToInt (plot.getWidth()) + 4, 0), std::max (juce::roundToInt (plot.getHeight()) + 4, 0));
-
-    g.setColour (juce::Colours::black.withAlpha (0.72f));
-    clipped::strokePath (g, live, roundStroke (5.4f));
-    g.setColour (liveColour.withAlpha (0.98f));
-    clipped::strokePath (g, live, roundStroke (2.65f));
+    g.reduceClipRegion (reach);
+    strokeCurve (g, reach, curvePointsOf (m.liveCurve(), plot),
+                 { { 5.4f, juce::Colours::black.withAlpha (0.72f) }, { 2.65f, liveColour.withAlpha (0.98f) } }, straight);
 
     g.setColour (liveColour.withAlpha (0.34f));
     g.drawVerticalLine (juce::roundToInt (liveX), plot.getY() + 3.0f, plot.getBottom() - 3.0f);
@@ -279,7 +338,7 @@ void drawLiveOverlay (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<
                       juce::Justification::topRight, 1);
 }
 
-void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<float> plot)
+void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<float> plot, bool straight)
 {
     g.setFont (makeFont (8.6f));
 
@@ -301,18 +360,13 @@ void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle
     const auto humpWidth = std::max (plot.getWidth() - 4.0f, 0.0f);
     const auto baseline = plot.getBottom() - 1.0f;
 
-    juce::Path hump;
+    std::vector<juce::Point<float>> hump (64);
 
-    for (int j = 0; j < 64; ++j)
+    for (size_t j = 0; j < hump.size(); ++j)
     {
         const auto t = (float) j / 63.0f;
-        const juce::Point<float> p { plot.getX() + 2.0f + t * humpWidth,
-                                     baseline - std::sin (juce::MathConstants<float>::pi * t) * (0.4f + 0.6f * level) * amplitude };
-
-        if (j == 0)
-            hump.startNewSubPath (p);
-        else
-            hump.lineTo (p);
+        hump[j] = { plot.getX() + 2.0f + t * humpWidth,
+                    baseline - std::sin (juce::MathConstants<float>::pi * t) * (0.4f + 0.6f * level) * amplitude };
     }
 
     const auto e = m.envelopeDepth >= 0.0f ? juce::Colour (105, 238, 226) : juce::Colour (238, 104, 154);
@@ -320,8 +374,7 @@ void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle
     g.setColour (e.withAlpha (0.12f + 0.24f * level));
     g.drawVerticalLine (juce::roundToInt (envX), plot.getY() + 4.0f, plot.getY() + upperHeight - 4.0f);
 
-    g.setColour (e.withAlpha (0.34f + 0.44f * level));
-    clipped::strokePath (g, hump, roundStroke (1.45f));
+    strokeCurve (g, plot.expanded (4.0f).getSmallestIntegerContainer(), hump, { { 1.45f, e.withAlpha (0.34f + 0.44f * level) } }, straight);
 
     const auto dot = 7.0f + 4.0f * level;
     const auto dotY = plot.getY() + upperHeight * (0.26f + 0.22f * (1.0f - level));
@@ -335,12 +388,18 @@ void drawEnvelopeBand (juce::Graphics& g, const DisplayModel& m, juce::Rectangle
                       juce::Justification::centredRight, 1);
 }
 
+juce::Rectangle<int> curveReach (juce::Rectangle<int> area)
+{
+    // The handle (9 px across) and the stroke may sit on the plot's edges.
+    return plotBounds (area).expanded (7.0f).getSmallestIntegerContainer().getIntersection (area.expanded (1));
+}
+
 void drawCurvePart (juce::Graphics& g, juce::Rectangle<int> area, const DisplayModel& m)
 {
     const auto plot = plotBounds (area);
     const auto c = displayColour (m.filterIndex);
 
-    drawCurve (g, createCurve (m.curve, plot), plot, c, m.active);
+    drawCurve (g, m.curve, plot, c, m.active, curveReach (area));
 
     const juce::Point<float> handle { plot.getX() + plot.getWidth() * m.curve.cutoff,
                                       plot.getBottom() - plot.getHeight() * m.curve.resonance };
@@ -360,12 +419,6 @@ void drawCaption (juce::Graphics& g, juce::Rectangle<int> area, const DisplayMod
     g.setColour (displayColour (m.filterIndex).withAlpha (m.active ? 0.72f : 0.34f));
     g.setFont (makeFont (9.8f));
     g.drawFittedText (m.getCaption(), captionBox (area.toFloat()), juce::Justification::centredTop, 1);
-}
-
-juce::Rectangle<int> curveReach (juce::Rectangle<int> area)
-{
-    // The handle (9 px across) and the stroke may sit on the plot's edges.
-    return plotBounds (area).expanded (7.0f).getSmallestIntegerContainer().getIntersection (area.expanded (1));
 }
 
 template <typename Paint>
@@ -419,9 +472,9 @@ void drawForeground (juce::Graphics& g, juce::Rectangle<int> area, const Display
                [&] (juce::Graphics& still) { drawCurvePart (still, area, m); });
 
     if (m.live)
-        drawLiveOverlay (g, m, plot);
+        drawLiveOverlay (g, m, plot, pictures != nullptr);
 
-    drawEnvelopeBand (g, m, plot);
+    drawEnvelopeBand (g, m, plot, pictures != nullptr);
 
     const auto captionKey = StillKey().add (area).add (m.getCaption()).add (m.filterIndex).add (m.active);
     drawStill (g, pictures != nullptr ? &pictures->caption : nullptr, captionBox (area.toFloat()).expanded (2).toFloat(), captionKey,

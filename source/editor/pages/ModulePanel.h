@@ -32,6 +32,10 @@ void drawBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent
 // The outline and inner line alone, for a page that fills the shadows and bodies of its panels together.
 void drawOutline (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const Style& style);
 
+// g.setColour (colour); g.drawRoundedRectangle (r, corner, thickness): the same pixels, the rows between the
+// corners of a tall one filled from one row of JUCE's edge table where g's target allows it.
+void strokeRoundedOutline (juce::Graphics& g, juce::Rectangle<float> r, float corner, float thickness, juce::Colour colour);
+
 // Every pixel drawBody can touch for an area: the outline's antialiasing just outside it and the
 // shadow 3 px below it. A kept picture of a panel covers this.
 juce::Rectangle<float> paintedArea (juce::Rectangle<int> area);
