@@ -67,9 +67,13 @@ std::optional<float> readRawValue (const juce::AudioProcessorValueTreeState& tre
     return std::nullopt;
 }
 
-int readPerformanceMode (const juce::AudioProcessorValueTreeState& tree)
+namespace
 {
-    if (const auto* mode = tree.getRawParameterValue ("performanceMode"))
+// The mode from its parameter, else from the legacy switch, looked for only when the mode gives none.
+template <typename FindSaver>
+int performanceModeOf (const std::atomic<float>* mode, FindSaver&& findSaver)
+{
+    if (mode != nullptr)
     {
         const auto value = mode->load();
 
@@ -77,12 +81,27 @@ int readPerformanceMode (const juce::AudioProcessorValueTreeState& tree)
             return (int) juce::jlimit (0.0, 3.0, roundHalfToEven ((double) value));
     }
 
-    const auto* saver = tree.getRawParameterValue ("cpuSaver");
+    const std::atomic<float>* saver = findSaver();
 
     if (saver == nullptr)
         return 1;
 
     const auto value = saver->load();
     return std::isfinite (value) && value >= 0.5f ? 2 : 1;
+}
+} // namespace
+
+int readPerformanceMode (const juce::AudioProcessorValueTreeState& tree)
+{
+    return performanceModeOf (tree.getRawParameterValue ("performanceMode"), [&tree] { return tree.getRawParameterValue ("cpuSaver"); });
+}
+
+PerformanceModeReader::PerformanceModeReader (const juce::AudioProcessorValueTreeState& tree)
+    : mode (tree.getRawParameterValue ("performanceMode")), cpuSaver (tree.getRawParameterValue ("cpuSaver"))
+{}
+
+int PerformanceModeReader::read() const noexcept
+{
+    return performanceModeOf (mode, [this] { return cpuSaver; });
 }
 } // namespace halvane::editor

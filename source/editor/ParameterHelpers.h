@@ -29,6 +29,20 @@ void configureDoubleClickResetIfSlider (juce::AudioProcessorValueTreeState& tree
 // clamped; without a finite mode, 2 when the legacy cpuSaver switch is on, else 1.
 int readPerformanceMode (const juce::AudioProcessorValueTreeState& tree);
 
+// readPerformanceMode with the two parameters found once, for a timer that reads the mode on every tick:
+// the tree's search by id costs far more than the read. The tree must outlive it.
+class PerformanceModeReader
+{
+public:
+    explicit PerformanceModeReader (const juce::AudioProcessorValueTreeState& tree);
+
+    int read() const noexcept;
+
+private:
+    const std::atomic<float>* mode;
+    const std::atomic<float>* cpuSaver;
+};
+
 // The parameter's current raw value, or nothing when the tree lacks the id or the value is not finite.
 std::optional<float> readRawValue (const juce::AudioProcessorValueTreeState& tree, juce::StringRef parameterId);
 

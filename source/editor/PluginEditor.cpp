@@ -27,16 +27,17 @@ void setButtonColours (juce::TextButton& button, float buttonAlpha, float textAl
 } // namespace
 
 HalvaneStrellAudioProcessorEditor::HalvaneStrellAudioProcessorEditor (HalvaneStrellAudioProcessor& p)
-    : AudioProcessorEditor (p), audioProcessor (p), halvaneOrb ("HALVANE", juce::Colour (85, 190, 255)),
-      driftOrb ("DRIFT", juce::Colour (255, 90, 220)), visionCore (p.getParameterTree(), [&p] { return p.getGuiOutputActivity(); }),
-      envelopePage (p), filterPage (p), lfoPage (p), motionEnvelopePage (p), fxPage (p), matrixPage (p), presetsPage (*this, p),
-      toneKnob ("TONE", juce::Colour (150, 100, 255)), motionKnob ("MOTION", juce::Colour (70, 140, 255)),
-      depthKnob ("DEPTH", juce::Colour (40, 210, 255)), widthKnob ("WIDTH", juce::Colour (30, 230, 220)),
-      spaceKnob ("SPACE", juce::Colour (255, 170, 70)), airKnob ("AIR", juce::Colour (255, 125, 95)),
-      warmthKnob ("WARMTH", juce::Colour (255, 80, 175)), attackKnob ("ATTACK", juce::Colour (115, 124, 255)),
-      decayKnob ("DECAY", juce::Colour (172, 112, 255)), sustainKnob ("SUSTAIN", juce::Colour (70, 214, 255)),
-      releaseKnob ("RELEASE", juce::Colour (255, 108, 190)), sparkleKnob ("SPARKLE", juce::Colour (255, 212, 96)),
-      reverbKnob ("REVERB", juce::Colour (255, 108, 190)), fileDialogs (makeSystemFileDialogs()), alerts (makeWindowAlerts (*this))
+    : AudioProcessorEditor (p), audioProcessor (p), performanceModeReader (p.getParameterTree()),
+      halvaneOrb ("HALVANE", juce::Colour (85, 190, 255)), driftOrb ("DRIFT", juce::Colour (255, 90, 220)),
+      visionCore (p.getParameterTree(), [&p] { return p.getGuiOutputActivity(); }), envelopePage (p), filterPage (p), lfoPage (p),
+      motionEnvelopePage (p), fxPage (p), matrixPage (p), presetsPage (*this, p), toneKnob ("TONE", juce::Colour (150, 100, 255)),
+      motionKnob ("MOTION", juce::Colour (70, 140, 255)), depthKnob ("DEPTH", juce::Colour (40, 210, 255)),
+      widthKnob ("WIDTH", juce::Colour (30, 230, 220)), spaceKnob ("SPACE", juce::Colour (255, 170, 70)),
+      airKnob ("AIR", juce::Colour (255, 125, 95)), warmthKnob ("WARMTH", juce::Colour (255, 80, 175)),
+      attackKnob ("ATTACK", juce::Colour (115, 124, 255)), decayKnob ("DECAY", juce::Colour (172, 112, 255)),
+      sustainKnob ("SUSTAIN", juce::Colour (70, 214, 255)), releaseKnob ("RELEASE", juce::Colour (255, 108, 190)),
+      sparkleKnob ("SPARKLE", juce::Colour (255, 212, 96)), reverbKnob ("REVERB", juce::Colour (255, 108, 190)),
+      fileDialogs (makeSystemFileDialogs()), alerts (makeWindowAlerts (*this))
 {
     setSize (layout::designWidth, layout::designHeight);
     setResizable (true, true);

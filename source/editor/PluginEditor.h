@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ParameterHelpers.h"
 #include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/MacroOrb.h"
 #include "editor/controls/PageKnob.h"
@@ -172,6 +173,9 @@ public:
 
     //==============================================================================
     HalvaneStrellAudioProcessor& audioProcessor;
+
+    // The mode's parameters, found once: the header's segments and the main page read it on every tick.
+    const halvane::editor::PerformanceModeReader performanceModeReader;
 
     MacroOrb halvaneOrb;
     MacroOrb driftOrb;

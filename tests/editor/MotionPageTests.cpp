@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace halvane::test::editor;
@@ -218,6 +219,32 @@ TEST (LfoDisplays, MarkerAndCaptions)
 
     for (const auto& c : cases)
         EXPECT_EQ (lfodisplay::randomCaption ("RANDOM 1", c.value, c.active), c.text) << c.value;
+}
+
+// A marker is redrawn once its centre lands on another device pixel, at the window's scale.
+TEST (LfoDisplays, AMarkerMovesOnceItReachesAnotherPixel)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct Case
+    {
+        juce::Point<float> from, to;
+        float pixelsPerUnit;
+        bool moves;
+    };
+
+    const Case cases[] = {
+        { { 40.0f, 30.0f }, { 40.0f, 30.0f }, 1.0f, false },  { { 40.1f, 30.0f }, { 40.45f, 30.2f }, 1.0f, false },
+        { { 40.45f, 30.0f }, { 40.55f, 30.0f }, 1.0f, true }, { { 40.0f, 30.45f }, { 40.0f, 30.55f }, 1.0f, true },
+        { { 40.1f, 30.0f }, { 39.9f, 30.0f }, 1.0f, false },  { { 40.1f, 30.0f }, { 40.3f, 30.0f }, 2.0f, true },
+        { { 40.1f, 30.0f }, { 40.2f, 30.0f }, 2.0f, false },  { { 40.0f, 30.0f }, { 40.6f, 30.0f }, 0.75f, false },
+        { { 40.0f, 30.0f }, { 40.7f, 30.0f }, 0.75f, true },  { { 40.0f, 30.0f }, { 47.0f, 12.0f }, 1.0f, true },
+        { { 40.0f, nan }, { 40.0f, nan }, 1.0f, false },      { { 0.2f, 0.0f }, { -0.2f, 0.0f }, 1.0f, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (lfodisplay::reachesAnotherPixel (c.from, c.to, c.pixelsPerUnit), c.moves)
+            << c.from.toString() << " to " << c.to.toString() << " at " << c.pixelsPerUnit;
 }
 
 namespace
@@ -634,7 +661,7 @@ TEST (MotionPage, ATickRepaintsOnlyWhatMoved)
     auto lfo1Running = allOff;
     lfo1Running.insert (lfo1Running.end(), { { "lfo1Enabled", 1.0f }, { "lfo1Depth", 1.0f }, { "lfo1Rate", 1.0f } });
     auto lfo1Slow = allOff;
-    lfo1Slow.insert (lfo1Slow.end(), { { "lfo1Enabled", 1.0f }, { "lfo1Depth", 1.0f }, { "lfo1Rate", 0.3f } });
+    lfo1Slow.insert (lfo1Slow.end(), { { "lfo1Enabled", 1.0f }, { "lfo1Depth", 1.0f }, { "lfo1Rate", 0.55f } });
     auto random1Running = allOff;
     random1Running.insert (random1Running.end(), { { "rnd1Enabled", 1.0f }, { "rnd1Depth", 1.0f }, { "rnd1Rate", 0.95f } });
 
@@ -682,9 +709,11 @@ TEST (MotionPage, ATickRepaintsOnlyWhatMoved)
     }
 }
 
-// A tick's repaint of the places the markers left and reached, painted over the last frame, gives the
-// pixels of the whole window painted anew there: the backdrop the window keeps lies under the displays,
-// and the captions and labels a marker's area reaches are drawn as before.
+// A tick's repaint of the places the markers left and reached, painted over the frame the window shows,
+// gives the pixels of the whole window painted anew, everywhere: the backdrop the window keeps lies under
+// the displays, the captions and labels a marker's area reaches are drawn as before, and a marker that has
+// not reached another pixel stays drawn where the screen shows it. The default LFO creeps by a part of a
+// pixel per tick: some ticks repaint nothing.
 TEST (MotionPage, MarkerRepaintsGiveTheWholeWindowsPixels)
 {
     HALVANE_REQUIRE_DISPLAY();
@@ -694,6 +723,7 @@ TEST (MotionPage, MarkerRepaintsGiveTheWholeWindowsPixels)
         const char* what;
         int width, height;
         std::vector<std::pair<const char*, float>> settings;
+        bool someTicksStill; // ticks whose marker moves stay within a pixel
     };
 
     const std::vector<std::pair<const char*, float>> fastAndDeep {
@@ -702,10 +732,10 @@ TEST (MotionPage, MarkerRepaintsGiveTheWholeWindowsPixels)
     };
 
     const Case cases[] = {
-        { "the default sound in silence", 1180, 772, {} },
-        { "three LFOs at full depth", 1180, 772, fastAndDeep },
-        { "three LFOs at full depth, twice the size", 2360, 1544, fastAndDeep },
-        { "three LFOs at full depth, three quarters of the size", 885, 579, fastAndDeep },
+        { "the default sound in silence", 1180, 772, {}, true },
+        { "three LFOs at full depth", 1180, 772, fastAndDeep, false },
+        { "three LFOs at full depth, twice the size", 2360, 1544, fastAndDeep, false },
+        { "three LFOs at full depth, three quarters of the size", 885, 579, fastAndDeep, false },
     };
 
     for (const auto& c : cases)
@@ -722,11 +752,11 @@ TEST (MotionPage, MarkerRepaintsGiveTheWholeWindowsPixels)
         e.switchToPage (Editor::pageMotion);
         fireTimer (page, 8);
         RepaintCounter repaints (page);
-        auto markersRepainted = 0;
+        auto frame = renderWindow (e);
+        auto markersRepainted = 0, stillTicks = 0;
 
         for (int tick = 0; tick < 24; ++tick)
         {
-            auto frame = renderWindow (e);
             open.live.renderBlocks (2);
             repaints.reset();
             fireTimer (page);
@@ -737,6 +767,7 @@ TEST (MotionPage, MarkerRepaintsGiveTheWholeWindowsPixels)
                 region.add (e.getLocalArea (&page, r));
 
             markersRepainted += (int) repaints.repaintedAreas().size();
+            stillTicks += region.isEmpty() ? 1 : 0;
 
             {
                 juce::Graphics g (frame);
@@ -744,13 +775,11 @@ TEST (MotionPage, MarkerRepaintsGiveTheWholeWindowsPixels)
                 e.paintEntireComponent (g, true);
             }
 
-            const auto whole = renderWindow (e);
-
-            for (const auto& r : region)
-                ASSERT_EQ (largestChannelDifference (frame, whole, r), 0) << "tick " << tick << ", " << r.toString();
+            ASSERT_EQ (largestChannelDifference (frame, renderWindow (e)), 0) << "tick " << tick << ", " << region.getBounds().toString();
         }
 
         EXPECT_GT (markersRepainted, 0) << "no marker moved";
+        EXPECT_EQ (stillTicks > 0, c.someTicksStill) << stillTicks << " ticks repainted nothing";
     }
 }
 

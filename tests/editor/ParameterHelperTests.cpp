@@ -211,9 +211,11 @@ TEST (ParameterHelpers, ButtonsAndCombosBindTheSameWithEitherFlag)
     }
 }
 
+// The kept reader, made before the values change, reads each value as the search by id does.
 TEST (ParameterHelpers, ReadPerformanceModeRoundsClampsAndFallsBackToTheLegacySwitch)
 {
     LiveProcessor live;
+    const halvane::editor::PerformanceModeReader reader (live.tree());
     auto* mode = live.tree().getRawParameterValue ("performanceMode");
     auto* saver = live.tree().getRawParameterValue ("cpuSaver");
     const auto nan = std::numeric_limits<float>::quiet_NaN();
@@ -236,18 +238,23 @@ TEST (ParameterHelpers, ReadPerformanceModeRoundsClampsAndFallsBackToTheLegacySw
         mode->store (c.mode);
         saver->store (c.saver);
         EXPECT_EQ (halvane::editor::readPerformanceMode (live.tree()), c.expected) << "mode " << c.mode << ", cpuSaver " << c.saver;
+        EXPECT_EQ (reader.read(), c.expected) << "kept; mode " << c.mode << ", cpuSaver " << c.saver;
     }
 
     // Trees without the mode: the legacy switch alone decides, and without it the default mode 1.
     juce::AudioProcessorValueTreeState::ParameterLayout withSaver;
     withSaver.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "cpuSaver", 1 }, "CPU Saver", true));
     TreeHost saverOnly (std::move (withSaver));
+    const halvane::editor::PerformanceModeReader saverReader (saverOnly.tree);
     EXPECT_EQ (halvane::editor::readPerformanceMode (saverOnly.tree), 2);
+    EXPECT_EQ (saverReader.read(), 2);
     saverOnly.tree.getParameter ("cpuSaver")->setValueNotifyingHost (0.0f);
     EXPECT_EQ (halvane::editor::readPerformanceMode (saverOnly.tree), 1);
+    EXPECT_EQ (saverReader.read(), 1);
 
     juce::AudioProcessorValueTreeState::ParameterLayout unrelated;
     unrelated.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "tone", 1 }, "Tone", 0.0f, 1.0f, 0.5f));
     TreeHost neither (std::move (unrelated));
     EXPECT_EQ (halvane::editor::readPerformanceMode (neither.tree), 1);
+    EXPECT_EQ (halvane::editor::PerformanceModeReader (neither.tree).read(), 1);
 }

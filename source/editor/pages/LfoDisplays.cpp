@@ -214,6 +214,12 @@ void pushHistory (History& history, float value) noexcept
     history.back() = std::isfinite (value) ? value : 0.0f;
 }
 
+bool reachesAnotherPixel (juce::Point<float> from, juce::Point<float> to, float pixelsPerUnit) noexcept
+{
+    const auto pixel = [pixelsPerUnit] (float v) { return std::isfinite (v) ? juce::roundToInt ((double) v * pixelsPerUnit) : 0; };
+    return pixel (from.x) != pixel (to.x) || pixel (from.y) != pixel (to.y);
+}
+
 juce::Rectangle<int> markerBounds (juce::Point<float> centre) noexcept
 {
     return juce::Rectangle<float> (17.0f, 17.0f).withCentre (centre).expanded (1.0f).getSmallestIntegerContainer();

@@ -82,6 +82,11 @@ int captionPercent (float value) noexcept;
 // The history point j (0 oldest at the left edge, 95 newest at the right).
 juce::Point<float> historyPoint (const Plot& plot, const History& history, int j) noexcept;
 
+// Whether a marker moving between these centres lands on another device pixel (centres rounded at this
+// many device pixels per unit). A slow LFO shifts its marker by a small part of a pixel per tick: it is
+// redrawn only once the shift reaches another pixel, not repainted on every tick for a shift no one sees.
+bool reachesAnotherPixel (juce::Point<float> from, juce::Point<float> to, float pixelsPerUnit) noexcept;
+
 // The painted bounds of the live marker and dot (their glow and its antialiased edge) around a centre.
 juce::Rectangle<int> markerBounds (juce::Point<float> centre) noexcept;
 

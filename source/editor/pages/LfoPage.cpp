@@ -225,7 +225,8 @@ int measureTitle (const juce::String& text, float height) { return juce::roundTo
 } // namespace lfopage
 
 //==============================================================================
-LfoPage::LfoPage (HalvaneStrellAudioProcessor& processor) : processorRef (processor), knobs (makeKnobs (knobTable))
+LfoPage::LfoPage (HalvaneStrellAudioProcessor& processor)
+    : processorRef (processor), performanceMode (processor.getParameterTree()), knobs (makeKnobs (knobTable))
 {
     setOpaque (false);
 
@@ -326,6 +327,10 @@ void LfoPage::visibilityChanged()
     if (isVisible())
     {
         takeReadout();
+
+        for (int lfo = 0; lfo < 3; ++lfo)
+            wavesShown[(size_t) lfo] = waveShown (lfo);
+
         return;
     }
 
@@ -382,6 +387,25 @@ lfodisplay::WaveformInputs LfoPage::waveformInputs (int lfo) const
     return in;
 }
 
+// As the display draws it: the marker where the last tick that moved it left it.
+lfodisplay::WaveformInputs LfoPage::drawnInputs (int lfo) const
+{
+    auto in = waveformInputs (lfo);
+    in.livePhase = wavesShown[(size_t) lfo].phase;
+    in.liveOutput = wavesShown[(size_t) lfo].output;
+    return in;
+}
+
+float LfoPage::devicePixelsPerUnit() const
+{
+    auto scale = getApproximateScaleFactorForComponent (this);
+
+    if (const auto* peer = getPeer())
+        scale *= (float) peer->getPlatformScaleFactor();
+
+    return std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
+}
+
 std::uint64_t LfoPage::waveStillKey (int lfo, const lfodisplay::WaveformInputs& in) const
 {
     return StillKey()
@@ -403,6 +427,8 @@ LfoPage::WaveShown LfoPage::waveShown (int lfo) const
     WaveShown shown;
     shown.still = waveStillKey (lfo, in);
     shown.marker = finest (lfodisplay::liveMarker (lfodisplay::waveformPlot (layout.waveArea[lfo]), in));
+    shown.phase = in.livePhase;
+    shown.output = in.liveOutput;
     shown.active = in.active;
     return shown;
 }
@@ -437,21 +463,22 @@ void LfoPage::repaintMove (juce::Rectangle<int> from, juce::Rectangle<int> to)
 void LfoPage::repaintWhatMoved()
 {
     // A display whose frame picture (curve, caption) or trace changed repaints whole; otherwise only the
-    // places its marker or dot left and reached, and a caption whose text changed. An engine standing
+    // places its marker or dot left and reached, and a caption whose text changed. An LFO marker moves
+    // once it reaches another device pixel, and stays drawn where it was until then. An engine standing
     // still repaints nothing.
+    const auto pixelsPerUnit = devicePixelsPerUnit();
+
     for (int lfo = 0; lfo < 3; ++lfo)
     {
         const auto now = waveShown (lfo);
         auto& was = wavesShown[(size_t) lfo];
 
         if (now.still != was.still)
-        {
             repaint (lfodisplay::paintedBounds (layout.waveArea[lfo]));
-        }
-        else if (now.marker != was.marker || now.active != was.active)
-        {
+        else if (now.active != was.active || lfodisplay::reachesAnotherPixel (was.marker, now.marker, pixelsPerUnit))
             repaintMove (lfodisplay::markerBounds (was.marker), lfodisplay::markerBounds (now.marker));
-        }
+        else
+            continue;
 
         was = now;
     }
@@ -503,7 +530,7 @@ void LfoPage::updateRings() { updateModulationRings (knobs, knobTable, processor
 
 void LfoPage::updateSourceAlphas()
 {
-    const auto mode = readPerformanceMode (processorRef.getParameterTree());
+    const auto mode = performanceMode.read();
 
     for (int source = 0; source < lfopage::numSources; ++source)
     {
@@ -651,7 +678,7 @@ void LfoPage::drawWaveformDisplay (juce::Graphics& g, int lfo)
     if (! g.clipRegionIntersects (lfodisplay::paintedBounds (area)))
         return;
 
-    const auto in = waveformInputs (lfo);
+    const auto in = drawnInputs (lfo);
     const auto colour = lfoColours[lfo];
 
     wavePictures[(size_t) lfo].draw (g, lfodisplay::paintedBounds (area).toFloat(), waveStillKey (lfo, in),

@@ -4,9 +4,11 @@
 // has a switch, a shape selector, six knobs and a one-cycle display; each random source a switch, four
 // knobs and a trace of its recent values. A 30 Hz timer reads the engine once, feeds the traces, moves
 // the knobs' modulation rings, dims the sources that are off or that the performance mode drops, and
-// repaints what moved in the displays: a marker or a dot alone when only it moved, a whole display when
-// its curve, trace or caption changed, nothing when the engine stands still.
+// repaints what moved in the displays: a marker or a dot alone when only it moved (an LFO's marker once
+// it reaches another device pixel), a whole display when its curve, trace or caption changed, nothing
+// when the engine stands still.
 
+#include "editor/ParameterHelpers.h"
 #include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/look/StillLayer.h"
@@ -97,6 +99,7 @@ public:
     {
         std::uint64_t still = 0; // shape, knob positions, depth: the frame's picture
         juce::Point<float> marker;
+        float phase = 0.0f, output = 0.0f; // the engine's phase and output the marker is drawn at
         bool active = false;
     };
 
@@ -125,6 +128,8 @@ private:
     void drawRandomSource (juce::Graphics& g, int random);
 
     lfodisplay::WaveformInputs waveformInputs (int lfo) const;
+    lfodisplay::WaveformInputs drawnInputs (int lfo) const;
+    float devicePixelsPerUnit() const;
     std::uint64_t waveStillKey (int lfo, const lfodisplay::WaveformInputs& in) const;
     WaveShown waveShown (int lfo) const;
     RandomShown randomShown (int random) const;
@@ -132,6 +137,7 @@ private:
     void repaintWhatMoved();
 
     HalvaneStrellAudioProcessor& processorRef;
+    const PerformanceModeReader performanceMode;
 
     std::array<PageKnob, lfopage::numKnobs> knobs;
     juce::ComboBox lfo1ShapeBox, lfo2ShapeBox, lfo3ShapeBox;

@@ -5,6 +5,8 @@
 #include "editor/shell/EditorBackdrop.h"
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 // Everything behind the children: background and header on every page; the main page's backdrop, preset
 // bar panel and output dial on page 0; the generic pages' frames on pages 1-4; the still part of a page
@@ -23,16 +25,43 @@ bool isGenericPage (Editor::HalvanePage page) noexcept { return page >= Editor::
 // The still picture is the same on every page of a kind: Main, each generic page, the rest.
 int backdropKind (Editor::HalvanePage page) noexcept { return page == Editor::pageMain || isGenericPage (page) ? 1 + (int) page : 0; }
 
-// The shown page whose still part the window keeps in its picture, if it has one.
-std::pair<juce::Component*, halvane::editor::WindowStillPart*> shownStillPart (const juce::Component& editor)
+// A page component and, when its kind hands one over, its still part; const as the page is.
+template <typename Page>
+auto stillPartOf (Page& page)
 {
-    // Visibility first: a failed cast costs far more, and most children are hidden pages.
-    for (auto* child : editor.getChildren())
-        if (child->isVisible())
-            if (auto* part = dynamic_cast<halvane::editor::WindowStillPart*> (child))
-                return { child, part };
+    using Part = std::conditional_t<std::is_const_v<Page>, const halvane::editor::WindowStillPart, halvane::editor::WindowStillPart>;
+    using Shown = std::pair<std::conditional_t<std::is_const_v<Page>, const juce::Component, juce::Component>*, Part*>;
 
-    return {};
+    if constexpr (std::is_base_of_v<halvane::editor::WindowStillPart, std::remove_const_t<Page>>)
+        return Shown { &page, &page };
+    else
+        return Shown { &page, nullptr };
+}
+
+// The shown page whose still part the window keeps in its picture, if it has one. Found by the page the
+// window shows: every small repaint asks, and asking each child by a cast cost a dozen failed casts.
+template <typename EditorType>
+auto shownStillPart (EditorType& e)
+{
+    decltype (stillPartOf (e.lfoPage)) shown {};
+
+    switch (e.currentPage)
+    {
+        case Editor::pageEnv: shown = stillPartOf (e.envelopePage); break;
+        case Editor::pageFilter: shown = stillPartOf (e.filterPage); break;
+        case Editor::pageMotion: shown = stillPartOf (e.lfoPage); break;
+        case Editor::pageMotionEnv: shown = stillPartOf (e.motionEnvelopePage); break;
+        case Editor::pageFx: shown = stillPartOf (e.fxPage); break;
+        case Editor::pageMatrix: shown = stillPartOf (e.matrixPage); break;
+        case Editor::pagePresets: shown = stillPartOf (e.presetsPage); break;
+        case Editor::pageMain:
+        case Editor::pageEngine:
+        case Editor::pageLayers:
+        case Editor::pageAura:
+        case Editor::pageDrift: break; // the window paints these itself
+    }
+
+    return shown.second != nullptr && shown.first->isVisible() ? shown : decltype (shown) {};
 }
 
 // The pixels a rectangle covers whole under `toPixels`.

@@ -4,7 +4,8 @@
 #include "editor/shell/PerformanceModeControls.h"
 
 // The header's four mode segments and the main-page controls that the thinner modes switch off. The mode
-// lives only in the parameter tree; every call reads it afresh, so host automation shows within a tick.
+// lives only in the parameter tree; every call reads it afresh (its parameter found once), so host
+// automation shows within a tick.
 
 void HalvaneStrellAudioProcessorEditor::selectPerformanceMode (int modeIndex)
 {
@@ -30,7 +31,7 @@ void HalvaneStrellAudioProcessorEditor::selectPerformanceMode (int modeIndex)
 void HalvaneStrellAudioProcessorEditor::updatePerformanceSegmentButtons()
 {
     namespace mode = halvane::editor::performancemode;
-    const auto m = halvane::editor::readPerformanceMode (audioProcessor.getParameterTree());
+    const auto m = performanceModeReader.read();
     const auto buttons = modeButtons();
 
     for (int i = 0; i < (int) buttons.size(); ++i)
@@ -43,7 +44,7 @@ void HalvaneStrellAudioProcessorEditor::updatePerformanceSegmentButtons()
 void HalvaneStrellAudioProcessorEditor::updatePerformanceRestrictedGui()
 {
     namespace mode = halvane::editor::performancemode;
-    const auto m = halvane::editor::readPerformanceMode (audioProcessor.getParameterTree());
+    const auto m = performanceModeReader.read();
 
     // Both setters repaint only on a change: the timer calls this on every tick.
     const auto apply = [] (juce::Component& c, bool enabled)
