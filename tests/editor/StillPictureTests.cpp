@@ -12,6 +12,7 @@
 #include "editor/look/StillLayer.h"
 #include "editor/support/StillPictures.h"
 
+#include <cstring>
 #include <optional>
 #include <vector>
 #include <utility>
@@ -220,6 +221,81 @@ TEST (StillLayer, WritingPicturesStraightIntoTheTargetGivesJucesCopy)
                             halvane::editor::softwaretarget::allowWideBlends (previous);
                             EXPECT_EQ (largestChannelDifference (juceCopy, straight), 0);
                         }
+}
+
+TEST (StillLayer, APictureLaidOnClearGroundGivesJucesBytes)
+{
+    // Transparent pictures onto an ARGB target still clear (as a picture just cleared for making) but for
+    // a few pixels: the first and last of the picture's rows, either side of sixteen pixels from its left,
+    // a pixel with nothing but alpha and one with nothing but blue (a single byte set), and a painted disc.
+    // Compared byte for byte, alpha too.
+    const struct
+    {
+        const char* what;
+        juce::AffineTransform transform;
+    } placements[] = {
+        { "1x", {} },
+        { "1x moved by whole pixels", juce::AffineTransform::translation (13.0f, 7.0f) },
+        { "2x", juce::AffineTransform::scale (2.0f) },
+    };
+
+    const struct
+    {
+        int x, y;
+        juce::uint32 argb;
+    } specks[] = { { 4, 10, 0xff204060 },  { 19, 12, 0x80402010 }, { 20, 14, 0x80402010 }, { 95, 20, 0xff102030 },
+                   { 50, 30, 0x01000000 }, { 60, 40, 0x00000001 }, { 150, 60, 0x40101010 } };
+
+    const auto drawn = [&] (const juce::AffineTransform& transform, bool ground, bool throughJuce)
+    {
+        std::optional<StillLayer::ScopedCopyThroughJuce> juceCopy;
+
+        if (throughJuce)
+            juceCopy.emplace();
+
+        juce::Image image (juce::Image::ARGB, 240, 200, true);
+
+        if (ground)
+        {
+            for (const auto& speck : specks)
+                image.setPixelAt (speck.x, speck.y, juce::Colour (speck.argb));
+
+            juce::Graphics g (image);
+            g.setColour (juce::Colours::orange.withAlpha (0.5f));
+            g.fillEllipse (30.0f, 50.0f, 40.0f, 30.0f);
+        }
+
+        StillLayer layer;
+        juce::Graphics g (image);
+        g.addTransform (transform);
+        layer.draw (g, stillArea, 9, paintStill);
+        return image;
+    };
+
+    const auto differentRows = [] (const juce::Image& a, const juce::Image& b)
+    {
+        const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+        int rows = 0;
+
+        for (int y = 0; y < first.height; ++y)
+            rows += std::memcmp (first.getLinePointer (y), second.getLinePointer (y), (size_t) first.width * 4) != 0 ? 1 : 0;
+
+        return rows;
+    };
+
+    for (const auto& p : placements)
+        for (const auto ground : { false, true })
+            for (const auto wide : { true, false })
+            {
+                SCOPED_TRACE (juce::String (p.what) + (ground ? ", specks on the ground" : ", clear ground")
+                              + (wide ? ", wide blends" : ", SSE2 blends"));
+                const auto previous = halvane::editor::softwaretarget::allowWideBlends (wide);
+                const auto juceCopy = drawn (p.transform, ground, true);
+                const auto straight = drawn (p.transform, ground, false);
+                halvane::editor::softwaretarget::allowWideBlends (previous);
+                EXPECT_EQ (differentRows (juceCopy, straight), 0);
+            }
 }
 
 TEST (StillLayer, PictureRowsBlendAsJuceBlendsEachPixel)
