@@ -39,6 +39,22 @@ void strokePath (juce::Graphics& g, const juce::Path& path, const juce::PathStro
     within (g, path.getBounds(), stroke.getStrokeThickness(), [&] { strokeShape (g, path, stroke); });
 }
 
+juce::Path polyline (const juce::Point<float>* points, size_t count)
+{
+    juce::Path path;
+
+    if (count == 0)
+        return path;
+
+    path.preallocateSpace (3 * (int) count);
+    path.startNewSubPath (points[0]);
+
+    for (size_t k = 1; k < count; ++k)
+        path.lineTo (points[k]);
+
+    return path;
+}
+
 void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
 {
     within (g, area, 0.0f,

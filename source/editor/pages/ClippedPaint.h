@@ -17,4 +17,21 @@ void drawRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float
 void fillEllipse (juce::Graphics& g, juce::Rectangle<float> area);
 void drawEllipse (juce::Graphics& g, juce::Rectangle<float> area, float thickness);
 void drawLine (juce::Graphics& g, juce::Line<float> line, float thickness);
+
+// The polyline through count points, as one sub-path.
+juce::Path polyline (const juce::Point<float>* points, size_t count);
+
+// Round-jointed strokes of the polyline through the points, one per pen (anything with a width and a
+// colour), in order.
+template <typename Pens>
+void strokePolyline (juce::Graphics& g, const juce::Point<float>* points, size_t count, const Pens& pens)
+{
+    const auto path = polyline (points, count);
+
+    for (const auto& pen : pens)
+    {
+        g.setColour (pen.colour);
+        strokePath (g, path, { pen.width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+    }
+}
 } // namespace halvane::editor::clipped

@@ -36,7 +36,6 @@ float hashOf (int index) noexcept
     return (float) (v - std::floor (v));
 }
 
-juce::PathStrokeType roundStroke (float thickness) { return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded }; }
 } // namespace
 
 std::optional<float> motionScale (const juce::AudioProcessorValueTreeState& tree)
@@ -212,18 +211,7 @@ void strokeLayer (juce::Graphics& g, const LayerPoints& points, const std::array
     if (xpage::raster::strokeAcross (g, points.data(), (int) points.size(), pens.data(), (int) pens.size()))
         return;
 
-    juce::Path path;
-    path.preallocateSpace (3 * layerPoints);
-    path.startNewSubPath (points.front());
-
-    for (size_t k = 1; k < points.size(); ++k)
-        path.lineTo (points[k]);
-
-    for (const auto& pen : pens)
-    {
-        g.setColour (pen.colour);
-        clipped::strokePath (g, path, roundStroke (pen.width));
-    }
+    clipped::strokePolyline (g, points.data(), points.size(), pens);
 }
 
 void drawLayers (juce::Graphics& g, juce::Rectangle<float> plot, const Inputs& in, float phase)

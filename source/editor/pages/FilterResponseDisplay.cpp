@@ -294,18 +294,7 @@ void strokeCurve (juce::Graphics& g, juce::Rectangle<int> reach, const std::vect
         }
     }
 
-    juce::Path path;
-    path.preallocateSpace (3 * (int) points.size());
-    path.startNewSubPath (points.front());
-
-    for (size_t k = 1; k < points.size(); ++k)
-        path.lineTo (points[k]);
-
-    for (const auto& pen : pens)
-    {
-        g.setColour (pen.colour);
-        clipped::strokePath (g, path, roundStroke (pen.width));
-    }
+    clipped::strokePolyline (g, points.data(), points.size(), pens);
 }
 
 void drawLiveOverlay (juce::Graphics& g, const DisplayModel& m, juce::Rectangle<float> plot, bool straight)
