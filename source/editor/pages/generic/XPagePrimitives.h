@@ -152,7 +152,7 @@ void drawBelow (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> 
 
 // As drawBelow, for a picture that follows the output activity a (0..1) only through colours whose
 // premultiplied values are affine in it (alphas a + b a): kept as its pictures at activity 0 and 1, the
-// second laid over the first at opacity a, which gives the same pixels to a level or two. Drawn directly
+// second laid over the first at opacity a, which gives the same pixels to within 4 levels. Drawn directly
 // (no stills, or StillLayer bypassed) it is painted at a itself, and so is the first paint of a fading
 // well after its pictures were forgotten (the pictures are made from its second paint on).
 void drawBelowFading (juce::Graphics& g, VisualStills* stills, juce::Rectangle<float> area, StillKey key, float activity,
