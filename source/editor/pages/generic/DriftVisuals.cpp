@@ -19,13 +19,18 @@ juce::Rectangle<float> rows (juce::Rectangle<float> area, float from, float to) 
 void drawAuroraStrands (juce::Graphics& g, juce::Rectangle<float> inner, float slow, float live)
 {
     const juce::Point<float> focus (inner.getX() + inner.getWidth() * (0.28f + 0.24f * slow), inner.getY() + 0.42f * inner.getHeight());
-    g.setColour (driftcolours::cyan().withAlpha (0.022f + 0.018f * live));
+    const auto colour = driftcolours::cyan().withAlpha (0.022f + 0.018f * live);
+    g.setColour (colour);
 
+    // Faint enough (10 levels at most) that the column raster's round ends and sampling do not show;
+    // JUCE builds an edge table for each long line.
     for (int k = 0; k <= 8; ++k)
     {
         const juce::Point<float> end (inner.getX() + inner.getWidth() * (float) k / 8.0f,
                                       inner.getBottom() - inner.getHeight() * (0.05f + 0.25f * hash ((float) k + 3.0f)));
-        clipped::drawLine (g, { focus, end }, 0.55f);
+
+        if (! raster::strokeLine (g, focus, end, 0.55f, colour))
+            clipped::drawLine (g, { focus, end }, 0.55f);
     }
 }
 

@@ -73,4 +73,22 @@ bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, ju
 
 // Fills a circle; false as for strokeAcross.
 bool fillDisc (juce::Graphics& g, float cx, float cy, float radius, juce::Colour colour);
+
+// The straight line from a to b (in either order) with round ends, as strokeAcross strokes it; false,
+// having drawn nothing, as for strokeAcross, for a line standing steeper than 16 device pixels down per
+// pixel across (JUCE draws those), or while a ScopedExactLines is alive. Meant for faint thin lines, whose
+// pixels stray from JUCE's butt-ended line by a fraction of their opacity.
+bool strokeLine (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float width, juce::Colour colour);
+
+// While alive, strokeLine draws nothing and returns false, so that JUCE draws the lines; message thread
+// only.
+class ScopedExactLines
+{
+public:
+    ScopedExactLines() noexcept;
+    ~ScopedExactLines();
+
+    ScopedExactLines (const ScopedExactLines&) = delete;
+    ScopedExactLines& operator= (const ScopedExactLines&) = delete;
+};
 } // namespace halvane::editor::xpage::raster
