@@ -9,6 +9,9 @@
 //                               three blocks of audio; sound 1 a chord, 0 silence (no note ever played);
 //                               the pages' own timers run only under xvfb-run, where the window is on
 //                               the desktop
+//   pageRepaint/<page>/<sound>  one tick as pageTick, at 1x, painted through the window's own repaint
+//                               path under xvfb-run (on Linux JUCE clears each repainted rectangle of its
+//                               image, paints the window clipped to them and sends them to the X server)
 //   pageOpen/<page>/<sound>     the share of one core an open window on the page costs the message
 //                               thread, in real time under Xvfb; sound 1 a chord plays, 0 the host runs
 //                               blocks with no note (silence)
@@ -199,6 +202,67 @@ void pageTick (benchmark::State& state)
     state.SetLabel (pageLabel (page, withChord ? "one tick, chord" : "one tick, silence"));
 }
 
+// Counts the contexts JUCE's window makes to paint into: one per repaint it carries out.
+struct CountingLookAndFeel final : juce::LookAndFeel_V4
+{
+    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& image, juce::Point<int> origin,
+                                                                          const juce::RectangleList<int>& clip) override
+    {
+        ++contexts;
+        return LookAndFeel_V4::createGraphicsContext (image, origin, clip);
+    }
+
+    int contexts = 0;
+};
+
+void pageRepaint (benchmark::State& state)
+{
+    if (! halvane::test::displayOrSkip (state))
+        return;
+
+    const auto page = pages[state.range (0)];
+    const auto withChord = state.range (1) != 0;
+    CountingLookAndFeel counting;
+    juce::LookAndFeel::setDefaultLookAndFeel (&counting);
+
+    {
+        OpenPage open (page, 1, withChord);
+        auto* peer = open.editor->getPeer();
+
+        // The benchmark fires the timers itself: stopped, they ask for nothing while the loop below runs.
+        for (auto* timer : open.timers)
+            timer->stopTimer();
+
+        // Lets the X server answer the last blits: the window paints nothing while one is in flight, and
+        // on a loaded machine the answer took over 3 ms for a third of the ticks.
+        const auto settle = [] { halvane::test::runMessageLoop (0.02); };
+
+        open.editor->repaint();
+        peer->performAnyPendingRepaintsNow();
+        double ticks = 0.0, painted = 0.0;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            open.sound.render (3);
+            settle();
+            const auto before = counting.contexts;
+            state.ResumeTiming();
+
+            open.tick();
+            peer->performAnyPendingRepaintsNow();
+
+            ticks += 1.0;
+            painted += counting.contexts > before ? 1.0 : 0.0;
+        }
+
+        state.counters["ticks_painting_percent"] = 100.0 * painted / juce::jmax (1.0, ticks);
+        state.SetLabel (pageLabel (page, withChord ? "one tick through the window, chord" : "one tick through the window, silence"));
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
 //==============================================================================
 void pageOpen (benchmark::State& state)
 {
@@ -247,6 +311,11 @@ BENCHMARK (pagePaint)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (pageTick)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 1, 0 } })
+    ->Unit (benchmark::kMillisecond);
+// A fixed count: each tick waits 20 ms untimed for the X server.
+BENCHMARK (pageRepaint)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 0 } })
+    ->Iterations (300)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (pageOpen)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 0, 1 } })
