@@ -300,3 +300,66 @@ TEST (XPagePainter, TheFrameInOnePassGivesThePixelsOfBackgroundThenPanels)
                 EXPECT_EQ (largestChannelDifference (inTurn, draw ([page] (juce::Graphics& g) { paintBackgroundAndPanels (g, page); })), 0);
             }
 }
+
+TEST (XPagePainter, ModuleRimsGiveJucesPixelsByteForByte)
+{
+    // The modules' rims and the inset boxes', drawn plainly by JUCE (bypass) and through the one-row edge
+    // table, over a gradient so that each row blends over pixels of its own, under the window's scales and
+    // clips that cut through their sides.
+    const struct
+    {
+        const char* what;
+        juce::AffineTransform transform;
+    } placements[] = {
+        { "1x below a header", juce::AffineTransform::translation (0.0f, 52.0f) },
+        { "2x", juce::AffineTransform::scale (2.0f).translated (0.0f, 104.0f) },
+        { "1.5x off the grid", juce::AffineTransform::scale (1.5f).translated (0.4f, 7.7f) },
+    };
+
+    juce::RectangleList<int> pieces (juce::Rectangle<int> (0, 0, 700, 300));
+    pieces.add ({ 900, 200, 500, 900 });
+
+    const struct
+    {
+        const char* what;
+        juce::RectangleList<int> clip;
+    } clips[] = {
+        { "everything", juce::Rectangle<int> (0, 0, 2400, 1600) },
+        { "a band across the sides", juce::Rectangle<int> (0, 333, 2400, 41) },
+        { "two rectangles", pieces },
+    };
+
+    const auto paintRims = [] (int page, juce::Graphics& g)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (40, 20, 60), 0.0f, 0.0f, juce::Colour (10, 60, 50), 0.0f, 720.0f, false));
+        g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 1180.0f, 720.0f));
+
+        for (const auto& module : modulesForPage (page))
+            drawXModuleDecorations (g, module.bounds(), module.title, getXModuleTagline (module.title), module.panelColour());
+
+        if (page == pageEngine)
+            for (const auto& box : layout::pwmChips (findModule (pageEngine, "MIX & PWM")->bounds()).boxes)
+                drawXInsetBox (g, box, "OSC1 PWM", juce::Colour (154, 202, 255));
+    };
+
+    for (const auto page : { pageEngine, pageLayers, pageDrift })
+        for (const auto& p : placements)
+            for (const auto& c : clips)
+                for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+                {
+                    SCOPED_TRACE (juce::String ("page ") + juce::String (page) + ", " + p.what + ", " + c.what
+                                  + (format == juce::Image::RGB ? ", RGB" : ", ARGB"));
+                    const auto draw = [&] (bool plainly)
+                    {
+                        const halvane::editor::StillLayer::ScopedBypass bypass (plainly);
+                        juce::Image image (format, 2400, 1600, true);
+                        juce::Graphics g (image);
+                        g.reduceClipRegion (c.clip);
+                        g.addTransform (p.transform);
+                        paintRims (page, g);
+                        return image;
+                    };
+
+                    EXPECT_EQ (largestChannelDifference (draw (true), draw (false)), 0);
+                }
+}

@@ -1,6 +1,7 @@
 #include "editor/pages/generic/LayerFieldVisual.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/pages/ModulePanel.h"
 #include "editor/pages/PanelFill.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 #include "editor/pages/generic/XPageRaster.h"
@@ -82,8 +83,7 @@ void drawXLayerBackdrop (const Field& f, float level, float tintAmount, juce::Co
 
                          fillVignette (g, well, 0.58f);
 
-                         g.setColour (f.cm.withAlpha (0.14f + 0.13f * level + 0.08f * a));
-                         g.drawRoundedRectangle (well, 11.0f, 1.1f);
+                         modulepanel::strokeRoundedOutline (g, well, 11.0f, 1.1f, f.cm.withAlpha (0.14f + 0.13f * level + 0.08f * a));
                      });
 }
 

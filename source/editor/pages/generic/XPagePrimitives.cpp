@@ -1,6 +1,7 @@
 #include "editor/pages/generic/XPagePrimitives.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/pages/ModulePanel.h"
 #include "editor/pages/PanelFill.h"
 #include "editor/pages/generic/XPageCompose.h"
 #include "editor/pages/generic/RadialFill.h"
@@ -84,13 +85,13 @@ void drawXModuleDecorations (juce::Graphics& g, juce::Rectangle<int> r, const ju
 
     const auto f = modulePanelShape (r);
 
-    g.setColour (c.withAlpha (0.42f));
-    g.drawRoundedRectangle (
-        { f.getX() + 0.5f, f.getY() + 0.5f, juce::jmax (f.getWidth() - 1.0f, 0.0f), juce::jmax (f.getHeight() - 1.0f, 0.0f) }, 12.0f, 1.2f);
-
-    g.setColour (juce::Colours::white.withAlpha (0.10f));
-    g.drawRoundedRectangle (
-        { f.getX() + 2.0f, f.getY() + 2.0f, juce::jmax (f.getWidth() - 4.0f, 0.0f), juce::jmax (f.getHeight() - 4.0f, 0.0f) }, 10.0f, 1.0f);
+    // The rims' tall sides from one row of the edge table: JUCE's pixels at a fraction of the cost.
+    modulepanel::strokeRoundedOutline (
+        g, { f.getX() + 0.5f, f.getY() + 0.5f, juce::jmax (f.getWidth() - 1.0f, 0.0f), juce::jmax (f.getHeight() - 1.0f, 0.0f) }, 12.0f,
+        1.2f, c.withAlpha (0.42f));
+    modulepanel::strokeRoundedOutline (
+        g, { f.getX() + 2.0f, f.getY() + 2.0f, juce::jmax (f.getWidth() - 4.0f, 0.0f), juce::jmax (f.getHeight() - 4.0f, 0.0f) }, 10.0f,
+        1.0f, juce::Colours::white.withAlpha (0.10f));
 
     const auto band = juce::jmin (r.getHeight(), 24);
     const auto innerWidth = juce::jmax (r.getWidth() - 24, 0);
@@ -121,8 +122,7 @@ void drawXInsetBox (juce::Graphics& g, juce::Rectangle<int> r, const juce::Strin
 
     g.setColour (juce::Colours::black.withAlpha (0.15f));
     g.fillRoundedRectangle (f, 8.0f);
-    g.setColour (c.withAlpha (0.13f));
-    g.drawRoundedRectangle (f, 8.0f, 1.0f);
+    modulepanel::strokeRoundedOutline (g, f, 8.0f, 1.0f, c.withAlpha (0.13f));
 
     if (caption.isNotEmpty())
     {
@@ -166,8 +166,7 @@ juce::Rectangle<float> drawXVisualScreen (juce::Graphics& g, const PaintInputs& 
 
                          fillVignette (w, s, 0.62f);
 
-                         w.setColour (c.withAlpha (0.14f + 0.07f * a));
-                         w.drawRoundedRectangle (s, 11.0f, 1.1f);
+                         modulepanel::strokeRoundedOutline (w, s, 11.0f, 1.1f, c.withAlpha (0.14f + 0.07f * a));
 
                          const auto gx = s.getX() + 13.0f;
                          const auto gy = s.getY() + 11.0f;
