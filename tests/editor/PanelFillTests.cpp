@@ -239,8 +239,9 @@ void paintVariedGround (juce::Image& image)
         for (int x = 0; x < pixels.width; ++x)
         {
             const auto alpha = x % 7 == 0 ? 0 : (y % 5 == 0 ? 255 : random.nextInt (256));
-            pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
-                                                       (juce::uint8) random.nextInt (256), (juce::uint8) alpha));
+            pixels.setPixelColour (x, y,
+                                   juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
+                                                 (juce::uint8) random.nextInt (256), (juce::uint8) alpha));
         }
 }
 
@@ -291,15 +292,14 @@ TEST (PanelFill, TranslucentFillAllGivesJucesPixelsByteForByte)
         bool rounded;
         bool taken; // whether the fast path draws it
     } clips[] = {
-        { "whole image", everything, nullptr, false, true },
-        { "pieces", pieces, nullptr, false, true },
-        { "middle left out", everything, &middle, false, true },
-        { "pieces, middle left out", pieces, &middle, false, true },
+        { "whole image", everything, nullptr, false, true },          { "pieces", pieces, nullptr, false, true },
+        { "middle left out", everything, &middle, false, true },      { "pieces, middle left out", pieces, &middle, false, true },
         { "rounded (JUCE fills)", everything, nullptr, true, false },
     };
 
     const juce::Colour colours[] = { juce::Colours::black.withAlpha (0.08f), juce::Colour (164, 82, 104).withAlpha (0.37f),
-                                     juce::Colour (250, 251, 252).withAlpha ((juce::uint8) 254), juce::Colour (9, 200, 90).withAlpha ((juce::uint8) 1) };
+                                     juce::Colour (250, 251, 252).withAlpha ((juce::uint8) 254),
+                                     juce::Colour (9, 200, 90).withAlpha ((juce::uint8) 1) };
 
     for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
         for (const auto& p : placements)
