@@ -46,6 +46,7 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/ControlPaint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/StrokeStamps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/DragGestureGuard.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/FadedPainting.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/PageKnob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/MacroControl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/MacroOrb.cpp

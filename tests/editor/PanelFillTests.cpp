@@ -228,6 +228,102 @@ TEST (PanelFill, GradientRectanglesWrittenStraightGiveJucesPixels)
 
 namespace
 {
+// A ground of every kind of pixel a blend meets: colours changing from pixel to pixel, translucent and
+// clear ones on a transparent target.
+void paintVariedGround (juce::Image& image)
+{
+    juce::Random random (37);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            const auto alpha = x % 7 == 0 ? 0 : (y % 5 == 0 ? 255 : random.nextInt (256));
+            pixels.setPixelColour (x, y,
+                                   juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
+                                                 (juce::uint8) random.nextInt (256), (juce::uint8) alpha));
+        }
+}
+
+// g.fillAll (colour) by JUCE, or through fillAllTranslucent (JUCE's where it declines), on the varied ground.
+juce::Image filledAll (juce::Image::PixelFormat format, const juce::AffineTransform& transform, const juce::RectangleList<int>& clip,
+                       const juce::Rectangle<int>* excluded, bool rounded, juce::Colour colour, bool byJuce, bool& taken)
+{
+    juce::Image image (format, 420, 300, true, juce::SoftwareImageType());
+    paintVariedGround (image);
+    juce::Graphics g (image);
+    g.reduceClipRegion (clip);
+
+    if (rounded)
+    {
+        juce::Path shape;
+        shape.addRoundedRectangle (20.0f, 30.0f, 300.0f, 200.0f, 25.0f);
+        g.reduceClipRegion (shape);
+    }
+
+    g.addTransform (transform);
+
+    if (excluded != nullptr)
+        g.excludeClipRegion (*excluded);
+
+    taken = ! byJuce && panelfill::fillAllTranslucent (g, colour);
+
+    if (! taken)
+        g.fillAll (colour);
+
+    return image;
+}
+} // namespace
+
+TEST (PanelFill, TranslucentFillAllGivesJucesPixelsByteForByte)
+{
+    const juce::Rectangle<int> everything (0, 0, 420, 300);
+    juce::RectangleList<int> pieces ({ 13, 21, 97, 61 });
+    pieces.add ({ 150, 40, 201, 170 });
+    pieces.add ({ 7, 200, 395, 33 });
+    // The panels' middles a tint leaves out, in g's units.
+    const juce::Rectangle<int> middle (31, 27, 119, 88);
+
+    const struct
+    {
+        const char* what;
+        const juce::RectangleList<int>& clip;
+        const juce::Rectangle<int>* excluded;
+        bool rounded;
+        bool taken; // whether the fast path draws it
+    } clips[] = {
+        { "whole image", everything, nullptr, false, true },          { "pieces", pieces, nullptr, false, true },
+        { "middle left out", everything, &middle, false, true },      { "pieces, middle left out", pieces, &middle, false, true },
+        { "rounded (JUCE fills)", everything, nullptr, true, false },
+    };
+
+    const juce::Colour colours[] = { juce::Colours::black.withAlpha (0.08f), juce::Colour (164, 82, 104).withAlpha (0.37f),
+                                     juce::Colour (250, 251, 252).withAlpha ((juce::uint8) 254),
+                                     juce::Colour (9, 200, 90).withAlpha ((juce::uint8) 1) };
+
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        for (const auto& p : placements)
+            for (const auto& c : clips)
+                for (const auto colour : colours)
+                {
+                    SCOPED_TRACE (juce::String (p.what) + ", " + c.what + ", " + colour.toDisplayString (true)
+                                  + (format == juce::Image::RGB ? ", opaque target" : ", transparent target"));
+                    bool taken = false, unused = false;
+                    const auto mine = filledAll (format, p.transform, c.clip, c.excluded, c.rounded, colour, false, taken);
+                    const auto juces = filledAll (format, p.transform, c.clip, c.excluded, c.rounded, colour, true, unused);
+
+                    EXPECT_EQ (taken, c.taken);
+                    EXPECT_EQ (largestChannelDifference (juces, mine), 0);
+                }
+
+    // Opaque colours are JUCE's to fill (they replace what is there).
+    bool taken = true;
+    filledAll (juce::Image::ARGB, {}, everything, nullptr, false, juce::Colours::black, false, taken);
+    EXPECT_FALSE (taken);
+}
+
+namespace
+{
 // Target pixels written as a row of either format, followed by padding bytes a blend must leave alone.
 std::vector<juce::uint8> rowOfTargets (const std::vector<juce::PixelARGB>& targets, bool rgb, int padding)
 {

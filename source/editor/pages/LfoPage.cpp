@@ -1,6 +1,7 @@
 #include "editor/pages/LfoPage.h"
 
 #include "editor/ParameterHelpers.h"
+#include "editor/controls/FadedPainting.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/KnobTable.h"
@@ -538,10 +539,10 @@ void LfoPage::updateSourceAlphas()
         const auto first = lfopage::firstKnobOf (source);
 
         for (int k = first; k < first + lfopage::knobCountOf (source); ++k)
-            knobs[(size_t) k].setAlpha (alpha);
+            fading::setAlpha (knobs[(size_t) k], alpha);
 
         if (source < 3)
-            shapeBoxes[(size_t) source]->setAlpha (alpha);
+            fading::setAlpha (*shapeBoxes[(size_t) source], alpha);
     }
 }
 

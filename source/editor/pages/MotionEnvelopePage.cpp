@@ -1,6 +1,7 @@
 #include "editor/pages/MotionEnvelopePage.h"
 
 #include "editor/ParameterHelpers.h"
+#include "editor/controls/FadedPainting.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/EnvelopeModuleLayout.h"
@@ -121,10 +122,10 @@ void MotionEnvelopePage::updateModuleStates()
     {
         const auto on = enableToggles[n].getToggleState() && ! (mode > 1 && n > 0) && mode != 3;
         const auto alpha = on ? 1.0f : dimmedAlpha;
-        getGraph ((int) n).setAlpha (alpha);
+        fading::setAlpha (getGraph ((int) n), alpha);
 
         for (int k = 0; k < 6; ++k)
-            getKnob ((int) n * 6 + k).setAlpha (alpha);
+            fading::setAlpha (getKnob ((int) n * 6 + k), alpha);
     }
 }
 

@@ -689,6 +689,24 @@ void strokeModulePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colo
     g.drawRoundedRectangle (geometry::insetClamped (r, 2.0f), style.innerCornerSize, 1.0f);
 }
 
+bool fillAllTranslucent (juce::Graphics& g, juce::Colour colour)
+{
+    const auto device = composing (g);
+
+    if (! device || colour.isOpaque() || ! reachableTarget (g))
+        return false;
+
+    if (colour.isTransparent())
+        return true;
+
+    // The area JUCE's fillAll fills: the clip's bounds in g's units taken back to device pixels, as its
+    // renderer takes them; a gradient of one colour blends it over every pixel there.
+    const auto area = g.getClipBounds().transformedBy (*device);
+    LinearGradientPixels flat ({ colour, 0.0f, 0.0f, colour, 0.0f, 1.0f, false }, *device);
+    blendLayersIntoTarget (g, area, flat, {});
+    return true;
+}
+
 void paintTintAndPanels (juce::Graphics& g, juce::Colour tint, const std::vector<ShadowedPanel>& panels, Blending blending)
 {
     auto device = composing (g);
@@ -721,7 +739,8 @@ void paintTintAndPanels (juce::Graphics& g, juce::Colour tint, const std::vector
             for (const auto& r : fullyCovered (*panel))
                 g.excludeClipRegion (r);
 
-        g.fillAll (tint);
+        if (! fillAllTranslucent (g, tint))
+            g.fillAll (tint);
     }
 
     for (const auto* panel : reached)

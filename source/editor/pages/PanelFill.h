@@ -42,6 +42,11 @@ enum class Blending
 // rounded corners.
 juce::RectangleList<int> fullyCovered (const ShadowedPanel& panel);
 
+// g.fillAll (colour) for a colour that is not opaque, where g's clip is a list of rectangles: JUCE's blend
+// of it over each pixel, eight at a time where the processor can, the same pixels. False, with nothing
+// drawn, where the target can not be reached or the colour is opaque (JUCE then fills).
+bool fillAllTranslucent (juce::Graphics& g, juce::Colour colour);
+
 // g.fillAll (tint), then each panel's shadow and body in order. The panels must not overlap one another.
 void paintTintAndPanels (juce::Graphics& g, juce::Colour tint, const std::vector<ShadowedPanel>& panels,
                          Blending blending = Blending::composedOnce);
