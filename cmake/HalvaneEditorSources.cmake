@@ -13,6 +13,7 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageRaster.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageRasterAvx2.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageRasterThin.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/VisualWorkers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/RadialFill.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/EngineVisuals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/DriftVisuals.cpp

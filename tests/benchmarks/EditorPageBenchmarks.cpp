@@ -13,8 +13,10 @@
 //                               path under xvfb-run (on Linux JUCE clears each repainted rectangle of its
 //                               image, paints the window clipped to them and sends them to the X server)
 //   pageOpen/<page>/<sound>     the share of one core an open window on the page costs the message
-//                               thread, in real time under Xvfb; sound 1 a chord plays, 0 the host runs
-//                               blocks with no note (silence)
+//                               thread (core_share_percent), and every thread but the host's audio
+//                               (all_editor_threads_percent: the threads that draw visuals beside the
+//                               message thread included), in real time under Xvfb; sound 1 a chord
+//                               plays, 0 the host runs blocks with no note (silence)
 // The chord plays a sound with something to show on every page; silence keeps the default sound.
 // Scale 1 is the design size, 2 the largest window (2360 x 1544).
 
@@ -273,6 +275,7 @@ void pageOpen (benchmark::State& state)
     const auto withChord = state.range (1) != 0;
     Sound sound;
     std::atomic<bool> stop { false };
+    std::atomic<double> audioSeconds { 0.0 };
 
     // The host's audio thread, in real time; its own work is not counted.
     std::thread audio (
@@ -284,6 +287,7 @@ void pageOpen (benchmark::State& state)
             while (! stop)
             {
                 sound.render (1);
+                audioSeconds = halvane::test::threadCpuSeconds();
                 std::this_thread::sleep_for (std::chrono::microseconds (10667)); // 512 samples at 48 kHz
             }
         });
@@ -292,12 +296,13 @@ void pageOpen (benchmark::State& state)
     editor->switchToPage (page);
     editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor->setVisible (true);
-    const auto coreShare = halvane::test::messageThreadCoreShare (state);
+    const auto shares = halvane::test::measureCoreShares (state, [&] { return audioSeconds.load(); });
 
     stop = true;
     audio.join();
 
-    state.counters["core_share_percent"] = coreShare;
+    state.counters["core_share_percent"] = shares.messageThread;
+    state.counters["all_editor_threads_percent"] = shares.editorThreads;
     state.SetLabel (pageLabel (page, withChord ? "open, chord playing" : "open, silence"));
     sound.processor.editorBeingDeleted (editor.get());
     editor.reset();

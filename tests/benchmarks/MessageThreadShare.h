@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <time.h>
 
 namespace halvane::test
@@ -45,23 +46,42 @@ inline double threadCpuSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
-// The share of one core, in percent, that the message thread spends with the window open: one second
-// to settle, then five seconds of the message loop per iteration.
-inline double messageThreadCoreShare (benchmark::State& state)
+inline double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+// Shares of one core, in percent, with the window open: the message thread's, and the whole process's
+// apart from what otherSeconds counts (the host's audio thread), which takes in any thread the editor
+// draws on beside the message thread.
+struct CoreShares
+{
+    double messageThread = 0.0, editorThreads = 0.0;
+};
+
+// One second to settle, then five seconds of the message loop per iteration.
+inline CoreShares measureCoreShares (benchmark::State& state, const std::function<double()>& otherSeconds = {})
 {
     runMessageLoop (1.0);
 
-    double cpu = 0.0, wall = 0.0;
+    double cpu = 0.0, all = 0.0, wall = 0.0;
 
     for (auto _ : state)
     {
         const auto cpu0 = threadCpuSeconds();
+        const auto all0 = processCpuSeconds() - (otherSeconds ? otherSeconds() : 0.0);
         const auto wall0 = juce::Time::getMillisecondCounterHiRes();
         runMessageLoop (5.0);
         cpu += threadCpuSeconds() - cpu0;
+        all += processCpuSeconds() - (otherSeconds ? otherSeconds() : 0.0) - all0;
         wall += (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
     }
 
-    return 100.0 * cpu / wall;
+    return { 100.0 * cpu / wall, 100.0 * all / wall };
 }
+
+// The message thread's share alone.
+inline double messageThreadCoreShare (benchmark::State& state) { return measureCoreShares (state).messageThread; }
 } // namespace halvane::test

@@ -19,8 +19,9 @@ std::atomic<int> currentGeneration { 1 };
 std::atomic<int> totalRemakes { 0 };
 std::atomic<bool> copyThroughJuce { false };
 
-// Pictures are made on the message thread only; a picture made inside another's painting stacks.
-const StillLayer::Canvas* currentCanvas = nullptr;
+// A picture made inside another's painting stacks. Per thread: a page's moving visuals may be drawn on
+// worker threads at once (VisualWorkers), each into its own canvas.
+thread_local const StillLayer::Canvas* currentCanvas = nullptr;
 
 // Larger areas are drawn directly rather than kept (64 MB of pixels).
 constexpr int maximumPixels = 4096 * 4096;
@@ -176,6 +177,12 @@ std::unordered_map<std::uint64_t, std::unique_ptr<StillLayer>>& sharedLayers()
 } // namespace
 
 void StillLayer::forgetShared() { sharedLayers().clear(); }
+
+std::recursive_mutex& StillLayer::pictureMaking() noexcept
+{
+    static std::recursive_mutex making;
+    return making;
+}
 
 StillLayer& StillLayer::shared (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key)
 {

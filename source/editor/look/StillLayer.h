@@ -19,6 +19,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 namespace halvane::editor
@@ -68,6 +69,8 @@ public:
     {
         if (! place (g, area, key))
         {
+            const std::lock_guard<std::recursive_mutex> oneAtATime (pictureMaking());
+
             if (opacityToDraw < 1.0f)
             {
                 g.beginTransparencyLayer (opacityToDraw);
@@ -84,6 +87,7 @@ public:
 
         if (! isCurrent())
         {
+            const std::lock_guard<std::recursive_mutex> oneAtATime (pictureMaking());
             auto context = beginRemake();
             paintStill (*context);
             finishRemake();
@@ -96,6 +100,12 @@ public:
     // knob's body at one size): kept for the process, one per key and device scale and sub-pixel
     // placement. Draw through it as through a member: StillLayer::shared (g, area, key).draw (g, area, key, ...).
     static StillLayer& shared (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key);
+
+    // Held while a picture is made (or drawn in its place): visuals drawn on several threads at once
+    // (VisualWorkers) make theirs one at a time, as making one may draw text, whose typefaces load glyphs
+    // without a lock. Hold it too around the whole use of a layer several threads share (shared() and
+    // its draw), as placing a picture writes to the layer.
+    static std::recursive_mutex& pictureMaking() noexcept;
 
     // While draw() is making the picture: its image and the transform from the painter's coordinates to
     // the image's pixels, for a painter that writes pixels itself; null at any other time.

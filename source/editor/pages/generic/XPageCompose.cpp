@@ -138,12 +138,15 @@ std::uint32_t alphaOf (float opacity) noexcept
     return (std::uint32_t) juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, opacity)).getAlpha();
 }
 // A rectangle of another image's pixels, seen as an image of its own: a context made for it draws from
-// its own origin (a clipped image's context would draw through the whole image's).
+// its own origin (a clipped image's context would draw through the whole image's). The pixels are found
+// once, when it is made: a context drawing into them on another thread (VisualWorkers) never reaches the
+// whole image's pixel data, which tells its listeners of every write through an unlocked list.
 class AreaPixels : public juce::ImagePixelData
 {
 public:
     AreaPixels (const juce::Image& imageToUse, juce::Rectangle<int> areaToUse)
-        : juce::ImagePixelData (imageToUse.getFormat(), areaToUse.getWidth(), areaToUse.getHeight()), image (imageToUse), area (areaToUse)
+        : juce::ImagePixelData (imageToUse.getFormat(), areaToUse.getWidth(), areaToUse.getHeight()), image (imageToUse), area (areaToUse),
+          pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::readWrite)
     {}
 
     std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
@@ -152,9 +155,13 @@ public:
         return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (this));
     }
 
-    void initialiseBitmapData (juce::Image::BitmapData& data, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
+    void initialiseBitmapData (juce::Image::BitmapData& data, int x, int y, juce::Image::BitmapData::ReadWriteMode) override
     {
-        image.getPixelData()->initialiseBitmapData (data, x + area.getX(), y + area.getY(), mode);
+        data.data = pixels.getPixelPointer (x, y);
+        data.size = pixels.size - (size_t) (data.data - pixels.data);
+        data.pixelFormat = pixels.pixelFormat;
+        data.lineStride = pixels.lineStride;
+        data.pixelStride = pixels.pixelStride;
     }
 
     juce::ImagePixelData::Ptr clone() override { return image.getClippedImage (area).createCopy().getPixelData(); }
@@ -164,11 +171,12 @@ public:
 private:
     juce::Image image;
     juce::Rectangle<int> area;
+    const juce::Image::BitmapData pixels;
 };
 } // namespace
 
 //==============================================================================
-StraightCanvas::StraightCanvas (juce::Graphics& g, juce::Rectangle<float> area)
+StraightCanvas::StraightCanvas (juce::Graphics& g, juce::Rectangle<float> area, Install install)
 {
     const Target target (g);
 
@@ -188,15 +196,24 @@ StraightCanvas::StraightCanvas (juce::Graphics& g, juce::Rectangle<float> area)
     context = std::make_unique<juce::Graphics> (pixelsOfArea);
     context->addTransform ({ t.mat00, t.mat01, t.mat02 - (float) pixels.getX(), t.mat10, t.mat11, t.mat12 - (float) pixels.getY() });
     canvas = { pixelsOfArea, toPixels, context.get() };
-    outer = StillLayer::exchangeCanvas (&canvas);
     active = true;
+
+    if (install == Install::now)
+    {
+        outer = StillLayer::exchangeCanvas (&canvas);
+        installed = true;
+    }
 }
 
 StraightCanvas::~StraightCanvas()
 {
-    if (active)
+    if (installed)
         StillLayer::exchangeCanvas (outer);
 }
+
+StraightCanvas::Use::Use (const StraightCanvas& straight) noexcept : outer (StillLayer::exchangeCanvas (&straight.canvas)) {}
+
+StraightCanvas::Use::~Use() { StillLayer::exchangeCanvas (outer); }
 
 bool layOver (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area, float opacity)
 {

@@ -23,7 +23,14 @@ namespace halvane::editor::xpage::compose
 class StraightCanvas
 {
 public:
-    StraightCanvas (juce::Graphics& g, juce::Rectangle<float> area);
+    // With `later`, nothing is painted through it until a Use is made for it on the thread that paints.
+    enum class Install
+    {
+        now,
+        later
+    };
+
+    StraightCanvas (juce::Graphics& g, juce::Rectangle<float> area, Install install = Install::now);
     ~StraightCanvas();
 
     StraightCanvas (const StraightCanvas&) = delete;
@@ -34,11 +41,26 @@ public:
     // The context to paint the area with, in g's coordinates; only while active.
     juce::Graphics& graphics() const noexcept { return *context; }
 
+    // Makes an active canvas made with Install::later the one painters writing pixels themselves find,
+    // on this thread, while it lives.
+    class Use
+    {
+    public:
+        explicit Use (const StraightCanvas& canvas) noexcept;
+        ~Use();
+
+        Use (const Use&) = delete;
+        Use& operator= (const Use&) = delete;
+
+    private:
+        const StillLayer::Canvas* outer;
+    };
+
 private:
     std::unique_ptr<juce::Graphics> context;
     StillLayer::Canvas canvas;
     const StillLayer::Canvas* outer = nullptr;
-    bool active = false;
+    bool active = false, installed = false;
 };
 
 // Lays `picture` (ARGB, made by a StillLayer for `area` under g's transform) over what g draws into at

@@ -11,6 +11,7 @@
 #include "editor/pages/generic/XPagePrimitives.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace halvane::editor::xpage
 {
@@ -130,6 +131,8 @@ void paintStillFrame (juce::Graphics& g, int page)
     const auto whole =
         device && onPixels (corners.getX()) && onPixels (corners.getY()) && onPixels (corners.getRight()) && onPixels (corners.getBottom());
 
+    // Shared by the visuals, which may be drawn on several threads at once.
+    const std::lock_guard<std::recursive_mutex> sharedByVisuals (StillLayer::pictureMaking());
     (whole ? opaqueFrame : frame).draw (g, pageArea, StillKey().add (page).get(), paintFrame);
 }
 

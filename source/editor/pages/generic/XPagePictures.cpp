@@ -1,9 +1,11 @@
 #include "editor/pages/generic/XPagePictures.h"
 
 #include "editor/pages/generic/XPageCompose.h"
+#include "editor/pages/generic/XPageModules.h"
 #include "editor/pages/generic/XPagePainter.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace halvane::editor::xpage
 {
@@ -99,6 +101,24 @@ bool InputTrace::operator== (const InputTrace& other) const
 }
 
 //==============================================================================
+namespace
+{
+// Whether no two of the areas share a pixel: then their visuals can be drawn in any order, or at once.
+bool apart (const std::vector<juce::Rectangle<float>>& areas)
+{
+    for (size_t i = 0; i < areas.size(); ++i)
+        for (size_t j = i + 1; j < areas.size(); ++j)
+            if (areas[i].getSmallestIntegerContainer().intersects (areas[j].getSmallestIntegerContainer()))
+                return false;
+
+    return true;
+}
+
+// Pages whose visuals draw only paths and pixels: the Engine page's write text, and a typeface loads
+// its glyphs lazily without a lock, so its visuals are drawn one after the other.
+bool drawsAtOnce (int page) noexcept { return page == pageLayers || page == pageDrift; }
+} // namespace
+
 void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
 {
     if (page != pageShown)
@@ -112,7 +132,9 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
 
     const auto areas = liveAreas (page);
     const auto painted = paintedAreas (page);
+    const auto separate = drawsAtOnce (page) && apart (painted);
     InputTrace trace;
+    auto jobs = 0;
 
     for (size_t i = 0; i < areas.size() && i < visuals.size(); ++i)
     {
@@ -122,19 +144,43 @@ void PagePictures::paint (juce::Graphics& g, int page, PaintInputs in)
         if (! g.clipRegionIntersects (pixels))
             continue;
 
-        paintVisual (g, visual, page, i, in, painted[i], trace);
+        const auto key = keyOf (visual, page, i, in);
+
+        if (separate && takeStraight (g, visual, i, painted[i], pixels, key, jobs))
+        {
+            ++jobs;
+            continue;
+        }
+
+        paintVisual (g, visual, page, i, in, painted[i], key, trace);
         noteShown (visual, trace, g, pixels);
     }
+
+    drawStraightJobs (g, page, in, jobs);
+}
+
+std::uint64_t PagePictures::keyOf (Visual& visual, int page, size_t index, const PaintInputs& in)
+{
+    traceReads (visual, page, index, in);
+    auto now = in;
+    now.trace = nullptr;
+    return visual.lastTrace.keyFor (now);
+}
+
+void PagePictures::notePainted (Visual& visual, std::uint64_t key)
+{
+    if (StillLayer::isBypassed())
+        return;
+
+    visual.moving = visual.hasLastKey && key != visual.lastKey;
+    visual.lastKey = key;
+    visual.hasLastKey = true;
 }
 
 void PagePictures::paintVisual (juce::Graphics& g, Visual& visual, int page, size_t index, PaintInputs& in, juce::Rectangle<float> area,
-                                InputTrace& trace)
+                                std::uint64_t key, InputTrace& trace)
 {
     // The whole visual is one picture, made again when what it reads gives other values.
-    traceReads (visual, page, index, in);
-
-    in.trace = nullptr;
-    const auto key = visual.lastTrace.keyFor (in);
     auto drew = false;
     trace.clear();
     in.trace = &trace;
@@ -165,17 +211,77 @@ void PagePictures::paintVisual (juce::Graphics& g, Visual& visual, int page, siz
     if (! straight)
         visual.live.draw (g, area, key, drawVisual);
 
-    if (! StillLayer::isBypassed())
-    {
-        visual.moving = moved;
-        visual.lastKey = key;
-        visual.hasLastKey = true;
-    }
+    notePainted (visual, key);
 
     if (! drew)
         trace = visual.lastTrace;
 
     visual.lastTrace = trace;
+}
+
+bool PagePictures::takeStraight (juce::Graphics& g, Visual& visual, size_t index, juce::Rectangle<float> area, juce::Rectangle<int> pixels,
+                                 std::uint64_t key, int jobCount)
+{
+    if (! (visual.hasLastKey && key != visual.lastKey && visual.moving) || jobCount >= (int) straightJobs.size())
+        return false;
+
+    auto& job = straightJobs[(size_t) jobCount];
+    job.canvas.emplace (g, area, compose::StraightCanvas::Install::later);
+
+    if (! job.canvas->isActive())
+    {
+        job.canvas.reset();
+        return false;
+    }
+
+    job.visual = &visual;
+    job.index = index;
+    job.pixels = pixels;
+    job.key = key;
+    return true;
+}
+
+void PagePictures::drawStraightJobs (juce::Graphics& g, int page, const PaintInputs& in, int jobCount)
+{
+    if (jobCount == 0)
+        return;
+
+    // The editor's parameter lookups keep a cache: the jobs read through one lock.
+    std::mutex reading;
+    const auto& read = in.parameter;
+
+    for (int i = 0; i < jobCount; ++i)
+    {
+        auto& job = straightJobs[(size_t) i];
+        job.in = in;
+        job.trace.clear();
+        job.in.trace = &job.trace;
+
+        if (read != nullptr)
+            job.in.parameter = [&read, &reading] (const char* id, float fallback)
+            {
+                const std::lock_guard<std::mutex> lock (reading);
+                return read (id, fallback);
+            };
+    }
+
+    workers.run (jobCount,
+                 [this, page] (int i)
+                 {
+                     auto& job = straightJobs[(size_t) i];
+                     const compose::StraightCanvas::Use use (*job.canvas);
+                     paintLiveVisual (job.canvas->graphics(), page, job.index, job.in, &job.visual->stills);
+                 });
+
+    for (int i = 0; i < jobCount; ++i)
+    {
+        auto& job = straightJobs[(size_t) i];
+        job.canvas.reset();
+        notePainted (*job.visual, job.key);
+        job.visual->lastTrace = job.trace;
+        noteShown (*job.visual, job.trace, g, job.pixels);
+        job.in = {};
+    }
 }
 
 void PagePictures::noteShown (Visual& visual, const InputTrace& trace, const juce::Graphics& g, juce::Rectangle<int> pixels)

@@ -5,6 +5,8 @@
 // pictures and draws only its moving parts. A tick asks which visuals would look different with the inputs
 // of now and repaints only those: in silence, nothing.
 
+#include "editor/pages/generic/VisualWorkers.h"
+#include "editor/pages/generic/XPageCompose.h"
 #include "editor/pages/generic/XPageInputs.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace halvane::editor::xpage
@@ -69,10 +72,36 @@ private:
         std::uint64_t askedKey = 0;
     };
 
+    // The key of what the visual reads, as the inputs give it now.
+    std::uint64_t keyOf (Visual& visual, int page, size_t index, const PaintInputs& in);
+
     // Draws one visual into area, through its picture or, while it keeps moving, straight into g. Leaves
     // in.trace pointing at trace, which ends up holding what the visual reads.
     void paintVisual (juce::Graphics& g, Visual& visual, int page, size_t index, PaintInputs& in, juce::Rectangle<float> area,
-                      InputTrace& trace);
+                      std::uint64_t key, InputTrace& trace);
+
+    // What paintVisual records after drawing from key.
+    static void notePainted (Visual& visual, std::uint64_t key);
+
+    // A moving visual to be drawn straight into the window, on whichever thread takes it: its own canvas
+    // over its own pixels, its own inputs and trace.
+    struct StraightJob
+    {
+        Visual* visual = nullptr;
+        size_t index = 0;
+        juce::Rectangle<int> pixels;
+        std::uint64_t key = 0;
+        PaintInputs in;
+        InputTrace trace;
+        std::optional<compose::StraightCanvas> canvas;
+    };
+
+    // Takes the visual as the next job if it moves on and its pixels can be drawn straight.
+    bool takeStraight (juce::Graphics& g, Visual& visual, size_t index, juce::Rectangle<float> area, juce::Rectangle<int> pixels,
+                       std::uint64_t key, int jobCount);
+
+    // Draws the jobs taken, at once where there are threads for them, then records them as paintVisual does.
+    void drawStraightJobs (juce::Graphics& g, int page, const PaintInputs& in, int jobCount);
 
     // After a paint that drew trace: records whether the visual's whole area is known to show it now, and
     // that a tick's request was spent.
@@ -82,6 +111,8 @@ private:
     void traceReads (Visual& visual, int page, size_t index, const PaintInputs& in);
 
     std::array<Visual, maxVisuals> visuals;
+    std::array<StraightJob, maxVisuals> straightJobs;
+    VisualWorkers workers;
     int pageShown = -1;
     LfoReading lfo;
     bool hasLfo = false;

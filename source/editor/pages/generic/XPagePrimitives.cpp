@@ -208,6 +208,7 @@ void fillVignette (juce::Graphics& g, juce::Rectangle<float> well, float alpha)
     const auto local = well.withZeroOrigin();
     const auto area = local.expanded (1.0f);
     const auto key = StillKey().add (well.getWidth()).add (well.getHeight()).add (alpha).get();
+    const std::lock_guard<std::recursive_mutex> sharedByWells (StillLayer::pictureMaking());
     StillLayer::shared (g, area, key).draw (g, area, key, [&] (juce::Graphics& s) { paint (s, local); });
 }
 

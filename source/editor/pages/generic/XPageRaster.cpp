@@ -20,10 +20,11 @@ namespace halvane::editor::xpage::raster
 {
 namespace
 {
-// Innermost first; message thread only, as painting is.
-const ScopedClip* currentClip = nullptr;
+// Innermost first, per thread: a page's visuals may be drawn on several at once (VisualWorkers). Every
+// scratch buffer below is per thread for the same reason.
+thread_local const ScopedClip* currentClip = nullptr;
 
-// How many ScopedExactStrokes are alive; message thread only.
+// How many ScopedExactStrokes are alive; set on the message thread while no visual is drawn elsewhere.
 int exactStrokes = 0;
 
 // A pixel's coverage in JUCE's 0..255 levels.
@@ -907,8 +908,8 @@ void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, f
     constexpr int bytesPerPixel = (int) sizeof (Pixel);
 
     // Left cleared by each blend: only grown here.
-    static std::vector<juce::uint16> rowLevels;
-    static std::vector<juce::int32> extras;
+    thread_local std::vector<juce::uint16> rowLevels;
+    thread_local std::vector<juce::int32> extras;
     const auto bytes = area.getWidth() * bytesPerPixel;
 
     if (rowLevels.size() < (size_t) bytes + 8)
@@ -1046,9 +1047,9 @@ void thinOut (const std::vector<juce::Point<float>>& in, float tolerance, std::v
 void startPens (StrokePens& stroke, const std::vector<juce::Point<float>>& device, const Pen* pens, int penCount, juce::Rectangle<int> clip,
                 float scale, juce::Image::PixelFormat format, int stride)
 {
-    static StrokeCover covers[2];
-    static std::vector<juce::uint16> levels[2];
-    static std::vector<juce::Point<float>> thinned[2];
+    thread_local StrokeCover covers[2];
+    thread_local std::vector<juce::uint16> levels[2];
+    thread_local std::vector<juce::Point<float>> thinned[2];
     auto used = 0, left = clip.getRight(), right = clip.getX();
 
     for (int k = 0; k < penCount; ++k)
@@ -1178,7 +1179,7 @@ bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int coun
     if (canvas == nullptr || count < 2 || penCount < 1 || penCount > 2)
         return false;
 
-    static std::vector<juce::Point<float>> device;
+    thread_local std::vector<juce::Point<float>> device;
 
     if (! toDevice (canvas->transform, points, count, device))
         return false;
