@@ -11,10 +11,10 @@
 // allocation made by the plug-in's code, JUCE or the standard library passes through them.
 // A sanitizer build keeps its own allocator: there the hooks are left out and counting is off.
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define HALVANE_REALTIME_HOOKS 0
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   #define HALVANE_REALTIME_HOOKS 0
  #endif
 #endif

@@ -270,6 +270,7 @@ void PagePictures::drawStraightJobs (juce::Graphics& g, int page, const PaintInp
                  {
                      auto& job = straightJobs[(size_t) i];
                      const compose::StraightCanvas::Use use (*job.canvas);
+                     const raster::ScopedScratch scratch (job.scratch);
                      paintLiveVisual (job.canvas->graphics(), page, job.index, job.in, &job.visual->stills);
                  });
 

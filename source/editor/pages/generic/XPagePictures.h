@@ -9,6 +9,7 @@
 #include "editor/pages/generic/XPageCompose.h"
 #include "editor/pages/generic/XPageInputs.h"
 #include "editor/pages/generic/XPagePrimitives.h"
+#include "editor/pages/generic/XPageRaster.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -94,6 +95,7 @@ private:
         PaintInputs in;
         InputTrace trace;
         std::optional<compose::StraightCanvas> canvas;
+        raster::Scratch scratch;
     };
 
     // Takes the visual as the next job if it moves on and its pixels can be drawn straight.

@@ -4,6 +4,7 @@
 #include "editor/pages/generic/XPageRasterBlend.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #if ! (defined(__SSE2__) || defined(_M_X64))
@@ -20,8 +21,7 @@ namespace halvane::editor::xpage::raster
 {
 namespace
 {
-// Innermost first, per thread: a page's visuals may be drawn on several at once (VisualWorkers). Every
-// scratch buffer below is per thread for the same reason.
+// Innermost first, per thread: a page's visuals may be drawn on several at once (VisualWorkers).
 thread_local const ScopedClip* currentClip = nullptr;
 
 // How many ScopedExactStrokes are alive; set on the message thread while no visual is drawn elsewhere.
@@ -724,6 +724,27 @@ private:
         run[rowMax + 1] = 0.0f;
     }
 };
+} // namespace
+
+struct Scratch::Buffers
+{
+    StrokeCover covers[2];
+    std::vector<juce::uint16> levels[2], discLevels;
+    std::vector<juce::Point<float>> thinned[2], device;
+    std::vector<juce::int32> discExtras;
+};
+
+namespace
+{
+// The buffers installed on this thread, if any; a plain pointer (a thread's own buffers, with their
+// destructors, would outlive a plug-in unloaded before the host's thread ends).
+thread_local Scratch::Buffers* installedScratch = nullptr;
+
+Scratch::Buffers& scratchHere()
+{
+    static Scratch::Buffers unshared;
+    return installedScratch != nullptr ? *installedScratch : unshared;
+}
 
 template <typename Pixel>
 PenBytes penBytesFor (const juce::PixelARGB& colour)
@@ -908,8 +929,8 @@ void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, f
     constexpr int bytesPerPixel = (int) sizeof (Pixel);
 
     // Left cleared by each blend: only grown here.
-    thread_local std::vector<juce::uint16> rowLevels;
-    thread_local std::vector<juce::int32> extras;
+    auto& rowLevels = scratchHere().discLevels;
+    auto& extras = scratchHere().discExtras;
     const auto bytes = area.getWidth() * bytesPerPixel;
 
     if (rowLevels.size() < (size_t) bytes + 8)
@@ -1047,9 +1068,10 @@ void thinOut (const std::vector<juce::Point<float>>& in, float tolerance, std::v
 void startPens (StrokePens& stroke, const std::vector<juce::Point<float>>& device, const Pen* pens, int penCount, juce::Rectangle<int> clip,
                 float scale, juce::Image::PixelFormat format, int stride)
 {
-    thread_local StrokeCover covers[2];
-    thread_local std::vector<juce::uint16> levels[2];
-    thread_local std::vector<juce::Point<float>> thinned[2];
+    auto& buffers = scratchHere();
+    auto* covers = buffers.covers;
+    auto* levels = buffers.levels;
+    auto* thinned = buffers.thinned;
     auto used = 0, left = clip.getRight(), right = clip.getX();
 
     for (int k = 0; k < penCount; ++k)
@@ -1168,6 +1190,12 @@ ScopedClip::ScopedClip (juce::Graphics& g, juce::Rectangle<int> clip) : context 
 
 ScopedClip::~ScopedClip() { currentClip = outer; }
 
+Scratch::Scratch() : buffers (std::make_unique<Buffers>()) {}
+Scratch::~Scratch() = default;
+
+ScopedScratch::ScopedScratch (Scratch& scratch) noexcept : outer (std::exchange (installedScratch, scratch.buffers.get())) {}
+ScopedScratch::~ScopedScratch() { installedScratch = outer; }
+
 ScopedExactStrokes::ScopedExactStrokes() noexcept { ++exactStrokes; }
 ScopedExactStrokes::~ScopedExactStrokes() { --exactStrokes; }
 
@@ -1179,7 +1207,7 @@ bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int coun
     if (canvas == nullptr || count < 2 || penCount < 1 || penCount > 2)
         return false;
 
-    thread_local std::vector<juce::Point<float>> device;
+    auto& device = scratchHere().device;
 
     if (! toDevice (canvas->transform, points, count, device))
         return false;

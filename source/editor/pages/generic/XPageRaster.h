@@ -11,6 +11,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+
 namespace halvane::editor::xpage::raster
 {
 // While alive, the raster functions called with g draw into the picture being made for g, clipped to
@@ -64,6 +66,37 @@ public:
 // mostly by less than half the pen's opacity, never by more than all of it. False, having drawn
 // nothing, as for strokeAcross.
 bool strokeAcross (juce::Graphics& g, const juce::Point<float>* points, int count, const Pen* pens, int penCount);
+
+// The buffers strokes and discs reuse from one to the next. The message thread has its own; a thread
+// drawing beside it (VisualWorkers) installs one of these for as long as it draws.
+class Scratch
+{
+public:
+    Scratch();
+    ~Scratch();
+
+    Scratch (const Scratch&) = delete;
+    Scratch& operator= (const Scratch&) = delete;
+
+    struct Buffers;
+
+private:
+    friend class ScopedScratch;
+    std::unique_ptr<Buffers> buffers;
+};
+
+class ScopedScratch
+{
+public:
+    explicit ScopedScratch (Scratch& scratch) noexcept;
+    ~ScopedScratch();
+
+    ScopedScratch (const ScopedScratch&) = delete;
+    ScopedScratch& operator= (const ScopedScratch&) = delete;
+
+private:
+    Scratch::Buffers* outer;
+};
 
 // Writes `from` faded into `to` by amount (0..1) over the device pixels of area (in g's coordinates), as
 // copying `from` and laying `to` over it at that opacity would, in one pass: both are opaque pictures made
