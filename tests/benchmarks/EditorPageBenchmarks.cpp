@@ -31,14 +31,32 @@
  #define HALVANE_HAS_STILL_LAYER 1
 #endif
 
+#if __has_include("editor/pages/generic/VisualWorkers.h")
+ #include "editor/pages/generic/VisualWorkers.h"
+ #define HALVANE_HAS_VISUAL_WORKERS 1
+#endif
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 namespace
 {
 using Editor = HalvaneStrellAudioProcessorEditor;
+
+#if HALVANE_HAS_VISUAL_WORKERS
+// HALVANE_SERIAL_VISUALS=1 draws every visual on the message thread: the same binary paired with and
+// without the threads that draw beside it.
+const bool serialVisuals = []
+{
+    const auto* value = std::getenv ("HALVANE_SERIAL_VISUALS");
+    const auto serial = value != nullptr && *value == '1';
+    halvane::editor::xpage::VisualWorkers::setEnabled (! serial);
+    return serial;
+}();
+#endif
 
 // Every page, in tab order.
 const Editor::HalvanePage pages[] = { Editor::pageMain,      Editor::pageEngine, Editor::pageLayers, Editor::pageAura,

@@ -41,7 +41,7 @@ void VisualWorkers::start()
     try
     {
         while ((int) threads.size() < count)
-            threads.emplace_back ([this] { work(); });
+            threads.emplace_back ([this, self = (int) threads.size() + 1] { work (self); });
     }
     catch (const std::system_error&)
     {}
@@ -63,14 +63,27 @@ void VisualWorkers::run (int count, const std::function<void (int)>& toRun)
         return;
     }
 
+    // Sixty-four at a time: one bit each.
+    for (int first = 0; first < count; first += 64)
+    {
+        const auto chunk = std::min (64, count - first);
+        const auto shifted = [&toRun, first] (int i) { toRun (first + i); };
+        const std::function<void (int)> part (shifted);
+        runChunk (chunk, first == 0 && chunk == count ? toRun : part);
+    }
+}
+
+void VisualWorkers::runChunk (int count, const std::function<void (int)>& toRun)
+{
     std::unique_lock<std::mutex> lock (mutex);
     job = &toRun;
     jobCount = count;
-    nextJob = jobsDone = 0;
+    jobsTaken = 0;
+    jobsDone = 0;
     ++round;
     wake.notify_all();
 
-    while (takeJob (lock))
+    while (takeJob (lock, 0))
     {}
 
     finished.wait (lock, [this] { return jobsDone == jobCount; });
@@ -78,13 +91,29 @@ void VisualWorkers::run (int count, const std::function<void (int)>& toRun)
     jobCount = 0;
 }
 
-// Runs the next job of the round, if one is left, with the lock released while it runs.
-bool VisualWorkers::takeJob (std::unique_lock<std::mutex>& lock)
+bool VisualWorkers::allTaken() const noexcept { return jobCount >= 64 ? ~jobsTaken == 0 : jobsTaken == (1ull << jobCount) - 1; }
+
+// Runs a job of the round not yet taken, if one is left, with the lock released while it runs. Each
+// thread takes its own jobs first (every (threads + 1)th from its index, the caller's index 0), so that
+// a visual keeps being drawn on the same thread and finds its pictures in that core's cache; then any.
+bool VisualWorkers::takeJob (std::unique_lock<std::mutex>& lock, int self)
 {
-    if (job == nullptr || nextJob >= jobCount)
+    if (job == nullptr || allTaken())
         return false;
 
-    const auto index = nextJob++;
+    const auto stride = (int) threads.size() + 1;
+    const auto free = [this] (int j) { return (jobsTaken & (1ull << j)) == 0; };
+    auto index = -1;
+
+    for (int j = self; j < jobCount && index < 0; j += stride)
+        if (free (j))
+            index = j;
+
+    for (int j = 0; j < jobCount && index < 0; ++j)
+        if (free (j))
+            index = j;
+
+    jobsTaken |= 1ull << index;
     const auto* toRun = job;
     lock.unlock();
     (*toRun) (index);
@@ -96,21 +125,21 @@ bool VisualWorkers::takeJob (std::unique_lock<std::mutex>& lock)
     return true;
 }
 
-void VisualWorkers::work()
+void VisualWorkers::work (int self)
 {
     std::unique_lock<std::mutex> lock (mutex);
     std::uint64_t seen = 0;
 
     for (;;)
     {
-        wake.wait (lock, [&] { return stopping || (round != seen && job != nullptr && nextJob < jobCount); });
+        wake.wait (lock, [&] { return stopping || (round != seen && job != nullptr && ! allTaken()); });
 
         if (stopping)
             return;
 
         seen = round;
 
-        while (takeJob (lock))
+        while (takeJob (lock, self))
             besideCount.fetch_add (1, std::memory_order_relaxed);
     }
 }

@@ -40,14 +40,17 @@ public:
 
 private:
     void start();
-    void work();
-    bool takeJob (std::unique_lock<std::mutex>& lock);
+    void runChunk (int count, const std::function<void (int)>& job);
+    void work (int self);
+    bool takeJob (std::unique_lock<std::mutex>& lock, int self);
+    bool allTaken() const noexcept;
 
     std::vector<std::thread> threads;
     std::mutex mutex;
     std::condition_variable wake, finished;
     const std::function<void (int)>* job = nullptr;
-    int jobCount = 0, nextJob = 0, jobsDone = 0;
+    int jobCount = 0, jobsDone = 0;
+    std::uint64_t jobsTaken = 0; // one bit per job of the round
     std::uint64_t round = 0;
     bool stopping = false;
 };
