@@ -35,12 +35,12 @@ TEST (VisualWorkers, RunEveryJobOnceAndOnlyHereWhenSwitchedOff)
     VisualWorkers workers;
 
     for (const auto on : { true, false })
-        for (const auto count : { 0, 1, 2, 5, 7 })
+        for (const auto count : { 0, 1, 2, 5, 7, 70 })
             for (int round = 0; round < 3; ++round)
             {
                 const WorkersSwitch switched (on);
-                std::array<std::atomic<int>, 8> runs {};
-                std::array<std::thread::id, 8> where {};
+                std::array<std::atomic<int>, 80> runs {};
+                std::array<std::thread::id, 80> where {};
                 std::vector<int> order;
 
                 workers.run (count,
@@ -65,14 +65,31 @@ TEST (VisualWorkers, RunEveryJobOnceAndOnlyHereWhenSwitchedOff)
             }
 }
 
-TEST (VisualWorkers, JobsThatTakeAWhileAreShared)
+// The caller's job waits (five seconds at most) for another thread to run one: the threads take part.
+TEST (VisualWorkers, JobsAreSharedWithTheThreads)
 {
     if (VisualWorkers::threadsFor (std::thread::hardware_concurrency()) == 0)
         GTEST_SKIP() << "one core: every job runs on the caller";
 
     VisualWorkers workers;
     const auto before = VisualWorkers::jobsRunBeside();
-    workers.run (4, [] (int) { std::this_thread::sleep_for (std::chrono::milliseconds (20)); });
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> besideRan { false };
+
+    workers.run (4,
+                 [&] (int)
+                 {
+                     if (std::this_thread::get_id() != caller)
+                     {
+                         besideRan = true;
+                         return;
+                     }
+
+                     for (int i = 0; i < 500 && ! besideRan; ++i)
+                         std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                 });
+
+    EXPECT_TRUE (besideRan);
     EXPECT_GT (VisualWorkers::jobsRunBeside(), before);
 }
 
