@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 using halvane::editor::StillLayer;
@@ -102,13 +103,20 @@ TEST (VisualWorkers, LeaveTheCallerItsCoreAndStopAtFour)
 }
 
 // Two painters of the same page fed the same inputs tick after tick, one with the workers and one
-// without: byte for byte the same window every tick, once the visuals move and go straight to it, and
-// when every kept picture was forgotten meanwhile (each visual makes its own again on its thread, with
-// captions in text and the pictures the wells share).
+// without, each tick asking first what to repaint as the editor's tick does: byte for byte the same
+// window and the same areas asked for every tick, once the visuals move and go straight to it, and when
+// every kept picture was forgotten meanwhile (each visual makes its own again on its thread, with
+// captions in text and the pictures the wells share). After painting what was asked, nothing is left to
+// repaint for the same inputs. Every layer sounds, so that every well on the Layers page moves.
 TEST (VisualWorkers, GenericPagesDrawTheSameBytesAtOnceAsInTurn)
 {
-    const auto besideBefore = VisualWorkers::jobsRunBeside();
-    const XPageParameters parameters;
+    const auto parameters = XPageParameters()
+                                .set ("whiteNoiseMix", 0.4f)
+                                .set ("pinkNoiseMix", 0.3f)
+                                .set ("windAmount", 0.7f)
+                                .set ("subAmount", 0.8f)
+                                .set ("shimmerAmount", 0.6f)
+                                .set ("textureAmount", 0.7f);
 
     for (const auto page : { 2, 4 })
         for (const auto scale : { 1.0f, 1.5f, 2.0f })
@@ -116,16 +124,20 @@ TEST (VisualWorkers, GenericPagesDrawTheSameBytesAtOnceAsInTurn)
             PagePictures atOnce, inTurn;
             juce::Image a (juce::Image::ARGB, (int) (1180 * scale), (int) (720 * scale), true);
             juce::Image b (a.getFormat(), a.getWidth(), a.getHeight(), true);
+            const auto besideThisPage = VisualWorkers::jobsRunBeside();
 
             for (int tick = 0; tick < 5; ++tick)
             {
                 const auto in = parameters.inputs (0.35f + 0.1f * (float) tick, 0.4f * (float) tick);
+                const auto when = "page " + std::to_string (page) + " at " + std::to_string (scale) + "x, tick " + std::to_string (tick);
 
                 if (tick == 4)
                 {
                     StillLayer::forgetShared();
                     StillLayer::forgetAll();
                 }
+
+                EXPECT_EQ (atOnce.changedAreas (page, in), inTurn.changedAreas (page, in)) << when;
 
                 for (auto* target : { &a, &b })
                 {
@@ -135,12 +147,14 @@ TEST (VisualWorkers, GenericPagesDrawTheSameBytesAtOnceAsInTurn)
                     (target == &a ? atOnce : inTurn).paint (g, page, in);
                 }
 
-                EXPECT_TRUE (imagesIdentical (a, b)) << "page " << page << " at " << scale << "x, tick " << tick;
+                EXPECT_TRUE (imagesIdentical (a, b)) << when;
+                EXPECT_TRUE (atOnce.changedAreas (page, in, false).empty()) << when << ": painted, yet still to repaint";
+            }
+
+            if (VisualWorkers::threadsFor (std::thread::hardware_concurrency()) > 0)
+            {
+                EXPECT_GT (VisualWorkers::jobsRunBeside(), besideThisPage)
+                    << "page " << page << " at " << scale << "x: no visual beside the caller";
             }
         }
-
-    if (VisualWorkers::threadsFor (std::thread::hardware_concurrency()) > 0)
-    {
-        EXPECT_GT (VisualWorkers::jobsRunBeside(), besideBefore) << "no visual was drawn beside the caller";
-    }
 }

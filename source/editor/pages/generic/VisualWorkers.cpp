@@ -35,9 +35,10 @@ std::uint64_t VisualWorkers::jobsRunBeside() noexcept { return besideCount; }
 
 void VisualWorkers::start()
 {
-    const auto count = enabled ? threadsFor (std::thread::hardware_concurrency()) : 0;
+    const auto count = threadsFor (std::thread::hardware_concurrency());
+    started = true;
 
-    // Made once: a thread that cannot be made leaves the jobs to those that were.
+    // Made once: a thread that cannot be made leaves the jobs to those that were (or to the caller).
     try
     {
         while ((int) threads.size() < count)
@@ -52,7 +53,7 @@ void VisualWorkers::run (int count, const std::function<void (int)>& toRun)
     if (count <= 0)
         return;
 
-    if (count > 1 && enabled && threads.empty())
+    if (count > 1 && enabled && ! started)
         start();
 
     if (count == 1 || ! enabled || threads.empty())
@@ -66,10 +67,8 @@ void VisualWorkers::run (int count, const std::function<void (int)>& toRun)
     // Sixty-four at a time: one bit each.
     for (int first = 0; first < count; first += 64)
     {
-        const auto chunk = std::min (64, count - first);
-        const auto shifted = [&toRun, first] (int i) { toRun (first + i); };
-        const std::function<void (int)> part (shifted);
-        runChunk (chunk, first == 0 && chunk == count ? toRun : part);
+        const std::function<void (int)> part = [&toRun, first] (int i) { toRun (first + i); };
+        runChunk (std::min (64, count - first), part);
     }
 }
 

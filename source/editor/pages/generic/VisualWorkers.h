@@ -52,6 +52,6 @@ private:
     int jobCount = 0, jobsDone = 0;
     std::uint64_t jobsTaken = 0; // one bit per job of the round
     std::uint64_t round = 0;
-    bool stopping = false;
+    bool stopping = false, started = false;
 };
 } // namespace halvane::editor::xpage
