@@ -38,9 +38,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -327,13 +329,22 @@ void pageOpen (benchmark::State& state)
 }
 
 constexpr int numPages = (int) std::size (pages);
+
+// With --benchmark_repetitions, the fastest repetition beside the mean and median: on a shared machine
+// the others carry its neighbours' load, and pairs compare best.
+double fastest (const std::vector<double>& times) { return times.empty() ? 0.0 : *std::min_element (times.begin(), times.end()); }
 } // namespace
 
 BENCHMARK (pagePaint)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1, 2 } })
+    ->ComputeStatistics ("min", fastest)
     ->Unit (benchmark::kMillisecond);
+// A fixed count: every tick first renders the sound's next blocks untimed, which on a page whose tick
+// costs microseconds would otherwise be repeated until minutes had passed.
 BENCHMARK (pageTick)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 1, 0 } })
+    ->Iterations (300)
+    ->ComputeStatistics ("min", fastest)
     ->Unit (benchmark::kMillisecond);
 // A fixed count: each tick waits 20 ms untimed for the X server.
 BENCHMARK (pageRepaint)
