@@ -2,6 +2,7 @@
 #include "editor/pages/WindowStillPart.h"
 #include "editor/shell/EditorBackdrop.h"
 #include "editor/support/EditorFixture.h"
+#include "editor/support/StillPictures.h"
 
 #include <cstdio>
 #include <cstring>
@@ -276,10 +277,12 @@ TEST (EditorPaint, OtherPagesGetTheBackgroundAndHeaderOnly)
                            });
     };
 
-    const std::map<int, juce::Component*> pagesWithStillParts { { Editor::pageEnv, &e.envelopePage },
-                                                                { Editor::pageFilter, &e.filterPage },
-                                                                { Editor::pageMotion, &e.lfoPage },
-                                                                { Editor::pageMotionEnv, &e.motionEnvelopePage } };
+    const std::map<int, juce::Component*> pagesWithStillParts {
+        { Editor::pageEnv, &e.envelopePage },   { Editor::pageFilter, &e.filterPage },
+        { Editor::pageMotion, &e.lfoPage },     { Editor::pageMotionEnv, &e.motionEnvelopePage },
+        { Editor::pageFx, &e.fxPage },          { Editor::pageMatrix, &e.matrixPage },
+        { Editor::pagePresets, &e.presetsPage }
+    };
 
     for (int page = Editor::pageEnv; page < Editor::numPages; ++page)
     {
@@ -293,6 +296,66 @@ TEST (EditorPaint, OtherPagesGetTheBackgroundAndHeaderOnly)
     e.switchToPage (Editor::pageEngine);
     const auto engine = paintOnly (e);
     EXPECT_EQ (countDifferentPixels (engine, expected, { 0, 0, 1180, 52 }), 0);
+}
+
+// The window keeps a page's still part in its own picture; the page painted alone, over the same
+// ground, draws that part itself. Both give the same page, controls and read-outs included.
+TEST (EditorPaint, APageLooksTheSameWhetherTheWindowKeepsItsStillPartOrNot)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    open.live.setParameter ("matrix1Enabled", 1.0f);
+    open.live.setParameter ("matrix8Enabled", 1.0f);
+
+    const std::pair<Editor::HalvanePage, juce::Component*> pages[] = {
+        { Editor::pageEnv, &e.envelopePage },   { Editor::pageFilter, &e.filterPage },
+        { Editor::pageMotion, &e.lfoPage },     { Editor::pageMotionEnv, &e.motionEnvelopePage },
+        { Editor::pageFx, &e.fxPage },          { Editor::pageMatrix, &e.matrixPage },
+        { Editor::pagePresets, &e.presetsPage }
+    };
+
+    juce::Rectangle<int> grip;
+
+    for (auto* child : e.getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            grip = child->getBounds();
+
+    ASSERT_FALSE (grip.isEmpty());
+
+    for (const auto scale : { 1.0f, 2.0f })
+        for (const auto& [id, page] : pages)
+        {
+            e.switchToPage (id);
+            fireRunningTimers (e);
+            auto& part = dynamic_cast<halvane::editor::WindowStillPart&> (*page);
+
+            const auto inWindow = renderWith (1180, 772, black, scale, [&e] (juce::Graphics& g) { e.paintEntireComponent (g, true); });
+            ASSERT_TRUE (part.isKeptByWindow());
+
+            const auto alone = renderWith (
+                1180, 772, black, scale,
+                [&] (juce::Graphics& g)
+                {
+                    backdrop::paintBackground (g, e.getLocalBounds());
+                    {
+                        const juce::Graphics::ScopedSaveState state (g);
+                        g.addTransform (e.getGuiTransform());
+                        backdrop::paintHeader (g);
+                    }
+                    part.setKeptByWindow (false);
+                    g.addTransform (juce::AffineTransform::translation (page->getPosition().toFloat()).followedBy (page->getTransform()));
+                    page->paintEntireComponent (g, true);
+                });
+            part.setKeptByWindow (true);
+
+            const auto area = (page->getBoundsInParent().toFloat() * scale).getSmallestIntegerContainer();
+            // The window's resize grip lies over the page's corner and is not the page's. Alone, the envelope
+            // pages keep each panel as a picture of its own, which rounds a level or two, at most an edge
+            // pixel more.
+            const auto different =
+                countDifferentPixels (inWindow, alone, area, 2) - countDifferentPixels (inWindow, alone, grip * scale, 2);
+            EXPECT_LE (different, 2) << Editor::getPageName (id) << " at " << scale << "x";
+        }
 }
 
 TEST (EditorPaint, ParameterReadsFallBackOnlyForMissingIds)

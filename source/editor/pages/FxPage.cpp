@@ -3,6 +3,7 @@
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
+#include "editor/look/StillLayer.h"
 #include "editor/pages/KnobTable.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
@@ -261,7 +262,24 @@ void FxPage::updatePerformanceModeRestrictions()
 }
 
 //==============================================================================
+std::uint64_t FxPage::getWindowStillKey() const
+{
+    StillKey key;
+    key.add (getLocalBounds());
+
+    for (const auto& area : layout.modules)
+        key.add (area);
+
+    return key.get();
+}
+
 void FxPage::paint (juce::Graphics& g)
+{
+    if (! isKeptByWindow())
+        paintWindowStill (g);
+}
+
+void FxPage::paintWindowStill (juce::Graphics& g) const
 {
     std::vector<panelfill::ShadowedPanel> bodies;
 

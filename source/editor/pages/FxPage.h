@@ -6,6 +6,7 @@
 
 #include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
+#include "editor/pages/WindowStillPart.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,13 +47,17 @@ struct Layout
 Layout computeLayout (juce::Rectangle<int> bounds);
 } // namespace fxpage
 
-class FxPage : public juce::Component, public juce::Timer
+class FxPage : public juce::Component, public juce::Timer, public WindowStillPart
 {
 public:
     explicit FxPage (HalvaneStrellAudioProcessor& processor);
     ~FxPage() override;
 
     void paint (juce::Graphics& g) override;
+
+    // The panels and their headers: all of the page's own painting, kept by the window.
+    std::uint64_t getWindowStillKey() const override;
+    void paintWindowStill (juce::Graphics& g) const override;
     void resized() override;
     void visibilityChanged() override;
     void timerCallback() override;

@@ -3,6 +3,7 @@
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
+#include "editor/look/StillLayer.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
 #include "editor/pages/PanelFill.h"
@@ -267,7 +268,21 @@ void MatrixPage::updateRouteAlphas()
 }
 
 //==============================================================================
-void MatrixPage::paint (juce::Graphics& g)
+std::uint64_t MatrixPage::getWindowStillKey() const
+{
+    StillKey key;
+    key.add (getLocalBounds()).add (layout.leftArea).add (layout.rightArea);
+
+    for (size_t i = 0; i < routeRows.size(); ++i)
+        key.add (routeRows[i]->rowBounds)
+            .add (layout.routes[i].label)
+            .add (routeRows[i]->accent)
+            .add (routeRows[i]->routeToggle.getToggleState());
+
+    return key.get();
+}
+
+void MatrixPage::paintWindowStill (juce::Graphics& g) const
 {
     std::vector<panelfill::ShadowedPanel> bodies;
 
@@ -282,11 +297,17 @@ void MatrixPage::paint (juce::Graphics& g)
     drawCaptions (g, layout.leftArea, leftAccent);
     drawCaptions (g, layout.rightArea, rightAccent);
 
-    // The controls paint over the cards, after this: their alphas follow the switches in the same frame.
-    updateRouteAlphas();
-
     for (size_t i = 0; i < routeRows.size(); ++i)
         drawRouteRow (g, *routeRows[i], (int) i);
+}
+
+void MatrixPage::paint (juce::Graphics& g)
+{
+    if (! isKeptByWindow())
+        paintWindowStill (g);
+
+    // The controls paint over the cards, after this: their alphas follow the switches in the same frame.
+    updateRouteAlphas();
 }
 
 void MatrixPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle,

@@ -7,6 +7,7 @@
 #include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/pages/MatrixTargetBinding.h"
+#include "editor/pages/WindowStillPart.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,7 +44,7 @@ std::array<juce::Rectangle<int>, 4> captionAreas (juce::Rectangle<int> panel);
 juce::String parameterId (int route, const char* suffix);
 } // namespace matrixpage
 
-class MatrixPage : public juce::Component, public juce::Timer
+class MatrixPage : public juce::Component, public juce::Timer, public WindowStillPart
 {
 public:
     struct MatrixRouteRow
@@ -69,6 +70,11 @@ public:
     void resized() override;
     void visibilityChanged() override;
     void timerCallback() override;
+
+    // The panels, captions and cards: all of the page's own painting, kept by the window with the
+    // cards' switches in its key.
+    std::uint64_t getWindowStillKey() const override;
+    void paintWindowStill (juce::Graphics& g) const override;
 
     MatrixRouteRow& getRoute (int index) noexcept { return *routeRows[(size_t) index]; }
     const matrixpage::Layout& getLayout() const noexcept { return layout; }

@@ -2,6 +2,7 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
+#include "editor/look/StillLayer.h"
 #include "editor/pages/PageGeometry.h"
 #include "editor/pages/PanelFill.h"
 #include "editor/pages/ShownPageTimer.h"
@@ -395,7 +396,29 @@ void PresetsPage::takeReadouts()
     snapshot = presetreadouts::makeSnapshot (presetreadouts::recordOf (effective));
 }
 
+std::uint64_t PresetsPage::getWindowStillKey() const
+{
+    return StillKey()
+        .add (getLocalBounds())
+        .add (browserBounds)
+        .add (actionsBounds)
+        .add (presetList.getBounds())
+        .add (factoryCount)
+        .add ((int) presetRows.size())
+        .get();
+}
+
 void PresetsPage::paint (juce::Graphics& g)
+{
+    // The read-outs lie in the right column, clear of everything the still part draws after the panels.
+    if (! isKeptByWindow())
+        paintWindowStill (g);
+
+    presetreadouts::paintSummary (g, summaryBounds, summary);
+    presetreadouts::paintSnapshot (g, snapshotBounds, snapshot);
+}
+
+void PresetsPage::paintWindowStill (juce::Graphics& g) const
 {
     const auto bounds = getLocalBounds().toFloat();
     const juce::Colour base (10, 14, 20);
@@ -406,8 +429,6 @@ void PresetsPage::paint (juce::Graphics& g)
     presetreadouts::paintModule (g, browserBounds, "Preset browser", presetrows::browserSubtitle (factoryCount), factoryAccent);
     presetreadouts::paintModule (g, actionsBounds, "Preset actions",
                                  "inspire, evolve and curated variations from authored cinematic instruments", userAccent);
-    presetreadouts::paintSummary (g, summaryBounds, summary);
-    presetreadouts::paintSnapshot (g, snapshotBounds, snapshot);
 
     // Labels over the three browser controls.
     auto labels = juce::Rectangle<int> (browserBounds.getX() + 18, browserBounds.getY() + 50, juce::jmax (0, browserBounds.getWidth() - 36),

@@ -9,6 +9,7 @@
 #include "editor/pages/PresetPageHost.h"
 #include "editor/pages/PresetReadouts.h"
 #include "editor/pages/PresetRows.h"
+#include "editor/pages/WindowStillPart.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +20,7 @@ class HalvaneStrellAudioProcessor;
 
 namespace halvane::editor
 {
-class PresetsPage : public juce::Component, public juce::ListBoxModel, public juce::Timer
+class PresetsPage : public juce::Component, public juce::ListBoxModel, public juce::Timer, public WindowStillPart
 {
 public:
     using PresetRow = presetrows::PresetRow;
@@ -47,6 +48,11 @@ public:
     void selectedRowsChanged (int lastRowSelected) override;
 
     void paint (juce::Graphics& g) override;
+
+    // The ground, the two panels of the left column, the browser's labels, the list's frame and the
+    // footer, kept by the window; the read-outs, which follow the sound, are painted over it.
+    std::uint64_t getWindowStillKey() const override;
+    void paintWindowStill (juce::Graphics& g) const override;
     void resized() override;
     void visibilityChanged() override;
     void timerCallback() override;
