@@ -276,6 +276,24 @@ TEST (PresetsPage, SourceCategoryAndSearchFilterTheList)
     EXPECT_EQ ((int) page.getRows().size(), p.getNumFactoryPresets());
 }
 
+// The footer's count of visible presets is outside the list: a keystroke that changes it repaints it.
+TEST (PresetsPage, TheFooterFollowsTheSearchAsItIsTyped)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    e.switchToPage (Editor::pagePresets);
+    auto& page = e.presetsPage;
+    RepaintCounter repaints (page);
+
+    typeSearch (page, "no preset has this");
+    ASSERT_TRUE (page.getRows().empty());
+    EXPECT_TRUE (repaints.repaintedArea().containsRectangle (page.getFooterBounds()));
+
+    repaints.reset();
+    typeSearch (page, "no preset has this either");
+    EXPECT_FALSE (repaints.repaintedArea().intersectsRectangle (page.getFooterBounds())) << "the count did not change";
+}
+
 TEST (PresetsPage, SelectingARowLoadsItByMouseOrKeyboard)
 {
     OpenEditor open;

@@ -186,8 +186,16 @@ void PresetsPage::refreshCategories()
     categoryBox.setText (categories.contains (shown) ? shown : allPresets, juce::dontSendNotification);
 }
 
+juce::Rectangle<int> PresetsPage::getFooterBounds() const noexcept
+{
+    auto footer = browserBounds.reduced (18, 12);
+    return geometry::takeBottom (footer, 22);
+}
+
 void PresetsPage::rebuildPresetList (bool selectCurrent)
 {
+    const auto shownFactoryCount = factoryCount;
+    const auto shownRows = presetRows.size();
     factoryCount = processorRef.getBuiltInFactoryPresetCount();
 
     const auto source = presetrows::sourceFromText (sourceBox.getText());
@@ -207,6 +215,13 @@ void PresetsPage::rebuildPresetList (bool selectCurrent)
         presetList.deselectAllRows();
 
     presetList.repaint();
+
+    // The footer counts what is shown and the browser's header the factory sounds: a keystroke in the
+    // search field changes the first.
+    if (factoryCount != shownFactoryCount)
+        repaint();
+    else if (presetRows.size() != shownRows)
+        repaint (getFooterBounds());
 }
 
 void PresetsPage::syncFromProcessor()
@@ -446,8 +461,7 @@ void PresetsPage::paintWindowStill (juce::Graphics& g) const
     g.setColour (juce::Colours::white.withAlpha (0.11f));
     g.drawRoundedRectangle (backdrop, 10.0f, 1.0f);
 
-    auto footer = browserBounds.reduced (18, 12);
-    drawText (g, presetrows::footerText (factoryCount, (int) presetRows.size()), geometry::takeBottom (footer, 22), 11.0f,
+    drawText (g, presetrows::footerText (factoryCount, (int) presetRows.size()), getFooterBounds(), 11.0f,
               juce::Colours::white.withAlpha (0.45f), juce::Justification::centredLeft);
 }
 } // namespace halvane::editor

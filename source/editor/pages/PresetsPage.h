@@ -68,6 +68,8 @@ public:
     juce::Rectangle<int> getActionsBounds() const noexcept { return actionsBounds; }
     juce::Rectangle<int> getSummaryBounds() const noexcept { return summaryBounds; }
     juce::Rectangle<int> getSnapshotBounds() const noexcept { return snapshotBounds; }
+    // The line under the list that counts the presets shown.
+    juce::Rectangle<int> getFooterBounds() const noexcept;
 
     // The controls are public, like the editor's own, for the editor tests.
     juce::ComboBox sourceBox;
