@@ -6,6 +6,7 @@
 #   scripts/run-sanitized-tests.sh --all        every unit test, then the editor tests (without a display:
 #                                               the windowed ones skip), then the plug-in's window opened
 #                                               through the VST3 host test under Xvfb, with leak checking
+# Each test program runs split into JOBS shards at once (default: the cores, at most 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,15 +26,34 @@ cmake --build build-sanitize --target halvane_unit_tests -j"$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
+# A test program run as $jobs shards at once (GoogleTest's own sharding), each shard's output printed
+# whole once all have ended; fails when any shard failed.
+run_sharded() { # run_sharded <program> [argument...]
+    local program=$1 shard status=0
+    shift
+    local pids=()
+    for ((shard = 0; shard < jobs; shard++)); do
+        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard "$program" "$@" >"$program.shard-$shard.log" 2>&1 &
+        pids+=($!)
+    done
+    for ((shard = 0; shard < jobs; shard++)); do
+        wait "${pids[$shard]}" || status=1
+    done
+    for ((shard = 0; shard < jobs; shard++)); do
+        cat "$program.shard-$shard.log"
+    done
+    return "$status"
+}
+
 # From the build folder, as under CTest.
 cd build-sanitize/tests
-./halvane_unit_tests --gtest_filter="$filter"
+run_sharded ./halvane_unit_tests --gtest_filter="$filter"
 
 if [ "${1:-}" = "--all" ]; then
     cmake --build .. --target halvane_editor_tests -j"$jobs"
     # Without a display: JUCE 7.0.5's own GIF decoder, which builds the X11 dragging-hand cursor,
     # trips UBSan (an index below its buffer) as soon as a window shows that cursor.
-    env -u DISPLAY ./halvane_editor_tests
+    (unset DISPLAY; run_sharded ./halvane_editor_tests)
     cd ../..
 
     # The whole bundle built with the sanitizers, its window opened, resized and closed ten times by the

@@ -170,11 +170,12 @@ TEST (EditorPaint, BackgroundWrittenAsPixelsMatchesTheGradientFill)
             if (! c.written)
                 continue;
 
+            const PixelReader writtenPixels (written), paintedPixels (painted);
             int wrong = 0;
 
             for (int y = 0; y < written.getHeight(); ++y)
                 for (int x = 0; x < written.getWidth(); ++x)
-                    if (written.getPixelAt (x, y) != (c.leaveOut.contains (x, y) ? marker : painted.getPixelAt (x, y)))
+                    if (writtenPixels (x, y) != (c.leaveOut.contains (x, y) ? marker : paintedPixels (x, y)))
                         ++wrong;
 
             EXPECT_EQ (wrong, 0);

@@ -17,12 +17,13 @@ juce::Rectangle<int> inWindow (juce::Rectangle<int> pageArea) { return pageArea.
 // Pixels of strong colour (not the near-white or grey of the panels): markers, live curves, LEDs.
 int countColourful (const juce::Image& image, juce::Rectangle<int> area, float minSaturation = 0.35f, float minBrightness = 0.55f)
 {
+    const PixelReader pixels (image);
     int n = 0;
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto p = image.getPixelAt (x, y);
+            const auto p = pixels (x, y);
             n += (p.getSaturation() >= minSaturation && p.getBrightness() >= minBrightness) ? 1 : 0;
         }
 

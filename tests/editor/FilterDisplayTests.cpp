@@ -305,11 +305,12 @@ TEST (FilterResponseDisplay, PicturesOfTheCurveTheOverlayAndTheBand)
     negative.envelopeLevel = 0.8f;
     const auto roseish = [&band] (const juce::Image& image)
     {
+        const PixelReader pixels (image);
         int n = 0;
 
         for (int y = band.getY(); y < band.getBottom(); ++y)
             for (int x = band.getX(); x < band.getRight(); ++x)
-                n += image.getPixelAt (x, y).getRed() > image.getPixelAt (x, y).getGreen() + 50 ? 1 : 0;
+                n += pixels (x, y).getRed() > pixels (x, y).getGreen() + 50 ? 1 : 0;
 
         return n;
     };

@@ -28,12 +28,13 @@ juce::Point<int> scalePoint (const PageKnob& knob, float position, float radiusO
 // Pixels that are clearly the green accent rather than the grey body.
 int countAccentPixels (const juce::Image& image)
 {
+    const PixelReader pixels (image);
     int count = 0;
 
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
         {
-            const auto c = image.getPixelAt (x, y);
+            const auto c = pixels (x, y);
             if (c.getGreen() > 90 && c.getGreen() > 2 * c.getRed() && c.getGreen() > 2 * c.getBlue())
                 ++count;
         }

@@ -4,6 +4,7 @@
 #include "editor/look/SoftwareTarget.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/PanelFill.h"
+#include "editor/support/EditorHarness.h"
 #include "editor/support/StillPictures.h"
 
 #include <gtest/gtest.h>
@@ -173,10 +174,11 @@ TEST (PanelFill, ANearlyFlatBackgroundKeepsItsOtherColours)
         EXPECT_LE (largestChannelDifference (plain, fast), 1);
 
         // The brighter diagonal is there at all.
+        const halvane::test::editor::PixelReader fastPixels (fast);
         auto brighter = 0;
         for (int y = 0; y < fast.getHeight(); y += 4)
             for (int x = 0; x < fast.getWidth(); ++x)
-                brighter += fast.getPixelAt (x, y).getBlue() == 21 ? 1 : 0;
+                brighter += fastPixels (x, y).getBlue() == 21 ? 1 : 0;
         EXPECT_GT (brighter, 0);
     }
 }

@@ -5,6 +5,7 @@
 #include "editor/look/SoftwareTargetWide.h"
 #include "editor/look/StillLayer.h"
 #include "editor/pages/generic/RadialFill.h"
+#include "editor/support/EditorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -61,11 +62,12 @@ juce::Image filled (const Case& c, bool plainly, Fill&& fill)
 
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {
+    const halvane::test::editor::PixelReader pixelsA (a), pixelsB (b);
     int count = 0;
 
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
+            count += pixelsA (x, y).getARGB() != pixelsB (x, y).getARGB() ? 1 : 0;
 
     return count;
 }

@@ -619,11 +619,12 @@ TEST (StillPictures, RingRepaintsCoverEveryPixelTheRingChanges)
             k.modulate (*knob, amount);
             const auto after = renderOnBackground (*knob, base);
             const auto outside = repaints.repaintedArea();
+            const PixelReader afterPixels (after), beforePixels (before);
             int changedOutside = 0;
 
             for (int y = 0; y < after.getHeight(); ++y)
                 for (int x = 0; x < after.getWidth(); ++x)
-                    if (! outside.containsPoint ({ x, y }) && after.getPixelAt (x, y) != before.getPixelAt (x, y))
+                    if (! outside.containsPoint ({ x, y }) && afterPixels (x, y) != beforePixels (x, y))
                         ++changedOutside;
 
             EXPECT_EQ (repaints.count(), 1) << amount;

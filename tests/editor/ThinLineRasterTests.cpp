@@ -5,6 +5,7 @@
 #include "editor/look/StillLayer.h"
 #include "editor/pages/ClippedPaint.h"
 #include "editor/pages/generic/XPageRaster.h"
+#include "editor/support/EditorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +66,12 @@ struct Ink
     int far = 0;                     // pixels inked on one side and more than two pixels from any ink on the other
 };
 
-bool inkedNear (const juce::Image& image, int x, int y)
+bool inkedNear (const halvane::test::editor::PixelReader& image, int x, int y)
 {
+    // The reader gives transparent black outside the image: no ink there.
     for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx)
-            if (image.getBounds().contains (x + dx, y + dy) && image.getPixelAt (x + dx, y + dy).getGreen() > 0)
+            if (image (x + dx, y + dy).getGreen() > 0)
                 return true;
 
     return false;
@@ -77,17 +79,18 @@ bool inkedNear (const juce::Image& image, int x, int y)
 
 Ink compareInk (const juce::Image& direct, const juce::Image& kept)
 {
+    const halvane::test::editor::PixelReader directPixels (direct), keptPixels (kept);
     Ink ink;
 
     for (int y = 0; y < direct.getHeight(); ++y)
         for (int x = 0; x < direct.getWidth(); ++x)
         {
-            const int p = direct.getPixelAt (x, y).getGreen(), q = kept.getPixelAt (x, y).getGreen();
+            const int p = directPixels (x, y).getGreen(), q = keptPixels (x, y).getGreen();
             ink.direct += p;
             ink.kept += q;
             ink.largest = juce::jmax (ink.largest, std::abs (p - q));
 
-            if ((p > 0 && ! inkedNear (kept, x, y)) || (q > 0 && ! inkedNear (direct, x, y)))
+            if ((p > 0 && ! inkedNear (keptPixels, x, y)) || (q > 0 && ! inkedNear (directPixels, x, y)))
                 ++ink.far;
         }
 

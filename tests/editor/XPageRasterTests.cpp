@@ -7,6 +7,7 @@
 #include "editor/pages/generic/XPageRaster.h"
 #include "editor/pages/generic/XPageRasterBlend.h"
 #include "editor/support/ColumnStrokeReference.h"
+#include "editor/support/EditorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -112,12 +113,13 @@ struct Difference
 
 Difference compare (const juce::Image& a, const juce::Image& b)
 {
+    const halvane::test::editor::PixelReader pixelsA (a), pixelsB (b);
     Difference d;
 
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
         {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto p = pixelsA (x, y), q = pixelsB (x, y);
             const auto level = std::max (
                 { std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
             d.largest = std::max (d.largest, level);
@@ -129,11 +131,12 @@ Difference compare (const juce::Image& a, const juce::Image& b)
 
 int inkedPixels (const juce::Image& image)
 {
+    const halvane::test::editor::PixelReader pixels (image);
     int inked = 0;
 
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            inked += image.getPixelAt (x, y) != background ? 1 : 0;
+            inked += pixels (x, y) != background ? 1 : 0;
 
     return inked;
 }
@@ -462,6 +465,7 @@ RowComparison compareRows (const juce::Image& first, const juce::Image& second)
 {
     const juce::Image::BitmapData a (first, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b (second, juce::Image::BitmapData::readOnly);
+    const halvane::test::editor::PixelReader firstPixels (first);
     RowComparison result;
 
     for (int y = 0; y < first.getHeight(); ++y)
@@ -469,7 +473,7 @@ RowComparison compareRows (const juce::Image& first, const juce::Image& second)
         result.differing += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (first.getWidth() * a.pixelStride)) != 0;
 
         for (int x = 0; x < first.getWidth(); ++x)
-            result.inked += first.getPixelAt (x, y) != first.getPixelAt (0, 0) ? 1 : 0;
+            result.inked += firstPixels (x, y) != firstPixels (0, 0) ? 1 : 0;
     }
 
     return result;
@@ -647,6 +651,7 @@ TEST (XPageRaster, DrawsIntoPartOfALargerImageAsIntoAPictureOfItsOwn)
             const auto name = juce::String (format == juce::Image::RGB ? "RGB" : "ARGB") + " at " + juce::String (scale) + "x";
             const juce::Image::BitmapData a (window, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight());
             const juce::Image::BitmapData b (own, juce::Image::BitmapData::readOnly);
+            const halvane::test::editor::PixelReader ownPixels (own), windowPixels (window);
             int differing = 0, outside = 0, inked = 0;
 
             for (int y = 0; y < own.getHeight(); ++y)
@@ -654,12 +659,12 @@ TEST (XPageRaster, DrawsIntoPartOfALargerImageAsIntoAPictureOfItsOwn)
                 differing += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (own.getWidth() * b.pixelStride)) != 0;
 
                 for (int x = 0; x < own.getWidth(); ++x)
-                    inked += own.getPixelAt (x, y) != own.getPixelAt (0, 0) ? 1 : 0;
+                    inked += ownPixels (x, y) != ownPixels (0, 0) ? 1 : 0;
             }
 
             for (int y = 0; y < window.getHeight(); ++y)
                 for (int x = 0; x < window.getWidth(); ++x)
-                    outside += ! pixels.contains (x, y) && window.getPixelAt (x, y) != window.getPixelAt (0, 0) ? 1 : 0;
+                    outside += ! pixels.contains (x, y) && windowPixels (x, y) != windowPixels (0, 0) ? 1 : 0;
 
             EXPECT_EQ (differing, 0) << name << ": rows differing";
             EXPECT_EQ (outside, 0) << name << ": pixels written outside";

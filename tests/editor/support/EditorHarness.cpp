@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace halvane::test::editor
 {
@@ -117,8 +118,34 @@ juce::Image renderOnBackground (juce::Component& component, juce::Colour backgro
                                          << ", " << (int) expected.getGreen() << ", " << (int) expected.getBlue() << ")";
 }
 
+PixelReader::PixelReader (const juce::Image& image)
+    : data (image.isValid() ? std::make_unique<juce::Image::BitmapData> (image, juce::Image::BitmapData::readOnly) : nullptr)
+{}
+
+juce::Colour PixelReader::operator() (int x, int y) const
+{
+    if (data == nullptr || ! juce::isPositiveAndBelow (x, data->width) || ! juce::isPositiveAndBelow (y, data->height))
+        return {};
+
+    return data->getPixelColour (x, y);
+}
+
+bool PixelReader::sameRow (const PixelReader& a, const PixelReader& b, int y, int left, int right)
+{
+    const auto inside = [&] (const juce::Image::BitmapData& d)
+    { return juce::isPositiveAndBelow (y, d.height) && left >= 0 && left < right && right <= d.width; };
+
+    if (a.data == nullptr || b.data == nullptr || a.data->pixelFormat != b.data->pixelFormat || ! inside (*a.data) || ! inside (*b.data))
+        return false;
+
+    return std::memcmp (a.data->getPixelPointer (left, y), b.data->getPixelPointer (left, y),
+                        (size_t) ((right - left) * a.data->pixelStride))
+           == 0;
+}
+
 juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area)
 {
+    const PixelReader pixels (image);
     area = area.getIntersection (image.getBounds());
     double r = 0, g = 0, b = 0, a = 0;
     const auto n = juce::jmax (1, area.getWidth() * area.getHeight());
@@ -126,7 +153,7 @@ juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area)
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto c = image.getPixelAt (x, y);
+            const auto c = pixels (x, y);
             r += c.getRed();
             g += c.getGreen();
             b += c.getBlue();
@@ -139,12 +166,13 @@ juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area)
 
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
 {
+    const PixelReader pixels (image);
     int n = 0;
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto p = image.getPixelAt (x, y);
+            const auto p = pixels (x, y);
             n += (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
                   && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
                      ? 1
@@ -156,31 +184,38 @@ int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
 
 int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int threshold)
 {
+    const PixelReader pixelsA (a), pixelsB (b);
     area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
     int count = 0;
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        if (PixelReader::sameRow (pixelsA, pixelsB, y, area.getX(), area.getRight()))
+            continue;
+
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto p = a.getPixelAt (x, y);
-            const auto q = b.getPixelAt (x, y);
+            const auto p = pixelsA (x, y);
+            const auto q = pixelsB (x, y);
 
             if (std::abs ((int) p.getRed() - (int) q.getRed()) > threshold || std::abs ((int) p.getGreen() - (int) q.getGreen()) > threshold
                 || std::abs ((int) p.getBlue() - (int) q.getBlue()) > threshold)
                 ++count;
         }
+    }
 
     return count;
 }
 
 int countBrightPixels (const juce::Image& image, juce::Rectangle<int> area, float threshold)
 {
+    const PixelReader pixels (image);
     area = area.getIntersection (image.getBounds());
     int count = 0;
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (image.getPixelAt (x, y).getBrightness() > threshold)
+            if (pixels (x, y).getBrightness() > threshold)
                 ++count;
 
     return count;
@@ -188,13 +223,19 @@ int countBrightPixels (const juce::Image& image, juce::Rectangle<int> area, floa
 
 bool imagesIdentical (const juce::Image& a, const juce::Image& b)
 {
+    const PixelReader pixelsA (a), pixelsB (b);
     if (a.getBounds() != b.getBounds())
         return false;
 
     for (int y = 0; y < a.getHeight(); ++y)
+    {
+        if (PixelReader::sameRow (pixelsA, pixelsB, y, 0, a.getWidth()))
+            continue;
+
         for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+            if (pixelsA (x, y).getARGB() != pixelsB (x, y).getARGB())
                 return false;
+    }
 
     return true;
 }

@@ -103,6 +103,24 @@ juce::Image renderWith (int width, int height, juce::Colour background, float sc
 // Pixel checks. Fonts and JUCE versions move pixels: compare regions and colours with tolerances.
 ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance);
 
+// An image's pixels, read as Image::getPixelAt reads them (transparent outside the image) through one
+// BitmapData: getPixelAt makes one per call, which comparisons over whole windows spent most of their
+// time on.
+class PixelReader
+{
+public:
+    explicit PixelReader (const juce::Image& image);
+
+    juce::Colour operator() (int x, int y) const;
+
+    // True when the two images hold the same bytes from left to right on row y, in the same format: then
+    // every pixel there reads the same from both, and a comparison can pass over the row at once.
+    static bool sameRow (const PixelReader& a, const PixelReader& b, int y, int left, int right);
+
+private:
+    std::unique_ptr<juce::Image::BitmapData> data;
+};
+
 // The mean colour of a region, alpha included.
 juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area);
 

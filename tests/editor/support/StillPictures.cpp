@@ -112,17 +112,23 @@ std::vector<juce::Rectangle<int>> textAreasInWindow (HalvaneStrellAudioProcessor
 
 int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
+    const PixelReader pixelsA (a), pixelsB (b);
     int largest = 0;
     area = area.getIntersection (a.getBounds());
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        if (PixelReader::sameRow (pixelsA, pixelsB, y, area.getX(), area.getRight()))
+            continue;
+
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto p = a.getPixelAt (x, y);
-            const auto q = b.getPixelAt (x, y);
+            const auto p = pixelsA (x, y);
+            const auto q = pixelsB (x, y);
             largest = juce::jmax (largest, std::abs ((int) p.getRed() - (int) q.getRed()),
                                   std::abs ((int) p.getGreen() - (int) q.getGreen()), std::abs ((int) p.getBlue() - (int) q.getBlue()));
         }
+    }
 
     return largest;
 }
@@ -149,11 +155,13 @@ void saveStillComparison (const juce::Image& direct, const juce::Image& kept, co
     }
 
     // Below: each channel's difference times 8, and in red every pixel over the threshold.
+    const PixelReader directPixels (direct), keptPixels (kept);
+
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const auto p = direct.getPixelAt (x, y);
-            const auto q = kept.getPixelAt (x, y);
+            const auto p = directPixels (x, y);
+            const auto q = keptPixels (x, y);
             const auto dr = std::abs ((int) p.getRed() - (int) q.getRed());
             const auto dg = std::abs ((int) p.getGreen() - (int) q.getGreen());
             const auto db = std::abs ((int) p.getBlue() - (int) q.getBlue());
