@@ -130,7 +130,7 @@ juce::Colour PixelReader::operator() (int x, int y) const
     return data->getPixelColour (x, y);
 }
 
-bool PixelReader::sameRow (const PixelReader& a, const PixelReader& b, int y, int left, int right)
+bool PixelReader::sameBytes (const PixelReader& a, const PixelReader& b, int y, int left, int right)
 {
     const auto inside = [&] (const juce::Image::BitmapData& d)
     { return juce::isPositiveAndBelow (y, d.height) && left >= 0 && left < right && right <= d.width; };
@@ -188,21 +188,17 @@ int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rect
     area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
     int count = 0;
 
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-    {
-        if (PixelReader::sameRow (pixelsA, pixelsB, y, area.getX(), area.getRight()))
-            continue;
+    forEachPixelThatMayDiffer (pixelsA, pixelsB, area,
+                               [&] (int x, int y)
+                               {
+                                   const auto p = pixelsA (x, y);
+                                   const auto q = pixelsB (x, y);
 
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = pixelsA (x, y);
-            const auto q = pixelsB (x, y);
-
-            if (std::abs ((int) p.getRed() - (int) q.getRed()) > threshold || std::abs ((int) p.getGreen() - (int) q.getGreen()) > threshold
-                || std::abs ((int) p.getBlue() - (int) q.getBlue()) > threshold)
-                ++count;
-        }
-    }
+                                   if (std::abs ((int) p.getRed() - (int) q.getRed()) > threshold
+                                       || std::abs ((int) p.getGreen() - (int) q.getGreen()) > threshold
+                                       || std::abs ((int) p.getBlue() - (int) q.getBlue()) > threshold)
+                                       ++count;
+                               });
 
     return count;
 }
@@ -223,21 +219,16 @@ int countBrightPixels (const juce::Image& image, juce::Rectangle<int> area, floa
 
 bool imagesIdentical (const juce::Image& a, const juce::Image& b)
 {
-    const PixelReader pixelsA (a), pixelsB (b);
     if (a.getBounds() != b.getBounds())
         return false;
 
-    for (int y = 0; y < a.getHeight(); ++y)
-    {
-        if (PixelReader::sameRow (pixelsA, pixelsB, y, 0, a.getWidth()))
-            continue;
+    const PixelReader pixelsA (a), pixelsB (b);
+    bool identical = true;
 
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (pixelsA (x, y).getARGB() != pixelsB (x, y).getARGB())
-                return false;
-    }
+    forEachPixelThatMayDiffer (pixelsA, pixelsB, a.getBounds(),
+                               [&] (int x, int y) { identical = identical && pixelsA (x, y).getARGB() == pixelsB (x, y).getARGB(); });
 
-    return true;
+    return identical;
 }
 
 //==============================================================================

@@ -19,6 +19,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -114,12 +115,30 @@ public:
     juce::Colour operator() (int x, int y) const;
 
     // True when the two images hold the same bytes from left to right on row y, in the same format: then
-    // every pixel there reads the same from both, and a comparison can pass over the row at once.
-    static bool sameRow (const PixelReader& a, const PixelReader& b, int y, int left, int right);
+    // every pixel there reads the same from both, and a comparison can pass over them at once.
+    static bool sameBytes (const PixelReader& a, const PixelReader& b, int y, int left, int right);
 
 private:
     std::unique_ptr<juce::Image::BitmapData> data;
 };
+
+// Calls visit (x, y) for the pixels of the area where the two images may differ: short runs that hold the
+// same bytes in both are passed over, which leaves comparisons of near-identical windows little to read.
+template <typename Visit>
+void forEachPixelThatMayDiffer (const PixelReader& a, const PixelReader& b, juce::Rectangle<int> area, Visit&& visit)
+{
+    constexpr int run = 32;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int left = area.getX(); left < area.getRight(); left += run)
+        {
+            const auto right = std::min (left + run, area.getRight());
+
+            if (! PixelReader::sameBytes (a, b, y, left, right))
+                for (int x = left; x < right; ++x)
+                    visit (x, y);
+        }
+}
 
 // The mean colour of a region, alpha included.
 juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area);

@@ -116,19 +116,15 @@ int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::
     int largest = 0;
     area = area.getIntersection (a.getBounds());
 
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-    {
-        if (PixelReader::sameRow (pixelsA, pixelsB, y, area.getX(), area.getRight()))
-            continue;
-
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = pixelsA (x, y);
-            const auto q = pixelsB (x, y);
-            largest = juce::jmax (largest, std::abs ((int) p.getRed() - (int) q.getRed()),
-                                  std::abs ((int) p.getGreen() - (int) q.getGreen()), std::abs ((int) p.getBlue() - (int) q.getBlue()));
-        }
-    }
+    forEachPixelThatMayDiffer (pixelsA, pixelsB, area,
+                               [&] (int x, int y)
+                               {
+                                   const auto p = pixelsA (x, y);
+                                   const auto q = pixelsB (x, y);
+                                   largest = juce::jmax (largest, std::abs ((int) p.getRed() - (int) q.getRed()),
+                                                         std::abs ((int) p.getGreen() - (int) q.getGreen()),
+                                                         std::abs ((int) p.getBlue() - (int) q.getBlue()));
+                               });
 
     return largest;
 }
@@ -154,23 +150,27 @@ void saveStillComparison (const juce::Image& direct, const juce::Image& kept, co
         g.drawImageAt (kept, w, 0);
     }
 
-    // Below: each channel's difference times 8, and in red every pixel over the threshold.
-    const PixelReader directPixels (direct), keptPixels (kept);
+    // Below: each channel's difference times 8, and in red every pixel over the threshold (black where the
+    // two are the same).
+    {
+        const PixelReader directPixels (direct), keptPixels (kept);
+        juce::Image::BitmapData below (sheet, 0, h, 2 * w, h, juce::Image::BitmapData::writeOnly);
 
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const auto p = directPixels (x, y);
-            const auto q = keptPixels (x, y);
-            const auto dr = std::abs ((int) p.getRed() - (int) q.getRed());
-            const auto dg = std::abs ((int) p.getGreen() - (int) q.getGreen());
-            const auto db = std::abs ((int) p.getBlue() - (int) q.getBlue());
-            const auto amplified = (juce::uint8) juce::jmin (255, 8 * juce::jmax (dr, dg, db));
-            sheet.setPixelAt (x, h + y, juce::Colour (amplified, amplified, amplified));
+        forEachPixelThatMayDiffer (directPixels, keptPixels, direct.getBounds().getIntersection (kept.getBounds()),
+                                   [&] (int x, int y)
+                                   {
+                                       const auto p = directPixels (x, y);
+                                       const auto q = keptPixels (x, y);
+                                       const auto largest = juce::jmax (std::abs ((int) p.getRed() - (int) q.getRed()),
+                                                                        std::abs ((int) p.getGreen() - (int) q.getGreen()),
+                                                                        std::abs ((int) p.getBlue() - (int) q.getBlue()));
+                                       const auto amplified = (juce::uint8) juce::jmin (255, 8 * largest);
+                                       below.setPixelColour (x, y, juce::Colour (amplified, amplified, amplified));
 
-            if (juce::jmax (dr, dg, db) > stillThreshold)
-                sheet.setPixelAt (w + x, h + y, juce::Colours::red);
-        }
+                                       if (largest > stillThreshold)
+                                           below.setPixelColour (w + x, y, juce::Colours::red);
+                                   });
+    }
 
     savePicture (sheet, name);
 }
