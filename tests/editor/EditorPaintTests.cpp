@@ -204,6 +204,7 @@ TEST (EditorPaint, BackgroundWrittenEightAtATimeMatchesOneAtATime)
         { "widths off eight", { 0, 0, 887, 581 }, 1.0f, {} },
         { "runs cut at odd pixels", { 0, 0, 1180, 772 }, 1.0f, { 13, 40, 1101, 700 } },
         { "short runs either side", { 0, 0, 885, 579 }, 1.0f, { 7, 0, 870, 579 } },
+        { "a small window: several entries a pixel", { 0, 0, 120, 80 }, 1.0f, {} },
     };
 
     for (const auto& c : cases)

@@ -526,6 +526,8 @@ TEST (PanelFill, GradientRowsGiveJucesBlendOfEveryLayerEightOrFourAtATime)
         { "an opaque gradient over a shadow", { shadow }, opaque, at (3, 100), 1900, -1 },
         { "running backwards", { shadow }, translucent, at (290, 7), (std::uint32_t) -1500, -1 },
         { "running past both ends of the table", { shadow }, translucent, (std::uint32_t) -5000, 9000, -1 },
+        { "more than one entry a pixel", { shadow }, translucent, at (3, 100), 5596, -1 },
+        { "up to the table's last entry", {}, translucent, at (lastEntry - 8, 0), 300, -1 },
         { "vertical: one entry along the row", { tint, shadow }, translucent, 0, 0, 123 },
         { "vertical and opaque, stored", {}, opaque, 0, 0, 77 },
     };

@@ -152,6 +152,23 @@ int gatherRun (const std::uint32_t* words, int width, int margin, int position, 
     auto positions = _mm256_add_epi32 (_mm256_set1_epi32 (position), lanes);
     int i = 0;
 
+    // Where a step is at most one word, eight pixels read eight words or fewer in a row: one load of them
+    // and a permute, much cheaper than a gather.
+    if (step >= -(1 << shift) && step <= (1 << shift))
+    {
+        auto lowest = position + (step < 0 ? 7 * step : 0);
+
+        for (; i + 8 + margin <= width; i += 8, positions = _mm256_add_epi32 (positions, eightSteps), lowest += 8 * step)
+        {
+            const auto base = lowest >> shift;
+            const auto eight = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (words + base));
+            store (_mm256_permutevar8x32_epi32 (eight, _mm256_sub_epi32 (_mm256_sra_epi32 (positions, count), _mm256_set1_epi32 (base))),
+                   i);
+        }
+
+        return i;
+    }
+
     for (; i + 8 + margin <= width; i += 8, positions = _mm256_add_epi32 (positions, eightSteps))
         store (_mm256_i32gather_epi32 (reinterpret_cast<const int*> (words), _mm256_sra_epi32 (positions, count), 4), i);
 

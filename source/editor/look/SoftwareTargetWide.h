@@ -35,8 +35,8 @@ struct RadialRow
 int blendRadialRowWide (std::uint8_t* dest, int x, int width, const RadialRow& row, const void* table) noexcept;
 
 // Opaque words stored to four-byte pixels 0, 1..., pixel k taking words[(position + k * step) >> shift]
-// (every such position at least 0); eight at a time, returns how many it did. Call it only when
-// wideBlends().
+// (every such position at least 0, and seven words readable after each index read); eight at a time,
+// returns how many it did. Call it only when wideBlends().
 int storeIndexedRunWide (std::uint8_t* dest, const std::uint32_t* words, int width, int position, int step, int shift) noexcept;
 
 // The same for three-byte pixels, each word's low three bytes; the bytes of the two pixels after each eight

@@ -282,13 +282,27 @@ HALVANE_EIGHT_AT_A_TIME int blendEightsUnder (juce::uint8* line, int width, cons
         _mm256_add_epi32 (_mm256_set1_epi32 ((int) ((std::uint32_t) x * row.scale - row.start)),
                           _mm256_mullo_epi32 (_mm256_set1_epi32 ((int) row.scale), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
     const auto advance = _mm256_set1_epi32 ((int) (8u * row.scale));
+
+    // Where a step is at most one entry, eight pixels read eight entries or fewer in a row: one load of
+    // them and a permute, much cheaper than a gather (the last few near the table's end gather still).
+    const auto step = (std::int32_t) row.scale;
+    const auto fewEntries = ! vertical && step >= -(1 << LinearGradientPixels::scaleBits) && step <= (1 << LinearGradientPixels::scaleBits);
+    const auto lowestLane = step < 0 ? 7u : 0u;
+    const auto entriesAfterBase = row.numEntries + 1 - 8;
+    auto lowest = (std::uint32_t) x * row.scale - row.start + lowestLane * row.scale;
     auto i = 0;
 
     for (; i + 8 <= width; i += 8, line += 32)
     {
-        const auto words =
-            vertical ? flat : _mm256_i32gather_epi32 (table, _mm256_srli_epi32 (positions, LinearGradientPixels::scaleBits), 4);
+        const auto index = _mm256_srli_epi32 (positions, LinearGradientPixels::scaleBits);
+        const auto base = (int) (lowest >> LinearGradientPixels::scaleBits);
+        const auto words = vertical ? flat
+                           : fewEntries && base <= entriesAfterBase
+                               ? _mm256_permutevar8x32_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (table + base)),
+                                                              _mm256_sub_epi32 (index, _mm256_set1_epi32 (base)))
+                               : _mm256_i32gather_epi32 (table, index, 4);
         positions = _mm256_add_epi32 (positions, advance);
+        lowest += 8u * row.scale;
         auto* pixels = reinterpret_cast<__m256i*> (line);
 
         if constexpr (Layers < 0)

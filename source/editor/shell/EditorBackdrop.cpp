@@ -102,7 +102,8 @@ void writeGradientRows (const juce::Image::BitmapData& pixels, const LinearGradi
                         juce::Rectangle<int> leaveOut)
 {
     static_assert (sizeof (Pixel) == 3 || sizeof (Pixel) == 4);
-    std::vector<juce::uint32> stored ((size_t) entries);
+    // Seven words past the end: the wide stores read eight from any entry.
+    std::vector<juce::uint32> stored ((size_t) entries + 7);
 
     for (int i = 0; i < entries; ++i)
     {
