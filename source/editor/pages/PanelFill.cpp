@@ -691,16 +691,8 @@ ShadowedPanel modulePanel (juce::Rectangle<int> area, juce::Colour accent, const
 
 void strokeModulePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style)
 {
-    if (! g.clipRegionIntersects (area))
-        return;
-
-    const auto r = geometry::insetClamped (area.toFloat(), style.edgeInset);
-
-    g.setColour (accent.withAlpha (style.outlineAlpha));
-    g.drawRoundedRectangle (geometry::insetClamped (r, 0.5f), style.cornerSize, style.outlineThickness);
-
-    g.setColour (juce::Colours::white.withAlpha (style.innerLineAlpha));
-    g.drawRoundedRectangle (geometry::insetClamped (r, 2.0f), style.innerCornerSize, 1.0f);
+    if (g.clipRegionIntersects (area))
+        modulepanel::drawOutline (g, area, accent, style);
 }
 
 bool fillAllTranslucent (juce::Graphics& g, juce::Colour colour)
