@@ -351,10 +351,42 @@ void copyRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
     }
 }
 
+// An opaque four-byte row made opaque again, stored past the caches: for a copy larger than they hold,
+// whose target lines would otherwise be read in only to be overwritten.
+void copyOpaqueRowStreaming (juce::uint8* dest, const juce::uint8* source, int width) noexcept
+{
+    int i = 0;
+
+    for (; i < width && (reinterpret_cast<std::uintptr_t> (dest + 4 * i) & 15) != 0; ++i)
+        words (dest)[i] = constWords (source)[i] | 0xff000000u;
+
+    const auto alpha = _mm_set1_epi32 ((int) 0xff000000u);
+
+    for (; i + 4 <= width; i += 4)
+        _mm_stream_si128 (reinterpret_cast<__m128i*> (dest + 4 * i),
+                          _mm_or_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + 4 * i)), alpha));
+
+    for (; i < width; ++i)
+        words (dest)[i] = constWords (source)[i] | 0xff000000u;
+}
+
 template <typename Dest, typename Source, bool opaque = false>
 void copyRows (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& source, juce::Rectangle<int> part,
                juce::Point<int> sourceOrigin) noexcept
 {
+    if constexpr (std::is_same_v<Dest, Source> && std::is_same_v<Source, juce::PixelARGB> && opaque)
+    {
+        if ((std::int64_t) part.getWidth() * part.getHeight() * 4 > 8 * 1024 * 1024)
+        {
+            for (int y = part.getY(); y < part.getBottom(); ++y)
+                copyOpaqueRowStreaming (dest.getPixelPointer (part.getX(), y),
+                                        source.getPixelPointer (part.getX() - sourceOrigin.x, y - sourceOrigin.y), part.getWidth());
+
+            _mm_sfence();
+            return;
+        }
+    }
+
     for (int y = part.getY(); y < part.getBottom(); ++y)
         copyRow<Dest, Source, opaque> (dest.getPixelPointer (part.getX(), y),
                                        source.getPixelPointer (part.getX() - sourceOrigin.x, y - sourceOrigin.y), part.getWidth());
