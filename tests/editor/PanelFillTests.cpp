@@ -136,26 +136,47 @@ TEST (PanelFill, ComposedMiddlesGiveThePixelsOfFillingEachLayer)
 
 TEST (PanelFill, CoveredMiddlesStayInsideTheShapeAndItsShadow)
 {
-    const panelfill::ShadowedPanel panel { { 18.5f, 18.5f, 566.0f, 336.0f }, 12.0f, juce::Colours::black, 3.0f, {} };
-    const auto covered = panelfill::fullyCovered (panel);
-    ASSERT_FALSE (covered.isEmpty());
+    // A module panel, and shapes too short or too narrow for their corners, where JUCE rounds each
+    // direction by what that side allows.
+    const struct
+    {
+        const char* what;
+        panelfill::ShadowedPanel panel;
+        float leastShare; // of the shape's area
+    } cases[] = {
+        { "a module panel", { { 18.5f, 18.5f, 566.0f, 336.0f }, 12.0f, juce::Colours::black, 3.0f, {} }, 0.9f },
+        { "shorter than its corners", { { 18.5f, 18.5f, 300.0f, 14.0f }, 12.0f, juce::Colours::black, 3.0f, {} }, 0.0f },
+        { "narrower than its corners", { { 18.5f, 18.5f, 14.0f, 300.0f }, 12.0f, juce::Colours::black, 3.0f, {} }, 0.0f },
+    };
 
-    juce::Path shape, shadow;
-    shape.addRoundedRectangle (panel.shape, panel.corner);
-    shadow.addRoundedRectangle (panel.shape.translated (0.0f, panel.drop), panel.corner);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto& panel = c.panel;
+        const auto covered = panelfill::fullyCovered (panel);
 
-    for (const auto& r : covered)
-        for (const auto corner : { r.getTopLeft(), r.getTopRight(), r.getBottomLeft(), r.getBottomRight() })
+        juce::Path shape, shadow;
+        shape.addRoundedRectangle (panel.shape, panel.corner);
+        shadow.addRoundedRectangle (panel.shape.translated (0.0f, panel.drop), panel.corner);
+
+        // Each whole unit's corners, the far ones nudged inside it.
+        for (const auto& r : covered)
         {
-            EXPECT_TRUE (shape.contains (corner.toFloat())) << r.toString();
-            EXPECT_TRUE (shadow.contains (corner.toFloat())) << r.toString();
+            const auto in = r.toFloat().reduced (0.001f);
+
+            for (const auto corner : { in.getTopLeft(), in.getTopRight(), in.getBottomLeft(), in.getBottomRight() })
+            {
+                EXPECT_TRUE (shape.contains (corner)) << r.toString();
+                EXPECT_TRUE (shadow.contains (corner)) << r.toString();
+            }
         }
 
-    // Nearly all of the panel: only its rim and corners are left to JUCE.
-    auto area = 0;
-    for (const auto& r : covered)
-        area += r.getWidth() * r.getHeight();
-    EXPECT_GT (area, 0.9f * panel.shape.getWidth() * panel.shape.getHeight());
+        // Nearly all of a panel: only its rim and corners are left to JUCE.
+        auto area = 0;
+        for (const auto& r : covered)
+            area += r.getWidth() * r.getHeight();
+        EXPECT_GE ((float) area, c.leastShare * panel.shape.getWidth() * panel.shape.getHeight());
+    }
 }
 
 TEST (PanelFill, ANearlyFlatBackgroundKeepsItsOtherColours)

@@ -657,13 +657,14 @@ void paintComposed (juce::Graphics& g, const juce::AffineTransform& device, cons
 juce::RectangleList<int> fullyCovered (const ShadowedPanel& panel)
 {
     const auto s = panel.shape;
-    const auto c = juce::jmin (panel.corner, s.getWidth() * 0.5f, s.getHeight() * 0.5f);
+    // JUCE limits a corner's reach along the sides and down them apart, each to half its side.
+    const auto cx = juce::jmin (panel.corner, s.getWidth() * 0.5f), cy = juce::jmin (panel.corner, s.getHeight() * 0.5f);
     const auto top = s.getY() + juce::jmax (0.0f, panel.drop);
 
     const auto left = (int) std::ceil (s.getX()), right = (int) std::floor (s.getRight());
-    const auto innerLeft = (int) std::ceil (s.getX() + c), innerRight = (int) std::floor (s.getRight() - c);
+    const auto innerLeft = (int) std::ceil (s.getX() + cx), innerRight = (int) std::floor (s.getRight() - cx);
     const auto firstRow = (int) std::ceil (top), lastRow = (int) std::floor (s.getBottom());
-    const auto bandTop = (int) std::ceil (top + c), bandBottom = (int) std::floor (s.getBottom() - c);
+    const auto bandTop = (int) std::ceil (top + cy), bandBottom = (int) std::floor (s.getBottom() - cy);
 
     juce::RectangleList<int> covered;
     const auto add = [&covered] (int x1, int y1, int x2, int y2)
