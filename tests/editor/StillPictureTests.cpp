@@ -223,6 +223,38 @@ TEST (StillLayer, WritingPicturesStraightIntoTheTargetGivesJucesCopy)
                         }
 }
 
+TEST (StillLayer, APictureLargerThanTheCachesIsWrittenAsJuceCopiesIt)
+{
+    // Over 8 MB, as the window's own picture is at its larger sizes: written past the caches, from a first
+    // pixel off a 16-byte boundary and with a width no multiple of four, opaque again at its soft edges.
+    const juce::Rectangle<float> area (3.0f, 1.0f, 1447.0f, 1500.0f);
+    const auto paint = [&area] (juce::Graphics& still)
+    {
+        still.setGradientFill (
+            juce::ColourGradient (juce::Colour (30, 60, 90), area.getTopLeft(), juce::Colour (200, 40, 10), area.getBottomRight(), false));
+        still.fillRect (area);
+        still.setColour (juce::Colours::white.withAlpha (0.5f));
+        still.fillEllipse (area.reduced (100.3f, 200.7f));
+    };
+
+    const auto drawn = [&] (bool throughJuce)
+    {
+        std::optional<StillLayer::ScopedCopyThroughJuce> juceCopy;
+
+        if (throughJuce)
+            juceCopy.emplace();
+
+        StillLayer layer (StillLayer::Opacity::opaqueAsTarget);
+        juce::Image image (juce::Image::ARGB, 1460, 1510, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (20, 40, 60).withAlpha (0.4f));
+        layer.draw (g, area, 1, paint);
+        return image;
+    };
+
+    EXPECT_TRUE (imagesIdentical (drawn (true), drawn (false)));
+}
+
 TEST (StillLayer, APictureLaidOnClearGroundGivesJucesBytes)
 {
     // Transparent pictures onto an ARGB target still clear (as a picture just cleared for making) but for

@@ -351,23 +351,25 @@ void copyRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
     }
 }
 
+// Copies larger than this (more than most processors' last cache holds) are stored past the caches.
+constexpr std::int64_t streamingCopyBytes = 8 * 1024 * 1024;
+
 // An opaque four-byte row made opaque again, stored past the caches: for a copy larger than they hold,
 // whose target lines would otherwise be read in only to be overwritten.
 void copyOpaqueRowStreaming (juce::uint8* dest, const juce::uint8* source, int width) noexcept
 {
-    int i = 0;
-
-    for (; i < width && (reinterpret_cast<std::uintptr_t> (dest + 4 * i) & 15) != 0; ++i)
-        words (dest)[i] = constWords (source)[i] | 0xff000000u;
+    // Up to the first 16-byte boundary, and the last few, as any other row.
+    const auto head = juce::jmin (width, (int) ((16 - (reinterpret_cast<std::uintptr_t> (dest) & 15)) & 15) / 4);
+    copyRow<juce::PixelARGB, juce::PixelARGB, true> (dest, source, head);
 
     const auto alpha = _mm_set1_epi32 ((int) 0xff000000u);
+    auto i = head;
 
     for (; i + 4 <= width; i += 4)
         _mm_stream_si128 (reinterpret_cast<__m128i*> (dest + 4 * i),
                           _mm_or_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + 4 * i)), alpha));
 
-    for (; i < width; ++i)
-        words (dest)[i] = constWords (source)[i] | 0xff000000u;
+    copyRow<juce::PixelARGB, juce::PixelARGB, true> (dest + 4 * i, source + 4 * i, width - i);
 }
 
 template <typename Dest, typename Source, bool opaque = false>
@@ -376,7 +378,7 @@ void copyRows (const juce::Image::BitmapData& dest, const juce::Image::BitmapDat
 {
     if constexpr (std::is_same_v<Dest, Source> && std::is_same_v<Source, juce::PixelARGB> && opaque)
     {
-        if ((std::int64_t) part.getWidth() * part.getHeight() * 4 > 8 * 1024 * 1024)
+        if ((std::int64_t) part.getWidth() * part.getHeight() * 4 > streamingCopyBytes)
         {
             for (int y = part.getY(); y < part.getBottom(); ++y)
                 copyOpaqueRowStreaming (dest.getPixelPointer (part.getX(), y),
