@@ -4,6 +4,9 @@
 //                               a repaint of everything)
 //   pagePaint/<page>/<scale>/1  the whole window with no picture kept (opening, a resize, a first visit)
 //   pagePaint/<page>/<scale>/2  the whole window drawn directly, every kept picture bypassed
+//   pagePaint/<page>/<scale>/3  the whole window with none of its own pictures kept, those every window
+//                               shares for the process (a knob's body at a size, an arc's stamps) kept:
+//                               a window opened again in a session, a page's first visit after others
 //   pageTick/<page>/<scale>/<sound>  one tick: every running timer of the window fired once (the editor's,
 //                               the visual's, the page's) and what they asked to repaint painted, after
 //                               three blocks of audio; sound 1 a chord, 0 silence (no note ever played);
@@ -173,6 +176,7 @@ void pagePaint (benchmark::State& state)
     const auto page = pages[state.range (0)];
     const auto cold = state.range (2) == 1;
     const auto direct = state.range (2) == 2;
+    const auto ownCold = state.range (2) == 3;
     OpenPage open (page, (int) state.range (1));
 #if HALVANE_HAS_STILL_LAYER
     const halvane::editor::StillLayer::ScopedBypass bypass (direct);
@@ -187,12 +191,19 @@ void pagePaint (benchmark::State& state)
             halvane::editor::StillLayer::forgetAll();
             halvane::editor::stamps::forgetMasks();
         }
+        else if (ownCold)
+        {
+            halvane::editor::StillLayer::forgetAllButShared();
+        }
 #endif
         open.paint (nullptr);
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel (pageLabel (page, direct ? "whole window, drawn directly" : cold ? "whole window, nothing kept" : "whole window"));
+    state.SetLabel (pageLabel (page, direct    ? "whole window, drawn directly"
+                                     : cold    ? "whole window, nothing kept"
+                                     : ownCold ? "whole window, only shared pictures kept"
+                                               : "whole window"));
 }
 
 void pageTick (benchmark::State& state)
@@ -336,7 +347,7 @@ double fastest (const std::vector<double>& times) { return times.empty() ? 0.0 :
 } // namespace
 
 BENCHMARK (pagePaint)
-    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1, 2 } })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1, 2, 3 } })
     ->ComputeStatistics ("min", fastest)
     ->Unit (benchmark::kMillisecond);
 // A fixed count: every tick first renders the sound's next blocks untimed, which on a page whose tick

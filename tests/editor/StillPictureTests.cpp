@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <utility>
 
@@ -483,6 +484,28 @@ TEST (StillLayer, SharedPicturesServeEveryPlaceAWholePixelApart)
         EXPECT_EQ (StillLayer::getTotalRemakeCount() - before, p.made ? 1 : 0);
         EXPECT_LE (largestChannelDifference (drawnUnder (p.transform, paintStill), kept), 2);
     }
+
+    // A window opened again keeps the process's shared pictures but makes its own; forgetAll drops both.
+    StillLayer own;
+    const auto drawBoth = [&]
+    {
+        const auto before = StillLayer::getTotalRemakeCount();
+        const auto ownBefore = own.getRemakeCount();
+        drawnUnder (scale,
+                    [&] (juce::Graphics& g)
+                    {
+                        StillLayer::shared (g, stillArea, key).draw (g, stillArea, key, paintStill);
+                        own.draw (g, stillArea, key, paintStill);
+                    });
+        const auto ownMade = own.getRemakeCount() - ownBefore;
+        return std::pair { StillLayer::getTotalRemakeCount() - before - ownMade, ownMade };
+    };
+
+    drawBoth();
+    StillLayer::forgetAllButShared();
+    EXPECT_EQ (drawBoth(), std::pair (0, 1)) << "only the window's own picture made again";
+    StillLayer::forgetAll();
+    EXPECT_EQ (drawBoth(), std::pair (1, 1)) << "both made again";
 }
 
 TEST (StillLayer, BypassedItDrawsDirectlyAndKeepsNothing)

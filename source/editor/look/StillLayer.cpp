@@ -16,6 +16,8 @@ namespace
 {
 std::atomic<bool> bypassed { false };
 std::atomic<int> currentGeneration { 1 };
+// Bumped by forgetAll only: the shared layers' pictures outlive forgetAllButShared.
+std::atomic<int> sharedGeneration { 1 };
 std::atomic<int> totalRemakes { 0 };
 std::atomic<bool> copyThroughJuce { false };
 
@@ -73,7 +75,13 @@ StillKey& StillKey::add (juce::Rectangle<float> area) noexcept
 }
 
 //==============================================================================
-void StillLayer::forgetAll() noexcept { ++currentGeneration; }
+void StillLayer::forgetAll() noexcept
+{
+    ++currentGeneration;
+    ++sharedGeneration;
+}
+
+void StillLayer::forgetAllButShared() noexcept { ++currentGeneration; }
 
 int StillLayer::getTotalRemakeCount() noexcept { return totalRemakes; }
 
@@ -160,6 +168,9 @@ bool StillLayer::place (juce::Graphics& g, juce::Rectangle<float> area, std::uin
     if (! locate (g, area, key, wanted, deviceTransform))
         return false;
 
+    if (isShared)
+        wanted.generation = sharedGeneration;
+
     if (opacity == Opacity::opaqueAsTarget)
         if (const auto* state = softwaretarget::Access::stateOf (g); state != nullptr)
             targetFormat = state->image.getFormat() == juce::Image::ARGB ? juce::Image::ARGB : juce::Image::RGB;
@@ -213,7 +224,10 @@ StillLayer& StillLayer::shared (juce::Graphics& g, juce::Rectangle<float> area, 
     auto& layer = layers[slot];
 
     if (layer == nullptr)
+    {
         layer = std::make_unique<StillLayer>();
+        layer->isShared = true;
+    }
 
     return *layer;
 }

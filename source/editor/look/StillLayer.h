@@ -144,6 +144,10 @@ public:
     // first paints).
     static void forgetAll() noexcept;
 
+    // As forgetAll, but the shared layers keep their pictures: a window opened again in a session, or a
+    // page shown for the first time after others (benchmarks).
+    static void forgetAllButShared() noexcept;
+
     // Drops the shared layers. Their store is emptied whole once it grows past a limit, so a test that
     // counts remakes starts from an empty store, whatever ran before it in the process.
     static void forgetShared();
@@ -210,5 +214,6 @@ private:
     juce::AffineTransform deviceTransform;
     int remakes = 0;
     bool making = false;
+    bool isShared = false;
 };
 } // namespace halvane::editor
