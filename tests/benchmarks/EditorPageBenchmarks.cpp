@@ -2,7 +2,7 @@
 // image as the Linux and Windows (GDI) builds render:
 //   pagePaint/<page>/<scale>/0  the whole window, its kept pictures already made (a page switch back,
 //                               a repaint of everything)
-//   pagePaint/<page>/<scale>/1  the whole window with no picture kept (opening, a resize, a first visit)
+//   pagePaint/<page>/<scale>/1  the whole window with no picture kept (a first opening, a resize)
 //   pagePaint/<page>/<scale>/2  the whole window drawn directly, every kept picture bypassed
 //   pagePaint/<page>/<scale>/3  the whole window with none of its own pictures kept, those every window
 //                               shares for the process (a knob's body at a size, an arc's stamps) kept:

@@ -14,7 +14,6 @@
 
 #include <cstring>
 #include <optional>
-#include <utility>
 #include <vector>
 #include <utility>
 

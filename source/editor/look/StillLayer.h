@@ -140,8 +140,8 @@ public:
     int getRemakeCount() const noexcept { return remakes; }
     static int getTotalRemakeCount() noexcept;
 
-    // Every layer makes its picture again on its next draw, as in a window just opened (benchmarks of
-    // first paints).
+    // Every layer makes its picture again on its next draw, shared ones too, as in the first window a
+    // process opens (benchmarks of first paints).
     static void forgetAll() noexcept;
 
     // As forgetAll, but the shared layers keep their pictures: a window opened again in a session, or a
