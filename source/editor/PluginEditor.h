@@ -250,12 +250,24 @@ public:
     // The output level the meter last showed; the timer repaints the meter when it moves.
     float meterLevelShown = 0.0f;
 
-    // The window's still picture behind the children: background, header and the page's backdrop.
-    halvane::editor::StillLayer windowPicture { halvane::editor::StillLayer::Opacity::opaqueAsTarget };
+    // The window's still pictures behind the children (background, header and the page's backdrop): the
+    // shown page's, and the one of the page shown before it, so that going back and forth between two
+    // pages paints from kept pictures.
+    std::array<halvane::editor::StillLayer, 2> windowPictures {
+        halvane::editor::StillLayer (halvane::editor::StillLayer::Opacity::opaqueAsTarget),
+        halvane::editor::StillLayer (halvane::editor::StillLayer::Opacity::opaqueAsTarget)
+    };
+    size_t shownWindowPicture = 0;
+
+    // The page shown before the current one (-1 before any switch): it keeps its pictures, older ones free theirs.
+    int pageShownBefore = -1;
 
     // A generic page's frame on whole device pixels is copied from its own picture straight to the target,
     // not through the window's (one full-size copy less when both are made again).
     bool frameApartFromWindow = false;
+
+    // The window size the kept pictures were made at: at a new size those of hidden pages are freed.
+    juce::Rectangle<int> picturesSize;
 
     // The generic pages' kept pictures, and what their live visuals last showed.
     halvane::editor::xpage::PagePictures xPagePictures;
@@ -271,6 +283,11 @@ public:
     halvane::editor::DragGestureGuard gestureGuard;
 
 private:
+    // After a switch from `left`: the page shown before it, unless shown again now, frees its pictures.
+    void keepPicturesForSwitchBack (HalvanePage left);
+    void releasePicturesOf (HalvanePage page) noexcept;
+    void releasePicturesOfAnotherSize() noexcept;
+
     std::array<SmallMacroKnob*, 13> smallKnobs() noexcept;
     std::array<juce::TextButton*, 4> modeButtons() noexcept;
     std::array<juce::TextButton*, 4> effectToggles() noexcept;

@@ -1,12 +1,14 @@
 // What each page of the editor costs, page by page, with the same measures everywhere, into a software
 // image as the Linux and Windows (GDI) builds render:
-//   pagePaint/<page>/<scale>/0  the whole window, its kept pictures already made (a page switch back,
-//                               a repaint of everything)
+//   pagePaint/<page>/<scale>/0  the whole window, its kept pictures already made (a repaint of
+//                               everything)
 //   pagePaint/<page>/<scale>/1  the whole window with no picture kept (a first opening, a resize)
 //   pagePaint/<page>/<scale>/2  the whole window drawn directly, every kept picture bypassed
 //   pagePaint/<page>/<scale>/3  the whole window with none of its own pictures kept, those every window
 //                               shares for the process (a knob's body at a size, an arc's stamps) kept:
 //                               a window opened again in a session, a page's first visit after others
+//   pagePaint/<page>/<scale>/4  a page switch back: the page shown again, after another was shown and
+//                               painted (untimed), and the window painted whole
 //   pageTick/<page>/<scale>/<sound>  one tick: every running timer of the window fired once (the editor's,
 //                               the visual's, the page's) and what they asked to repaint painted, after
 //                               three blocks of audio; sound 1 a chord, 0 silence (no note ever played);
@@ -177,6 +179,8 @@ void pagePaint (benchmark::State& state)
     const auto cold = state.range (2) == 1;
     const auto direct = state.range (2) == 2;
     const auto ownCold = state.range (2) == 3;
+    const auto switchBack = state.range (2) == 4;
+    const auto elsewhere = page == Editor::pageMain ? Editor::pageFilter : Editor::pageMain;
     OpenPage open (page, (int) state.range (1));
 #if HALVANE_HAS_STILL_LAYER
     const halvane::editor::StillLayer::ScopedBypass bypass (direct);
@@ -196,14 +200,24 @@ void pagePaint (benchmark::State& state)
             halvane::editor::StillLayer::forgetAllButShared();
         }
 #endif
+        if (switchBack)
+        {
+            state.PauseTiming();
+            open.editor->switchToPage (elsewhere);
+            open.paint (nullptr);
+            state.ResumeTiming();
+            open.editor->switchToPage (page);
+        }
+
         open.paint (nullptr);
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel (pageLabel (page, direct    ? "whole window, drawn directly"
-                                     : cold    ? "whole window, nothing kept"
-                                     : ownCold ? "whole window, only shared pictures kept"
-                                               : "whole window"));
+    state.SetLabel (pageLabel (page, direct       ? "whole window, drawn directly"
+                                     : cold       ? "whole window, nothing kept"
+                                     : ownCold    ? "whole window, only shared pictures kept"
+                                     : switchBack ? "whole window, a page switch back"
+                                                  : "whole window"));
 }
 
 void pageTick (benchmark::State& state)
@@ -347,7 +361,7 @@ double fastest (const std::vector<double>& times) { return times.empty() ? 0.0 :
 } // namespace
 
 BENCHMARK (pagePaint)
-    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1, 2, 3 } })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1, 2, 3, 4 } })
     ->ComputeStatistics ("min", fastest)
     ->Unit (benchmark::kMillisecond);
 // A fixed count: every tick first renders the sound's next blocks untimed, which on a page whose tick

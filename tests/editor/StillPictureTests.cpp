@@ -618,6 +618,83 @@ INSTANTIATE_TEST_SUITE_P (Table, StillPages,
                                               ::testing::Values (StillSound::chord, StillSound::silence)),
                           [] (const auto& instance) { return caseName (instance.param); });
 
+// Going back to the page shown before paints from the pictures it kept, and they follow values changed
+// while another page showed. A page two switches back, or shown again at a new size, makes them again,
+// and its first paint shows what its pictures read as it is then (the Engine chips' LFO included).
+class StillPagesShownAgain : public ::testing::TestWithParam<size_t>
+{};
+
+TEST_P (StillPagesShownAgain, PaintFromKeptPicturesThatFollowChangesMadeMeanwhile)
+{
+    const auto& row = stillPageRows()[GetParam()];
+    const auto elsewhere = row.page == Editor::pageMain ? Editor::pageFilter : Editor::pageMain;
+    const auto third = row.page == Editor::pageEnv ? Editor::pageFx : Editor::pageEnv;
+
+    OpenEditor open;
+    auto& e = open.editor();
+    e.switchToPage (row.page);
+
+    if (row.prepare != nullptr)
+        row.prepare (open);
+
+    settleOn (open, StillSound::silence);
+    auto texts = textAreasInWindow (e, row);
+
+    const auto expectSame = [&] (const char* when)
+    {
+        const auto kept = renderWindow (e);
+        const auto c = compareStill (renderWindowDirectly (e), kept, texts);
+        EXPECT_LE (c.differing * 100, c.total) << when << ": " << c.differing << " of " << c.total << " pixels differ";
+        EXPECT_EQ (c.differingInText, 0) << when << ": text differs in " << c.firstTextArea.toString();
+    };
+
+    const auto remakesOfAPaint = [&]
+    {
+        const auto before = StillLayer::getTotalRemakeCount();
+        renderWindow (e);
+        return StillLayer::getTotalRemakeCount() - before;
+    };
+
+    // Once there and back first: a page takes the engine's readings as it appears (the LFOs' depths).
+    for (int visit = 0; visit < 2; ++visit)
+    {
+        renderWindow (e);
+        e.switchToPage (elsewhere);
+        renderWindow (e);
+        e.switchToPage (row.page);
+    }
+
+    EXPECT_EQ (remakesOfAPaint(), 0) << "shown again with nothing changed, the page made pictures again";
+    expectSame ("shown again");
+
+    if (row.change != nullptr)
+    {
+        e.switchToPage (elsewhere);
+        renderWindow (e);
+        row.change (open);
+        e.switchToPage (row.page);
+        expectSame ("shown again after a change made while away");
+    }
+
+    e.switchToPage (elsewhere);
+    renderWindow (e);
+    e.switchToPage (third);
+    renderWindow (e);
+    e.switchToPage (row.page);
+    EXPECT_GT (remakesOfAPaint(), 0) << "two switches away, the page kept its pictures";
+    expectSame ("shown again two switches later");
+
+    e.switchToPage (elsewhere);
+    renderWindow (e);
+    e.setSize (1475, 965);
+    e.switchToPage (row.page);
+    texts = textAreasInWindow (e, row);
+    expectSame ("shown again at a new size");
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, StillPagesShownAgain, ::testing::ValuesIn (rowIndices()),
+                          [] (const auto& instance) { return stillPageRows()[instance.param].name.removeCharacters (" ").toStdString(); });
+
 //==============================================================================
 // A moving modulation ring repaints only around the dial; every pixel it changes must lie there.
 TEST (StillPictures, RingRepaintsCoverEveryPixelTheRingChanges)

@@ -107,14 +107,10 @@ void EnvelopeModulesPage::refreshFromProcessor()
     // change.
 }
 
-void EnvelopeModulesPage::visibilityChanged()
+void EnvelopeModulesPage::visibilityChanged() { runTimerWhileVisible (*this, *this, tickHz); }
+
+void EnvelopeModulesPage::releasePictures() noexcept
 {
-    runTimerWhileVisible (*this, *this, tickHz);
-
-    // A hidden page keeps no pictures (a page's panels at 2x take megabytes).
-    if (isVisible())
-        return;
-
     for (auto& picture : modulePictures)
         picture.release();
 

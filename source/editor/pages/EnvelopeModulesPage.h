@@ -61,6 +61,10 @@ public:
     void resized() override;
     void visibilityChanged() override;
 
+    // Frees the kept pictures (a page's panels at 2x take megabytes): the editor calls it once the page
+    // is neither shown nor the one to switch back to.
+    void releasePictures() noexcept;
+
     // The four panels, kept in the window's picture when the page is shown in the editor.
     std::uint64_t getWindowStillKey() const override;
     void paintWindowStill (juce::Graphics& g) const override;

@@ -345,14 +345,10 @@ void FilterPage::repaintDisplaysThatChanged()
 }
 
 //==============================================================================
-void FilterPage::visibilityChanged()
+void FilterPage::visibilityChanged() { runTimerWhileVisible (*this, *this, tickHz); }
+
+void FilterPage::releasePictures() noexcept
 {
-    runTimerWhileVisible (*this, *this, tickHz);
-
-    // A hidden page keeps no pictures (the page at 2x takes megabytes).
-    if (isVisible())
-        return;
-
     pagePicture.release();
 
     for (auto& pictures : responsePictures)

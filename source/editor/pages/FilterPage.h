@@ -43,6 +43,10 @@ public:
     void resized() override;
     void visibilityChanged() override;
 
+    // Frees the kept pictures (the page at 2x takes megabytes): the editor calls it once the page is
+    // neither shown nor the one to switch back to.
+    void releasePictures() noexcept;
+
     // Backdrop, panels, display frames and captions, kept in the window's picture when the page is
     // shown in the editor.
     std::uint64_t getWindowStillKey() const override { return stillKey(); }

@@ -331,10 +331,11 @@ void LfoPage::visibilityChanged()
 
         for (int lfo = 0; lfo < 3; ++lfo)
             wavesShown[(size_t) lfo] = waveShown (lfo);
-
-        return;
     }
+}
 
+void LfoPage::releasePictures() noexcept
+{
     for (auto& picture : wavePictures)
         picture.release();
 

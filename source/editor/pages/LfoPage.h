@@ -75,6 +75,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
+
+    // Frees the kept pictures: the editor calls it once the page is neither shown nor the one to switch
+    // back to.
+    void releasePictures() noexcept;
     void timerCallback() override;
 
     // The tint, panels, headers and shape captions, kept in the window's picture when the page is shown

@@ -330,9 +330,6 @@ void layoutEngineModule (const xpage::Module& module, const std::vector<HalvaneS
 
 void HalvaneStrellAudioProcessorEditor::layoutXParameterKnobs()
 {
-    // A new page or size: the window is painted whole, and the old pictures are of no use.
-    xPagePictures.forget();
-
     for (const auto& slot : xParameterKnobSlots)
         slot.knob->setBounds ({});
 

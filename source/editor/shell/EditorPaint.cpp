@@ -123,7 +123,7 @@ void HalvaneStrellAudioProcessorEditor::paintStillWindow (juce::Graphics& g)
     namespace backdrop = halvane::editor::backdrop;
 
     juce::AffineTransform toPixels;
-    auto* picture = windowPicture.imageBeingMade (toPixels);
+    auto* picture = windowPictures[shownWindowPicture].imageBeingMade (toPixels);
 
     // On the generic pages the frame covers the page with opaque paint: where it covers whole pixels, the
     // background under it is not written.
@@ -190,7 +190,8 @@ void HalvaneStrellAudioProcessorEditor::paint (juce::Graphics& g)
         else if (excludeVisuals)
             excludeLiveVisuals (g, (int) currentPage, getMainGuiTransform());
 
-        windowPicture.draw (g, getLocalBounds().toFloat(), stillWindowKey(), [this] (juce::Graphics& still) { paintStillWindow (still); });
+        windowPictures[shownWindowPicture].draw (g, getLocalBounds().toFloat(), stillWindowKey(),
+                                                 [this] (juce::Graphics& still) { paintStillWindow (still); });
     }
 
     if (frameApartFromWindow)

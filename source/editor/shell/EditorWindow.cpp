@@ -24,6 +24,7 @@ juce::AffineTransform HalvaneStrellAudioProcessorEditor::getMainGuiTransform() c
 void HalvaneStrellAudioProcessorEditor::resized()
 {
     namespace layout = halvane::editor::layout;
+    releasePicturesOfAnotherSize();
 
     for (int i = 0; i < numPages; ++i)
         tabButtons[(size_t) i].setBounds (layout::tabBounds (i));

@@ -7,7 +7,10 @@ void HalvaneStrellAudioProcessorEditor::switchToPage (HalvanePage page)
     if (page == currentPage)
         return;
 
+    const auto left = currentPage;
     currentPage = page;
+    keepPicturesForSwitchBack (left);
+    xPagePictures.forgetLfo();
     resized();
     layoutXParameterKnobs();
     layoutMatrixRouteControls();
@@ -19,6 +22,60 @@ void HalvaneStrellAudioProcessorEditor::switchToPage (HalvanePage page)
         startTimerHz (30);
 
     repaint();
+}
+
+void HalvaneStrellAudioProcessorEditor::keepPicturesForSwitchBack (HalvanePage left)
+{
+    // The other window picture is the one of the page shown before `left`: the current page's if it is
+    // that page, and otherwise the one to make the current page's in.
+    shownWindowPicture ^= 1;
+
+    const auto older = pageShownBefore;
+    pageShownBefore = (int) left;
+
+    if (older >= 0 && older != (int) currentPage)
+        releasePicturesOf ((HalvanePage) older);
+}
+
+void HalvaneStrellAudioProcessorEditor::releasePicturesOf (HalvanePage page) noexcept
+{
+    const auto generic = [] (int p) { return p >= pageEngine && p <= pageDrift; };
+
+    switch (page)
+    {
+        case pageEnv: envelopePage.releasePictures(); break;
+        case pageFilter: filterPage.releasePictures(); break;
+        case pageMotion: lfoPage.releasePictures(); break;
+        case pageMotionEnv: motionEnvelopePage.releasePictures(); break;
+        case pageEngine:
+        case pageLayers:
+        case pageAura:
+        case pageDrift:
+            // They hold one generic page's pictures, which may be the current page's or the one left.
+            if (! generic (currentPage) && ! generic (pageShownBefore))
+                xPagePictures.forget();
+            break;
+        case pageMain:
+        case pageFx:
+        case pageMatrix:
+        case pagePresets: break; // the window's picture holds their still parts
+    }
+}
+
+void HalvaneStrellAudioProcessorEditor::releasePicturesOfAnotherSize() noexcept
+{
+    if (getLocalBounds() == picturesSize)
+        return;
+
+    // A page shown again is painted whole at the new size: what was kept for it is of no use. The
+    // generic pages' pictures go too, so that every live visual counts as changed until painted whole.
+    picturesSize = getLocalBounds();
+    windowPictures[shownWindowPicture ^ 1].release();
+
+    if (pageShownBefore >= 0)
+        releasePicturesOf ((HalvanePage) pageShownBefore);
+
+    xPagePictures.forget();
 }
 
 void HalvaneStrellAudioProcessorEditor::updatePageVisibility()

@@ -387,7 +387,8 @@ void PagePictures::forget() noexcept
         visual.moving = false;
     }
 
+    // The LFO copy stays: the paint that follows a forget (the first on a page) reads it, and it is no
+    // older than the last tick.
     pageShown = -1;
-    hasLfo = false;
 }
 } // namespace halvane::editor::xpage

@@ -35,7 +35,7 @@ public:
     std::vector<juce::Rectangle<float>> changedAreas (int page, const PaintInputs& now, bool tick = true);
 
     // A new page, or a window about to be painted whole: every area counts as changed until painted whole.
-    // Frees the pictures.
+    // Frees the pictures; keeps the LFO copy.
     void forget() noexcept;
 
     // The LFO reading the PWM chips show: one copy per tick, shared by the tick's check and the paints.
@@ -45,6 +45,9 @@ public:
         hasLfo = true;
     }
     bool holdsLfo() const noexcept { return hasLfo; }
+
+    // A page shown again reads the LFOs anew, not a tick's copy from before it was left.
+    void forgetLfo() noexcept { hasLfo = false; }
 
     static constexpr size_t maxVisuals = 5;
 
