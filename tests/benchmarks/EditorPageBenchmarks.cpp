@@ -7,8 +7,9 @@
 //   pagePaint/<page>/<scale>/3  the whole window with none of its own pictures kept, those every window
 //                               shares for the process (a knob's body at a size, an arc's stamps) kept:
 //                               a window opened again in a session, a page's first visit after others
-//   pagePaint/<page>/<scale>/4  a page switch back: the page shown again, after another was shown and
-//                               painted (untimed), and the window painted whole
+//   pagePaint/<page>/<scale>/4  a page switch back: the page shown again and the window painted whole,
+//                               after another page was shown and painted while the chord played on
+//                               (three blocks and one tick of the editor's timer, untimed)
 //   pageTick/<page>/<scale>/<sound>  one tick: every running timer of the window fired once (the editor's,
 //                               the visual's, the page's) and what they asked to repaint painted, after
 //                               three blocks of audio; sound 1 a chord, 0 silence (no note ever played);
@@ -205,6 +206,8 @@ void pagePaint (benchmark::State& state)
             state.PauseTiming();
             open.editor->switchToPage (elsewhere);
             open.paint (nullptr);
+            open.sound.render (3);
+            static_cast<juce::Timer&> (*open.editor).timerCallback();
             state.ResumeTiming();
             open.editor->switchToPage (page);
         }
