@@ -621,8 +621,23 @@ INSTANTIATE_TEST_SUITE_P (Table, StillPages,
 // Going back to the page shown before paints from the pictures it kept, and they follow values changed
 // while another page showed. A page two switches back, or shown again at a new size, makes them again,
 // and its first paint shows what its pictures read as it is then (the Engine chips' LFO included).
+namespace
+{
 class StillPagesShownAgain : public ::testing::TestWithParam<size_t>
 {};
+
+// Pages that keep pictures beside the window's: the graphs' and displays' pages, and the generic pages
+// whose visuals keep still parts (Aura's keep none).
+bool keepsPicturesOfItsOwn (Editor::HalvanePage page)
+{
+    for (const auto p : { Editor::pageEnv, Editor::pageMotionEnv, Editor::pageFilter, Editor::pageMotion, Editor::pageEngine,
+                          Editor::pageLayers, Editor::pageDrift })
+        if (p == page)
+            return true;
+
+    return false;
+}
+} // namespace
 
 TEST_P (StillPagesShownAgain, PaintFromKeptPicturesThatFollowChangesMadeMeanwhile)
 {
@@ -648,6 +663,12 @@ TEST_P (StillPagesShownAgain, PaintFromKeptPicturesThatFollowChangesMadeMeanwhil
         EXPECT_EQ (c.differingInText, 0) << when << ": text differs in " << c.firstTextArea.toString();
     };
 
+    const auto showAndPaint = [&] (Editor::HalvanePage page)
+    {
+        e.switchToPage (page);
+        renderWindow (e);
+    };
+
     const auto remakesOfAPaint = [&]
     {
         const auto before = StillLayer::getTotalRemakeCount();
@@ -656,36 +677,39 @@ TEST_P (StillPagesShownAgain, PaintFromKeptPicturesThatFollowChangesMadeMeanwhil
     };
 
     // Once there and back first: a page takes the engine's readings as it appears (the LFOs' depths).
-    for (int visit = 0; visit < 2; ++visit)
-    {
-        renderWindow (e);
-        e.switchToPage (elsewhere);
-        renderWindow (e);
-        e.switchToPage (row.page);
-    }
+    renderWindow (e);
+    showAndPaint (elsewhere);
+    showAndPaint (row.page);
 
+    showAndPaint (elsewhere);
+    e.switchToPage (row.page);
     EXPECT_EQ (remakesOfAPaint(), 0) << "shown again with nothing changed, the page made pictures again";
     expectSame ("shown again");
 
     if (row.change != nullptr)
     {
-        e.switchToPage (elsewhere);
-        renderWindow (e);
+        showAndPaint (elsewhere);
         row.change (open);
         e.switchToPage (row.page);
         expectSame ("shown again after a change made while away");
     }
 
-    e.switchToPage (elsewhere);
-    renderWindow (e);
-    e.switchToPage (third);
-    renderWindow (e);
+    showAndPaint (elsewhere);
+    showAndPaint (third);
     e.switchToPage (row.page);
-    EXPECT_GT (remakesOfAPaint(), 0) << "two switches away, the page kept its pictures";
+
+    // The window's picture is made again in any case; a page with pictures of its own makes those too.
+    const auto made = remakesOfAPaint();
+    EXPECT_GE (made, 1) << "two switches away, the window kept the page's picture";
+
+    if (keepsPicturesOfItsOwn (row.page))
+    {
+        EXPECT_GT (made, 1) << "two switches away, the page kept its own pictures";
+    }
+
     expectSame ("shown again two switches later");
 
-    e.switchToPage (elsewhere);
-    renderWindow (e);
+    showAndPaint (elsewhere);
     e.setSize (1475, 965);
     e.switchToPage (row.page);
     texts = textAreasInWindow (e, row);

@@ -79,6 +79,7 @@ public:
     // Frees the kept pictures: the editor calls it once the page is neither shown nor the one to switch
     // back to.
     void releasePictures() noexcept;
+
     void timerCallback() override;
 
     // The tint, panels, headers and shape captions, kept in the window's picture when the page is shown
