@@ -6,10 +6,18 @@
 //   pagePaint/<page>/<scale>/2  the whole window drawn directly, every kept picture bypassed
 //   pagePaint/<page>/<scale>/3  the whole window with none of its own pictures kept, those every window
 //                               shares for the process (a knob's body at a size, an arc's stamps) kept:
-//                               a window opened again in a session, a page's first visit after others
+//                               a window opened again in a session
 //   pagePaint/<page>/<scale>/4  a page switch back: the page shown again and the window painted whole,
 //                               after another page was shown and painted while the chord played on
 //                               (three blocks and one tick of the editor's timer, untimed)
+//   pagePaint/<page>/<scale>/5  a page's first visit in an open window: nothing kept, then another page
+//                               shown and painted, and the chord played on as in 4 (untimed); timed, the
+//                               switch to the page and the whole window painted (the header's pictures
+//                               kept, the page's own made)
+//   pagePaint/<page>/<scale>/6  a return to a page seen before: two other pages shown and painted in turn
+//                               while the chord played on (untimed), so the page's own pictures and the
+//                               window's were freed and its controls' kept; timed, the switch back and the
+//                               whole window painted
 //   pageTick/<page>/<scale>/<sound>  one tick: every running timer of the window fired once (the editor's,
 //                               the visual's, the page's) and what they asked to repaint painted, after
 //                               three blocks of audio; sound 1 a chord, 0 silence (no note ever played);
@@ -181,7 +189,10 @@ void pagePaint (benchmark::State& state)
     const auto direct = state.range (2) == 2;
     const auto ownCold = state.range (2) == 3;
     const auto switchBack = state.range (2) == 4;
+    const auto firstVisit = state.range (2) == 5;
+    const auto returnVisit = state.range (2) == 6;
     const auto elsewhere = page == Editor::pageMain ? Editor::pageFilter : Editor::pageMain;
+    const auto further = page == Editor::pageFx ? Editor::pageMatrix : Editor::pageFx;
     OpenPage open (page, (int) state.range (1));
 #if HALVANE_HAS_STILL_LAYER
     const halvane::editor::StillLayer::ScopedBypass bypass (direct);
@@ -201,11 +212,25 @@ void pagePaint (benchmark::State& state)
             halvane::editor::StillLayer::forgetAllButShared();
         }
 #endif
-        if (switchBack)
+        if (switchBack || firstVisit || returnVisit)
         {
             state.PauseTiming();
+#if HALVANE_HAS_STILL_LAYER
+            if (firstVisit)
+            {
+                halvane::editor::StillLayer::forgetAll();
+                halvane::editor::stamps::forgetMasks();
+            }
+#endif
             open.editor->switchToPage (elsewhere);
             open.paint (nullptr);
+
+            if (returnVisit)
+            {
+                open.editor->switchToPage (further);
+                open.paint (nullptr);
+            }
+
             open.sound.render (3);
             static_cast<juce::Timer&> (*open.editor).timerCallback();
             state.ResumeTiming();
@@ -216,11 +241,13 @@ void pagePaint (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel (pageLabel (page, direct       ? "whole window, drawn directly"
-                                     : cold       ? "whole window, nothing kept"
-                                     : ownCold    ? "whole window, only shared pictures kept"
-                                     : switchBack ? "whole window, a page switch back"
-                                                  : "whole window"));
+    state.SetLabel (pageLabel (page, direct        ? "whole window, drawn directly"
+                                     : cold        ? "whole window, nothing kept"
+                                     : ownCold     ? "whole window, only shared pictures kept"
+                                     : switchBack  ? "whole window, a page switch back"
+                                     : firstVisit  ? "whole window, a page's first visit"
+                                     : returnVisit ? "whole window, a return to a page seen before"
+                                                   : "whole window"));
 }
 
 void pageTick (benchmark::State& state)
@@ -364,7 +391,7 @@ double fastest (const std::vector<double>& times) { return times.empty() ? 0.0 :
 } // namespace
 
 BENCHMARK (pagePaint)
-    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1, 2, 3, 4 } })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1, 2, 3, 4, 5, 6 } })
     ->ComputeStatistics ("min", fastest)
     ->Unit (benchmark::kMillisecond);
 // A fixed count: every tick first renders the sound's next blocks untimed, which on a page whose tick
