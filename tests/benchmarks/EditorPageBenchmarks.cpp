@@ -18,6 +18,9 @@
 //                               while the chord played on (untimed), so the page's own pictures and the
 //                               window's were freed and its controls' kept; timed, the switch back and the
 //                               whole window painted
+//   pageLeave/<page>/<scale>     the switch from the page to the next tab's (Presets to Main), without
+//                               the paint: the page left's controls hidden, the next page's placed; on
+//                               the desktop under xvfb-run, as in a host's window
 //   pageTick/<page>/<scale>/<sound>  one tick: every running timer of the window fired once (the editor's,
 //                               the visual's, the page's) and what they asked to repaint painted, after
 //                               three blocks of audio; sound 1 a chord, 0 silence (no note ever played);
@@ -250,6 +253,26 @@ void pagePaint (benchmark::State& state)
                                                    : "whole window"));
 }
 
+void pageLeave (benchmark::State& state)
+{
+    const auto page = pages[state.range (0)];
+    const auto next = pages[(state.range (0) + 1) % (int) std::size (pages)];
+    OpenPage open (page, (int) state.range (1));
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        open.editor->switchToPage (page);
+        open.paint (nullptr);
+        state.ResumeTiming();
+
+        open.editor->switchToPage (next);
+        benchmark::ClobberMemory();
+    }
+
+    state.SetLabel (pageLabel (page, "the switch to the next tab, unpainted"));
+}
+
 void pageTick (benchmark::State& state)
 {
     const auto page = pages[state.range (0)];
@@ -392,6 +415,12 @@ double fastest (const std::vector<double>& times) { return times.empty() ? 0.0 :
 
 BENCHMARK (pagePaint)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 }, { 0, 1, 2, 3, 4, 5, 6 } })
+    ->ComputeStatistics ("min", fastest)
+    ->Unit (benchmark::kMillisecond);
+// A fixed count: every switch follows a whole-window paint, untimed, that costs far more.
+BENCHMARK (pageLeave)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 1, 2 } })
+    ->Iterations (100)
     ->ComputeStatistics ("min", fastest)
     ->Unit (benchmark::kMillisecond);
 // A fixed count: every tick first renders the sound's next blocks untimed, which on a page whose tick

@@ -330,11 +330,23 @@ void layoutEngineModule (const xpage::Module& module, const std::vector<HalvaneS
 
 void HalvaneStrellAudioProcessorEditor::layoutXParameterKnobs()
 {
+    // Another page's controls are hidden before they are emptied: moving a control that shows asks the
+    // window whether it is minimised, which on X11 is a round trip to the server per control.
     for (const auto& slot : xParameterKnobSlots)
+    {
+        if (slot.page != currentPage)
+            slot.knob->setVisible (false);
+
         slot.knob->setBounds ({});
+    }
 
     for (const auto& slot : xParameterButtonSlots)
+    {
+        if (slot.page != currentPage)
+            slot.button->setVisible (false);
+
         slot.button->setBounds ({});
+    }
 
     const auto modules = xpage::modulesForPage ((int) currentPage);
 
