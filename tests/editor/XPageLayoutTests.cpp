@@ -1,6 +1,6 @@
 // Where the generic pages' knobs and switches go: every widget at its place in page coordinates on all
-// four pages, nothing placed on the other pages, the Engine switches restyled, and the arrangement rules
-// behind the places for groups of other sizes.
+// four pages, nothing placed on the other pages (and nothing moved while it shows on a switch), the Engine
+// switches restyled, and the arrangement rules behind the places for groups of other sizes.
 
 #include "editor/pages/generic/XPageLayout.h"
 #include "editor/pages/generic/XPageModules.h"
@@ -125,6 +125,14 @@ TEST (XPageLayout, EveryWidgetAtItsPlaceOnEachPage)
     }
 }
 
+// Counts the controls moved while they show: in a window on the desktop each such move asks whether the
+// window is minimised, on X11 a round trip to the server.
+struct MovesWhileShown final : juce::ComponentListener
+{
+    void componentMovedOrResized (juce::Component& c, bool, bool) override { moved += c.isVisible() ? 1 : 0; }
+    int moved = 0;
+};
+
 TEST (XPageLayout, NothingIsPlacedOnOtherPagesAndSwitchingClearsThePreviousPage)
 {
     OpenEditor open;
@@ -134,8 +142,24 @@ TEST (XPageLayout, NothingIsPlacedOnOtherPagesAndSwitchingClearsThePreviousPage)
     {
         // Arrive from a generic page, so there is something to clear.
         e.switchToPage (page == Editor::pageDrift ? Editor::pageEngine : Editor::pageDrift);
+
+        MovesWhileShown moves;
+
+        for (const auto& slot : e.xParameterKnobSlots)
+            slot.knob->addComponentListener (&moves);
+
+        for (const auto& slot : e.xParameterButtonSlots)
+            slot.button->addComponentListener (&moves);
+
         e.switchToPage ((Editor::HalvanePage) page);
         const auto generic = page >= Editor::pageEngine && page <= Editor::pageDrift;
+        EXPECT_EQ (moves.moved, 0) << "controls moved while shown, switching to page " << page;
+
+        for (const auto& slot : e.xParameterKnobSlots)
+            slot.knob->removeComponentListener (&moves);
+
+        for (const auto& slot : e.xParameterButtonSlots)
+            slot.button->removeComponentListener (&moves);
 
         for (const auto& slot : e.xParameterKnobSlots)
             EXPECT_EQ (slot.knob->getBounds().isEmpty(), ! generic || slot.page != page) << page << " " << slot.parameterId;
