@@ -34,6 +34,8 @@
 //                               (all_editor_threads_percent: the threads that draw visuals beside the
 //                               message thread included), in real time under Xvfb; sound 1 a chord
 //                               plays, 0 the host runs blocks with no note (silence)
+//   windowFloor/<timer>         the same shares for a bare window of the editor's size: JUCE's own
+//                               cost under pageOpen, with no timer of ours (0) or an idle 30 Hz one (1)
 // The chord plays a sound with something to show on every page; silence keeps the default sound.
 // Scale 1 is the design size, 2 the largest window (2360 x 1544).
 
@@ -406,6 +408,34 @@ void pageOpen (benchmark::State& state)
     editor.reset();
 }
 
+// The floor under pageOpen: what a window costs the message thread before the editor does anything. A
+// bare component of the editor's size on the desktop, whose peer runs JUCE's own timers (on Linux its
+// vertical-blank timer, at the display's rate or 100 Hz where the display gives none, as Xvfb's), with
+// no timer of its own (0) or one that ticks at 30 Hz and does nothing (1).
+void windowFloor (benchmark::State& state)
+{
+    if (! halvane::test::displayOrSkip (state))
+        return;
+
+    struct Idle final : juce::Component, juce::Timer
+    {
+        void timerCallback() override {}
+    };
+
+    Idle window;
+    window.setSize (1180, 772);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+
+    if (state.range (0) != 0)
+        window.startTimerHz (30);
+
+    const auto shares = halvane::test::measureCoreShares (state);
+    state.counters["core_share_percent"] = shares.messageThread;
+    state.counters["all_threads_percent"] = shares.editorThreads;
+    state.SetLabel (state.range (0) != 0 ? "a bare window, an idle 30 Hz timer" : "a bare window, no timer");
+}
+
 constexpr int numPages = (int) std::size (pages);
 
 // With --benchmark_repetitions, the fastest repetition beside the mean and median: on a shared machine
@@ -439,3 +469,4 @@ BENCHMARK (pageOpen)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 0, 1 } })
     ->Iterations (1)
     ->Unit (benchmark::kSecond);
+BENCHMARK (windowFloor)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);
