@@ -40,6 +40,7 @@
 // Scale 1 is the design size, 2 the largest window (2360 x 1544).
 
 #include "editor/PluginEditor.h"
+#include "editor/shell/EditorLayout.h"
 #include "benchmarks/BenchmarkSound.h"
 #include "benchmarks/MessageThreadShare.h"
 #include "benchmarks/RepaintRecorder.h"
@@ -139,7 +140,7 @@ struct OpenPage
             sound.render (40);
 
         editor.reset (dynamic_cast<Editor*> (sound.processor.createEditorIfNeeded()));
-        editor->setSize (1180 * scale, 772 * scale);
+        editor->setSize (halvane::editor::layout::designWidth * scale, halvane::editor::layout::designHeight * scale);
         editor->setVisible (true);
 
         // Pages run their timers only while they show, as in a host's window: on the desktop under Xvfb.
@@ -423,7 +424,7 @@ void windowFloor (benchmark::State& state)
     };
 
     Idle window;
-    window.setSize (1180, 772);
+    window.setSize (halvane::editor::layout::designWidth, halvane::editor::layout::designHeight);
     window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window.setVisible (true);
 
