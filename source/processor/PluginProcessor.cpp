@@ -171,13 +171,13 @@ juce::String HalvaneStrellAudioProcessor::getMatrixTargetName (int index) { retu
 void HalvaneStrellAudioProcessor::setFloatParameter (const juce::String& id, float value)
 {
     if (auto* parameter = parameters.getParameter (id))
-        parameter->setValueNotifyingHost (std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : parameter->getDefaultValue());
+        halvane::setParameterNotifyingHost (*parameter, std::isfinite (value) ? value : parameter->getDefaultValue());
 }
 
 void HalvaneStrellAudioProcessor::setBoolParameter (const juce::String& id, bool value)
 {
     if (auto* parameter = parameters.getParameter (id))
-        parameter->setValueNotifyingHost (value ? 1.0f : 0.0f);
+        halvane::setParameterNotifyingHost (*parameter, value ? 1.0f : 0.0f);
 }
 
 void HalvaneStrellAudioProcessor::setChoiceParameter (const juce::String& id, int index)
@@ -185,7 +185,7 @@ void HalvaneStrellAudioProcessor::setChoiceParameter (const juce::String& id, in
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (id)))
     {
         const auto clamped = juce::jlimit (0, juce::jmax (0, choice->choices.size() - 1), index);
-        choice->setValueNotifyingHost (choice->convertTo0to1 ((float) clamped));
+        halvane::setParameterNotifyingHost (*choice, choice->convertTo0to1 ((float) clamped));
     }
 }
 

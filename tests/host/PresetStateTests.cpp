@@ -1,5 +1,8 @@
 #include "host/HostHarness.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace halvane::host;
 
 using HostPresetState = HostTest;
@@ -56,4 +59,36 @@ TEST_F (HostPresetState, AFreshInstanceSavesFactoryPresetZero)
     auto* halvane = findParameter (*instance, "halvane");
     ASSERT_NE (halvane, nullptr);
     EXPECT_NEAR (halvane->getValue(), 0.402105f, 1.0e-3f);
+}
+
+// A preset folder holding entries no preset reader should touch: a device, a FIFO and a document far
+// larger in attributes than any preset. The host still gets a working instance on the first preset.
+TEST_F (HostPresetState, AnInstanceComesUpBesideEntriesThatAreNotPresets)
+{
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Pellory Modular/Halvane Strell X/Presets");
+    ASSERT_TRUE (folder.createDirectory());
+
+    juce::MemoryOutputStream attributes;
+    for (int i = 0; i < 60000; ++i)
+        attributes << " a" << i << "=\"0.5\"";
+
+    const auto many = folder.getChildFile ("Many.hspreset");
+    const auto zero = folder.getChildFile ("Zero.hspreset");
+    const auto fifo = folder.getChildFile ("Fifo.hspreset");
+    ASSERT_TRUE (many.replaceWithText ("<HALVANE_STRELL_PRESET name=\"Many\"" + attributes.toString() + "/>"));
+    ASSERT_EQ (symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+
+        const auto state = pluginState (saveState (*instance));
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getIntAttribute ("factoryPresetIndex", -1), 0);
+    }
+
+    for (const auto& file : { many, zero, fifo })
+        file.deleteFile();
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 using namespace halvane;
 using namespace halvane::test;
@@ -502,6 +503,16 @@ void addForeignAndDamagedDocuments (std::vector<juce::MemoryBlock>& blobs)
     blobs.push_back (wrap (""));
 
     blobs.push_back (wrap ("<Parameters>" + juce::String::repeatedString ("<a>", 100000)));
+
+    {
+        // Attributes by the hundred thousand: reading them would take time growing with their square.
+        juce::MemoryOutputStream many;
+        many << "<Parameters";
+        for (int i = 0; i < 100000; ++i)
+            many << " x" << i << "=\"1\"";
+        many << "><PARAM id=\"tone\" value=\"0.9\"/></Parameters>";
+        blobs.push_back (wrap (many.toString()));
+    }
     blobs.push_back (wrap ("<!DOCTYPE Parameters [<!ENTITY a \"&a;&a;\">]><Parameters>&a;</Parameters>"));
 
     {
@@ -618,4 +629,64 @@ TEST (HostState, HugeStateIsRestoredWithoutTrouble)
 
     EXPECT_NEAR (raw (*processor, "space"), 0.77f, 1.0e-6f);
     EXPECT_EQ (processor->getCurrentPresetName().length(), 12 * 1024 * 1024);
+}
+
+// What a restored state saves is what the parameters hold: out-of-range, off-step and unreadable values
+// are written back as the parameters take them, so a second round trip changes nothing.
+TEST (HostState, HostileValuesAreSavedAsTheyAreUsed)
+{
+    auto source = makePreparedProcessor();
+    auto xml = stateXml (*source);
+    const std::pair<const char*, const char*> stored[] = {
+        { "tone", "1e30" },          { "space", "-1e30" },        { "air", "0.38549" }, { "chorus", "7" },
+        { "performanceMode", "-3" }, { "matrix1Target", "1e30" }, { "width", "abc" },   { "depth", "nan" },
+    };
+
+    for (const auto& [id, value] : stored)
+        setStoredValue (*xml, id, value);
+
+    auto processor = makePreparedProcessor();
+    restore (*processor, *xml);
+    const auto saved = stateXml (*processor);
+
+    for (const auto& [id, value] : stored)
+    {
+        auto* parameter = processor->getParameterTree().getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        EXPECT_EQ ((float) parameterChild (*saved, id)->getDoubleAttribute ("value"), parameter->convertFrom0to1 (parameter->getValue()))
+            << id << " stored as " << value;
+    }
+
+    auto again = makePreparedProcessor();
+    restore (*again, *saved);
+    EXPECT_TRUE (stateXml (*again)->isEquivalentTo (saved.get(), false));
+}
+
+// A host can send a value that is not a number; it is taken as no value, for every kind of parameter.
+TEST (HostState, AValueThatIsNotANumberLeavesTheParameterAsItWas)
+{
+    auto processor = makePreparedProcessor();
+    setParameter (*processor, "tone", 0.25f);
+    renderBlocks (*processor, 1, 512);
+    const auto before = saveState (*processor);
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto* id : { "tone", "lfo1Rate", "chorus", "performanceMode", "matrix3Target", "osc1Wave" })
+    {
+        auto* parameter = processor->getParameterTree().getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        const auto held = parameter->getValue();
+
+        {
+            const ScopedFrameworkAssertionsExpected rangeChecks;
+            parameter->setValueNotifyingHost (nan);
+            static_cast<juce::AudioProcessorParameter&> (*parameter).setValue (nan);
+        }
+
+        EXPECT_EQ (parameter->getValue(), held) << id;
+        EXPECT_EQ (raw (*processor, id), parameter->convertFrom0to1 (held)) << id;
+    }
+
+    EXPECT_TRUE (allFinite (renderBlocks (*processor, 4, 512)));
+    EXPECT_EQ (saveState (*processor), before);
 }

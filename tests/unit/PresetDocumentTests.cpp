@@ -615,6 +615,30 @@ TEST (PresetDocument, BoundedParserRejectsWhatOurDocumentsNeverHold)
     EXPECT_EQ (parseBoundedXml ("<r><PARAM id=\"tone\" value=\"x\" value=\"0.5\"/></r>"), nullptr);
     EXPECT_EQ (parseBoundedXml ("<r a=\"1\" b=\"2\" a=\"3\"/>"), nullptr);
 
+    // Reading attributes costs the square of their count per element, and every new name stays in the
+    // framework's sorted pool: a document with far more than ours ever carry is refused unread, while
+    // many small elements stay fine.
+    const auto elements = [] (int count, int attributes, bool distinct)
+    {
+        juce::MemoryOutputStream text;
+        text << "<r>";
+        for (int e = 0; e < count; ++e)
+        {
+            text << "<a";
+            for (int i = 0; i < attributes; ++i)
+                text << " n" << (distinct ? e * attributes + i : i) << "=\"1\"";
+            text << "/>";
+        }
+        text << "</r>";
+        return text.toString();
+    };
+    EXPECT_NE (parseBoundedXml (elements (1, 1000, true)), nullptr);
+    EXPECT_NE (parseBoundedXml (elements (100000, 2, false)), nullptr);
+    EXPECT_EQ (parseBoundedXml (elements (1, 100000, true)), nullptr);
+    EXPECT_EQ (parseBoundedXml (elements (8, 1000, false)), nullptr);
+    EXPECT_EQ (parseBoundedXml (elements (5000, 1, true)), nullptr);
+    EXPECT_NE (parseBoundedXml ("<r a=\"x=y\" b='=='>c=d</r>"), nullptr) << "an equals sign in a value or in text is no attribute";
+
     const auto withText = parseBoundedXml ("<r>text<a>more</a></r>");
     ASSERT_NE (withText, nullptr);
     EXPECT_EQ (withText->getNumChildElements(), 1);

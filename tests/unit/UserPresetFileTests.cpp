@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Access = HalvaneProcessorTestAccess;
@@ -420,9 +421,37 @@ TEST_F (UserPresetFiles, HostileFilesAreSkippedWithoutHarm)
     const char badUtf8[] = "<HALVANE_STRELL_PRESET name=\"\xc0\xbc\xed\xa0\x80\"/>";
     userPresetFolder().getChildFile ("Utf8.hspreset").replaceWithData (badUtf8, sizeof (badUtf8) - 1);
 
+    // Too many attributes to read in reasonable time, and a file far larger than any preset.
+    juce::MemoryOutputStream attributes;
+    for (int i = 0; i < 60000; ++i)
+        attributes << " a" << i << "=\"0.5\"";
+    write (userPresetFolder().getChildFile ("Attributes.hspreset"), presetDocument ("name=\"Many\"" + attributes.toString()));
+    write (userPresetFolder().getChildFile ("Large.hspreset"),
+           presetDocument ("name=\"" + juce::String::repeatedString ("x", 2 << 20) + "\""));
+
+    // Entries that are not regular files: reading a device never ends or exhausts memory, and opening a
+    // FIFO blocks until someone writes to it. Favourites named like that are skipped too.
+    const auto folder = userPresetFolder();
+    ASSERT_EQ (symlink ("/dev/zero", folder.getChildFile ("Zero.hspreset").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("/dev/urandom", folder.getChildFile ("Random.hspreset").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (mkfifo (folder.getChildFile ("Fifo.hspreset").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (symlink ("/dev/zero", folder.getChildFile ("Favourites.txt").getFullPathName().toRawUTF8()), 0);
+
     HalvaneStrellAudioProcessor scanned;
     EXPECT_TRUE (userNames (scanned).isEmpty()) << userNames (scanned).joinIntoString (", ");
+    EXPECT_FALSE (scanned.isPresetFavourite ("Amber Memory", true));
 
     for (const auto& [name, text] : files)
         EXPECT_FALSE (scanned.loadUserPresetFromFile (userPresetFolder().getChildFile (name))) << name;
+
+    for (const auto* name : { "Attributes", "Large", "Zero", "Random", "Fifo" })
+        EXPECT_FALSE (scanned.loadUserPresetFromFile (folder.getChildFile (name).withFileExtension ("hspreset"))) << name;
+
+    // A link to a regular preset file is read as that file.
+    write (scratchFolder ("linked").getChildFile ("Target.hspreset"), presetDocument ("name=\"Linked\""));
+    ASSERT_EQ (symlink (scratchFolder ("linked").getChildFile ("Target.hspreset").getFullPathName().toRawUTF8(),
+                        folder.getChildFile ("Linked.hspreset").getFullPathName().toRawUTF8()),
+               0);
+    HalvaneStrellAudioProcessor rescanned;
+    EXPECT_EQ (userNames (rescanned), juce::StringArray ("Linked"));
 }

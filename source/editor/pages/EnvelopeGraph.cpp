@@ -151,7 +151,7 @@ void EnvelopeGraph::updateDraggedParameter (juce::Point<float> position)
     if (! value.has_value())
         return;
 
-    draggedParameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, draggedParameter->convertTo0to1 (*value)));
+    halvane::setParameterNotifyingHost (*draggedParameter, draggedParameter->convertTo0to1 (*value));
     repaint();
 }
 

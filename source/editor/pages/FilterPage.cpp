@@ -517,8 +517,8 @@ void FilterPage::updateFilterResponseFromMouse (juce::Point<float> position)
     if (! (plot.getWidth() > 0.0f && plot.getHeight() > 0.0f))
         return;
 
-    dragCutoffParameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, (position.x - plot.getX()) / plot.getWidth()));
-    dragResonanceParameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, 1.0f - (position.y - plot.getY()) / plot.getHeight()));
+    halvane::setParameterNotifyingHost (*dragCutoffParameter, (position.x - plot.getX()) / plot.getWidth());
+    halvane::setParameterNotifyingHost (*dragResonanceParameter, 1.0f - (position.y - plot.getY()) / plot.getHeight());
 }
 
 void FilterPage::updateFilterResponseCursor (juce::Point<float> position)

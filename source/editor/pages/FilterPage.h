@@ -131,8 +131,8 @@ private:
     juce::Rectangle<int> filterOneArea, filterTwoArea, filterEnvelopeArea, characterArea;
     juce::Rectangle<int> filterOneResponseArea, filterTwoResponseArea, characterDisplayArea;
 
-    juce::AudioProcessorParameter* dragCutoffParameter = nullptr;
-    juce::AudioProcessorParameter* dragResonanceParameter = nullptr;
+    juce::RangedAudioParameter* dragCutoffParameter = nullptr;
+    juce::RangedAudioParameter* dragResonanceParameter = nullptr;
     int draggedFilterIndex = -1;
     bool isHoveringResponse = false;
     bool isDraggingResponse = false;

@@ -359,18 +359,4 @@ void paintRandomLive (juce::Graphics& g, juce::Rectangle<int> area, const Histor
 
     drawCaption (g, plot.caption, randomCaption (name, value, active));
 }
-
-void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in, const juce::String& name,
-                           juce::Colour colour)
-{
-    paintWaveformStill (g, area, in, colour);
-    paintWaveformLive (g, area, in, name, colour);
-}
-
-void paintRandomDisplay (juce::Graphics& g, juce::Rectangle<int> area, const History& history, float value, bool active,
-                         const juce::String& name, juce::Colour colour)
-{
-    paintRandomStill (g, area, colour);
-    paintRandomLive (g, area, history, value, active, name, colour);
-}
 } // namespace halvane::editor::lfodisplay

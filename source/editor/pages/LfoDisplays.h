@@ -116,13 +116,6 @@ void paintRandomStill (juce::Graphics& g, juce::Rectangle<int> area, juce::Colou
 void paintRandomLive (juce::Graphics& g, juce::Rectangle<int> area, const History& history, float value, bool active,
                       const juce::String& name, juce::Colour colour);
 
-// Both parts.
-void paintWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, const WaveformInputs& in, const juce::String& name,
-                           juce::Colour colour);
-
-void paintRandomDisplay (juce::Graphics& g, juce::Rectangle<int> area, const History& history, float value, bool active,
-                         const juce::String& name, juce::Colour colour);
-
 // Shifts the history one place towards the oldest end and appends the value.
 void pushHistory (History& history, float value) noexcept;
 } // namespace halvane::editor::lfodisplay

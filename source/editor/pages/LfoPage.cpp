@@ -179,7 +179,6 @@ const auto panelStyle = modulepanel::darkBodyStyle (0.28f, 1.2f, 0.06f, 10.0f);
 namespace lfopage
 {
 const char* knobParameterId (int knob) noexcept { return knobTable[(size_t) knob].parameterId; }
-const char* knobLabel (int knob) noexcept { return knobTable[(size_t) knob].label; }
 
 int firstKnobOf (int source) noexcept { return source < 3 ? 6 * source : 18 + 4 * (source - 3); }
 

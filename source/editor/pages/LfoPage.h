@@ -36,7 +36,6 @@ constexpr int numSources = 5; // LFO 1-3, Random 1-2
 // Knob k of the table; LFOs have six (Rate, Depth, Phase, Smooth, Bend, Bias), random sources four
 // (Rate, Depth, Smooth, Bias).
 const char* knobParameterId (int knob) noexcept;
-const char* knobLabel (int knob) noexcept;
 
 // The table's first knob and knob count of a source.
 int firstKnobOf (int source) noexcept;

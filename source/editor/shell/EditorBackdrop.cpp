@@ -421,10 +421,4 @@ void paintOutputDialMoving (juce::Graphics& g, juce::Rectangle<int> sliderBounds
     g.drawText (outputLevelText (value), juce::Rectangle<float> (bx + 30.0f, by - 18.0f, 58.0f, 14.0f).toNearestInt(),
                 juce::Justification::centredRight, false);
 }
-
-void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level)
-{
-    paintOutputDialStill (g, sliderBounds);
-    paintOutputDialMoving (g, sliderBounds, value, level);
-}
 } // namespace halvane::editor::backdrop

@@ -39,8 +39,7 @@ float meterWidth (float level) noexcept;
 juce::Rectangle<float> meterBounds (juce::Rectangle<int> sliderBounds) noexcept;
 
 // The output dial in the slider's bounds, its level meter and texts to the right: what stands still
-// (disc, meter box, "OUTPUT"), then what moves (pointer, level bar, dB text), or both.
+// (disc, meter box, "OUTPUT"), then what moves (pointer, level bar, dB text).
 void paintOutputDialStill (juce::Graphics& g, juce::Rectangle<int> sliderBounds);
 void paintOutputDialMoving (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level);
-void paintOutputDial (juce::Graphics& g, juce::Rectangle<int> sliderBounds, double value, float level);
 } // namespace halvane::editor::backdrop

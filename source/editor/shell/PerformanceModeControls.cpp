@@ -14,12 +14,12 @@ void HalvaneStrellAudioProcessorEditor::selectPerformanceMode (int modeIndex)
     if (auto* mode = tree.getParameter ("performanceMode"))
     {
         mode->beginChangeGesture();
-        mode->setValueNotifyingHost (mode->convertTo0to1 ((float) juce::jlimit (0, 3, modeIndex)));
+        halvane::setParameterNotifyingHost (*mode, mode->convertTo0to1 ((float) juce::jlimit (0, 3, modeIndex)));
         mode->endChangeGesture();
     }
 
     if (auto* legacy = tree.getParameter ("cpuSaver"))
-        legacy->setValueNotifyingHost (modeIndex >= 2 ? 1.0f : 0.0f);
+        halvane::setParameterNotifyingHost (*legacy, modeIndex >= 2 ? 1.0f : 0.0f);
 
     updatePerformanceSegmentButtons();
     updatePerformanceRestrictedGui();

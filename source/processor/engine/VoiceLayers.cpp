@@ -177,12 +177,6 @@ float renderAirTextureLayer (PadVoice& v, const PresetData& p, float halvane, fl
     return shimmer * (windShare * v.windNoise + 0.34f * v.airFilterState[0] + 1.16f * v.airFilterState[1]) * level * 1.18f;
 }
 
-float processHalvaneLadderSample (PadVoice& v, float input, bool secondFilter, int slope) noexcept
-{
-    return secondFilter ? k::processLadder (v.ladder2Stages, v.ladder2Coefficient, v.ladder2Feedback, input, slope)
-                        : k::processLadder (v.ladder1Stages, v.ladder1Coefficient, v.ladder1Feedback, input, slope);
-}
-
 //==============================================================================
 float renderHalvaneOscillator (PadVoice& voice, const PresetData& preset, bool secondOscillator, float lfo1Value, float lfo2Value,
                                float tone, float body, float edge) noexcept

@@ -19,6 +19,4 @@ float renderAirTextureLayer (PadVoice& voice, const PresetData& preset, float ha
 // One oscillator summed over its unison voices, with its pulse-width modulation from the given LFO values.
 float renderHalvaneOscillator (PadVoice& voice, const PresetData& preset, bool secondOscillator, float lfo1Value, float lfo2Value,
                                float tone, float body, float edge) noexcept;
-
-float processHalvaneLadderSample (PadVoice& voice, float input, bool secondFilter, int slope) noexcept;
 } // namespace halvane

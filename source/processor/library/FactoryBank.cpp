@@ -220,8 +220,6 @@ FactoryShades computeFactoryShades (int bank, int index) noexcept
     return s;
 }
 
-const char* getFactoryCategoryText (int bank) noexcept { return juce::isPositiveAndBelow (bank, numBanks) ? banks[bank].category : ""; }
-
 const char* getFactoryPresetNameText (int bank, int index) noexcept
 {
     if (! juce::isPositiveAndBelow (bank, numBanks) || ! juce::isPositiveAndBelow (index, presetsPerBank))

@@ -50,7 +50,6 @@ struct FactoryShades
 FactoryShades computeFactoryShades (int bank, int index) noexcept;
 
 // Texts of the bank table; bank 0..13, index 0..19.
-const char* getFactoryCategoryText (int bank) noexcept;
 const char* getFactoryPresetNameText (int bank, int index) noexcept;
 
 // The effect family (0..5) of an identity record; the Motion bank's LFO rate follows it.

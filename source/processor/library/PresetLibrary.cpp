@@ -3,6 +3,7 @@
 #include "processor/preset/PresetDocument.h"
 
 #include <cstring>
+#include <filesystem>
 
 // The preset library: factory bank, browser lists, user preset files and favourites. Everything here
 // runs on the message thread.
@@ -44,6 +45,37 @@ juce::String sanitisePresetName (const juce::String& name)
     }
 
     return result;
+}
+
+// A preset is a few kB and the favourites a line per preset: far more than this is no file of ours.
+constexpr juce::int64 maximumFileBytes = 1 << 20;
+
+// Only a regular file is read, and only up to the cap: a device, a FIFO or a directory named like a
+// preset would hang or exhaust the host (opening a FIFO blocks until someone writes to it).
+bool isRegularFile (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    const std::filesystem::path path (file.getFullPathName().toWideCharPointer());
+#else
+    const std::filesystem::path path (file.getFullPathName().toRawUTF8());
+#endif
+    std::error_code error;
+    return std::filesystem::is_regular_file (path, error); // follows links to their target
+}
+
+bool readSmallRegularFile (const juce::File& file, juce::MemoryBlock& content)
+{
+    if (! isRegularFile (file) || file.getSize() > maximumFileBytes)
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    content.reset();
+    // One byte past the cap tells a file that grew after the size check.
+    return in.readIntoMemoryBlock (content, maximumFileBytes + 1) <= (size_t) maximumFileBytes && ! in.getStatus().failed();
 }
 
 bool matchesAnyPreset (const juce::String& category) noexcept
@@ -191,14 +223,11 @@ juce::File PresetLibrary::getUserPresetDirectory()
 
 bool PresetLibrary::readUserPresetFile (const juce::File& file, PresetData& result) const
 {
-    if (! file.existsAsFile())
-        return false;
-
     // Parsed from the bytes in memory by the bounded reader: with no file behind the parser a document
     // type declaration can never make it open another file, and a hostile file cannot crash or hang it.
     juce::MemoryBlock content;
 
-    if (! file.loadFileAsData (content))
+    if (! readSmallRegularFile (file, content))
         return false;
 
     const auto xml = parseBoundedXml (content.getData(), content.getSize());
@@ -300,10 +329,12 @@ void PresetLibrary::loadPresetFavouritesFromDisk()
 
     const auto file = getPresetFavouritesFile();
 
-    if (! file.existsAsFile())
+    juce::MemoryBlock content;
+
+    if (! readSmallRegularFile (file, content))
         return;
 
-    presetFavourites.addLines (file.loadFileAsString());
+    presetFavourites.addLines (juce::String::createStringFromData (content.getData(), (int) content.getSize()));
     presetFavourites.removeEmptyStrings (true);
     presetFavourites.trim();
 }

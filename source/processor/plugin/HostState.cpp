@@ -63,8 +63,8 @@ void migrateParameterValues (juce::ValueTree& state, int version)
 }
 
 // The parameter tree would take a value that is not a number as it stands: such a value becomes the
-// parameter's default. Everything else is clamped by the parameter itself.
-void replaceNonFiniteParameterValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+// parameter's default. Everything else is written as the parameter clamps and snaps it.
+void replaceParameterValuesByTheirUsedValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : state)
     {
@@ -73,10 +73,18 @@ void replaceNonFiniteParameterValues (juce::ValueTree& state, const juce::AudioP
 
         if (auto* parameter = parameters.getParameter (child.getProperty (idProperty).toString()))
         {
-            const auto number = (double) child.getProperty (valueProperty);
+            const auto stored = child.getProperty (valueProperty);
+            const auto number = (double) stored;
+            const auto text = stored.toString();
+            const auto isPlainNumber = text.isNotEmpty() && text.containsOnly ("0123456789+-.eE");
 
-            if (! std::isfinite (number))
-                child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+            // What the parameter will hold: the tree keeps a stored value the parameter already holds, so
+            // one outside the range would otherwise be saved again as it came.
+            const auto used = std::isfinite (number) ? parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) number))
+                                                     : parameter->convertFrom0to1 (parameter->getDefaultValue());
+
+            if (used != (float) number || ! isPlainNumber)
+                child.setProperty (valueProperty, used, nullptr);
         }
     }
 }
@@ -128,7 +136,7 @@ void HalvaneStrellAudioProcessor::restoreFromStateTree (juce::ValueTree tree)
     const auto legacyMode = readFloatValue (findParameterChild (tree, "cpuSaver").getProperty (valueProperty), 0.0f) >= 0.5f ? 2 : 1;
 
     migrateParameterValues (tree, readIntValue (tree.getProperty (stateVersionProperty), 0));
-    replaceNonFiniteParameterValues (tree, parameters);
+    replaceParameterValuesByTheirUsedValues (tree, parameters);
 
     const auto storedIndex = readIntValue (tree.getProperty (presetIndexProperty), -1);
     const auto document = tree.getChildWithName (documentType);
@@ -137,7 +145,7 @@ void HalvaneStrellAudioProcessor::restoreFromStateTree (juce::ValueTree tree)
     {
         if (legacyModeCase)
             if (auto* mode = parameters.getParameter ("performanceMode"))
-                mode->setValueNotifyingHost (mode->convertTo0to1 ((float) legacyMode));
+                halvane::setParameterNotifyingHost (*mode, mode->convertTo0to1 ((float) legacyMode));
     };
 
     panicPadVoices();

@@ -2,6 +2,9 @@
 #include "processor/engine/MatrixTargets.h"
 #include "processor/preset/PresetMapping.h"
 
+#include <atomic>
+#include <cmath>
+
 namespace halvane
 {
 namespace
@@ -378,6 +381,54 @@ juce::StringArray itemList (const char* const* items)
     return list;
 }
 
+// A host can send a value that is not a number. That is taken as no value at all: the parameter keeps
+// what it held, so neither the sound nor a saved state ever sees it. The framework's setValue is
+// private to each parameter type; the hook after it is not, and the public base call puts back the
+// held value. The range is the framework's own but for one thing: its snapping passes a value that is
+// not a number through (a choice would round it to its first item), so the hook can see it. Runs on
+// whichever thread the host sets values from, so it allocates and locks nothing.
+template <typename Base, typename Changed>
+class HoldsFiniteValue final : public Base
+{
+public:
+    template <typename... Args>
+    explicit HoldsFiniteValue (Args&&... args)
+        : Base (std::forward<Args> (args)...), range (passingNotANumber (Base::getNormalisableRange())), held (normalisedValue())
+    {}
+
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
+
+private:
+    static juce::NormalisableRange<float> passingNotANumber (const juce::NormalisableRange<float>& own)
+    {
+        juce::NormalisableRange<float> result { own.start, own.end, [own] (float, float, float v) { return own.convertFrom0to1 (v); },
+                                                [own] (float, float, float v) { return own.convertTo0to1 (v); },
+                                                [own] (float, float, float v)
+                                                { return std::isfinite (v) ? own.snapToLegalValue (v) : v; } };
+        result.interval = own.interval;
+        return result;
+    }
+
+    float normalisedValue() const { return static_cast<const juce::AudioProcessorParameter&> (*this).getValue(); }
+
+    void valueChanged (Changed) override
+    {
+        const auto now = normalisedValue();
+
+        if (std::isfinite (now))
+            held.store (now, std::memory_order_relaxed);
+        else
+            static_cast<juce::AudioProcessorParameter&> (*this).setValue (held.load (std::memory_order_relaxed));
+    }
+
+    const juce::NormalisableRange<float> range;
+    std::atomic<float> held;
+};
+
+using FloatParameter = HoldsFiniteValue<juce::AudioParameterFloat, float>;
+using BoolParameter = HoldsFiniteValue<juce::AudioParameterBool, bool>;
+using ChoiceParameter = HoldsFiniteValue<juce::AudioParameterChoice, int>;
+
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
 {
     const juce::ParameterID id { spec.id, 0 };
@@ -389,26 +440,27 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& 
         {
             auto value = spec.kind == Kind::logRate ? logRangeToNormalised (spec.defaultValue, 0.005f, spec.rateMax) : spec.defaultValue;
             value = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
-            return std::make_unique<juce::AudioParameterFloat> (id, spec.name, juce::NormalisableRange<float> (0.0f, 1.0f, spec.step),
-                                                                value);
+            return std::make_unique<FloatParameter> (id, spec.name, juce::NormalisableRange<float> (0.0f, 1.0f, spec.step), value);
         }
 
-        case Kind::toggle: return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue >= 0.5f);
+        case Kind::toggle: return std::make_unique<BoolParameter> (id, spec.name, spec.defaultValue >= 0.5f);
 
-        case Kind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (id, spec.name, itemList (spec.items), (int) spec.defaultValue);
+        case Kind::choice: return std::make_unique<ChoiceParameter> (id, spec.name, itemList (spec.items), (int) spec.defaultValue);
 
-        case Kind::matrixSource:
-            return std::make_unique<juce::AudioParameterChoice> (id, spec.name, getMatrixSourceNames(), (int) spec.defaultValue);
+        case Kind::matrixSource: return std::make_unique<ChoiceParameter> (id, spec.name, getMatrixSourceNames(), (int) spec.defaultValue);
 
-        case Kind::matrixTarget:
-            return std::make_unique<juce::AudioParameterChoice> (id, spec.name, getMatrixTargetNames(), (int) spec.defaultValue);
+        case Kind::matrixTarget: return std::make_unique<ChoiceParameter> (id, spec.name, getMatrixTargetNames(), (int) spec.defaultValue);
     }
 
     jassertfalse;
     return {};
 }
 } // namespace
+
+void setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float normalised)
+{
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {

@@ -10,6 +10,11 @@ constexpr int numParameters = 282;
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+// Sets a parameter on the user's behalf and tells the host exactly the value it then holds. A parameter
+// snaps what it is given to its step; told the unsnapped value, a host would show and store a value the
+// parameter never had.
+void setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float normalised);
+
 // Stored in presets and host states by index: never reorder.
 juce::StringArray getMatrixSourceNames();
 juce::StringArray getMatrixTargetNames();

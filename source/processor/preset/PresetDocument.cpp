@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace halvane
 {
@@ -58,12 +60,39 @@ Int saturate (juce::int64 value) noexcept
     return (Int) juce::jlimit ((juce::int64) std::numeric_limits<Int>::min(), (juce::int64) std::numeric_limits<Int>::max(), value);
 }
 
-// Whether XML text nests elements deeper than `limit`. Conservative: anything the parser could take
-// for an element counts as one, and only real closing tags count down.
-bool nestsDeeperThan (const juce::String& text, int limit) noexcept
+// What the framework's reader and the value tree cost for a text, bounded before it is read. Ours are two
+// levels deep with a few hundred attributes at most. Reading an element's attributes costs the square of
+// their count (a list walked by index, then each name checked against those before it), and each new
+// attribute name goes into the framework's global pool, a sorted array.
+struct ReadingLimits
+{
+    int depth;
+    juce::int64 attributeSquares;
+    size_t distinctNames;
+};
+
+// The attribute name that ends just before an '=' at `equals` inside a tag starting at `tagStart`.
+std::string_view attributeNameBefore (const char* tagStart, const char* equals) noexcept
+{
+    auto* end = equals;
+    while (end > tagStart && juce::CharacterFunctions::isWhitespace (end[-1]))
+        --end;
+
+    auto* start = end;
+    while (start > tagStart && ! juce::CharacterFunctions::isWhitespace (start[-1]) && start[-1] != '"' && start[-1] != '\'')
+        --start;
+
+    return { start, (size_t) (end - start) };
+}
+
+// Whether XML text goes past the limits. Conservative: anything the parser could take for an element or an
+// attribute counts as one, and only real closing tags count down.
+bool exceedsReadingLimits (const juce::String& text, const ReadingLimits& limits)
 {
     const auto* p = text.toRawUTF8();
     int depth = 0;
+    auto squares = limits.attributeSquares;
+    std::unordered_set<std::string_view> names;
 
     auto skipPast = [&p] (const char* terminator)
     {
@@ -102,16 +131,29 @@ bool nestsDeeperThan (const juce::String& text, int limit) noexcept
         else
         {
             // An opening tag: find its end outside quoted attribute values.
-            ++p;
+            const auto* tagStart = ++p;
             char quote = 0;
             char previous = 0;
+            juce::int64 attributes = 0;
 
             while (*p != 0 && (quote != 0 || *p != '>'))
             {
                 if (quote != 0)
+                {
                     quote = *p == quote ? 0 : quote;
+                }
                 else if (*p == '"' || *p == '\'')
+                {
                     quote = *p;
+                }
+                else if (*p == '=')
+                {
+                    ++attributes;
+                    names.insert (attributeNameBefore (tagStart, p));
+
+                    if (names.size() > limits.distinctNames)
+                        return true;
+                }
 
                 previous = *p++;
             }
@@ -120,8 +162,9 @@ bool nestsDeeperThan (const juce::String& text, int limit) noexcept
                 return false; // unterminated: the parser rejects it
 
             ++p;
+            squares -= attributes * attributes;
 
-            if (previous != '/' && ++depth > limit)
+            if (squares < 0 || (previous != '/' && ++depth > limits.depth))
                 return true;
         }
     }
@@ -327,12 +370,12 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text)
     // Our documents are two levels deep and carry no DTD (whose entities could expand without bound).
     // A processing instruction anywhere but in front of the root would send the framework's parser into
     // an endless loop when text follows it inside an element.
-    constexpr int maximumDepth = 16;
+    constexpr ReadingLimits limits { 16, 1 << 22, 4096 };
     const auto body = text.trimStart();
     const auto afterDeclaration = body.startsWith ("<?xml") ? body.fromFirstOccurrenceOf ("?>", false, false) : body;
 
     if (afterDeclaration.contains ("<?") || text.containsIgnoreCase ("<!DOCTYPE") || hasMalformedCharacterReference (text)
-        || nestsDeeperThan (text, maximumDepth))
+        || exceedsReadingLimits (text, limits))
         return {};
 
     auto xml = juce::parseXML (text);

@@ -511,15 +511,6 @@ static_assert (writeOrderCoversEveryStoredField(), "every stored parameter is wr
 const std::array<PresetField, numPresetFields>& presetFieldTable() noexcept { return fieldTable; }
 const std::array<int, numStoredParameters>& presetParameterWriteOrder() noexcept { return writeOrder; }
 
-int findPresetFieldByKey (juce::StringRef key) noexcept
-{
-    for (int i = 0; i < numPresetFields; ++i)
-        if (key == juce::StringRef (fieldTable[(size_t) i].key))
-            return i;
-
-    return -1;
-}
-
 int findPresetFieldByParameter (juce::StringRef parameterId) noexcept
 {
     for (int i = 0; i < numPresetFields; ++i)

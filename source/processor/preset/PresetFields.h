@@ -112,7 +112,6 @@ const std::array<PresetField, numPresetFields>& presetFieldTable() noexcept;
 // Indexes into the table, in the order in which applying a record writes the parameters.
 const std::array<int, numStoredParameters>& presetParameterWriteOrder() noexcept;
 
-// Index of the field with this document key or parameter id, or -1.
-int findPresetFieldByKey (juce::StringRef key) noexcept;
+// Index of the field with this parameter id, or -1.
 int findPresetFieldByParameter (juce::StringRef parameterId) noexcept;
 } // namespace halvane
