@@ -33,7 +33,9 @@
 //                               thread (core_share_percent), and every thread but the host's audio
 //                               (all_editor_threads_percent: the threads that draw visuals beside the
 //                               message thread included), in real time under Xvfb; sound 1 a chord
-//                               plays, 0 the host runs blocks with no note (silence)
+//                               plays, 0 the host runs blocks with no note (silence), 2 the host runs
+//                               blocks after the default sound's chord was played and released, from
+//                               40 s past the release (its tail, rendered untimed before the window opens)
 //   windowFloor/<timer>         the same shares for a bare window of the editor's size: JUCE's own
 //                               cost under pageOpen, with no timer of ours (0) or an idle 30 Hz one (1)
 // The chord plays a sound with something to show on every page; silence keeps the default sound.
@@ -115,6 +117,17 @@ struct Sound : halvane::test::BenchmarkSound
     {
         prepareLivelySound (processor);
         playChord (40);
+    }
+
+    // The default sound's chord held 2 s, released, and 40 s of blocks after it.
+    void playPastAReleasedChord()
+    {
+        playChord (190);
+
+        for (const auto note : { 48, 55, 60, 64 })
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+
+        render (3750);
     }
 };
 
@@ -373,10 +386,13 @@ void pageOpen (benchmark::State& state)
         return;
 
     const auto page = pages[state.range (0)];
-    const auto withChord = state.range (1) != 0;
+    const auto withChord = state.range (1) == 1, afterRelease = state.range (1) == 2;
     Sound sound;
     std::atomic<bool> stop { false };
     std::atomic<double> audioSeconds { 0.0 };
+
+    if (afterRelease)
+        sound.playPastAReleasedChord();
 
     // The host's audio thread, in real time; its own work is not counted.
     std::thread audio (
@@ -404,7 +420,8 @@ void pageOpen (benchmark::State& state)
 
     state.counters["core_share_percent"] = shares.messageThread;
     state.counters["all_editor_threads_percent"] = shares.editorThreads;
-    state.SetLabel (pageLabel (page, withChord ? "open, chord playing" : "open, silence"));
+    state.SetLabel (
+        pageLabel (page, withChord ? "open, chord playing" : (afterRelease ? "open, silence after a released chord" : "open, silence")));
     sound.processor.editorBeingDeleted (editor.get());
     editor.reset();
 }
@@ -467,7 +484,7 @@ BENCHMARK (pageRepaint)
     ->Iterations (300)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (pageOpen)
-    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 0, 1 } })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numPages - 1, 1), { 0, 1, 2 } })
     ->Iterations (1)
     ->Unit (benchmark::kSecond);
 BENCHMARK (windowFloor)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);

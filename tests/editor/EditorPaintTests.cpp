@@ -336,7 +336,7 @@ TEST (EditorPaint, APageLooksTheSameWhetherTheWindowKeepsItsStillPartOrNot)
 
             const auto alone = renderWith (
                 1180, 772, black, scale,
-                [&] (juce::Graphics& g)
+                [&e, &part, page = page] (juce::Graphics& g)
                 {
                     backdrop::paintBackground (g, e.getLocalBounds());
                     {

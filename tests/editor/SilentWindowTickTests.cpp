@@ -97,6 +97,71 @@ TEST (SilentWindowTicks, SettledPagesRepaintNothing)
         }
 }
 
+// The same after a chord played and released, with the host's blocks running on past its tail: once the
+// tail has come to silence the activity stands still, and so does every page but what the default
+// sound's free-running LFO moves (a Main knob's ring, the Motion page's phase markers).
+TEST (SilentWindowTicks, PagesComeToRestAfterAReleasedChord)
+{
+    HALVANE_REQUIRE_DISPLAY();
+
+    struct Case
+    {
+        Editor::HalvanePage page;
+        int largestRepaint; // as above
+    };
+
+    const Case cases[] = { { Editor::pageMain, 70 },     { Editor::pageEngine, 0 }, { Editor::pageLayers, 0 }, { Editor::pageAura, 0 },
+                           { Editor::pageDrift, 0 },     { Editor::pageEnv, 0 },    { Editor::pageFilter, 0 }, { Editor::pageMotion, 24 },
+                           { Editor::pageMotionEnv, 0 }, { Editor::pageFx, 0 },     { Editor::pageMatrix, 0 }, { Editor::pagePresets, 0 } };
+
+    OpenEditor open;
+    auto& e = open.editor();
+    const ScopedDesktopWindow window (e, { 0, 0, 1180, 772 });
+    pumpMessages();
+
+    open.live.playChord ({ 48, 55, 60, 64, 67 }, 190, 100);
+    ASSERT_GT (open.live->getGuiOutputActivity(), 0.05f);
+    open.live.releaseAll();
+
+    // 40 s of blocks, about 10 s past the tail the host is told of.
+    open.live.renderBlocks (3750);
+    const auto settled = open.live->getGuiOutputActivity();
+    open.live.renderBlocks (90);
+    EXPECT_EQ (settled, 0.0f);
+    EXPECT_EQ (open.live->getGuiOutputActivity(), 0.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (Editor::getPageName (c.page).toStdString());
+        e.switchToPage (c.page);
+        pumpMessages();
+        ASSERT_NE (e.getPeer(), nullptr);
+        e.getPeer()->performAnyPendingRepaintsNow();
+
+        std::vector<juce::Timer*> timers;
+        collectRunningTimers (e, timers);
+        ASSERT_FALSE (timers.empty());
+
+        for (int i = 0; i < 10; ++i)
+            tickAll (open.live, timers);
+
+        const RepaintCounter repaints (e);
+
+        for (int i = 0; i < 40; ++i)
+            tickAll (open.live, timers);
+
+        if (c.largestRepaint == 0)
+        {
+            EXPECT_EQ (repaints.count(), 0) << "first repaint: "
+                                            << (repaints.repaintedAreas().empty() ? juce::String()
+                                                                                  : repaints.repaintedAreas().front().toString());
+        }
+
+        for (const auto& r : repaints.repaintedAreas())
+            EXPECT_LE (juce::jmax (r.getWidth(), r.getHeight()), c.largestRepaint) << r.toString();
+    }
+}
+
 // Every running timer wakes the message thread on each period, even one whose tick does nothing because
 // its page is hidden. On each page only the editor's timer and the timer of what that page shows run,
 // whatever page was shown before.

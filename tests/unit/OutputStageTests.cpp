@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -134,4 +135,47 @@ TEST (OutputStage, MeterSettlesAtThreeTimesTheRms)
     }
 
     EXPECT_NEAR (stage.getActivity(), 0.6f, 0.01f);
+}
+
+// After sound, silent blocks bring the meter to exactly 0, with denormals flushed (as in the audio callback)
+// or not, and it stays there; a faint but not silent output still shows.
+TEST (OutputStage, MeterLandsOnZeroInSilence)
+{
+    for (const bool flushDenormals : { true, false })
+    {
+        SCOPED_TRACE (flushDenormals ? "denormals flushed" : "denormals kept");
+        std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
+
+        if (flushDenormals)
+            noDenormals = std::make_unique<juce::ScopedNoDenormals>();
+
+        std::atomic<float> output { 36.0f / 39.0f };
+        halvane::OutputStage stage;
+        stage.prepare (&output);
+        juce::AudioBuffer<float> buffer (2, 512);
+
+        const auto play = [&] (float level, int blocks)
+        {
+            for (int block = 0; block < blocks; ++block)
+            {
+                for (int i = 0; i < 512; ++i)
+                    for (int ch = 0; ch < 2; ++ch)
+                        buffer.setSample (ch, i, (i % 2 == 0 ? level : -level));
+
+                stage.process (buffer, &output, rate);
+            }
+        };
+
+        play (0.3f, 100);
+        ASSERT_GT (stage.getActivity(), 0.5f);
+
+        play (0.0f, 3000);
+        EXPECT_EQ (stage.getActivity(), 0.0f);
+
+        play (1.0e-7f, 400);
+        EXPECT_NEAR (stage.getActivity(), 3.0e-7f, 1.0e-8f);
+
+        play (0.0f, 300);
+        EXPECT_EQ (stage.getActivity(), 0.0f);
+    }
 }

@@ -14,8 +14,14 @@ namespace
 {
 using namespace fx;
 
-// A reverb tail adding no more than this to the output (-126 dBFS) counts as silence.
-constexpr float reverbTailFloor = 5.0e-7f;
+// A reverb tail adding no more than this to the output (-100 dBFS) counts as silence. The rounding cycle
+// its lines settle into (see runReverbStage) stays under it in all but the largest, least damped rooms.
+constexpr float reverbTailFloor = 1.0e-5f;
+
+// The reverb's largest room with the least damping falls about 5 dB a second, so this long after its input
+// fell silent even a tail from the sanitiser's +12 dBFS is under -110 dBFS. What its lines hold then is the
+// rounding cycle, up to about -92 dBFS in that room: it is dropped, not played for ever.
+constexpr double reverbLongestTailSeconds = 25.0;
 
 // Sample counts saturate here.
 constexpr std::int64_t longRun = std::int64_t { 1 } << 40;
@@ -147,6 +153,8 @@ void EffectsChain::prepare (double newSampleRate, int maxBlock, int numOutputCha
     reverbSettledSamples = reverbQuietSamples = longRun;
     reverbRampSamples = (std::int64_t) std::floor (0.01 * sampleRate) + 1;
     reverbDrainSamples = (std::int64_t) (0.3 * sampleRate);
+    reverbSilentInputSamples = 0;
+    reverbLongestTailSamples = (std::int64_t) (reverbLongestTailSeconds * sampleRate);
 }
 
 void EffectsChain::releaseResources() noexcept
@@ -452,6 +460,7 @@ void EffectsChain::runReverbStage (const Targets& t, float* left, float* right, 
     if (numChannels != 1 && (juce::jmax (oldWet, newWet) > stageThreshold || (revS > stageOnThreshold && wetTarget > stageThreshold)))
     {
         const auto silentInput = isSilentBlock (left, numSamples) && isSilentBlock (right, numSamples);
+        dropOutlivedReverbTail (silentInput, numSamples);
 
         if (reverbMaySkip (silentInput))
         {
@@ -495,6 +504,19 @@ void EffectsChain::noteReverbSettings() noexcept
     {
         reverbSettingsInUse = p;
         reverbSettledSamples = 0;
+    }
+}
+
+void EffectsChain::dropOutlivedReverbTail (bool silentInput, int numSamples) noexcept
+{
+    const auto silentBefore = reverbSilentInputSamples;
+    reverbSilentInputSamples = silentInput ? std::min (silentBefore + numSamples, longRun) : 0;
+
+    // Once dropped, the lines hold zeros and the quiet count stands at its end until sound comes in again.
+    if (silentInput && silentBefore >= reverbLongestTailSamples && reverbQuietSamples < longRun)
+    {
+        reverbEffect.reset();
+        reverbQuietSamples = longRun;
     }
 }
 

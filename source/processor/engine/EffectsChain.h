@@ -92,6 +92,8 @@ private:
     // once they rest.
     void noteReverbSettings() noexcept;
     bool reverbMaySkip (bool silentInput) const noexcept;
+    // Drops the reverb's tail once its input has been silent for longer than any tail of its rings.
+    void dropOutlivedReverbTail (bool silentInput, int numSamples) noexcept;
 
     ModulationChorus chorusEffect;
     MonoDelayLine delayLineLeft, delayLineRight;
@@ -104,6 +106,8 @@ private:
     // Samples the reverb has run since its settings last changed, and since its output last rose above
     // the silence floor or its input was not silent.
     std::int64_t reverbSettledSamples = 0, reverbQuietSamples = 0, reverbRampSamples = 482, reverbDrainSamples = 14400;
+    // Samples of silent input the reverb has run in a row, and after how many its lines hold no tail.
+    std::int64_t reverbSilentInputSamples = 0, reverbLongestTailSamples = 1200000;
     juce::Reverb::Parameters reverbSettingsInUse;
 
     JUCE_DECLARE_NON_COPYABLE (EffectsChain)

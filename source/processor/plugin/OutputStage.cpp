@@ -107,6 +107,12 @@ void OutputStage::updateMeter (const juce::AudioBuffer<float>& buffer) noexcept
     const auto meterTarget = juce::jlimit (0.0f, 1.0f, 3.0f * m);
     const auto meterCoefficient = m > meter ? 0.24f : 0.055f;
     meter = juce::jlimit (0.0f, 1.0f, meter + (meterTarget - meter) * meterCoefficient);
+
+    // The fall alone never reaches 0: it stalls at the smallest float it can still step from, and the
+    // editor's pictures, which move with the meter, would creep on with it. In silence it lands on 0.
+    if (m == 0.0f && meter < silentMeterLevel)
+        meter = 0.0f;
+
     guiOutputActivity.store (meter, std::memory_order_relaxed);
 }
 } // namespace halvane

@@ -14,6 +14,8 @@ class OutputStage
 public:
     // Samples beyond this are clamped; non-finite ones become 0.
     static constexpr float sanitiseLimit = 4.0f;
+    // In a silent block the meter falls to 0 from below this (three times an RMS of about -110 dBFS).
+    static constexpr float silentMeterLevel = 1.0e-5f;
 
     // Linear gain for a raw `output` position: 0 is mute, 36/39 is 0 dB, 1 is +3 dB; a missing or
     // non-finite position gives -3 dB.
