@@ -1,6 +1,6 @@
-#include "editor/pages/generic/XPageCompose.h"
+#include "editor/render/XPageCompose.h"
 
-#include "editor/look/SoftwareTarget.h"
+#include "editor/render/SoftwareTarget.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // Direct access to the pixels a JUCE software renderer draws into, for the few places that write them
 // with JUCE's own arithmetic rather than through a fill.
 
-#include "editor/look/SoftwareTargetWide.h"
+#include "editor/render/SoftwareTargetWide.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,9 +1,8 @@
-#include "editor/pages/PanelFill.h"
+#include "editor/render/PanelFill.h"
 
-#include "editor/look/SoftwareTarget.h"
-#include "editor/look/StillLayer.h"
-#include "editor/pages/PageGeometry.h"
-#include "processor/engine/kernels/Avx2Available.h"
+#include "editor/render/SoftwareTarget.h"
+#include "editor/render/StillLayer.h"
+#include "common/CpuFeatures.h"
 
 #include <immintrin.h>
 
@@ -240,7 +239,7 @@ void blendRowUnder (juce::uint8* line, int width, const softwaretarget::Over* la
  #define HALVANE_EIGHT_AT_A_TIME
 #endif
 
-bool blendsEightAtATime() noexcept { return kernels::avx2LanesAvailable(); }
+bool blendsEightAtATime() noexcept { return cpu::hasAvx2(); }
 
 struct OverEight
 {
@@ -678,22 +677,6 @@ juce::RectangleList<int> fullyCovered (const ShadowedPanel& panel)
     add (innerLeft, firstRow, innerRight, juce::jmin (bandTop, lastRow));
     add (innerLeft, juce::jmax (bandBottom, firstRow), innerRight, lastRow);
     return covered;
-}
-
-ShadowedPanel modulePanel (juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style)
-{
-    const auto r = geometry::insetClamped (area.toFloat(), style.edgeInset);
-
-    juce::ColourGradient body (accent.withAlpha (style.tintAlpha), r.getTopLeft(), style.bodyEnd, r.getBottomRight(), false);
-    body.addColour (style.midStop, style.midColour);
-    body.addColour (style.lateStop, style.lateColour);
-    return { r, style.cornerSize, juce::Colours::black.withAlpha (style.shadowAlpha), 3.0f, body };
-}
-
-void strokeModulePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style)
-{
-    if (g.clipRegionIntersects (area))
-        modulepanel::drawOutline (g, area, accent, style);
 }
 
 bool fillAllTranslucent (juce::Graphics& g, juce::Colour colour)

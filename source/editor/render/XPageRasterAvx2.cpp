@@ -2,8 +2,8 @@
 // so the same bytes. Only this file's code is built for AVX2; what it shares is included first, built for
 // the baseline. Called only after avx2BlendAvailable().
 
-#include "editor/pages/generic/XPageRasterBlend.h"
-#include "processor/engine/kernels/Avx2Available.h"
+#include "editor/render/XPageRasterBlend.h"
+#include "common/CpuFeatures.h"
 
 #include <immintrin.h>
 
@@ -182,5 +182,5 @@ void blendTileAvx2 (const TileBlend& tile) noexcept
 
 namespace halvane::editor::xpage::raster
 {
-bool avx2BlendAvailable() noexcept { return kernels::avx2LanesAvailable(); }
+bool avx2BlendAvailable() noexcept { return cpu::hasAvx2(); }
 } // namespace halvane::editor::xpage::raster

@@ -1,7 +1,7 @@
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/XPageRaster.h"
 
-#include "editor/look/StillLayer.h"
-#include "editor/pages/generic/XPageRasterBlend.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/XPageRasterBlend.h"
 
 #include <cmath>
 #include <utility>

@@ -2,8 +2,8 @@
 // AVX2, and it shares no inline function with the rest of the program (no JUCE header), so no AVX2 copy of
 // one can stand in for the baseline one at link time. Called only after wideBlends().
 
-#include "editor/look/SoftwareTargetWide.h"
-#include "processor/engine/kernels/Avx2Available.h"
+#include "editor/render/SoftwareTargetWide.h"
+#include "common/CpuFeatures.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +22,7 @@ namespace
 std::atomic<bool> wideAllowed { true };
 } // namespace
 
-bool wideBlends() noexcept { return kernels::avx2LanesAvailable() && wideAllowed.load (std::memory_order_relaxed); }
+bool wideBlends() noexcept { return cpu::hasAvx2() && wideAllowed.load (std::memory_order_relaxed); }
 
 bool allowWideBlends (bool allow) noexcept { return wideAllowed.exchange (allow); }
 
