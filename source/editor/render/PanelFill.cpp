@@ -1,5 +1,6 @@
 #include "editor/render/PanelFill.h"
 
+#include "editor/render/LinearGradientRows.h"
 #include "editor/render/SoftwareTarget.h"
 #include "editor/render/StillLayer.h"
 #include "common/CpuFeatures.h"
@@ -22,68 +23,20 @@ namespace
 class LinearGradientPixels
 {
 public:
+    // JUCE 7.0.5's fill iterates over every entry of the table (limited to numEntries, one past its end).
     LinearGradientPixels (const juce::ColourGradient& gradient, const juce::AffineTransform& device)
-    {
-        auto g2 = gradient;
-        auto t = device.translated (-0.5f, -0.5f);
-
-        if (t.isOnlyTranslation())
-        {
-            g2.point1.applyTransform (t);
-            g2.point2.applyTransform (t);
-            t = {};
-        }
-
-        juce::HeapBlock<juce::PixelARGB> lookup;
-        numEntries = g2.createLookupTable (t, lookup);
-        table.assign (lookup.get(), lookup.get() + numEntries);
-
-        // JUCE limits the index to numEntries itself, one past its table's end.
-        table.push_back (table.back());
-
-        auto p1 = g2.point1;
-        auto p2 = g2.point2;
-
-        if (! t.isIdentity())
-        {
-            auto p3 = juce::Line<float> (p2, p1).getPointAlongLine (0.0f, 100.0f);
-            p1.applyTransform (t);
-            p2.applyTransform (t);
-            p3.applyTransform (t);
-            p2 = juce::Line<float> (p2, p3).findNearestPointTo (p1);
-        }
-
-        vertical = std::abs (p1.x - p2.x) < 0.001f;
-        horizontal = std::abs (p1.y - p2.y) < 0.001f;
-
-        if (vertical)
-        {
-            scale = juce::roundToInt ((double) ((juce::int64) numEntries << scaleBits) / (double) (p2.y - p1.y));
-            start = juce::roundToInt (p1.y * (float) scale);
-        }
-        else if (horizontal)
-        {
-            scale = juce::roundToInt ((double) ((juce::int64) numEntries << scaleBits) / (double) (p2.x - p1.x));
-            start = juce::roundToInt (p1.x * (float) scale);
-        }
-        else
-        {
-            grad = (p2.getY() - p1.y) / (double) (p1.x - p2.x);
-            yTerm = p1.getY() - p1.x / grad;
-            scale = juce::roundToInt ((double) ((juce::int64) numEntries << scaleBits) / (yTerm * grad - (p2.y * grad - p2.x)));
-            grad *= scale;
-        }
-    }
+        : rows (rowsOf (gradient, device, table)), rowStart (rows.start)
+    {}
 
     void setY (int y) noexcept
     {
-        if (vertical)
-            rowIndex = limit ((y * scale - start) >> scaleBits);
-        else if (! horizontal)
-            start = juce::roundToInt ((y - yTerm) * grad);
+        if (rows.vertical)
+            rowIndex = rows.rowIndex (y);
+        else
+            rowStart = rows.rowStartOf (y);
     }
 
-    int indexAt (int x) const noexcept { return vertical ? rowIndex : limit ((x * scale - start) >> scaleBits); }
+    int indexAt (int x) const noexcept { return rows.vertical ? rowIndex : rows.indexAt (x, rowStart); }
 
     // The table words of the row set last, four pixels at a time from x, as indexAt gives them: the
     // position stepping by `scale` a pixel (wrapping as JUCE's int arithmetic does). A copy of what it
@@ -130,19 +83,27 @@ public:
 
     Row row (const std::uint32_t* words) const noexcept
     {
-        return { words, (std::uint32_t) scale, (std::uint32_t) start, numEntries, rowIndex, vertical };
+        return { words, (std::uint32_t) rows.scale, (std::uint32_t) rowStart, rows.numEntries, rowIndex, rows.vertical };
     }
 
-    std::vector<juce::PixelARGB> table;
+    static constexpr int scaleBits = edgefill::LinearGradientRows::numScaleBits;
 
-    static constexpr int scaleBits = 12;
+    std::vector<juce::PixelARGB> table; // JUCE's, and its last entry again for the index one past its end
 
 private:
-    int limit (int index) const noexcept { return juce::jlimit (0, numEntries, index); }
+    static edgefill::LinearGradientRows rowsOf (const juce::ColourGradient& gradient, const juce::AffineTransform& device,
+                                                std::vector<juce::PixelARGB>& table)
+    {
+        juce::HeapBlock<juce::PixelARGB> lookup;
+        int entries = 0;
+        const auto line = edgefill::linearLineFor (gradient, device, lookup, entries);
+        table.assign (lookup.get(), lookup.get() + entries);
+        table.push_back (table.back());
+        return { line.p1, line.p2, entries };
+    }
 
-    int numEntries = 0, start = 0, scale = 0, rowIndex = 0;
-    double grad = 0.0, yTerm = 0.0;
-    bool vertical = false, horizontal = false;
+    edgefill::LinearGradientRows rows;
+    int rowStart = 0, rowIndex = 0;
 };
 
 juce::Rectangle<int> largestIntegerWithin (juce::Rectangle<float> r) noexcept
