@@ -5,7 +5,7 @@
 #include "editor/render/StillLayer.h"
 #include "common/CpuFeatures.h"
 
-#include <immintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -190,98 +190,8 @@ void blendRowUnder (juce::uint8* line, int width, const softwaretarget::Over* la
         softwaretarget::storePixels<DestPixel> (line, blendFour (softwaretarget::loadPixels<DestPixel> (line, width - i), i), width - i);
 }
 
-// Four-byte target pixels eight at a time where the processor has AVX2: JUCE's blend on 16-bit lanes as
-// softwaretarget::Over does it, in both halves of each register (its unpacks and packs stay within their
-// half, so each pixel keeps its place). Only these few functions are built for AVX2, and they call nothing
-// but intrinsics and each other.
-#if defined(__GNUC__)
- #define HALVANE_EIGHT_AT_A_TIME __attribute__ ((target ("avx2")))
-#else
- #define HALVANE_EIGHT_AT_A_TIME
-#endif
-
+// Four-byte target pixels eight at a time where the processor has AVX2 (SoftwareTargetAvx2.cpp).
 bool blendsEightAtATime() noexcept { return cpu::hasAvx2(); }
-
-struct OverEight
-{
-    __m256i colour, alphaLow, alphaHigh;
-};
-
-HALVANE_EIGHT_AT_A_TIME inline OverEight overEightOf (__m256i source) noexcept
-{
-    const auto alpha = _mm256_sub_epi32 (_mm256_set1_epi32 (0x100), _mm256_srli_epi32 (source, 24));
-    const auto pairs = _mm256_or_si256 (alpha, _mm256_slli_epi32 (alpha, 16));
-    return { source, _mm256_unpacklo_epi32 (pairs, pairs), _mm256_unpackhi_epi32 (pairs, pairs) };
-}
-
-HALVANE_EIGHT_AT_A_TIME inline __m256i blendEight (const OverEight& o, __m256i target) noexcept
-{
-    const auto zero = _mm256_setzero_si256();
-    const auto low = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (target, zero), o.alphaLow), 8);
-    const auto high = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (target, zero), o.alphaHigh), 8);
-    return _mm256_adds_epu8 (o.colour, _mm256_packus_epi16 (low, high));
-}
-
-// The whole groups of eight of a row whose positions all stay in the table (or a vertical gradient's),
-// as blendRowUnder blends them (Layers -1: the opaque words stored as they are). Returns how many pixels
-// it did.
-template <int Layers>
-HALVANE_EIGHT_AT_A_TIME int blendEightsUnder (juce::uint8* line, int width, const juce::PixelARGB* under,
-                                              const LinearGradientPixels::Row& row, int x) noexcept
-{
-    OverEight layers[2] {};
-
-    for (int l = 0; l < Layers; ++l)
-        layers[l] = overEightOf (_mm256_set1_epi32 ((int) under[l].getNativeARGB()));
-
-    // Copies of what the loop reads: its stores could otherwise be taken to change the row.
-    const auto* table = reinterpret_cast<const int*> (row.words);
-    const auto vertical = row.vertical;
-    const auto flat = _mm256_set1_epi32 ((int) row.words[vertical ? row.rowIndex : 0]);
-    auto positions =
-        _mm256_add_epi32 (_mm256_set1_epi32 ((int) ((std::uint32_t) x * row.scale - row.start)),
-                          _mm256_mullo_epi32 (_mm256_set1_epi32 ((int) row.scale), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
-    const auto advance = _mm256_set1_epi32 ((int) (8u * row.scale));
-
-    // Where a step is at most one entry, eight pixels read eight entries or fewer in a row: one load of
-    // them and a permute, much cheaper than a gather (the last few near the table's end gather still).
-    const auto step = (std::int32_t) row.scale;
-    const auto fewEntries = ! vertical && step >= -(1 << LinearGradientPixels::scaleBits) && step <= (1 << LinearGradientPixels::scaleBits);
-    const auto lowestLane = step < 0 ? 7u : 0u;
-    const auto entriesAfterBase = row.numEntries + 1 - 8;
-    auto lowest = (std::uint32_t) x * row.scale - row.start + lowestLane * row.scale;
-    auto i = 0;
-
-    for (; i + 8 <= width; i += 8, line += 32)
-    {
-        const auto index = _mm256_srli_epi32 (positions, LinearGradientPixels::scaleBits);
-        const auto base = (int) (lowest >> LinearGradientPixels::scaleBits);
-        const auto words = vertical ? flat
-                           : fewEntries && base <= entriesAfterBase
-                               ? _mm256_permutevar8x32_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (table + base)),
-                                                              _mm256_sub_epi32 (index, _mm256_set1_epi32 (base)))
-                               : _mm256_i32gather_epi32 (table, index, 4);
-        positions = _mm256_add_epi32 (positions, advance);
-        lowest += 8u * row.scale;
-        auto* pixels = reinterpret_cast<__m256i*> (line);
-
-        if constexpr (Layers < 0)
-        {
-            _mm256_storeu_si256 (pixels, words);
-        }
-        else
-        {
-            auto target = _mm256_loadu_si256 (pixels);
-
-            for (int l = 0; l < Layers; ++l)
-                target = blendEight (layers[l], target);
-
-            _mm256_storeu_si256 (pixels, blendEight (overEightOf (words), target));
-        }
-    }
-
-    return i;
-}
 
 // The plain colours a covered middle's gradient is blended over, those that change anything (a colour with
 // nothing in it, a shadowless panel's, leaves every pixel as it is: 256 times each channel, shifted down by
@@ -294,16 +204,27 @@ struct UnderLayers
             if (colour.getNativeARGB() != 0)
             {
                 layers.emplace_back (_mm_set1_epi32 ((int) colour.getNativeARGB()));
-                colours.push_back (colour);
+                words.push_back (colour.getNativeARGB());
             }
 
         storeOnly = layers.empty() && std::all_of (table.begin(), table.end(), [] (std::uint32_t p) { return (p >> 24) == 0xffu; });
     }
 
     std::vector<softwaretarget::Over> layers;
-    std::vector<juce::PixelARGB> colours;
-    bool storeOnly = false; // an opaque colour blended over anything is that colour
+    std::vector<std::uint32_t> words; // their native ARGB words
+    bool storeOnly = false;           // an opaque colour blended over anything is that colour
 };
+
+// The whole groups of eight of a row whose positions all stay in the table (or a vertical gradient's), as
+// blendRowUnder blends them. Returns how many pixels it did.
+int blendEightsUnder (juce::uint8* line, int width, const UnderLayers& under, const LinearGradientPixels::Row& row, int x) noexcept
+{
+    const auto layers = under.storeOnly ? -1 : (int) under.words.size();
+    return softwaretarget::blendGradientRowWide (line, width, under.words.data(), layers,
+                                                 { row.words, row.scale, row.start, row.numEntries, row.rowIndex, row.vertical }, x);
+}
+
+static_assert (softwaretarget::GradientRow::shift == LinearGradientPixels::scaleBits);
 
 // One row from pixel x: each layer blended in turn, as JUCE fills them one after the other, then the
 // gradient's own table entry. The same arithmetic on the same pixels, so the same result.
@@ -317,15 +238,7 @@ void blendRowOfLayers (juce::uint8* line, int width, int x, const LinearGradient
     {
         if (eights && layers.size() <= 2 && row.staysInTable (x, width))
         {
-            if (under.storeOnly)
-                done = blendEightsUnder<-1> (line, width, under.colours.data(), row, x);
-            else if (layers.empty())
-                done = blendEightsUnder<0> (line, width, under.colours.data(), row, x);
-            else if (layers.size() == 1)
-                done = blendEightsUnder<1> (line, width, under.colours.data(), row, x);
-            else
-                done = blendEightsUnder<2> (line, width, under.colours.data(), row, x);
-
+            done = blendEightsUnder (line, width, under, row, x);
             line += done * (int) sizeof (DestPixel);
         }
     }
