@@ -1,5 +1,6 @@
-# The editor's sources: the window and its shell, the pages, the shared controls, the look-and-feels and
-# the visuals. Every page's sources are taken from source/editor/pages/ as they are.
+# The editor's sources: the window and its shell, the pages, the shared controls, the look-and-feels, the
+# visuals and the editor's own drawing (render/). Every page's sources are taken from source/editor/pages/
+# as they are.
 file(GLOB HALVANE_EDITOR_PAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/*.cpp)
 
 set(HALVANE_EDITOR_SOURCES
@@ -9,16 +10,22 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPagePrimitives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPagePainter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPagePictures.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageCompose.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageRaster.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageRasterAvx2.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/XPageRasterThin.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/VisualWorkers.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/RadialFill.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/EngineVisuals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/DriftVisuals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/DriftCloudVisuals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/pages/generic/LayerFieldVisual.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/render/ClippedPaint.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/render/FadedPainting.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/render/PanelFill.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/render/RadialFill.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/render/SoftwareTargetAvx2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/render/StillLayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/render/StrokeStamps.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/render/XPageCompose.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/render/XPageRaster.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/render/XPageRasterAvx2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/render/XPageRasterThin.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PluginEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/ParameterHelpers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/PresetCatalogue.cpp
@@ -36,18 +43,15 @@ set(HALVANE_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/PresetFiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/PresetList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/UserDialogs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/shell/XParameterPages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/Fonts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/KeptText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/ButtonLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/ComboLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/SharedLookAndFeels.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/StillLayer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/look/SoftwareTargetAvx2.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/ValueStyles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/ControlPaint.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/StrokeStamps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/DragGestureGuard.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/FadedPainting.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/PageKnob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/MacroControl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../source/editor/controls/MacroOrb.cpp

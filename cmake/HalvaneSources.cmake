@@ -1,8 +1,12 @@
 # The plug-in's own sources: the processor's library and the editor's (JUCE's modules are a library of their own).
 set(_halvane_processor ${CMAKE_CURRENT_LIST_DIR}/../source/processor)
 
+# What the processor and the editor both use (source/common/): the processor's library carries it.
+set(HALVANE_COMMON_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../source/common/CpuFeatures.cpp)
+
 # The processor, by folder.
 set(HALVANE_PROCESSOR_SOURCES
+    ${HALVANE_COMMON_SOURCES}
     ${_halvane_processor}/PluginProcessor.cpp
     ${_halvane_processor}/plugin/HostState.cpp
     ${_halvane_processor}/plugin/MessageThreadHold.cpp

@@ -5,7 +5,7 @@
 #include "editor/controls/MacroOrb.h"
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/EnvelopeGraph.h"
 #include "editor/pages/EnvelopePage.h"
 #include "editor/pages/FilterPage.h"

@@ -47,9 +47,9 @@
 #include "benchmarks/MessageThreadShare.h"
 #include "benchmarks/RepaintRecorder.h"
 
-#if __has_include("editor/look/StillLayer.h")
- #include "editor/controls/StrokeStamps.h"
- #include "editor/look/StillLayer.h"
+#if __has_include("editor/render/StillLayer.h")
+ #include "editor/render/StrokeStamps.h"
+ #include "editor/render/StillLayer.h"
  #define HALVANE_HAS_STILL_LAYER 1
 #endif
 

@@ -3,7 +3,7 @@
 // and one cutting through it, on both image formats, with g's fill a plain colour or a gradient (filled
 // straight into the pixels), or a gradient with its own transform (drawn by JUCE).
 
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/ClippedPaint.h"
 #include "editor/support/EditorHarness.h"
 
 #include <cmath>

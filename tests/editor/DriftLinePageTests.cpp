@@ -3,10 +3,10 @@
 // no more than the lines' opacity; and against the windows with every stroke exact: within the
 // still-picture measure, none in text. At 1x and 2x, with a chord and in silence, over several ticks.
 
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/generic/XPageModules.h"
 #include "editor/pages/generic/XPagePrimitives.h"
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/XPageRaster.h"
 #include "editor/support/StillPictures.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // colours over shapes with edges, holes and long covered runs, filled and stroked, and the main page's lobes (a drop shadow
 // and a vertical gradient), on both image formats, at the editor's scales and off the pixel grid.
 
-#include "editor/controls/EdgeTableFill.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/EdgeTableFill.h"
+#include "editor/render/StillLayer.h"
 #include "editor/shell/EditorBackdrop.h"
 #include "editor/support/EditorHarness.h"
 

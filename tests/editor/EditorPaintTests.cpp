@@ -1,4 +1,4 @@
-#include "editor/look/SoftwareTargetWide.h"
+#include "editor/render/SoftwareTargetWide.h"
 #include "editor/pages/WindowStillPart.h"
 #include "editor/shell/EditorBackdrop.h"
 #include "editor/support/EditorFixture.h"

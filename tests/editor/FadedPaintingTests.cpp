@@ -1,8 +1,8 @@
 // A dimmed component painted through fading::setAlpha gives JUCE's pixels of its transparency layer byte
 // for byte, under the scales, offsets and clips a window paints it with.
 
-#include "editor/controls/FadedPainting.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/FadedPainting.h"
+#include "editor/render/StillLayer.h"
 #include "editor/support/StillPictures.h"
 
 #include <gtest/gtest.h>

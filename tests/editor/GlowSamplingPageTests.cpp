@@ -2,8 +2,8 @@
 // with every glow sampled as finely as before: at most one pixel in a hundred off by more than the
 // still-picture threshold, none in text, at 1x and 2x, with a chord and in silence, over several ticks.
 
-#include "editor/look/StillLayer.h"
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/XPageRaster.h"
 #include "editor/support/StillPictures.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // into transparent and opaque targets, under clips that cut through the rows, and where the panel is too
 // short for a middle or the clip is no single rectangle (JUCE draws it).
 
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/support/EditorHarness.h"
 

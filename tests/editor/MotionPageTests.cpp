@@ -1,4 +1,4 @@
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/LfoDisplays.h"
 #include "editor/support/EditorFixture.h"
 #include "editor/support/StillPictures.h"

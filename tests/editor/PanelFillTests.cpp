@@ -1,9 +1,9 @@
 // Panels filled through composed middles give the pixels of filling each layer in turn, under the scales
 // and offsets the editor and hosts use, clipped or not; the row blends under them give JUCE's blend exactly.
 
-#include "editor/look/SoftwareTarget.h"
-#include "editor/look/StillLayer.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/SoftwareTarget.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/PanelFill.h"
 #include "editor/support/EditorHarness.h"
 #include "editor/support/StillPictures.h"
 

@@ -2,9 +2,9 @@
 // under the scales and offsets pictures are made with, on both image formats, clipped or not, eight
 // pixels at a time and one by one.
 
-#include "editor/look/SoftwareTargetWide.h"
-#include "editor/look/StillLayer.h"
-#include "editor/pages/generic/RadialFill.h"
+#include "editor/render/SoftwareTargetWide.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/RadialFill.h"
 #include "editor/support/EditorHarness.h"
 
 #include <gtest/gtest.h>

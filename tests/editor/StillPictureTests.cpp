@@ -5,11 +5,11 @@
 
 #include "editor/controls/PageKnob.h"
 #include "editor/controls/SmallMacroKnob.h"
-#include "editor/controls/StrokeStamps.h"
+#include "editor/render/StrokeStamps.h"
 #include "editor/controls/ControlPaint.h"
 #include "editor/look/Fonts.h"
-#include "editor/look/SoftwareTarget.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/SoftwareTarget.h"
+#include "editor/render/StillLayer.h"
 #include "editor/support/StillPictures.h"
 
 #include <cstring>

@@ -2,9 +2,9 @@
 // made; drawn directly, JUCE draws them. The raster's lines have round ends and sampled edges: they must
 // lie where JUCE's do, with about the same ink, and leave to JUCE the lines it cannot draw.
 
-#include "editor/look/StillLayer.h"
-#include "editor/pages/ClippedPaint.h"
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/ClippedPaint.h"
+#include "editor/render/XPageRaster.h"
 #include "editor/support/EditorHarness.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // when they are drawn one after the other, tick after tick, at whole and fractional scales; the workers
 // run every job exactly once, and none when switched off.
 
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/generic/VisualWorkers.h"
 #include "editor/pages/generic/XPagePictures.h"
 #include "editor/support/EditorHarness.h"

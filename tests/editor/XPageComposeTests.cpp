@@ -2,9 +2,9 @@
 // give JUCE's pixels, and a moving visual drawn straight into the window gives the pixels its kept picture
 // would.
 
-#include "editor/look/SoftwareTarget.h"
-#include "editor/look/StillLayer.h"
-#include "editor/pages/generic/XPageCompose.h"
+#include "editor/render/SoftwareTarget.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/XPageCompose.h"
 #include "editor/pages/generic/XPageModules.h"
 #include "editor/pages/generic/XPagePainter.h"
 #include "editor/pages/generic/XPagePrimitives.h"

@@ -2,10 +2,10 @@
 // drawn directly, JUCE draws them. Both must give the same pixels for the shapes the pages draw: shallow
 // waves, steep peaks, sharp turns, thin cores and wide faint glows, at 1x and 2x.
 
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/generic/XPagePrimitives.h"
-#include "editor/pages/generic/XPageRaster.h"
-#include "editor/pages/generic/XPageRasterBlend.h"
+#include "editor/render/XPageRaster.h"
+#include "editor/render/XPageRasterBlend.h"
 #include "editor/support/ColumnStrokeReference.h"
 #include "editor/support/EditorHarness.h"
 

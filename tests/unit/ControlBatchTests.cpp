@@ -7,7 +7,7 @@ TEST (ControlBatch, TickLanesMatchTheScalarTick) { checkControlTickLanesMatchThe
 // The eight-lane form, which the engine takes where the CPU has AVX2.
 TEST (ControlBatch, Avx2TickLanesMatchTheScalarTick)
 {
-    if (! halvane::kernels::avx2LanesAvailable())
+    if (! halvane::cpu::hasAvx2())
         GTEST_SKIP() << "this CPU has no AVX2";
 
     checkControlTickLanesMatchTheScalarTick (halvane::kernels::tickControlLanesAvx2);

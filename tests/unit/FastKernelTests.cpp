@@ -91,7 +91,7 @@ TEST (FastKernels, VoicesRenderedTogetherMatchEachVoiceAlone) { checkVoicesRende
 // The eight-lane form, which the engine takes where the CPU has AVX2.
 TEST (FastKernels, Avx2VoicesRenderedTogetherMatchEachVoiceAlone)
 {
-    if (! avx2LanesAvailable())
+    if (! halvane::cpu::hasAvx2())
         GTEST_SKIP() << "this CPU has no AVX2";
 
     checkVoicesRenderedTogetherMatchEachVoiceAlone (renderOscillatorVoicesAvx2);

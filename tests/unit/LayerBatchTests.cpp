@@ -8,7 +8,7 @@ TEST (LayerBatch, EveryVoiceMatchesItsScalarRoutine) { checkLayerVoicesMatchThei
 // The eight-lane form, which the engine takes where the CPU has AVX2.
 TEST (LayerBatch, Avx2VoicesMatchTheirScalarRoutines)
 {
-    if (! halvane::kernels::avx2LanesAvailable())
+    if (! halvane::cpu::hasAvx2())
         GTEST_SKIP() << "this CPU has no AVX2";
 
     checkLayerVoicesMatchTheirScalarRoutines (
@@ -20,7 +20,7 @@ TEST (LayerBatch, SourceLayerLanesMatchTheirScalarForms) { checkSourceLayerLanes
 // The eight-lane form, which the engine takes where the CPU has AVX2.
 TEST (LayerBatch, Avx2SourceLayerLanesMatchTheirScalarForms)
 {
-    if (! halvane::kernels::avx2LanesAvailable())
+    if (! halvane::cpu::hasAvx2())
         GTEST_SKIP() << "this CPU has no AVX2";
 
     checkSourceLayerLanesMatchTheirScalarForms (
@@ -31,7 +31,7 @@ TEST (LayerBatch, SourceStageLanesMatchTheScalarStage) { checkSourceStageLanesMa
 
 TEST (LayerBatch, Avx2SourceStageLanesMatchTheScalarStage)
 {
-    if (! halvane::kernels::avx2LanesAvailable())
+    if (! halvane::cpu::hasAvx2())
         GTEST_SKIP() << "this CPU has no AVX2";
 
     checkSourceStageLanesMatchTheScalarStage (halvane::kernels::renderSourceLanesAvx2);
@@ -41,7 +41,7 @@ TEST (LayerBatch, FinishStageLanesMatchTheScalarStage) { checkFinishStageLanesMa
 
 TEST (LayerBatch, Avx2FinishStageLanesMatchTheScalarStage)
 {
-    if (! halvane::kernels::avx2LanesAvailable())
+    if (! halvane::cpu::hasAvx2())
         GTEST_SKIP() << "this CPU has no AVX2";
 
     checkFinishStageLanesMatchTheScalarStage (halvane::kernels::renderFinishLanesAvx2);

@@ -1,6 +1,6 @@
 #include "editor/controls/ControlPaint.h"
 
-#include "editor/controls/EdgeTableFill.h"
+#include "editor/render/EdgeTableFill.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "editor/controls/MacroOrb.h"
 
 #include "editor/controls/ControlPaint.h"
-#include "editor/controls/StrokeStamps.h"
+#include "editor/render/StrokeStamps.h"
 #include "editor/look/Fonts.h"
-#include "editor/look/StillLayer.h"
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/ClippedPaint.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // so a click jumps straight there. Its slider only holds the value and carries the attachment.
 
 #include "editor/controls/MacroControl.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 
 #include "editor/controls/ControlPaint.h"
 #include "editor/look/Fonts.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 
 namespace halvane::editor
 {

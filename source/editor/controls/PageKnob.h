@@ -7,7 +7,7 @@
 #include "editor/controls/ValueStyles.h"
 #include "editor/controls/SilentSlider.h"
 #include "editor/look/KeptText.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

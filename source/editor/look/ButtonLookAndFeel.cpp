@@ -1,8 +1,8 @@
 #include "editor/look/ButtonLookAndFeel.h"
 
 #include "editor/look/Fonts.h"
-#include "editor/look/StillLayer.h"
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/ClippedPaint.h"
 
 namespace halvane::editor
 {

@@ -1,7 +1,7 @@
 #include "editor/look/ComboLookAndFeel.h"
 
 #include "editor/look/Fonts.h"
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/ClippedPaint.h"
 
 namespace halvane::editor
 {

@@ -3,10 +3,10 @@
 #include "editor/ParameterHelpers.h"
 #include "editor/controls/ControlPaint.h"
 #include "editor/look/Fonts.h"
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/ClippedPaint.h"
 #include "editor/pages/ModulePanel.h"
-#include "editor/pages/PanelFill.h"
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/PanelFill.h"
+#include "editor/render/XPageRaster.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 //
 // It has no timer: its owner takes one telemetry frame per tick, hands it over and calls repaintIfChanged.
 
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/EnvelopeGraphMaths.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

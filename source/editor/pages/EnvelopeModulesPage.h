@@ -7,7 +7,7 @@
 
 #include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/EnvelopeGraph.h"
 #include "editor/pages/ShownPageTimer.h"
 #include "editor/pages/WindowStillPart.h"

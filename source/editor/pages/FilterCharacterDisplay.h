@@ -6,7 +6,7 @@
 // filter gated off (or at silence) it stands still. It keeps no state: particles come from a hash of
 // their index.
 
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

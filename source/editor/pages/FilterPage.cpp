@@ -5,7 +5,7 @@
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/KnobTable.h"
 #include "editor/pages/ModulePanel.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/PanelFill.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -384,7 +384,7 @@ void FilterPage::paintStill (juce::Graphics& g) const
 
     for (const auto& [area, m] : { std::pair { filterOneArea, 0 }, { filterTwoArea, 1 }, { filterEnvelopeArea, 2 }, { characterArea, 3 } })
         if (! area.isEmpty())
-            bodies.push_back (panelfill::modulePanel (area, moduleTable[(size_t) m].colour, panelStyle));
+            bodies.push_back (modulepanel::shadowedPanel (area, moduleTable[(size_t) m].colour, panelStyle));
 
     panelfill::paintTintAndPanels (g, juce::Colours::black.withAlpha (0.08f), bodies, panelfill::Blending::everyLayer);
 

@@ -2,10 +2,10 @@
 
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/ClippedPaint.h"
 #include "editor/pages/ModulePanel.h"
-#include "editor/pages/generic/XPageCompose.h"
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/XPageCompose.h"
+#include "editor/render/XPageRaster.h"
 
 #include <cmath>
 #include <optional>

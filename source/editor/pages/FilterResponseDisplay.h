@@ -6,7 +6,7 @@
 // voices' filters do, and a band that shows the filter envelope. The display follows the parameters, so
 // a new model or slope shows at once while held notes keep the one they started with.
 
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/LiveTelemetry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -3,11 +3,11 @@
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/KnobTable.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/PanelFill.h"
 #include "editor/pages/ShownPageTimer.h"
 #include "processor/PluginProcessor.h"
 
@@ -285,7 +285,7 @@ void FxPage::paintWindowStill (juce::Graphics& g) const
 
     for (size_t m = 0; m < modules.size(); ++m)
         if (! layout.modules[m].isEmpty())
-            bodies.push_back (panelfill::modulePanel (layout.modules[m], accentOf (modules[m]), panelStyle));
+            bodies.push_back (modulepanel::shadowedPanel (layout.modules[m], accentOf (modules[m]), panelStyle));
 
     panelfill::paintTintAndPanels (g, juce::Colours::black.withAlpha (0.08f), bodies);
 
@@ -301,7 +301,7 @@ void FxPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juc
     if (area.getWidth() <= 0 || area.getHeight() <= 0 || ! g.clipRegionIntersects (area))
         return;
 
-    panelfill::strokeModulePanel (g, area, accent, panelStyle);
+    modulepanel::strokePanel (g, area, accent, panelStyle);
 
     const juce::Rectangle<int> titleRow { area.getX() + 14, area.getY() + 8, juce::jmax (0, area.getWidth() - 28),
                                           juce::jlimit (0, 20, area.getHeight() - 16) };

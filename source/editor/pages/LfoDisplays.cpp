@@ -1,8 +1,8 @@
 #include "editor/pages/LfoDisplays.h"
 
-#include "editor/controls/EdgeTableFill.h"
+#include "editor/render/EdgeTableFill.h"
 #include "editor/look/Fonts.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/PanelFill.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
 #include "editor/pages/LfoPage.h"
 
 #include "editor/ParameterHelpers.h"
-#include "editor/controls/FadedPainting.h"
+#include "editor/render/FadedPainting.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/KnobTable.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/PanelFill.h"
 #include "editor/pages/ShownPageTimer.h"
 #include "processor/PluginProcessor.h"
 
@@ -568,7 +568,7 @@ void LfoPage::paintWindowStill (juce::Graphics& g) const
 
     for (const auto& [area, accent] : modules)
         if (area.getWidth() > 0 && area.getHeight() > 0)
-            bodies.push_back (panelfill::modulePanel (area, accent, panelStyle));
+            bodies.push_back (modulepanel::shadowedPanel (area, accent, panelStyle));
 
     panelfill::paintTintAndPanels (g, juce::Colours::black.withAlpha (0.08f), bodies);
 
@@ -616,7 +616,7 @@ void LfoPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const ju
     if (area.getWidth() <= 0 || area.getHeight() <= 0 || ! g.clipRegionIntersects (area))
         return;
 
-    panelfill::strokeModulePanel (g, area, accent, panelStyle);
+    modulepanel::strokePanel (g, area, accent, panelStyle);
 
     const auto r = geometry::halfPixelInset (area);
 

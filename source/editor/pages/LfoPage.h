@@ -11,7 +11,7 @@
 #include "editor/ParameterHelpers.h"
 #include "editor/controls/DragGestureGuard.h"
 #include "editor/controls/PageKnob.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/LfoDisplays.h"
 #include "editor/pages/WindowStillPart.h"
 

@@ -3,10 +3,10 @@
 #include "editor/ParameterHelpers.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGeometry.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/PanelFill.h"
 #include "editor/pages/ShownPageTimer.h"
 #include "processor/PluginProcessor.h"
 
@@ -288,7 +288,7 @@ void MatrixPage::paintWindowStill (juce::Graphics& g) const
 
     for (const auto& [area, accent] : { std::pair { layout.leftArea, leftAccent }, std::pair { layout.rightArea, rightAccent } })
         if (! area.isEmpty())
-            bodies.push_back (panelfill::modulePanel (area, accent, panelStyle));
+            bodies.push_back (modulepanel::shadowedPanel (area, accent, panelStyle));
 
     panelfill::paintTintAndPanels (g, juce::Colours::black.withAlpha (0.03f), bodies);
 
@@ -316,7 +316,7 @@ void MatrixPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const
     if (area.getWidth() <= 0 || area.getHeight() <= 0 || ! g.clipRegionIntersects (area))
         return;
 
-    panelfill::strokeModulePanel (g, area, accent, panelStyle);
+    modulepanel::strokePanel (g, area, accent, panelStyle);
 
     const auto r = geometry::halfPixelInset (area);
 

@@ -1,9 +1,8 @@
 #include "editor/pages/ModulePanel.h"
 
-#include "editor/pages/ClippedPaint.h"
 #include "editor/pages/PageGeometry.h"
-#include "editor/pages/PanelFill.h"
-#include "editor/controls/EdgeTableFill.h"
+#include "editor/render/ClippedPaint.h"
+#include "editor/render/EdgeTableFill.h"
 
 #include <cmath>
 
@@ -85,7 +84,7 @@ void drawBody (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent
     const auto r = geometry::insetClamped (area.toFloat(), style.edgeInset);
 
     // The shadow and the body: their covered middles blended straight into the pixels, layer by layer.
-    panelfill::paintPanel (g, panelfill::modulePanel (area, accent, style), panelfill::Blending::everyLayer);
+    panelfill::paintPanel (g, shadowedPanel (area, accent, style), panelfill::Blending::everyLayer);
 
     drawOutline (g, area, accent, style);
 }
@@ -101,4 +100,20 @@ void drawOutline (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour acc
 }
 
 juce::Rectangle<float> paintedArea (juce::Rectangle<int> area) { return area.toFloat().expanded (1.0f).withTrimmedBottom (-3.0f); }
+
+panelfill::ShadowedPanel shadowedPanel (juce::Rectangle<int> area, juce::Colour accent, const Style& style)
+{
+    const auto r = geometry::insetClamped (area.toFloat(), style.edgeInset);
+
+    juce::ColourGradient body (accent.withAlpha (style.tintAlpha), r.getTopLeft(), style.bodyEnd, r.getBottomRight(), false);
+    body.addColour (style.midStop, style.midColour);
+    body.addColour (style.lateStop, style.lateColour);
+    return { r, style.cornerSize, juce::Colours::black.withAlpha (style.shadowAlpha), 3.0f, body };
+}
+
+void strokePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const Style& style)
+{
+    if (g.clipRegionIntersects (area))
+        drawOutline (g, area, accent, style);
+}
 } // namespace halvane::editor::modulepanel

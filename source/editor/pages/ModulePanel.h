@@ -3,6 +3,8 @@
 // The body every page paints under a module panel's header: drop shadow, accent-tinted gradient,
 // outline and inner line. Pages differ only in the constants, so each passes its own style.
 
+#include "editor/render/PanelFill.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace halvane::editor::modulepanel
@@ -39,4 +41,9 @@ void strokeRoundedOutline (juce::Graphics& g, juce::Rectangle<float> r, float co
 // Every pixel drawBody can touch for an area: the outline's antialiasing just outside it and the
 // shadow 3 px below it. A kept picture of a panel covers this.
 juce::Rectangle<float> paintedArea (juce::Rectangle<int> area);
+
+// The shadow and body of drawBody as a panel for panelfill's fills, and its outline and inner line drawn
+// over them (where g's clip reaches the area).
+panelfill::ShadowedPanel shadowedPanel (juce::Rectangle<int> area, juce::Colour accent, const Style& style);
+void strokePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const Style& style);
 } // namespace halvane::editor::modulepanel

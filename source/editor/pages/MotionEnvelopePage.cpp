@@ -1,7 +1,7 @@
 #include "editor/pages/MotionEnvelopePage.h"
 
 #include "editor/ParameterHelpers.h"
-#include "editor/controls/FadedPainting.h"
+#include "editor/render/FadedPainting.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
 #include "editor/pages/EnvelopeModuleLayout.h"

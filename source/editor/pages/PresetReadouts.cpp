@@ -2,7 +2,7 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/pages/PageGeometry.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/PanelFill.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/look/SharedLookAndFeels.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 #include "editor/pages/PageGeometry.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/PanelFill.h"
 #include "editor/pages/ShownPageTimer.h"
 #include "processor/PluginProcessor.h"
 

@@ -1,10 +1,10 @@
 #include "editor/shell/EditorBackdrop.h"
 
-#include "editor/controls/EdgeTableFill.h"
-#include "editor/controls/LinearGradientRows.h"
+#include "editor/render/EdgeTableFill.h"
+#include "editor/render/LinearGradientRows.h"
 #include "editor/look/Fonts.h"
-#include "editor/look/SoftwareTargetWide.h"
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/SoftwareTargetWide.h"
+#include "editor/render/ClippedPaint.h"
 
 #include <cmath>
 #include <cstring>

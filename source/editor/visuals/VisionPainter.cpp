@@ -1,7 +1,7 @@
 #include "editor/visuals/VisionPainter.h"
 
-#include "editor/controls/EdgeTableFill.h"
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/EdgeTableFill.h"
+#include "editor/render/ClippedPaint.h"
 
 #include <cmath>
 

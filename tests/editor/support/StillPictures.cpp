@@ -1,6 +1,6 @@
 #include "editor/support/StillPictures.h"
 
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 
 namespace halvane::test::editor
 {

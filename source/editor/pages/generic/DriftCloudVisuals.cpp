@@ -1,11 +1,11 @@
 #include "editor/pages/generic/DriftCloudVisuals.h"
 
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/ClippedPaint.h"
 #include "editor/pages/generic/DriftVisuals.h"
-#include "editor/pages/generic/RadialFill.h"
-#include "editor/pages/generic/XPageCompose.h"
+#include "editor/render/RadialFill.h"
+#include "editor/render/XPageCompose.h"
 #include "editor/pages/generic/XPagePrimitives.h"
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/XPageRaster.h"
 
 #include <cmath>
 

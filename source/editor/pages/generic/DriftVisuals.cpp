@@ -1,9 +1,9 @@
 #include "editor/pages/generic/DriftVisuals.h"
 
 #include "editor/look/Fonts.h"
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/ClippedPaint.h"
 #include "editor/pages/generic/XPagePrimitives.h"
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/XPageRaster.h"
 
 #include <cmath>
 

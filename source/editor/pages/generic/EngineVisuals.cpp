@@ -1,8 +1,8 @@
 #include "editor/pages/generic/EngineVisuals.h"
 
-#include "editor/controls/EdgeTableFill.h"
+#include "editor/render/EdgeTableFill.h"
 #include "editor/look/Fonts.h"
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/ClippedPaint.h"
 #include "editor/pages/generic/XPagePrimitives.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/pages/ModulePanel.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/PanelFill.h"
 #include "editor/pages/generic/XPagePrimitives.h"
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/XPageRaster.h"
 
 #include <cmath>
 

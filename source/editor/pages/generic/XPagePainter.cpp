@@ -1,7 +1,7 @@
 #include "editor/pages/generic/XPagePainter.h"
 
-#include "editor/look/StillLayer.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/PanelFill.h"
 #include "editor/pages/generic/DriftCloudVisuals.h"
 #include "editor/pages/generic/DriftVisuals.h"
 #include "editor/pages/generic/EngineVisuals.h"

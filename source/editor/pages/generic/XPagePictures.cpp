@@ -1,6 +1,6 @@
 #include "editor/pages/generic/XPagePictures.h"
 
-#include "editor/pages/generic/XPageCompose.h"
+#include "editor/render/XPageCompose.h"
 #include "editor/pages/generic/XPageModules.h"
 #include "editor/pages/generic/XPagePainter.h"
 

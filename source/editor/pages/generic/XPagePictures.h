@@ -6,10 +6,10 @@
 // of now and repaints only those: in silence, nothing.
 
 #include "editor/pages/generic/VisualWorkers.h"
-#include "editor/pages/generic/XPageCompose.h"
+#include "editor/render/XPageCompose.h"
 #include "editor/pages/generic/XPageInputs.h"
 #include "editor/pages/generic/XPagePrimitives.h"
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/XPageRaster.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -2,10 +2,10 @@
 
 #include "editor/look/Fonts.h"
 #include "editor/pages/ModulePanel.h"
-#include "editor/pages/PanelFill.h"
-#include "editor/pages/generic/XPageCompose.h"
-#include "editor/pages/generic/RadialFill.h"
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/PanelFill.h"
+#include "editor/render/XPageCompose.h"
+#include "editor/render/RadialFill.h"
+#include "editor/render/XPageRaster.h"
 
 #include <cmath>
 

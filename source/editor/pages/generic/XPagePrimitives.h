@@ -4,8 +4,8 @@
 // with its header, the header taglines, inset boxes, the dark display well and the glowing phase
 // ribbons; plus the small hash the animated patterns are seeded from.
 
-#include "editor/look/StillLayer.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/PanelFill.h"
 #include "editor/pages/generic/XPageInputs.h"
 
 #include <juce_graphics/juce_graphics.h>

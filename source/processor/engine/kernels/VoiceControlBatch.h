@@ -169,7 +169,7 @@ inline void tickControlLanes (ControlVoices& v, const ControlTickSettings& t) no
 inline void tickControls (ControlVoices& v, const ControlTickSettings& t) noexcept
 {
  #if HALVANE_VOICE_SSE2
-    if (avx2LanesAvailable())
+    if (cpu::hasAvx2())
         return tickControlLanesAvx2 (v, t);
  #endif
     tickControlLanes (v, t);

@@ -59,6 +59,6 @@ struct ControlVoices
     int padded() const noexcept { return (count + 7) & ~7; }
 };
 
-// The AVX2 form of tickControlLanes; call it only when avx2LanesAvailable().
+// The AVX2 form of tickControlLanes; call it only when cpu::hasAvx2().
 void tickControlLanesAvx2 (ControlVoices& v, const ControlTickSettings& s) noexcept;
 } // namespace halvane::kernels

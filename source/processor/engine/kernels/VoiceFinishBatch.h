@@ -206,7 +206,7 @@ inline void renderFinishLanes (FinishVoices& v, const FinishSettings& t) noexcep
 inline void renderFinish (FinishVoices& v, const FinishSettings& t) noexcept
 {
  #if HALVANE_VOICE_SSE2
-    if (avx2LanesAvailable())
+    if (cpu::hasAvx2())
         return renderFinishLanesAvx2 (v, t);
  #endif
     renderFinishLanes (v, t);

@@ -81,6 +81,6 @@ struct FinishVoices
     int padded() const noexcept { return (count + 7) & ~7; }
 };
 
-// The AVX2 form of renderFinishLanes; call it only when avx2LanesAvailable().
+// The AVX2 form of renderFinishLanes; call it only when cpu::hasAvx2().
 void renderFinishLanesAvx2 (FinishVoices& v, const FinishSettings& s) noexcept;
 } // namespace halvane::kernels

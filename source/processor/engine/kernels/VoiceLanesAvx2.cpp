@@ -1,7 +1,7 @@
 // The batched voice stages (oscillators, sources, layers, control tick, finish) in AVX2 lanes. Only this file's lane code is built for AVX2: everything it
 // shares with the rest of the program (the scalar kernels, the standard library) is included first and
 // built for the baseline, so no AVX2 copy of a shared inline function can stand in for the baseline one
-// at link time. The program calls in here only after avx2LanesAvailable().
+// at link time. The program calls in here only after cpu::hasAvx2().
 
 #include "processor/engine/kernels/VoiceControlLanes.h"
 #include "processor/engine/kernels/VoiceFinishLanes.h"
@@ -95,36 +95,6 @@ void renderFinishLanesAvx2 (FinishVoices& v, const FinishSettings& s) noexcept {
 
 namespace halvane::kernels
 {
-namespace
-{
-bool cpuHasAvx2() noexcept
-{
-#if ! HALVANE_AVX2_BUILD
-    return false;
-#elif defined(_MSC_VER) && ! defined(__clang__)
-    int info[4] {};
-    __cpuid (info, 0);
-
-    if (info[0] < 7)
-        return false;
-
-    __cpuid (info, 1);
-    const auto osSavesYmm = (info[2] & (1 << 27)) != 0 && (info[2] & (1 << 28)) != 0 && (_xgetbv (0) & 6) == 6;
-    __cpuidex (info, 7, 0);
-    return osSavesYmm && (info[1] & (1 << 5)) != 0;
-#else
-    // libgcc counts AVX2 only where the system also saves the wide registers.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-#endif
-}
-
-// Read once when the program loads, so the audio thread only reads a flag.
-const bool hasAvx2 = cpuHasAvx2();
-} // namespace
-
-bool avx2LanesAvailable() noexcept { return hasAvx2; }
-
 #if ! HALVANE_AVX2_BUILD
 void renderOscillatorVoicesAvx2 (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept
 {

@@ -400,7 +400,7 @@ void renderLayerVoices (Voice* const* voices, int count, const Preset& preset, c
     gather (voices, count, v);
     const auto settings = LayerSettings::of (preset);
  #if HALVANE_VOICE_SSE2
-    const auto wide = avx2LanesAvailable();
+    const auto wide = cpu::hasAvx2();
  #else
     constexpr auto wide = false;
  #endif

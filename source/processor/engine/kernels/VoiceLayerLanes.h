@@ -44,7 +44,7 @@ struct LayerVoices
 
     int padded() const noexcept { return (count + 7) & ~7; }
 };
-// The AVX2 forms of the lanes below; call them only when avx2LanesAvailable().
+// The AVX2 forms of the lanes below; call them only when cpu::hasAvx2().
 void renderAuraLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, double sampleRate, float* out) noexcept;
 void renderGlowLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, double sampleRate, float* out) noexcept;
 void renderAirLanesAvx2 (LayerVoices& v, const LayerSettings& p, const LayerInputs& in, float* out) noexcept;

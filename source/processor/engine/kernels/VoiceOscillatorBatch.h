@@ -6,7 +6,7 @@
 // voice's lanes are summed in unison order, so a voice gets the very bits renderUnisonOscillatorPlain
 // would give it. A voice with an increment beyond the unfaded limit takes renderUnisonOscillator alone.
 
-#include "processor/engine/kernels/Avx2Available.h"
+#include "common/CpuFeatures.h"
 #include "processor/engine/kernels/VoiceKernels.h"
 #include "processor/engine/kernels/VoiceSimd.h"
 
@@ -24,7 +24,7 @@ struct OscillatorVoice
 };
 
 // The AVX2 form of renderOscillatorVoices, built in its own source file; call it only when
-// avx2LanesAvailable() (the CPU and the system have AVX2). Bit for bit the same as the other forms.
+// cpu::hasAvx2() (the CPU and the system have AVX2). Bit for bit the same as the other forms.
 void renderOscillatorVoicesAvx2 (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept;
 
 inline namespace HALVANE_VOICE_LANES
@@ -911,7 +911,7 @@ inline void renderOscillatorVoicesInLanes (const OscillatorVoice* voices, int nu
 inline void renderOscillatorVoices (const OscillatorVoice* voices, int numVoices, int numUnison, int wave, float shape, float* out) noexcept
 {
  #if HALVANE_VOICE_SSE2
-    if (avx2LanesAvailable())
+    if (cpu::hasAvx2())
     {
         renderOscillatorVoicesAvx2 (voices, numVoices, numUnison, wave, shape, out);
         return;

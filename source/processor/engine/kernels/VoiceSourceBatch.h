@@ -154,7 +154,7 @@ inline void renderSourceLanes (SourceVoices& v, const SourceSettings& t) noexcep
 inline void renderSources (SourceVoices& v, const SourceSettings& t) noexcept
 {
  #if HALVANE_VOICE_SSE2
-    if (avx2LanesAvailable())
+    if (cpu::hasAvx2())
         return renderSourceLanesAvx2 (v, t);
  #endif
     renderSourceLanes (v, t);

@@ -57,6 +57,6 @@ struct SourceVoices
     int padded() const noexcept { return (count + 7) & ~7; }
 };
 
-// The AVX2 form of renderSourceLanes; call it only when avx2LanesAvailable().
+// The AVX2 form of renderSourceLanes; call it only when cpu::hasAvx2().
 void renderSourceLanesAvx2 (SourceVoices& v, const SourceSettings& s) noexcept;
 } // namespace halvane::kernels

@@ -8,7 +8,7 @@
 
 namespace halvane::kernels
 {
-// The AVX2 forms of the source-layer lanes below; call them only when avx2LanesAvailable().
+// The AVX2 forms of the source-layer lanes below; call them only when cpu::hasAvx2().
 void renderSubLanesAvx2 (const double* phases, const double* increments, const float* gain, const float* level, int count, float b,
                          float subLevel, float* out) noexcept;
 void renderShimmerLanesAvx2 (const double* phases, const double* increments, const float* level, int count, float colourBipolar,
@@ -143,7 +143,7 @@ inline void renderSubLayers (const double* phases, const double* increments, con
                              float subLevel, float* out) noexcept
 {
  #if HALVANE_VOICE_SSE2
-    if (avx2LanesAvailable())
+    if (cpu::hasAvx2())
         return renderSubLanesAvx2 (phases, increments, gain, level, count, b, subLevel, out);
  #endif
     renderSubLanes (phases, increments, gain, level, count, b, subLevel, out);
@@ -153,7 +153,7 @@ inline void renderShimmerLayers (const double* phases, const double* increments,
                                  float shimmerLevel, float* out) noexcept
 {
  #if HALVANE_VOICE_SSE2
-    if (avx2LanesAvailable())
+    if (cpu::hasAvx2())
         return renderShimmerLanesAvx2 (phases, increments, level, count, colourBipolar, shimmerLevel, out);
  #endif
     renderShimmerLanes (phases, increments, level, count, colourBipolar, shimmerLevel, out);
@@ -163,7 +163,7 @@ inline void renderTextureLayers (const double* phases, const float* gain, const 
                                  float* out) noexcept
 {
  #if HALVANE_VOICE_SSE2
-    if (avx2LanesAvailable())
+    if (cpu::hasAvx2())
         return renderTextureLanesAvx2 (phases, gain, level, count, colour, textureLevel, out);
  #endif
     renderTextureLanes (phases, gain, level, count, colour, textureLevel, out);

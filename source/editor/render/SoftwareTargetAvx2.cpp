@@ -1,9 +1,10 @@
-// The pixel blends of SoftwareTarget.h in AVX2 lanes, eight pixels at a time. Only this file is built for
-// AVX2, and it shares no inline function with the rest of the program (no JUCE header), so no AVX2 copy of
-// one can stand in for the baseline one at link time. Called only after wideBlends().
+// The pixel blends of SoftwareTarget.h, PanelFill and RadialFill in AVX2 lanes, eight pixels at a time, all
+// on one blend (`over`). Only this file is built for AVX2, and it shares no inline function with the rest of
+// the program (no JUCE header), so no AVX2 copy of one can stand in for the baseline one at link time.
+// Called only after wideBlends() (blendGradientRowWide: after cpu::hasAvx2()).
 
-#include "editor/look/SoftwareTargetWide.h"
-#include "processor/engine/kernels/Avx2Available.h"
+#include "editor/render/SoftwareTargetWide.h"
+#include "common/CpuFeatures.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +23,7 @@ namespace
 std::atomic<bool> wideAllowed { true };
 } // namespace
 
-bool wideBlends() noexcept { return kernels::avx2LanesAvailable() && wideAllowed.load (std::memory_order_relaxed); }
+bool wideBlends() noexcept { return cpu::hasAvx2() && wideAllowed.load (std::memory_order_relaxed); }
 
 bool allowWideBlends (bool allow) noexcept { return wideAllowed.exchange (allow); }
 
@@ -142,6 +143,78 @@ int blendRadialRowWide (std::uint8_t* dest, int x, int width, const RadialRow& r
 
 namespace
 {
+// The whole groups of eight of blendGradientRowWide, with Layers (-1 to 2) known.
+template <int Layers>
+int blendGradientEights (std::uint8_t* line, int width, const std::uint32_t* under, const GradientRow& row, int x) noexcept
+{
+    __m256i layers[2] {};
+
+    for (int l = 0; l < Layers; ++l)
+        layers[l] = _mm256_set1_epi32 ((int) under[l]);
+
+    // Copies of what the loop reads: its stores could otherwise be taken to change the row.
+    const auto* table = reinterpret_cast<const int*> (row.words);
+    const auto vertical = row.vertical;
+    const auto flat = _mm256_set1_epi32 ((int) row.words[vertical ? row.rowIndex : 0]);
+    auto positions =
+        _mm256_add_epi32 (_mm256_set1_epi32 ((int) ((std::uint32_t) x * row.scale - row.start)),
+                          _mm256_mullo_epi32 (_mm256_set1_epi32 ((int) row.scale), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
+    const auto advance = _mm256_set1_epi32 ((int) (8u * row.scale));
+
+    // Where a step is at most one entry, eight pixels read eight entries or fewer in a row: one load of
+    // them and a permute, much cheaper than a gather (the last few near the table's end gather still).
+    const auto step = (std::int32_t) row.scale;
+    const auto fewEntries = ! vertical && step >= -(1 << GradientRow::shift) && step <= (1 << GradientRow::shift);
+    const auto lowestLane = step < 0 ? 7u : 0u;
+    const auto entriesAfterBase = row.numEntries + 1 - 8;
+    auto lowest = (std::uint32_t) x * row.scale - row.start + lowestLane * row.scale;
+    auto i = 0;
+
+    for (; i + 8 <= width; i += 8, line += 32)
+    {
+        const auto index = _mm256_srli_epi32 (positions, GradientRow::shift);
+        const auto base = (int) (lowest >> GradientRow::shift);
+        const auto words = vertical ? flat
+                           : fewEntries && base <= entriesAfterBase
+                               ? _mm256_permutevar8x32_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (table + base)),
+                                                              _mm256_sub_epi32 (index, _mm256_set1_epi32 (base)))
+                               : _mm256_i32gather_epi32 (table, index, 4);
+        positions = _mm256_add_epi32 (positions, advance);
+        lowest += 8u * row.scale;
+        auto* pixels = reinterpret_cast<__m256i*> (line);
+
+        if constexpr (Layers < 0)
+        {
+            _mm256_storeu_si256 (pixels, words);
+        }
+        else
+        {
+            auto target = _mm256_loadu_si256 (pixels);
+
+            for (int l = 0; l < Layers; ++l)
+                target = over (layers[l], target);
+
+            _mm256_storeu_si256 (pixels, over (words, target));
+        }
+    }
+
+    return i;
+}
+} // namespace
+
+int blendGradientRowWide (std::uint8_t* line, int width, const std::uint32_t* under, int layers, const GradientRow& row, int x) noexcept
+{
+    switch (layers)
+    {
+        case -1: return blendGradientEights<-1> (line, width, under, row, x);
+        case 0: return blendGradientEights<0> (line, width, under, row, x);
+        case 1: return blendGradientEights<1> (line, width, under, row, x);
+        default: return blendGradientEights<2> (line, width, under, row, x);
+    }
+}
+
+namespace
+{
 // Eight table words at a time, the positions stepping along a run; `store (words, i)` writes pixels i to i + 7.
 template <typename Store>
 int gatherRun (const std::uint32_t* words, int width, int margin, int position, int step, int shift, Store&& store) noexcept
@@ -206,6 +279,7 @@ int storeIndexedRunWide3 (std::uint8_t* dest, const std::uint32_t* words, int wi
 int blendPictureRowWide (std::uint8_t*, const std::uint8_t*, int) noexcept { return 0; }
 int blendRowAtWide (std::uint8_t*, const std::uint8_t*, int, std::uint32_t) noexcept { return 0; }
 int blendRadialRowWide (std::uint8_t*, int, int, const RadialRow&, const void*) noexcept { return 0; }
+int blendGradientRowWide (std::uint8_t*, int, const std::uint32_t*, int, const GradientRow&, int) noexcept { return 0; }
 int storeIndexedRunWide (std::uint8_t*, const std::uint32_t*, int, int, int, int) noexcept { return 0; }
 int storeIndexedRunWide3 (std::uint8_t*, const std::uint32_t*, int, int, int, int) noexcept { return 0; }
 #endif

@@ -5,7 +5,7 @@
 // kept pictures laid over at an opacity are blended row by row rather than through the renderer's edge
 // tables. Both give the pixels of the way they replace.
 
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 
 #include <juce_graphics/juce_graphics.h>
 

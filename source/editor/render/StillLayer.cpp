@@ -1,6 +1,6 @@
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 
-#include "editor/look/SoftwareTarget.h"
+#include "editor/render/SoftwareTarget.h"
 
 #include <atomic>
 #include <cmath>

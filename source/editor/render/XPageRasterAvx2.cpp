@@ -1,9 +1,10 @@
 // The stroke tile blend in AVX2 lanes, sixteen bytes a step: the same integer operations as the SSE2 form,
-// so the same bytes. Only this file's code is built for AVX2; what it shares is included first, built for
-// the baseline. Called only after avx2BlendAvailable().
+// so the same bytes (the arithmetic of both is XPageRasterLanes.h's). Only this file's code is built for AVX2;
+// what it shares with the rest of the program is included first, built for the baseline. Called only after
+// avx2BlendAvailable().
 
-#include "editor/pages/generic/XPageRasterBlend.h"
-#include "processor/engine/kernels/Avx2Available.h"
+#include "editor/render/XPageRasterBlend.h"
+#include "common/CpuFeatures.h"
 
 #include <immintrin.h>
 
@@ -18,32 +19,13 @@
  #pragma GCC target("avx2")
 #endif
 
+// The blend's arithmetic, built here for AVX2 (its own copy: see the header).
+#include "editor/render/XPageRasterLanes.h"
+
 namespace halvane::editor::xpage::raster
 {
 namespace
 {
-int lowestBit (juce::uint32 mask) noexcept
-{
-#if defined(_MSC_VER) && ! defined(__clang__)
-    unsigned long index;
-    _BitScanForward (&index, mask);
-    return (int) index;
-#else
-    return __builtin_ctz (mask);
-#endif
-}
-
-int highestBit (juce::uint32 mask) noexcept
-{
-#if defined(_MSC_VER) && ! defined(__clang__)
-    unsigned long index;
-    _BitScanReverse (&index, mask);
-    return (int) index;
-#else
-    return 31 - __builtin_clz (mask);
-#endif
-}
-
 // The tile's columns holding levels in row `at`, one bit each.
 int columnsAt (const juce::int16* top, const juce::int16* bottom, int at) noexcept
 {
@@ -55,33 +37,16 @@ int columnsAt (const juce::int16* top, const juce::int16* bottom, int at) noexce
     return _mm_movemask_epi8 (packed) ^ 0xffff;
 }
 
-// One pen's levels over bytes in 16-bit lanes: per byte min (255, (e c >> 8) + (d (256 - (e a >> 8)) >> 8)).
-template <typename Lanes, typename Ops>
-Lanes blendLanes (Lanes d, Lanes e, Lanes source, Lanes alpha) noexcept
-{
-    const auto s = Ops::shift (Ops::mul (e, source));
-    const auto rest = Ops::sub (Ops::set (256), Ops::shift (Ops::mul (e, alpha)));
-    return Ops::min (Ops::add (s, Ops::shift (Ops::mul (d, rest))), Ops::set (255));
-}
-
+// Sixteen bytes in AVX2 lanes.
 struct Wide
 {
-    static __m256i mul (__m256i a, __m256i b) noexcept { return _mm256_mullo_epi16 (a, b); }
-    static __m256i shift (__m256i a) noexcept { return _mm256_srli_epi16 (a, 8); }
-    static __m256i sub (__m256i a, __m256i b) noexcept { return _mm256_sub_epi16 (a, b); }
-    static __m256i add (__m256i a, __m256i b) noexcept { return _mm256_add_epi16 (a, b); }
-    static __m256i min (__m256i a, __m256i b) noexcept { return _mm256_min_epi16 (a, b); }
-    static __m256i set (short v) noexcept { return _mm256_set1_epi16 (v); }
-};
-
-struct Narrow
-{
-    static __m128i mul (__m128i a, __m128i b) noexcept { return _mm_mullo_epi16 (a, b); }
-    static __m128i shift (__m128i a) noexcept { return _mm_srli_epi16 (a, 8); }
-    static __m128i sub (__m128i a, __m128i b) noexcept { return _mm_sub_epi16 (a, b); }
-    static __m128i add (__m128i a, __m128i b) noexcept { return _mm_add_epi16 (a, b); }
-    static __m128i min (__m128i a, __m128i b) noexcept { return _mm_min_epi16 (a, b); }
-    static __m128i set (short v) noexcept { return _mm_set1_epi16 (v); }
+    using Lanes = __m256i;
+    static Lanes mul (Lanes a, Lanes b) noexcept { return _mm256_mullo_epi16 (a, b); }
+    static Lanes shift (Lanes a) noexcept { return _mm256_srli_epi16 (a, 8); }
+    static Lanes sub (Lanes a, Lanes b) noexcept { return _mm256_sub_epi16 (a, b); }
+    static Lanes add (Lanes a, Lanes b) noexcept { return _mm256_add_epi16 (a, b); }
+    static Lanes min (Lanes a, Lanes b) noexcept { return _mm256_min_epi16 (a, b); }
+    static Lanes set (short v) noexcept { return _mm256_set1_epi16 (v); }
 };
 
 // Bytes begin..end of one row (whole groups of eight; sixteen while two fit before limit), then the bytes
@@ -102,7 +67,7 @@ void blendRow (const TileBlend& t, juce::uint8* out, juce::uint16* const* levels
             auto* level = levels[k] + i;
             const auto e = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (level));
             const auto source = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (t.pens[k].source + i % bytesPerPixel));
-            d = blendLanes<__m256i, Wide> (d, e, source, _mm256_set1_epi16 ((short) t.pens[k].alpha));
+            d = blendLanes<Wide> (d, e, source, _mm256_set1_epi16 ((short) t.pens[k].alpha));
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (level), _mm256_setzero_si256());
         }
 
@@ -119,7 +84,7 @@ void blendRow (const TileBlend& t, juce::uint8* out, juce::uint16* const* levels
             auto* level = levels[k] + i;
             const auto e = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (level));
             const auto source = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (t.pens[k].source + i % bytesPerPixel));
-            d = blendLanes<__m128i, Narrow> (d, e, source, _mm_set1_epi16 ((short) t.pens[k].alpha));
+            d = blendLanes<Narrow> (d, e, source, _mm_set1_epi16 ((short) t.pens[k].alpha));
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (level), _mm_setzero_si128());
         }
 
@@ -133,10 +98,7 @@ void blendRow (const TileBlend& t, juce::uint8* out, juce::uint16* const* levels
         for (int k = 0; k < penCount; ++k)
         {
             auto* level = levels[k] + i;
-            const juce::uint32 e = *level;
-            const auto rest = 256u - ((e * t.pens[k].alpha) >> 8);
-            d = ((e * t.pens[k].source[i % bytesPerPixel]) >> 8) + ((d * rest) >> 8);
-            d = d < 255u ? d : 255u;
+            d = blendByte (d, *level, t.pens[k], i % bytesPerPixel);
             *level = 0;
         }
 
@@ -182,5 +144,5 @@ void blendTileAvx2 (const TileBlend& tile) noexcept
 
 namespace halvane::editor::xpage::raster
 {
-bool avx2BlendAvailable() noexcept { return kernels::avx2LanesAvailable(); }
+bool avx2BlendAvailable() noexcept { return cpu::hasAvx2(); }
 } // namespace halvane::editor::xpage::raster

@@ -34,6 +34,25 @@ struct RadialRow
 // of each pixel as row gives it; eight at a time, returns how many it did. Call it only when wideBlends().
 int blendRadialRowWide (std::uint8_t* dest, int x, int width, const RadialRow& row, const void* table) noexcept;
 
+// A row of a linear gradient's table words as panelfill reads them: pixel x's word is
+// words[(x * scale - start) >> shift] (wrapping as JUCE's int arithmetic does), or words[rowIndex] for every
+// pixel of a vertical gradient; indices up to numEntries.
+struct GradientRow
+{
+    static constexpr int shift = 12; // JUCE's linear gradient positions, in 1/4096 of an entry
+
+    const std::uint32_t* words;
+    std::uint32_t scale, start;
+    int numEntries, rowIndex;
+    bool vertical;
+};
+
+// Over four-byte target pixels x, x + 1...: PixelARGB::blend of the native ARGB words under[0..layers) in
+// turn, then of each pixel's gradient word (with layers -1, the gradient's opaque words stored as they are);
+// eight at a time, returns how many it did. Every position of the row's pixels must stay inside the table.
+// Call it only when cpu::hasAvx2(); layers -1 to 2.
+int blendGradientRowWide (std::uint8_t* line, int width, const std::uint32_t* under, int layers, const GradientRow& row, int x) noexcept;
+
 // Opaque words stored to four-byte pixels 0, 1..., pixel k taking words[(position + k * step) >> shift]
 // (every such position at least 0, and seven words readable after each index read); eight at a time,
 // returns how many it did. Call it only when wideBlends().

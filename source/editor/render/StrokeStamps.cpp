@@ -1,7 +1,7 @@
-#include "editor/controls/StrokeStamps.h"
+#include "editor/render/StrokeStamps.h"
 
-#include "editor/controls/EdgeTableFill.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/EdgeTableFill.h"
+#include "editor/render/StillLayer.h"
 
 #include <algorithm>
 #include <cmath>

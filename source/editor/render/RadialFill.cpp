@@ -1,9 +1,9 @@
-#include "editor/pages/generic/RadialFill.h"
+#include "editor/render/RadialFill.h"
 
-#include "editor/look/SoftwareTarget.h"
-#include "editor/look/SoftwareTargetWide.h"
-#include "editor/look/StillLayer.h"
-#include "editor/pages/PanelFill.h"
+#include "editor/render/SoftwareTarget.h"
+#include "editor/render/SoftwareTargetWide.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/PanelFill.h"
 
 #include <cmath>
 #include <limits>

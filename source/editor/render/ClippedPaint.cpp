@@ -1,6 +1,6 @@
-#include "editor/pages/ClippedPaint.h"
+#include "editor/render/ClippedPaint.h"
 
-#include "editor/controls/EdgeTableFill.h"
+#include "editor/render/EdgeTableFill.h"
 
 namespace halvane::editor::clipped
 {

@@ -1,11 +1,11 @@
-#include "editor/pages/PanelFill.h"
+#include "editor/render/PanelFill.h"
 
-#include "editor/look/SoftwareTarget.h"
-#include "editor/look/StillLayer.h"
-#include "editor/pages/PageGeometry.h"
-#include "processor/engine/kernels/Avx2Available.h"
+#include "editor/render/LinearGradientRows.h"
+#include "editor/render/SoftwareTarget.h"
+#include "editor/render/StillLayer.h"
+#include "common/CpuFeatures.h"
 
-#include <immintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,68 +23,20 @@ namespace
 class LinearGradientPixels
 {
 public:
+    // JUCE 7.0.5's fill iterates over every entry of the table (limited to numEntries, one past its end).
     LinearGradientPixels (const juce::ColourGradient& gradient, const juce::AffineTransform& device)
-    {
-        auto g2 = gradient;
-        auto t = device.translated (-0.5f, -0.5f);
-
-        if (t.isOnlyTranslation())
-        {
-            g2.point1.applyTransform (t);
-            g2.point2.applyTransform (t);
-            t = {};
-        }
-
-        juce::HeapBlock<juce::PixelARGB> lookup;
-        numEntries = g2.createLookupTable (t, lookup);
-        table.assign (lookup.get(), lookup.get() + numEntries);
-
-        // JUCE limits the index to numEntries itself, one past its table's end.
-        table.push_back (table.back());
-
-        auto p1 = g2.point1;
-        auto p2 = g2.point2;
-
-        if (! t.isIdentity())
-        {
-            auto p3 = juce::Line<float> (p2, p1).getPointAlongLine (0.0f, 100.0f);
-            p1.applyTransform (t);
-            p2.applyTransform (t);
-            p3.applyTransform (t);
-            p2 = juce::Line<float> (p2, p3).findNearestPointTo (p1);
-        }
-
-        vertical = std::abs (p1.x - p2.x) < 0.001f;
-        horizontal = std::abs (p1.y - p2.y) < 0.001f;
-
-        if (vertical)
-        {
-            scale = juce::roundToInt ((double) ((juce::int64) numEntries << scaleBits) / (double) (p2.y - p1.y));
-            start = juce::roundToInt (p1.y * (float) scale);
-        }
-        else if (horizontal)
-        {
-            scale = juce::roundToInt ((double) ((juce::int64) numEntries << scaleBits) / (double) (p2.x - p1.x));
-            start = juce::roundToInt (p1.x * (float) scale);
-        }
-        else
-        {
-            grad = (p2.getY() - p1.y) / (double) (p1.x - p2.x);
-            yTerm = p1.getY() - p1.x / grad;
-            scale = juce::roundToInt ((double) ((juce::int64) numEntries << scaleBits) / (yTerm * grad - (p2.y * grad - p2.x)));
-            grad *= scale;
-        }
-    }
+        : rows (rowsOf (gradient, device, table)), rowStart (rows.start)
+    {}
 
     void setY (int y) noexcept
     {
-        if (vertical)
-            rowIndex = limit ((y * scale - start) >> scaleBits);
-        else if (! horizontal)
-            start = juce::roundToInt ((y - yTerm) * grad);
+        if (rows.vertical)
+            rowIndex = rows.rowIndex (y);
+        else
+            rowStart = rows.rowStartOf (y);
     }
 
-    int indexAt (int x) const noexcept { return vertical ? rowIndex : limit ((x * scale - start) >> scaleBits); }
+    int indexAt (int x) const noexcept { return rows.vertical ? rowIndex : rows.indexAt (x, rowStart); }
 
     // The table words of the row set last, four pixels at a time from x, as indexAt gives them: the
     // position stepping by `scale` a pixel (wrapping as JUCE's int arithmetic does). A copy of what it
@@ -131,19 +83,27 @@ public:
 
     Row row (const std::uint32_t* words) const noexcept
     {
-        return { words, (std::uint32_t) scale, (std::uint32_t) start, numEntries, rowIndex, vertical };
+        return { words, (std::uint32_t) rows.scale, (std::uint32_t) rowStart, rows.numEntries, rowIndex, rows.vertical };
     }
 
-    std::vector<juce::PixelARGB> table;
+    static constexpr int scaleBits = edgefill::LinearGradientRows::numScaleBits;
 
-    static constexpr int scaleBits = 12;
+    std::vector<juce::PixelARGB> table; // JUCE's, and its last entry again for the index one past its end
 
 private:
-    int limit (int index) const noexcept { return juce::jlimit (0, numEntries, index); }
+    static edgefill::LinearGradientRows rowsOf (const juce::ColourGradient& gradient, const juce::AffineTransform& device,
+                                                std::vector<juce::PixelARGB>& table)
+    {
+        juce::HeapBlock<juce::PixelARGB> lookup;
+        int entries = 0;
+        const auto line = edgefill::linearLineFor (gradient, device, lookup, entries);
+        table.assign (lookup.get(), lookup.get() + entries);
+        table.push_back (table.back());
+        return { line.p1, line.p2, entries };
+    }
 
-    int numEntries = 0, start = 0, scale = 0, rowIndex = 0;
-    double grad = 0.0, yTerm = 0.0;
-    bool vertical = false, horizontal = false;
+    edgefill::LinearGradientRows rows;
+    int rowStart = 0, rowIndex = 0;
 };
 
 juce::Rectangle<int> largestIntegerWithin (juce::Rectangle<float> r) noexcept
@@ -230,98 +190,8 @@ void blendRowUnder (juce::uint8* line, int width, const softwaretarget::Over* la
         softwaretarget::storePixels<DestPixel> (line, blendFour (softwaretarget::loadPixels<DestPixel> (line, width - i), i), width - i);
 }
 
-// Four-byte target pixels eight at a time where the processor has AVX2: JUCE's blend on 16-bit lanes as
-// softwaretarget::Over does it, in both halves of each register (its unpacks and packs stay within their
-// half, so each pixel keeps its place). Only these few functions are built for AVX2, and they call nothing
-// but intrinsics and each other.
-#if defined(__GNUC__)
- #define HALVANE_EIGHT_AT_A_TIME __attribute__ ((target ("avx2")))
-#else
- #define HALVANE_EIGHT_AT_A_TIME
-#endif
-
-bool blendsEightAtATime() noexcept { return kernels::avx2LanesAvailable(); }
-
-struct OverEight
-{
-    __m256i colour, alphaLow, alphaHigh;
-};
-
-HALVANE_EIGHT_AT_A_TIME inline OverEight overEightOf (__m256i source) noexcept
-{
-    const auto alpha = _mm256_sub_epi32 (_mm256_set1_epi32 (0x100), _mm256_srli_epi32 (source, 24));
-    const auto pairs = _mm256_or_si256 (alpha, _mm256_slli_epi32 (alpha, 16));
-    return { source, _mm256_unpacklo_epi32 (pairs, pairs), _mm256_unpackhi_epi32 (pairs, pairs) };
-}
-
-HALVANE_EIGHT_AT_A_TIME inline __m256i blendEight (const OverEight& o, __m256i target) noexcept
-{
-    const auto zero = _mm256_setzero_si256();
-    const auto low = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (target, zero), o.alphaLow), 8);
-    const auto high = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (target, zero), o.alphaHigh), 8);
-    return _mm256_adds_epu8 (o.colour, _mm256_packus_epi16 (low, high));
-}
-
-// The whole groups of eight of a row whose positions all stay in the table (or a vertical gradient's),
-// as blendRowUnder blends them (Layers -1: the opaque words stored as they are). Returns how many pixels
-// it did.
-template <int Layers>
-HALVANE_EIGHT_AT_A_TIME int blendEightsUnder (juce::uint8* line, int width, const juce::PixelARGB* under,
-                                              const LinearGradientPixels::Row& row, int x) noexcept
-{
-    OverEight layers[2] {};
-
-    for (int l = 0; l < Layers; ++l)
-        layers[l] = overEightOf (_mm256_set1_epi32 ((int) under[l].getNativeARGB()));
-
-    // Copies of what the loop reads: its stores could otherwise be taken to change the row.
-    const auto* table = reinterpret_cast<const int*> (row.words);
-    const auto vertical = row.vertical;
-    const auto flat = _mm256_set1_epi32 ((int) row.words[vertical ? row.rowIndex : 0]);
-    auto positions =
-        _mm256_add_epi32 (_mm256_set1_epi32 ((int) ((std::uint32_t) x * row.scale - row.start)),
-                          _mm256_mullo_epi32 (_mm256_set1_epi32 ((int) row.scale), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
-    const auto advance = _mm256_set1_epi32 ((int) (8u * row.scale));
-
-    // Where a step is at most one entry, eight pixels read eight entries or fewer in a row: one load of
-    // them and a permute, much cheaper than a gather (the last few near the table's end gather still).
-    const auto step = (std::int32_t) row.scale;
-    const auto fewEntries = ! vertical && step >= -(1 << LinearGradientPixels::scaleBits) && step <= (1 << LinearGradientPixels::scaleBits);
-    const auto lowestLane = step < 0 ? 7u : 0u;
-    const auto entriesAfterBase = row.numEntries + 1 - 8;
-    auto lowest = (std::uint32_t) x * row.scale - row.start + lowestLane * row.scale;
-    auto i = 0;
-
-    for (; i + 8 <= width; i += 8, line += 32)
-    {
-        const auto index = _mm256_srli_epi32 (positions, LinearGradientPixels::scaleBits);
-        const auto base = (int) (lowest >> LinearGradientPixels::scaleBits);
-        const auto words = vertical ? flat
-                           : fewEntries && base <= entriesAfterBase
-                               ? _mm256_permutevar8x32_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (table + base)),
-                                                              _mm256_sub_epi32 (index, _mm256_set1_epi32 (base)))
-                               : _mm256_i32gather_epi32 (table, index, 4);
-        positions = _mm256_add_epi32 (positions, advance);
-        lowest += 8u * row.scale;
-        auto* pixels = reinterpret_cast<__m256i*> (line);
-
-        if constexpr (Layers < 0)
-        {
-            _mm256_storeu_si256 (pixels, words);
-        }
-        else
-        {
-            auto target = _mm256_loadu_si256 (pixels);
-
-            for (int l = 0; l < Layers; ++l)
-                target = blendEight (layers[l], target);
-
-            _mm256_storeu_si256 (pixels, blendEight (overEightOf (words), target));
-        }
-    }
-
-    return i;
-}
+// Four-byte target pixels eight at a time where the processor has AVX2 (SoftwareTargetAvx2.cpp).
+bool blendsEightAtATime() noexcept { return cpu::hasAvx2(); }
 
 // The plain colours a covered middle's gradient is blended over, those that change anything (a colour with
 // nothing in it, a shadowless panel's, leaves every pixel as it is: 256 times each channel, shifted down by
@@ -334,16 +204,27 @@ struct UnderLayers
             if (colour.getNativeARGB() != 0)
             {
                 layers.emplace_back (_mm_set1_epi32 ((int) colour.getNativeARGB()));
-                colours.push_back (colour);
+                words.push_back (colour.getNativeARGB());
             }
 
         storeOnly = layers.empty() && std::all_of (table.begin(), table.end(), [] (std::uint32_t p) { return (p >> 24) == 0xffu; });
     }
 
     std::vector<softwaretarget::Over> layers;
-    std::vector<juce::PixelARGB> colours;
-    bool storeOnly = false; // an opaque colour blended over anything is that colour
+    std::vector<std::uint32_t> words; // their native ARGB words
+    bool storeOnly = false;           // an opaque colour blended over anything is that colour
 };
+
+// The whole groups of eight of a row whose positions all stay in the table (or a vertical gradient's), as
+// blendRowUnder blends them. Returns how many pixels it did.
+int blendEightsUnder (juce::uint8* line, int width, const UnderLayers& under, const LinearGradientPixels::Row& row, int x) noexcept
+{
+    const auto layers = under.storeOnly ? -1 : (int) under.words.size();
+    return softwaretarget::blendGradientRowWide (line, width, under.words.data(), layers,
+                                                 { row.words, row.scale, row.start, row.numEntries, row.rowIndex, row.vertical }, x);
+}
+
+static_assert (softwaretarget::GradientRow::shift == LinearGradientPixels::scaleBits);
 
 // One row from pixel x: each layer blended in turn, as JUCE fills them one after the other, then the
 // gradient's own table entry. The same arithmetic on the same pixels, so the same result.
@@ -357,15 +238,7 @@ void blendRowOfLayers (juce::uint8* line, int width, int x, const LinearGradient
     {
         if (eights && layers.size() <= 2 && row.staysInTable (x, width))
         {
-            if (under.storeOnly)
-                done = blendEightsUnder<-1> (line, width, under.colours.data(), row, x);
-            else if (layers.empty())
-                done = blendEightsUnder<0> (line, width, under.colours.data(), row, x);
-            else if (layers.size() == 1)
-                done = blendEightsUnder<1> (line, width, under.colours.data(), row, x);
-            else
-                done = blendEightsUnder<2> (line, width, under.colours.data(), row, x);
-
+            done = blendEightsUnder (line, width, under, row, x);
             line += done * (int) sizeof (DestPixel);
         }
     }
@@ -678,22 +551,6 @@ juce::RectangleList<int> fullyCovered (const ShadowedPanel& panel)
     add (innerLeft, firstRow, innerRight, juce::jmin (bandTop, lastRow));
     add (innerLeft, juce::jmax (bandBottom, firstRow), innerRight, lastRow);
     return covered;
-}
-
-ShadowedPanel modulePanel (juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style)
-{
-    const auto r = geometry::insetClamped (area.toFloat(), style.edgeInset);
-
-    juce::ColourGradient body (accent.withAlpha (style.tintAlpha), r.getTopLeft(), style.bodyEnd, r.getBottomRight(), false);
-    body.addColour (style.midStop, style.midColour);
-    body.addColour (style.lateStop, style.lateColour);
-    return { r, style.cornerSize, juce::Colours::black.withAlpha (style.shadowAlpha), 3.0f, body };
-}
-
-void strokeModulePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style)
-{
-    if (g.clipRegionIntersects (area))
-        modulepanel::drawOutline (g, area, accent, style);
 }
 
 bool fillAllTranslucent (juce::Graphics& g, juce::Colour colour)

@@ -1,7 +1,9 @@
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/XPageRaster.h"
 
-#include "editor/look/StillLayer.h"
-#include "editor/pages/generic/XPageRasterBlend.h"
+#include "editor/render/SoftwareTarget.h"
+#include "editor/render/StillLayer.h"
+#include "editor/render/XPageRasterBlend.h"
+#include "editor/render/XPageRasterLanes.h"
 
 #include <cmath>
 #include <utility>
@@ -163,29 +165,6 @@ void buildSegments (const std::vector<juce::Point<float>>& p, float r, float joi
 // pixel's coverage where it crosses into the next; n samples divide that by n squared. Steep flanks (ribbon
 // peaks) and the sides of the discs take four, as they looked stepped with fewer.
 int samplesForSlope (float slope) noexcept { return slope <= 0.5f ? 1 : (slope <= 2.0f ? 2 : 4); }
-
-// Indices of the lowest and highest set bits of a non-zero mask.
-forcedinline int lowestBit (juce::uint32 mask) noexcept
-{
-#if defined(_MSC_VER) && ! defined(__clang__)
-    unsigned long index;
-    _BitScanForward (&index, mask);
-    return (int) index;
-#else
-    return __builtin_ctz (mask);
-#endif
-}
-
-forcedinline int highestBit (juce::uint32 mask) noexcept
-{
-#if defined(_MSC_VER) && ! defined(__clang__)
-    unsigned long index;
-    _BitScanReverse (&index, mask);
-    return (int) index;
-#else
-    return 31 - __builtin_clz (mask);
-#endif
-}
 
 // The rows each column of a tile was given levels in, so that the blend passes over those pixels only: a
 // sloping stroke's tile is much taller than any one column's span.
@@ -761,15 +740,6 @@ PenBytes penBytesFor (const juce::PixelARGB& colour)
     return pen;
 }
 
-// Blends one pen's levels over eight bytes in 16-bit lanes: JUCE's blend with an extra alpha, per byte
-// min (255, (e c >> 8) + (d (256 - (e a >> 8)) >> 8)).
-forcedinline __m128i blendLanes (__m128i d, __m128i e, __m128i source, __m128i alpha) noexcept
-{
-    const auto s = _mm_srli_epi16 (_mm_mullo_epi16 (e, source), 8);
-    const auto rest = _mm_sub_epi16 (_mm_set1_epi16 (256), _mm_srli_epi16 (_mm_mullo_epi16 (e, alpha), 8));
-    return _mm_min_epi16 (_mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, rest), 8)), _mm_set1_epi16 (255));
-}
-
 // Blends the pens' tiles of levels (in order) over the pixels of rows rowMin..rowMax from `origin` (the
 // first byte in row 0), `bytes` bytes a row (of each row only the columns top and bottom hold, if given),
 // and clears the tiles.
@@ -830,7 +800,7 @@ void blendTile (juce::uint8* origin, int lineStride, int bytes, int rowMin, int 
 
             for (int k = 0; k < penCount; ++k)
             {
-                d = blendLanes (d, e[k], source[k][i % bytesPerPixel], alpha[k]);
+                d = blendLanes<Narrow> (d, e[k], source[k][i % bytesPerPixel], alpha[k]);
                 _mm_storeu_si128 (reinterpret_cast<__m128i*> (tiles[k] + row + i), zero);
             }
 
@@ -843,9 +813,7 @@ void blendTile (juce::uint8* origin, int lineStride, int bytes, int rowMin, int 
 
             for (int k = 0; k < penCount; ++k)
             {
-                const juce::uint32 e = tiles[k][row + i];
-                const auto rest = 256u - ((e * pens[k].alpha) >> 8);
-                d = juce::jmin (255u, ((e * pens[k].source[i % bytesPerPixel]) >> 8) + ((d * rest) >> 8));
+                d = blendByte (d, tiles[k][row + i], pens[k], i % bytesPerPixel);
                 tiles[k][row + i] = 0;
             }
 
@@ -974,30 +942,6 @@ void discInto (const juce::Image::BitmapData& data, juce::Rectangle<int> clip, f
         blendTile<bytesPerPixel, 1> (data.getPixelPointer (area.getX(), 0), data.lineStride, bytes, y, y, y, nullptr, nullptr, &levels,
                                      &pen, bytes);
     }
-}
-
-// One row of fade: per byte min (255, (q extra >> 8) + (p rest >> 8)), sixteen bytes at a time in 16-bit
-// lanes (neither product passes 16 bits; packing saturates the sum as the min does).
-void fadeRow (juce::uint8* o, const juce::uint8* p, const juce::uint8* q, int bytes, juce::uint32 extra, juce::uint32 rest) noexcept
-{
-    const auto zero = _mm_setzero_si128();
-    const auto e = _mm_set1_epi16 ((short) extra);
-    const auto r = _mm_set1_epi16 ((short) rest);
-    const auto mix = [&] (__m128i from, __m128i to)
-    { return _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (to, e), 8), _mm_srli_epi16 (_mm_mullo_epi16 (from, r), 8)); };
-    int i = 0;
-
-    for (; i + 16 <= bytes; i += 16)
-    {
-        const auto a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i));
-        const auto b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (q + i));
-        const auto lo = mix (_mm_unpacklo_epi8 (a, zero), _mm_unpacklo_epi8 (b, zero));
-        const auto hi = mix (_mm_unpackhi_epi8 (a, zero), _mm_unpackhi_epi8 (b, zero));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (o + i), _mm_packus_epi16 (lo, hi));
-    }
-
-    for (; i < bytes; ++i)
-        o[i] = (juce::uint8) juce::jmin (255u, (((juce::uint32) q[i] * extra) >> 8) + (((juce::uint32) p[i] * rest) >> 8));
 }
 
 // The polyline in device pixels; false if a point is not finite or does not lie right of the one before.
@@ -1286,7 +1230,7 @@ bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, ju
         const auto* p = a.getPixelPointer (pixels.getX() - left, y - top);
         const auto* q = b.getPixelPointer (pixels.getX() - left, y - top);
 
-        fadeRow (o, p, q, bytes, extra, rest);
+        softwaretarget::fadeBytes (o, p, q, bytes, extra, rest);
     }
 
     return true;

@@ -5,9 +5,9 @@
 // pixels are blended four at a time (the same arithmetic as PixelARGB::blend). Large soft shapes spend
 // most of their time in those runs.
 
-#include "editor/controls/LinearGradientRows.h"
-#include "editor/look/SoftwareTarget.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/LinearGradientRows.h"
+#include "editor/render/SoftwareTarget.h"
+#include "editor/render/StillLayer.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -106,9 +106,15 @@ struct LinearGradientRows
     bool vertical = false, horizontal = false;
 };
 
-// As the renderer's gradient fill: sampled at pixel centres, the end points carried through the
-// transform (with its correction for unequal scales), one table entry fewer for the positions.
-inline LinearGradientRows linearRowsFor (const juce::ColourGradient& gradient, const juce::AffineTransform& toPixels,
+// The line a software renderer's linear gradient fill runs along, in pixel coordinates, and its lookup
+// table, as RenderingHelpers' fillWithGradient sets them up: sampled at pixel centres, the end points carried
+// through the transform (with its correction for unequal scales). `entries` gets the table's size.
+struct LinearGradientLine
+{
+    juce::Point<float> p1, p2;
+};
+
+inline LinearGradientLine linearLineFor (const juce::ColourGradient& gradient, const juce::AffineTransform& toPixels,
                                          juce::HeapBlock<juce::PixelARGB>& table, int& entries)
 {
     const auto t = toPixels.translated (-0.5f, -0.5f);
@@ -130,6 +136,14 @@ inline LinearGradientRows linearRowsFor (const juce::ColourGradient& gradient, c
         p2 = juce::Line<float> (p2, p3).findNearestPointTo (p1);
     }
 
-    return LinearGradientRows (p1, p2, entries - 1);
+    return { p1, p2 };
+}
+
+// The rows of that fill, one table entry fewer for the positions.
+inline LinearGradientRows linearRowsFor (const juce::ColourGradient& gradient, const juce::AffineTransform& toPixels,
+                                         juce::HeapBlock<juce::PixelARGB>& table, int& entries)
+{
+    const auto line = linearLineFor (gradient, toPixels, table, entries);
+    return LinearGradientRows (line.p1, line.p2, entries - 1);
 }
 } // namespace halvane::editor::edgefill

@@ -1,6 +1,6 @@
-#include "editor/pages/generic/XPageCompose.h"
+#include "editor/render/XPageCompose.h"
 
-#include "editor/look/SoftwareTarget.h"
+#include "editor/render/SoftwareTarget.h"
 
 #include <algorithm>
 #include <array>
@@ -264,8 +264,7 @@ namespace
 void fadeOpaqueWords (juce::uint8* out, const juce::uint8* from, const juce::uint8* to, int width, std::uint32_t extra,
                       std::uint32_t rest) noexcept
 {
-    for (int i = 0; i < 4 * width; ++i)
-        out[i] = (juce::uint8) std::min (255u, (((std::uint32_t) to[i] * extra) >> 8) + (((std::uint32_t) from[i] * rest) >> 8));
+    softwaretarget::fadeBytes (out, from, to, 4 * width, extra, rest);
 
     for (int i = 0; i < width; ++i)
         out[4 * i + juce::PixelARGB::indexA] = 255;
@@ -321,9 +320,7 @@ bool fade (juce::Graphics& g, const juce::Image& from, const juce::Image& to, ju
                 continue;
             }
 
-            for (int i = 0; i < 3 * width; ++i)
-                row[(size_t) i] =
-                    (juce::uint8) std::min (255u, (((std::uint32_t) q[i] * extra) >> 8) + (((std::uint32_t) p[i] * rest) >> 8));
+            softwaretarget::fadeBytes (row.data(), p, q, 3 * width, extra, rest);
 
             auto* o = out.getPixelPointer (pixels.getX(), y);
             const auto* faded = row.data();

@@ -1,7 +1,7 @@
-#include "editor/controls/FadedPainting.h"
+#include "editor/render/FadedPainting.h"
 
-#include "editor/look/SoftwareTarget.h"
-#include "editor/look/StillLayer.h"
+#include "editor/render/SoftwareTarget.h"
+#include "editor/render/StillLayer.h"
 
 namespace halvane::editor::fading
 {

@@ -3,7 +3,7 @@
 // Direct access to the pixels a JUCE software renderer draws into, for the few places that write them
 // with JUCE's own arithmetic rather than through a fill.
 
-#include "editor/look/SoftwareTargetWide.h"
+#include "editor/render/SoftwareTargetWide.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -193,6 +193,33 @@ inline __m128i overAt (__m128i source, __m128i target, __m128i extra) noexcept
     const auto low = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (target, zero), alphas (scaledLow)), 8);
     const auto high = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (target, zero), alphas (scaledHigh)), 8);
     return _mm_packus_epi16 (_mm_add_epi16 (scaledLow, low), _mm_add_epi16 (scaledHigh, high));
+}
+
+// One picture faded into another, byte by byte, as JUCE lays an opaque picture (`to`) over another
+// (`from`) at an opacity: per byte min (255, (to extra >> 8) + (from rest >> 8)), extra and rest at most 256.
+// Sixteen bytes at a time in 16-bit lanes (neither product passes 16 bits; packing saturates the sum as the
+// min does), the last few one by one.
+inline void fadeBytes (juce::uint8* out, const juce::uint8* from, const juce::uint8* to, int bytes, std::uint32_t extra,
+                       std::uint32_t rest) noexcept
+{
+    const auto zero = _mm_setzero_si128();
+    const auto e = _mm_set1_epi16 ((short) extra);
+    const auto r = _mm_set1_epi16 ((short) rest);
+    const auto mix = [&] (__m128i a, __m128i b)
+    { return _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (b, e), 8), _mm_srli_epi16 (_mm_mullo_epi16 (a, r), 8)); };
+    int i = 0;
+
+    for (; i + 16 <= bytes; i += 16)
+    {
+        const auto a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from + i));
+        const auto b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (to + i));
+        const auto lo = mix (_mm_unpacklo_epi8 (a, zero), _mm_unpacklo_epi8 (b, zero));
+        const auto hi = mix (_mm_unpackhi_epi8 (a, zero), _mm_unpackhi_epi8 (b, zero));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (lo, hi));
+    }
+
+    for (; i < bytes; ++i)
+        out[i] = (juce::uint8) juce::jmin (255u, (((std::uint32_t) to[i] * extra) >> 8) + (((std::uint32_t) from[i] * rest) >> 8));
 }
 
 // A row of ARGB picture pixels laid over native ARGB target words at extra (below 256), as

@@ -1,6 +1,6 @@
-#include "editor/pages/generic/XPageRaster.h"
+#include "editor/render/XPageRaster.h"
 
-#include "editor/look/StillLayer.h"
+#include "editor/render/StillLayer.h"
 
 #include <cmath>
 #include <utility>

@@ -10,8 +10,6 @@
 // While StillLayer's test bypass is on, or when g is not a software renderer that only scales and moves,
 // everything is drawn plainly, exactly as before.
 
-#include "editor/pages/ModulePanel.h"
-
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -53,10 +51,6 @@ void paintTintAndPanels (juce::Graphics& g, juce::Colour tint, const std::vector
 
 // One panel's shadow and body over what is already drawn.
 void paintPanel (juce::Graphics& g, const ShadowedPanel& panel, Blending blending = Blending::composedOnce);
-
-// The shadow and body of modulepanel::drawBody, and its outline and inner line drawn over them.
-ShadowedPanel modulePanel (juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style);
-void strokeModulePanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour accent, const modulepanel::Style& style);
 
 // fillGradientRect (g, area, ground), then paintPanel (g, panel, Blending::everyLayer) for each panel in
 // turn, the same pixels, with each panel's covered middle written in one pass through memory: row by row
