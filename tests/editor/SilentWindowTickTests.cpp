@@ -38,6 +38,33 @@ void tickAll (LiveProcessor& live, const std::vector<juce::Timer*>& timers)
     for (auto* timer : timers)
         fireTimer (*timer);
 }
+
+// Ten ticks to settle, then forty counted: no repaint's larger side may pass `largestRepaint` pixels,
+// and with 0 nothing may repaint at all.
+void expectSettledTicksRepaintAtMost (Editor& e, LiveProcessor& live, int largestRepaint)
+{
+    std::vector<juce::Timer*> timers;
+    collectRunningTimers (e, timers);
+    ASSERT_FALSE (timers.empty());
+
+    for (int i = 0; i < 10; ++i)
+        tickAll (live, timers);
+
+    const RepaintCounter repaints (e);
+
+    for (int i = 0; i < 40; ++i)
+        tickAll (live, timers);
+
+    if (largestRepaint == 0)
+    {
+        EXPECT_EQ (repaints.count(), 0) << "first repaint: "
+                                        << (repaints.repaintedAreas().empty() ? juce::String()
+                                                                              : repaints.repaintedAreas().front().toString());
+    }
+
+    for (const auto& r : repaints.repaintedAreas())
+        EXPECT_LE (juce::jmax (r.getWidth(), r.getHeight()), largestRepaint) << r.toString();
+}
 } // namespace
 
 TEST (SilentWindowTicks, SettledPagesRepaintNothing)
@@ -72,28 +99,7 @@ TEST (SilentWindowTicks, SettledPagesRepaintNothing)
             }
 
             ASSERT_EQ (open.live->getGuiOutputActivity(), 0.0f);
-
-            std::vector<juce::Timer*> timers;
-            collectRunningTimers (e, timers);
-            ASSERT_FALSE (timers.empty());
-
-            for (int i = 0; i < 10; ++i)
-                tickAll (open.live, timers);
-
-            const RepaintCounter repaints (e);
-
-            for (int i = 0; i < 40; ++i)
-                tickAll (open.live, timers);
-
-            if (c.largestRepaint == 0)
-            {
-                EXPECT_EQ (repaints.count(), 0)
-                    << "first repaint: "
-                    << (repaints.repaintedAreas().empty() ? juce::String() : repaints.repaintedAreas().front().toString());
-            }
-
-            for (const auto& r : repaints.repaintedAreas())
-                EXPECT_LE (juce::jmax (r.getWidth(), r.getHeight()), c.largestRepaint) << r.toString();
+            expectSettledTicksRepaintAtMost (e, open.live, c.largestRepaint);
         }
 }
 
@@ -137,28 +143,7 @@ TEST (SilentWindowTicks, PagesComeToRestAfterAReleasedChord)
         pumpMessages();
         ASSERT_NE (e.getPeer(), nullptr);
         e.getPeer()->performAnyPendingRepaintsNow();
-
-        std::vector<juce::Timer*> timers;
-        collectRunningTimers (e, timers);
-        ASSERT_FALSE (timers.empty());
-
-        for (int i = 0; i < 10; ++i)
-            tickAll (open.live, timers);
-
-        const RepaintCounter repaints (e);
-
-        for (int i = 0; i < 40; ++i)
-            tickAll (open.live, timers);
-
-        if (c.largestRepaint == 0)
-        {
-            EXPECT_EQ (repaints.count(), 0) << "first repaint: "
-                                            << (repaints.repaintedAreas().empty() ? juce::String()
-                                                                                  : repaints.repaintedAreas().front().toString());
-        }
-
-        for (const auto& r : repaints.repaintedAreas())
-            EXPECT_LE (juce::jmax (r.getWidth(), r.getHeight()), c.largestRepaint) << r.toString();
+        expectSettledTicksRepaintAtMost (e, open.live, c.largestRepaint);
     }
 }
 
