@@ -1,5 +1,8 @@
 #include "editor/support/EditorFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace halvane::test::editor;
 using Editor = HalvaneStrellAudioProcessorEditor;
 
@@ -131,6 +134,22 @@ TEST (PresetFiles, FailedSavesAndLoadsAreToldAndChangeNothing)
     open.dialogs->answer (userPresetFolder().getChildFile ("never-there.hspreset"));
     ASSERT_EQ (open.alerts->failures.size(), 3u);
     EXPECT_TRUE (open.alerts->failures[2].message.contains ("does not exist"));
+
+    // Entries that are no regular file: a device and a FIFO are never read, nor opened to say why.
+    const auto zero = userPresetFolder().getChildFile ("zero.hspreset");
+    const auto fifo = userPresetFolder().getChildFile ("fifo.hspreset");
+    ASSERT_EQ (symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto& entry : { zero, fifo })
+    {
+        const auto failures = open.alerts->failures.size();
+        clickButton (e.loadButton);
+        open.dialogs->answer (entry);
+        ASSERT_EQ (open.alerts->failures.size(), failures + 1) << entry.getFileName();
+        EXPECT_EQ (open.alerts->failures.back().title, "Preset not loaded");
+        EXPECT_TRUE (open.alerts->failures.back().message.contains ("cannot be read")) << open.alerts->failures.back().message;
+    }
 
     // What plays is what the bar shows, and the dialog slot is free again.
     EXPECT_EQ (p.getCurrentPresetName(), before);

@@ -38,7 +38,8 @@ juce::String whyLoadFailed (const juce::File& file)
     if (! file.existsAsFile())
         return "The file " + file.getFullPathName() + " does not exist.";
 
-    if (! juce::FileInputStream (file).openedOk())
+    // Never opened here: opening a FIFO would block the message thread.
+    if (! halvane::isRegularFile (file) || ! file.hasReadAccess())
         return "The file " + file.getFullPathName() + " cannot be read.";
 
     return "The file " + file.getFullPathName() + " is not a Halvane Strell X preset file.";

@@ -50,19 +50,7 @@ juce::String sanitisePresetName (const juce::String& name)
 // A preset is a few kB and the favourites a line per preset: far more than this is no file of ours.
 constexpr juce::int64 maximumFileBytes = 1 << 20;
 
-// Only a regular file is read, and only up to the cap: a device, a FIFO or a directory named like a
-// preset would hang or exhaust the host (opening a FIFO blocks until someone writes to it).
-bool isRegularFile (const juce::File& file)
-{
-#if JUCE_WINDOWS
-    const std::filesystem::path path (file.getFullPathName().toWideCharPointer());
-#else
-    const std::filesystem::path path (file.getFullPathName().toRawUTF8());
-#endif
-    std::error_code error;
-    return std::filesystem::is_regular_file (path, error); // follows links to their target
-}
-
+// Only a regular file is read, and only up to the cap.
 bool readSmallRegularFile (const juce::File& file, juce::MemoryBlock& content)
 {
     if (! isRegularFile (file) || file.getSize() > maximumFileBytes)
@@ -109,6 +97,18 @@ bool replaceFileWhole (const juce::File& target, const void* data, size_t numByt
     return temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
+
+//==============================================================================
+bool isRegularFile (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    const std::filesystem::path path (file.getFullPathName().toWideCharPointer());
+#else
+    const std::filesystem::path path (file.getFullPathName().toRawUTF8());
+#endif
+    std::error_code error;
+    return std::filesystem::is_regular_file (path, error); // follows links to their target
+}
 
 //==============================================================================
 void PresetLibrary::ensureFactoryPresetsBuilt() const { factory::buildFactoryBank (factoryPresets); }

@@ -12,6 +12,11 @@
 
 namespace halvane
 {
+// Whether a file is a regular file, after links. Nothing else is opened as a preset or favourites file: a
+// device or a directory named like one would never end or exhaust the host, and opening a FIFO blocks until
+// someone writes to it.
+bool isRegularFile (const juce::File& file);
+
 class PresetLibrary
 {
 public:
