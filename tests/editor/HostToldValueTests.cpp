@@ -70,6 +70,19 @@ TEST (HostToldValues, EveryWriteOnTheUsersBehalfTellsTheValueTheParameterHolds)
         p.setStateInformation (block.getData(), (int) block.getSize());
     };
 
+    // The last category in the box that is not the current preset's: choosing it loads its first preset.
+    const auto chooseAnotherCategory = [&]
+    {
+        for (int i = e.categoryBox.getNumItems(); --i >= 0;)
+        {
+            if (e.categoryBox.getItemText (i) != p.getCurrentPresetCategory())
+            {
+                chooseItem (e.categoryBox, e.categoryBox.getItemId (i));
+                return;
+            }
+        }
+    };
+
     const auto everyFactoryPreset = [&]
     {
         for (int i = 0; i < p.getBuiltInFactoryPresetCount(); ++i)
@@ -79,7 +92,7 @@ TEST (HostToldValues, EveryWriteOnTheUsersBehalfTellsTheValueTheParameterHolds)
     const std::pair<const char*, std::function<void()>> actions[] = {
         { "every factory preset", everyFactoryPreset },
         { "stepping in the bar", [&] { clickButton (e.nextPresetButton); } },
-        { "a category in the bar", [&] { chooseItem (e.categoryBox, e.categoryBox.getItemId (e.categoryBox.getNumItems() - 1)); } },
+        { "a category in the bar", chooseAnotherCategory },
         { "a row of the Presets page", [&] { e.presetsPage.presetList.selectRow (5); } },
         { "RESET", [&] { clickButton (e.resetButton); } },
         { "INSPIRE", [&] { clickButton (e.inspireButton); } },
