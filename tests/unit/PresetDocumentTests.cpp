@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <regex>
 #include <sstream>
@@ -643,4 +644,49 @@ TEST (PresetDocument, BoundedParserRejectsWhatOurDocumentsNeverHold)
     ASSERT_NE (withText, nullptr);
     EXPECT_EQ (withText->getNumChildElements(), 1);
     EXPECT_EQ (withText->getChildElement (0)->getNumChildElements(), 0);
+}
+
+// Texts shaped so that a scan walking back over the whole run before every '=', or comparing long names
+// whole, takes time growing with the square of the text: at these sizes such a scan runs for many minutes in
+// a Debug build (past the test's time limit), while one pass takes a second or two. The verdicts are those of
+// the limits: too many attributes in one element, too many names, or none of that and the parser decides.
+TEST (PresetDocument, TextsShapedForASlowScanAreJudgedInOnePass)
+{
+    const auto repeat = [] (const std::string& part, size_t times)
+    {
+        std::string text;
+        text.reserve (part.size() * times);
+        for (size_t i = 0; i < times; ++i)
+            text += part;
+        return text;
+    };
+
+    const auto tag = std::string ("<") + presetDocumentTypeName + " ";
+    const auto run = [] (size_t mebibytes) { return std::string (mebibytes << 20, 'n'); };
+
+    struct Shape
+    {
+        const char* what;
+        std::function<std::string()> text; // made when its turn comes: the largest are 64 MiB
+        bool read;
+    };
+
+    const Shape shapes[] = {
+        { "a name run, then 4,097 '='", [&] { return tag + run (64) + std::string (4097, '=') + "/>"; }, false },
+        { "a name run, then '=x' 4,097 times", [&] { return tag + run (64) + repeat ("=x", 4097) + "/>"; }, false },
+        // Within the attribute budget: the scan lets it through, and the framework's parser keeps the tag
+        // without its unquoted attributes.
+        { "a name run, then '=x' 2,048 times", [&] { return tag + run (8) + repeat ("=x", 2048) + "/>"; }, true },
+        { "a name longer than ours in each of 4,097 elements",
+          [&] { return "<r>" + repeat ("<a " + std::string (200, 'n') + "=\"1\"/>", 4097) + "</r>"; }, false },
+        { "a name longer than ours in each of 4,096 elements",
+          [&] { return "<r>" + repeat ("<a " + std::string (200, 'n') + "=\"1\"/>", 4096) + "</r>"; }, true },
+        { "one short name in 100,000 elements", [&] { return "<r>" + repeat ("<a n=\"1\"/>", 100000) + "</r>"; }, true },
+    };
+
+    for (const auto& shape : shapes)
+    {
+        const auto text = shape.text();
+        EXPECT_EQ (parseBoundedXml (text.data(), text.size()) != nullptr, shape.read) << shape.what;
+    }
 }

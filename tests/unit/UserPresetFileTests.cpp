@@ -428,6 +428,10 @@ TEST_F (UserPresetFiles, HostileFilesAreSkippedWithoutHarm)
     write (userPresetFolder().getChildFile ("Attributes.hspreset"), presetDocument ("name=\"Many\"" + attributes.toString()));
     write (userPresetFolder().getChildFile ("Large.hspreset"),
            presetDocument ("name=\"" + juce::String::repeatedString ("x", 2 << 20) + "\""));
+    // Just under the size cap: a run of name bytes, then '=' after '=' (read in one pass, and refused).
+    write (userPresetFolder().getChildFile ("Equals.hspreset"), juce::String ("<HALVANE_STRELL_PRESET ")
+                                                                    + juce::String::repeatedString ("n", 1000000)
+                                                                    + juce::String::repeatedString ("=", 4097) + "/>");
 
     // Entries that are not regular files: reading a device never ends or exhausts memory, and opening a
     // FIFO blocks until someone writes to it. Favourites named like that are skipped too.
@@ -444,7 +448,7 @@ TEST_F (UserPresetFiles, HostileFilesAreSkippedWithoutHarm)
     for (const auto& [name, text] : files)
         EXPECT_FALSE (scanned.loadUserPresetFromFile (userPresetFolder().getChildFile (name))) << name;
 
-    for (const auto* name : { "Attributes", "Large", "Zero", "Random", "Fifo" })
+    for (const auto* name : { "Attributes", "Large", "Equals", "Zero", "Random", "Fifo" })
         EXPECT_FALSE (scanned.loadUserPresetFromFile (folder.getChildFile (name).withFileExtension ("hspreset"))) << name;
 
     // A link to a regular preset file is read as that file.

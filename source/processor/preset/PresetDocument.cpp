@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace halvane
@@ -71,28 +71,36 @@ struct ReadingLimits
     size_t distinctNames;
 };
 
-// The attribute name that ends just before an '=' at `equals` inside a tag starting at `tagStart`.
-std::string_view attributeNameBefore (const char* tagStart, const char* equals) noexcept
+// Our attribute names are a few dozen bytes. A longer one is no name of ours: it is counted as a new name
+// every time instead of being compared, so no name costs more than this to look up.
+constexpr size_t longestComparedName = 128;
+
+// The attribute name that ends just before an '=' at `equals`. The walk back stops at white space, a
+// quote or `stop` (just after the tag's previous '=', or its start), so it never covers a byte twice.
+std::string_view attributeNameBefore (const char* stop, const char* equals) noexcept
 {
     auto* end = equals;
-    while (end > tagStart && juce::CharacterFunctions::isWhitespace (end[-1]))
+    while (end > stop && juce::CharacterFunctions::isWhitespace (end[-1]))
         --end;
 
     auto* start = end;
-    while (start > tagStart && ! juce::CharacterFunctions::isWhitespace (start[-1]) && start[-1] != '"' && start[-1] != '\'')
+    while (start > stop && ! juce::CharacterFunctions::isWhitespace (start[-1]) && start[-1] != '"' && start[-1] != '\'')
         --start;
 
     return { start, (size_t) (end - start) };
 }
 
 // Whether XML text goes past the limits. Conservative: anything the parser could take for an element or an
-// attribute counts as one, and only real closing tags count down.
+// attribute counts as one, and only real closing tags count down. One pass, each byte visited a bounded
+// number of times, and the counts checked as they grow: a hostile text is refused in linear time.
 bool exceedsReadingLimits (const juce::String& text, const ReadingLimits& limits)
 {
     const auto* p = text.toRawUTF8();
     int depth = 0;
     auto squares = limits.attributeSquares;
-    std::unordered_set<std::string_view> names;
+    // Ordered, so a lookup costs a bounded number of comparisons whatever the names are.
+    std::set<std::string_view> names;
+    size_t longNames = 0;
 
     auto skipPast = [&p] (const char* terminator)
     {
@@ -131,7 +139,7 @@ bool exceedsReadingLimits (const juce::String& text, const ReadingLimits& limits
         else
         {
             // An opening tag: find its end outside quoted attribute values.
-            const auto* tagStart = ++p;
+            const auto* nameStop = ++p;
             char quote = 0;
             char previous = 0;
             juce::int64 attributes = 0;
@@ -149,9 +157,19 @@ bool exceedsReadingLimits (const juce::String& text, const ReadingLimits& limits
                 else if (*p == '=')
                 {
                     ++attributes;
-                    names.insert (attributeNameBefore (tagStart, p));
 
-                    if (names.size() > limits.distinctNames)
+                    if (attributes * attributes > squares)
+                        return true;
+
+                    const auto name = attributeNameBefore (nameStop, p);
+                    nameStop = p + 1;
+
+                    if (name.size() > longestComparedName)
+                        ++longNames;
+                    else
+                        names.insert (name);
+
+                    if (names.size() + longNames > limits.distinctNames)
                         return true;
                 }
 
@@ -164,7 +182,7 @@ bool exceedsReadingLimits (const juce::String& text, const ReadingLimits& limits
             ++p;
             squares -= attributes * attributes;
 
-            if (squares < 0 || (previous != '/' && ++depth > limits.depth))
+            if (previous != '/' && ++depth > limits.depth)
                 return true;
         }
     }
@@ -256,6 +274,30 @@ bool hasMalformedCharacterReference (const juce::String& text) noexcept
         }
 
         if (*q != ';' || digits == 0 || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return true;
+    }
+
+    return false;
+}
+
+// Whether "<!DOCTYPE" appears anywhere, in any case. Only ASCII letters uppercase to its letters, so this
+// reads the bytes alone, at a fraction of the cost of the framework's search.
+bool mentionsDocumentType (const char* text) noexcept
+{
+    constexpr char upper[] = "!DOCTYPE";
+
+    for (const auto* p = std::strchr (text, '<'); p != nullptr; p = std::strchr (p + 1, '<'))
+    {
+        size_t i = 0;
+
+        for (; i < sizeof (upper) - 1; ++i)
+        {
+            const auto c = p[1 + i];
+            if ((c >= 'a' && c <= 'z' ? (char) (c - 'a' + 'A') : c) != upper[i])
+                break;
+        }
+
+        if (i == sizeof (upper) - 1)
             return true;
     }
 
@@ -374,8 +416,8 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text)
     const auto body = text.trimStart();
     const auto afterDeclaration = body.startsWith ("<?xml") ? body.fromFirstOccurrenceOf ("?>", false, false) : body;
 
-    if (afterDeclaration.contains ("<?") || text.containsIgnoreCase ("<!DOCTYPE") || hasMalformedCharacterReference (text)
-        || exceedsReadingLimits (text, limits))
+    if (std::strstr (afterDeclaration.toRawUTF8(), "<?") != nullptr || mentionsDocumentType (text.toRawUTF8())
+        || hasMalformedCharacterReference (text) || exceedsReadingLimits (text, limits))
         return {};
 
     auto xml = juce::parseXML (text);
