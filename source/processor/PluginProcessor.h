@@ -157,6 +157,8 @@ public:
     void reloadUserPresetsFromDisk();
     // Both return false and change nothing when the file cannot be written or read.
     bool saveCurrentPresetToFile (const juce::File& file, const juce::String& name, const juce::String& category);
+    // False when the current preset, so named, is too large to save as a file that is read back.
+    bool currentPresetFitsInAFile (const juce::String& name, const juce::String& category) const;
     bool loadUserPresetFromFile (const juce::File& file);
 
     juce::String makePresetFavouriteId (const juce::String& name, bool isFactory) const;

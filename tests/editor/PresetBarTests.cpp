@@ -155,6 +155,28 @@ TEST (PresetBar, AFavouriteThatCannotBeWrittenIsToldAndNotShown)
     favourites.deleteRecursively();
 }
 
+TEST (PresetBar, AFavouritesFileThatCouldNotBeReadIsToldAndLeftAsItWas)
+{
+    // Larger than any favourites file that is read: skipped when the instance came up.
+    const auto text = juce::String::repeatedString ("F:Amber Memory\r\n", 80000);
+    ASSERT_TRUE (userPresetFolder().createDirectory());
+    ASSERT_TRUE (userPresetFolder().getChildFile ("Favourites.txt").replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+
+    OpenEditor open (OpenEditor::UserLibrary::kept);
+    auto& e = open.editor();
+    const auto favourites = open.processor().getPresetFavouritesFile();
+
+    clickButton (e.favouriteButton);
+    EXPECT_EQ (e.favouriteButton.getButtonText(), whiteStar);
+    ASSERT_EQ (open.alerts->failures.size(), 1u);
+    EXPECT_EQ (open.alerts->failures[0].title, "Favourite not saved");
+    juce::MemoryBlock after;
+    ASSERT_TRUE (favourites.loadFileAsData (after));
+    EXPECT_EQ (after.toString(), text);
+
+    favourites.deleteFile();
+}
+
 TEST (PresetBar, ResetInspireAndEvolve)
 {
     OpenEditor open;

@@ -158,6 +158,39 @@ TEST (PresetFiles, FailedSavesAndLoadsAreToldAndChangeNothing)
     EXPECT_FALSE (e.isFileDialogPending());
 }
 
+// A category as long as a host's project can bring would make a document larger than any preset file that
+// is read: the save would only seem to work, so it is refused and told.
+TEST (PresetFiles, APresetTooLargeToReadBackIsNotSaved)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    auto& p = open.processor();
+
+    auto preset = p.captureCurrentPresetData();
+    preset.category = juce::String::repeatedString ("Long ", 240000);
+    p.applyPresetData (preset);
+    fireTimer (e);
+
+    const auto file = userPresetFolder().getChildFile ("Too Long.hspreset");
+    clickButton (e.saveButton);
+    open.dialogs->answer (file);
+
+    ASSERT_EQ (open.alerts->failures.size(), 1u);
+    EXPECT_EQ (open.alerts->failures[0].title, "Preset not saved");
+    EXPECT_TRUE (open.alerts->failures[0].message.contains ("too large")) << open.alerts->failures[0].message;
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (p.getCurrentPresetCategory(), preset.category);
+
+    // The same sound under a usual category saves.
+    preset.category = "Pads";
+    p.applyPresetData (preset);
+    fireTimer (e);
+    clickButton (e.saveButton);
+    open.dialogs->answer (file);
+    EXPECT_EQ (open.alerts->failures.size(), 1u);
+    EXPECT_TRUE (file.existsAsFile());
+}
+
 TEST (PresetFiles, LoadShowsTheUserListWithTheLoadedPreset)
 {
     OpenEditor open;

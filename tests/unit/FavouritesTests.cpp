@@ -2,7 +2,9 @@
 #include "support/TestSupport.h"
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using Access = HalvaneProcessorTestAccess;
 using PresetData = HalvaneStrellAudioProcessor::PresetData;
@@ -221,5 +223,49 @@ TEST_F (Favourites, AFailedWriteLeavesTheListAsOnDiskAndReportsTheOldMark)
         // Once the disk has room the same toggle goes through.
         EXPECT_FALSE (p->toggleCurrentPresetFavourite());
         EXPECT_EQ (fileBytes(), "F:Felt Horizon");
+    }
+}
+
+// A favourites file that is there but could not be read may hold every favourite the user has: a star click
+// fails as any failed write does, and leaves it as it was. Once it has gone, the star writes a new one.
+TEST_F (Favourites, AFileThatWasSkippedIsNeverWrittenOver)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+
+    const Case cases[] = {
+        { "larger than any favourites file read", [] { writeFavourites (juce::String::repeatedString ("F:Amber Memory\r\n", 80000)); } },
+        { "a link to a device", [] { ASSERT_EQ (symlink ("/dev/zero", favouritesFile().getFullPathName().toRawUTF8()), 0); } },
+        { "a link to nowhere", [] { ASSERT_EQ (symlink ("/nowhere/Favourites.txt", favouritesFile().getFullPathName().toRawUTF8()), 0); } },
+    };
+
+    // What stands at the path: a link's target, or a file's size.
+    const auto entry = []
+    {
+        return favouritesFile().isSymbolicLink() ? favouritesFile().getLinkedTarget().getFullPathName()
+                                                 : juce::String (favouritesFile().getSize());
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        clearUserData();
+        userPresetFolder().createDirectory();
+        c.make();
+        const auto before = entry();
+
+        auto p = processorOn (0);
+        EXPECT_FALSE (p->toggleCurrentPresetFavourite());
+        EXPECT_FALSE (p->isCurrentPresetFavourite());
+        EXPECT_EQ (entry(), before);
+
+        ASSERT_TRUE (::unlink (favouritesFile().getFullPathName().toRawUTF8()) == 0);
+        EXPECT_TRUE (p->toggleCurrentPresetFavourite());
+        EXPECT_EQ (fileBytes(), "F:Amber Memory");
+        EXPECT_FALSE (p->toggleCurrentPresetFavourite()) << "the file is its own now";
+        EXPECT_EQ (fileBytes(), "");
     }
 }

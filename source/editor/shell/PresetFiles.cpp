@@ -127,10 +127,15 @@ void HalvaneStrellAudioProcessorEditor::writePreset (const juce::File& file)
     if (category.isEmpty() || category == "All Presets" || category == "Favourites")
         category = "User";
 
-    if (! audioProcessor.saveCurrentPresetToFile (file, file.getFileNameWithoutExtension(), category))
+    const auto name = file.getFileNameWithoutExtension();
+
+    if (! audioProcessor.saveCurrentPresetToFile (file, name, category))
     {
         if (alerts != nullptr)
-            alerts->showFailure ("Preset not saved", whySaveFailed (file));
+            alerts->showFailure ("Preset not saved", audioProcessor.currentPresetFitsInAFile (name, category)
+                                                         ? whySaveFailed (file)
+                                                         : "The preset is too large to save: its name and category take more than "
+                                                           "a preset file may hold (1 MiB).");
 
         return;
     }

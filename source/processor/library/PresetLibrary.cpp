@@ -99,15 +99,30 @@ bool replaceFileWhole (const juce::File& target, const void* data, size_t numByt
 } // namespace
 
 //==============================================================================
-bool isRegularFile (const juce::File& file)
+namespace
+{
+std::filesystem::path pathOf (const juce::File& file)
 {
 #if JUCE_WINDOWS
-    const std::filesystem::path path (file.getFullPathName().toWideCharPointer());
+    return file.getFullPathName().toWideCharPointer();
 #else
-    const std::filesystem::path path (file.getFullPathName().toRawUTF8());
+    return file.getFullPathName().toRawUTF8();
 #endif
+}
+
+// Whether anything at all stands at the file's path: a link to nowhere counts, and so does an entry
+// whose status cannot be read.
+bool hasEntryAt (const juce::File& file)
+{
     std::error_code error;
-    return std::filesystem::is_regular_file (path, error); // follows links to their target
+    return std::filesystem::symlink_status (pathOf (file), error).type() != std::filesystem::file_type::not_found;
+}
+} // namespace
+
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (pathOf (file), error); // follows links to their target
 }
 
 //==============================================================================
@@ -283,11 +298,36 @@ int PresetLibrary::storeUserPreset (const PresetData& preset)
     return (int) userPresets.size() - 1;
 }
 
-int PresetLibrary::saveUserPreset (const juce::File& file, PresetData& preset, const juce::String& name, const juce::String& category)
+namespace
+{
+// The record as a save names it: a sanitised name, "User Strell" and "User" for empty ones.
+void nameForSaving (PresetData& preset, const juce::String& name, const juce::String& category)
 {
     const auto cleanName = sanitisePresetName (name);
     preset.name = cleanName.isEmpty() ? defaultUserPresetName : cleanName;
     preset.category = category.isEmpty() ? userCategory : category;
+}
+
+// The document text a save writes; false when none can be made.
+bool writeDocument (const PresetData& preset, juce::MemoryOutputStream& text)
+{
+    const auto xml = presetDataToValueTree (preset).createXml();
+
+    if (xml == nullptr)
+        return false;
+
+    xml->writeTo (text, {});
+    return true;
+}
+
+// A document past the read cap (a name or category brought by a host state) would be skipped by every list
+// and by LOAD: saving it would only seem to work.
+bool fitsTheReadCap (const juce::MemoryOutputStream& text) noexcept { return (juce::int64) text.getDataSize() <= maximumFileBytes; }
+} // namespace
+
+int PresetLibrary::saveUserPreset (const juce::File& file, PresetData& preset, const juce::String& name, const juce::String& category)
+{
+    nameForSaving (preset, name, category);
 
     const auto target = file.hasFileExtension (presetFileExtension) ? file : file.withFileExtension (presetFileExtension);
 
@@ -295,18 +335,19 @@ int PresetLibrary::saveUserPreset (const juce::File& file, PresetData& preset, c
     if (target == juce::File())
         return -1;
 
-    const auto xml = presetDataToValueTree (preset).createXml();
-
-    if (xml == nullptr)
-        return -1;
-
     juce::MemoryOutputStream text;
-    xml->writeTo (text, {});
 
-    if (! replaceFileWhole (target, text.getData(), text.getDataSize()))
+    if (! writeDocument (preset, text) || ! fitsTheReadCap (text) || ! replaceFileWhole (target, text.getData(), text.getDataSize()))
         return -1;
 
     return storeUserPreset (preset);
+}
+
+bool PresetLibrary::fitsInAPresetFile (PresetData preset, const juce::String& name, const juce::String& category)
+{
+    nameForSaving (preset, name, category);
+    juce::MemoryOutputStream text;
+    return writeDocument (preset, text) && fitsTheReadCap (text);
 }
 
 //==============================================================================
@@ -330,9 +371,15 @@ void PresetLibrary::loadPresetFavouritesFromDisk()
     const auto file = getPresetFavouritesFile();
 
     juce::MemoryBlock content;
+    favouritesFileSkipped = false;
 
     if (! readSmallRegularFile (file, content))
+    {
+        // Whatever stands there and could not be read may hold the user's favourites: it is never
+        // written over.
+        favouritesFileSkipped = hasEntryAt (file);
         return;
+    }
 
     presetFavourites.addLines (juce::String::createStringFromData (content.getData(), (int) content.getSize()));
     presetFavourites.removeEmptyStrings (true);
@@ -341,11 +388,21 @@ void PresetLibrary::loadPresetFavouritesFromDisk()
 
 bool PresetLibrary::savePresetFavouritesToDisk() const
 {
+    const auto file = getPresetFavouritesFile();
+
+    // A file skipped when the favourites were read stays as it was, unless it has gone since.
+    if (favouritesFileSkipped && hasEntryAt (file))
+        return false;
+
     // UTF-8 without a byte-order mark, CR LF between ids and none after the last.
     const auto text = presetFavourites.joinIntoString ("\r\n");
     const auto* utf8 = text.toRawUTF8();
 
-    return replaceFileWhole (getPresetFavouritesFile(), utf8, std::strlen (utf8));
+    if (! replaceFileWhole (file, utf8, std::strlen (utf8)))
+        return false;
+
+    favouritesFileSkipped = false; // the file is ours now
+    return true;
 }
 
 bool PresetLibrary::toggleFavourite (const juce::String& name, bool isFactory)

@@ -56,7 +56,10 @@ public:
     bool readUserPresetFile (const juce::File& file, PresetData& result) const;
     // Names the record (sanitised name, "User Strell" and "User" for empty ones), writes it whole to the file
     // with the preset extension and stores it; the user index, or -1 when nothing could be written.
+    // Nothing is written when the document would be larger than any preset file that is read.
     int saveUserPreset (const juce::File& file, PresetData& preset, const juce::String& name, const juce::String& category);
+    // Whether the record, named as saveUserPreset names it, makes a document small enough to be read back.
+    static bool fitsInAPresetFile (PresetData preset, const juce::String& name, const juce::String& category);
     // A user preset is known by its name: the first of that name is replaced in place, else it is appended.
     int storeUserPreset (const PresetData& preset);
 
@@ -65,6 +68,8 @@ public:
     static juce::String makePresetFavouriteId (const juce::String& name, bool isFactory);
     bool isPresetFavourite (const juce::String& name, bool isFactory) const;
     static juce::File getPresetFavouritesFile();
+    // A favourites file that is there but cannot be read (too large, not a regular file, unreadable) is
+    // skipped, and from then on never written over: saving fails while it stands.
     void loadPresetFavouritesFromDisk();
     bool savePresetFavouritesToDisk() const; // false when the file could not be replaced
     // True when the preset is a favourite afterwards. When the file cannot be written the list is left as
@@ -99,6 +104,7 @@ private:
     mutable std::vector<PresetData> factoryPresets;
     std::vector<PresetData> userPresets;
     juce::StringArray presetFavourites;
+    mutable bool favouritesFileSkipped = false; // cleared by the first save once the file has gone
 
     JUCE_DECLARE_NON_COPYABLE (PresetLibrary)
 };

@@ -297,6 +297,11 @@ bool HalvaneStrellAudioProcessor::saveCurrentPresetToFile (const juce::File& fil
     return true;
 }
 
+bool HalvaneStrellAudioProcessor::currentPresetFitsInAFile (const juce::String& name, const juce::String& category) const
+{
+    return PresetLibrary::fitsInAPresetFile (captureCurrentPresetData(), name, category);
+}
+
 bool HalvaneStrellAudioProcessor::loadUserPresetFromFile (const juce::File& file)
 {
     library.ensureFactoryPresetsBuilt();
