@@ -196,6 +196,7 @@ private:
     // Declared before the tree, released once it is built.
     halvane::MessageThreadHold treeConstructionHold;
     juce::AudioProcessorValueTreeState parameters;
+    halvane::KeptValueTeller keptValueTeller { *this };
     PresetLibrary library;
     double sampleRate = 44100.0;
 

@@ -5,9 +5,12 @@
 #include "editor/support/EditorFixture.h"
 #include "editor/support/EditorHarness.h"
 #include "processor/plugin/ParameterLayout.h"
+#include "support/SharedChecks.h"
 
 #include <functional>
+#include <limits>
 #include <map>
+#include <thread>
 
 using namespace halvane::test::editor;
 
@@ -117,6 +120,61 @@ TEST (HostToldValues, EveryWriteOnTheUsersBehalfTellsTheValueTheParameterHolds)
         {
             const auto* parameter = p.getParameters()[index];
             EXPECT_EQ (value, parameter->getValue()) << parameter->getName (64);
+        }
+    }
+}
+
+// A value that is not a number from the host is first handed on by the framework as it came: a slider would
+// stand at NaN and a switch fall to off. The window and the host then see the value the parameter kept,
+// whichever thread the NaN came on.
+TEST (HostToldValues, AfterANaNTheWindowShowsTheValueKept)
+{
+    OpenEditor open;
+    auto& e = open.editor();
+    auto& p = open.processor();
+    open.live.setParameter ("tone", 0.25f);
+    open.live.setParameter ("reverb", 1.0f);
+    pumpMessages();
+    ToldValues listener (p);
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    const std::pair<const char*, std::function<bool()>> shown[] = {
+        { "tone", [&] { return e.toneKnob.getSlider().getValue() == 0.25; } },
+        { "reverb", [&] { return e.reverbToggle.getToggleState(); } },
+    };
+
+    for (const auto& [id, showsKeptValue] : shown)
+    {
+        auto* parameter = p.getParameterTree().getParameter (id);
+        const auto kept = parameter->getValue();
+
+        for (const auto fromAudioThread : { false, true })
+        {
+            SCOPED_TRACE (juce::String (id) + (fromAudioThread ? " from another thread" : " from the message thread"));
+            listener.told.clear();
+
+            {
+                // The framework's range checks object to the NaN, here and in the attachments' updates.
+                const halvane::test::ScopedFrameworkAssertionsExpected rangeChecks;
+
+                if (fromAudioThread)
+                    std::thread ([&] { parameter->setValueNotifyingHost (nan); }).join();
+                else
+                    parameter->setValueNotifyingHost (nan);
+
+                const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+                while (! (listener.told.size() == 1 && listener.told.begin()->second == kept)
+                       && juce::Time::getMillisecondCounter() < deadline)
+                    if (pumpMessages() == 0)
+                        juce::Thread::sleep (5);
+
+                pumpMessages();
+            }
+
+            EXPECT_EQ (listener.told[parameter->getParameterIndex()], kept);
+            EXPECT_EQ (listener.told.size(), 1u) << "only the parameter sent a NaN is told anything";
+            EXPECT_EQ (parameter->getValue(), kept);
+            EXPECT_TRUE (showsKeptValue());
         }
     }
 }

@@ -4,11 +4,16 @@
 #include "processor/preset/PresetMapping.h"
 #include "support/PresetRecordCompare.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/MessagePumpStep.h"
 #include "support/TestSupport.h"
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <string>
+#include <thread>
 
 using namespace halvane;
 using namespace halvane::test;
@@ -516,6 +521,13 @@ void addForeignAndDamagedDocuments (std::vector<juce::MemoryBlock>& blobs)
     blobs.push_back (wrap ("<!DOCTYPE Parameters [<!ENTITY a \"&a;&a;\">]><Parameters>&a;</Parameters>"));
 
     {
+        // A preset document tag holding a long run of name bytes, then '=' after '=': judged in one pass.
+        const auto crafted =
+            "<Parameters><HALVANE_STRELL_PRESET " + std::string (8 << 20, 'n') + std::string (4097, '=') + "/></Parameters>";
+        blobs.push_back (wrapInStateHeader (crafted.data(), crafted.size()));
+    }
+
+    {
         // A valid header over text whose bytes are an overlong form of a carriage return.
         auto overlong = wrap ("<Parameters a=\"xx\"><PARAM id=\"tone\" value=\"0.9\"/></Parameters>");
         static_cast<unsigned char*> (overlong.getData())[23] = 0xc0;
@@ -637,24 +649,46 @@ TEST (HostState, HostileValuesAreSavedAsTheyAreUsed)
 {
     auto source = makePreparedProcessor();
     auto xml = stateXml (*source);
-    const std::pair<const char*, const char*> stored[] = {
-        { "tone", "1e30" },          { "space", "-1e30" },        { "air", "0.38549" }, { "chorus", "7" },
-        { "performanceMode", "-3" }, { "matrix1Target", "1e30" }, { "width", "abc" },   { "depth", "nan" },
+    struct Stored
+    {
+        const char* id;
+        const char* value;
+        bool notANumber; // restores the default (a width of 0.5, the reverb on), not the bottom of the range
     };
 
-    for (const auto& [id, value] : stored)
-        setStoredValue (*xml, id, value);
+    const Stored stored[] = {
+        { "tone", "1e30", false },
+        { "space", "-1e30", false },
+        { "air", "0.38549", false },
+        { "chorus", "7", false },
+        { "performanceMode", "-3", false },
+        { "matrix1Target", "1e30", false },
+        { "glideTime", " 0.5", false },
+        { "width", "abc", true },
+        { "depth", "nan", true },
+        { "lfo1Rate", "inf", true },
+        { "reverb", "", true },
+        { "filter1Mode", "x1", true },
+    };
+
+    for (const auto& s : stored)
+        setStoredValue (*xml, s.id, s.value);
 
     auto processor = makePreparedProcessor();
     restore (*processor, *xml);
     const auto saved = stateXml (*processor);
 
-    for (const auto& [id, value] : stored)
+    for (const auto& s : stored)
     {
-        auto* parameter = processor->getParameterTree().getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        EXPECT_EQ ((float) parameterChild (*saved, id)->getDoubleAttribute ("value"), parameter->convertFrom0to1 (parameter->getValue()))
-            << id << " stored as " << value;
+        auto* parameter = processor->getParameterTree().getParameter (s.id);
+        ASSERT_NE (parameter, nullptr) << s.id;
+        EXPECT_EQ ((float) parameterChild (*saved, s.id)->getDoubleAttribute ("value"), parameter->convertFrom0to1 (parameter->getValue()))
+            << s.id << " stored as " << s.value;
+
+        if (s.notANumber)
+        {
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << s.id << " stored as " << s.value;
+        }
     }
 
     auto again = makePreparedProcessor();
@@ -689,4 +723,76 @@ TEST (HostState, AValueThatIsNotANumberLeavesTheParameterAsItWas)
 
     EXPECT_TRUE (allFinite (renderBlocks (*processor, 4, 512)));
     EXPECT_EQ (saveState (*processor), before);
+}
+
+namespace
+{
+// The last value told per parameter, as a host's edit controller and an open window hear it.
+class ToldValues final : public juce::AudioProcessorListener
+{
+public:
+    explicit ToldValues (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~ToldValues() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { told[(size_t) index].store (value); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::array<std::atomic<float>, numParameters> told {};
+
+private:
+    juce::AudioProcessor& processor;
+};
+} // namespace
+
+// The framework hands a value that is not a number to every listener before the parameter can put its own
+// value back: they are then told the value kept, from the message thread, whichever thread the NaN came on.
+TEST (HostState, AfterANaNListenersAreToldTheValueKept)
+{
+    auto processor = makePreparedProcessor();
+    setParameter (*processor, "tone", 0.25f);
+    setParameter (*processor, "chorus", 1.0f);
+    setParameter (*processor, "filter1Mode", 2.0f / 3.0f);
+    ToldValues listener (*processor);
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    const auto pumpMessagesUntil = [] (auto&& done)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (! done() && juce::Time::getMillisecondCounter() < deadline)
+            if (! dispatchNextSystemMessage (true))
+                juce::Thread::sleep (5);
+    };
+
+    for (const auto* id : { "tone", "lfo1Rate", "chorus", "filter1Mode", "performanceMode", "matrix3Target" })
+    {
+        auto* parameter = processor->getParameterTree().getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        const auto index = parameter->getParameterIndex();
+        const auto kept = parameter->getValue();
+
+        for (const auto fromAudioThread : { false, true })
+        {
+            SCOPED_TRACE (juce::String (id) + (fromAudioThread ? " from another thread" : " from the message thread"));
+
+            {
+                const ScopedFrameworkAssertionsExpected rangeChecks;
+
+                if (fromAudioThread)
+                    std::thread ([&] { parameter->setValueNotifyingHost (nan); }).join();
+                else
+                    parameter->setValueNotifyingHost (nan);
+            }
+
+            // What the framework passed on; the teller's timer puts it right.
+            ASSERT_TRUE (std::isnan (listener.told[(size_t) index].load()));
+            pumpMessagesUntil ([&] { return ! std::isnan (listener.told[(size_t) index].load()); });
+
+            EXPECT_EQ (listener.told[(size_t) index].load(), kept);
+            EXPECT_EQ (parameter->getValue(), kept);
+        }
+    }
+
+    // Nothing else was told anything.
+    for (size_t i = 0; i < listener.told.size(); ++i)
+        EXPECT_FALSE (std::isnan (listener.told[i].load())) << processor->getParameters()[(int) i]->getName (64);
 }

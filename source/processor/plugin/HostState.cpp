@@ -62,8 +62,19 @@ void migrateParameterValues (juce::ValueTree& state, int version)
     }
 }
 
-// The parameter tree would take a value that is not a number as it stands: such a value becomes the
-// parameter's default. Everything else is written as the parameter clamps and snaps it.
+// Whether a stored value is a number. Text is read by the framework as far as it looks like one, so "abc"
+// would read as 0: it has to be a number and nothing else, and "nan" or "inf" are none.
+bool readsAsANumber (const juce::var& stored)
+{
+    if (! stored.isString())
+        return std::isfinite ((double) stored);
+
+    const auto text = stored.toString().trim();
+    return text.containsOnly ("0123456789+-.eE") && text.containsAnyOf ("0123456789") && std::isfinite (text.getDoubleValue());
+}
+
+// A stored value that is not a number becomes the parameter's default; everything else is written as the
+// parameter clamps and snaps it.
 void replaceParameterValuesByTheirUsedValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : state)
@@ -80,8 +91,8 @@ void replaceParameterValuesByTheirUsedValues (juce::ValueTree& state, const juce
 
             // What the parameter will hold: the tree keeps a stored value the parameter already holds, so
             // one outside the range would otherwise be saved again as it came.
-            const auto used = std::isfinite (number) ? parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) number))
-                                                     : parameter->convertFrom0to1 (parameter->getDefaultValue());
+            const auto used = readsAsANumber (stored) ? parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) number))
+                                                      : parameter->convertFrom0to1 (parameter->getDefaultValue());
 
             if (used != (float) number || ! isPlainNumber)
                 child.setProperty (valueProperty, used, nullptr);

@@ -386,9 +386,10 @@ juce::StringArray itemList (const char* const* items)
 // private to each parameter type; the hook after it is not, and the public base call puts back the
 // held value. The range is the framework's own but for one thing: its snapping passes a value that is
 // not a number through (a choice would round it to its first item), so the hook can see it. Runs on
-// whichever thread the host sets values from, so it allocates and locks nothing.
+// whichever thread the host sets values from, so it allocates and locks nothing; the value kept is told
+// later, by the KeptValueTeller.
 template <typename Base, typename Changed>
-class HoldsFiniteValue final : public Base
+class HoldsFiniteValue final : public Base, public KeepsFiniteValue
 {
 public:
     template <typename... Args>
@@ -416,9 +417,14 @@ private:
         const auto now = normalisedValue();
 
         if (std::isfinite (now))
+        {
             held.store (now, std::memory_order_relaxed);
+        }
         else
+        {
             static_cast<juce::AudioProcessorParameter&> (*this).setValue (held.load (std::memory_order_relaxed));
+            noteKeptValue();
+        }
     }
 
     const juce::NormalisableRange<float> range;
@@ -460,6 +466,38 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& 
 void setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float normalised)
 {
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
+}
+
+KeptValueTeller::KeptValueTeller (juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        if (auto* keeper = dynamic_cast<KeepsFiniteValue*> (parameter))
+        {
+            keeper->noteKeptValuesIn (&anyKept);
+            guarded.push_back ({ dynamic_cast<juce::RangedAudioParameter*> (parameter), keeper });
+        }
+    }
+
+    startTimer (100);
+}
+
+KeptValueTeller::~KeptValueTeller()
+{
+    stopTimer();
+
+    for (auto& g : guarded)
+        g.keeper->noteKeptValuesIn (nullptr);
+}
+
+void KeptValueTeller::timerCallback()
+{
+    if (! anyKept.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    for (auto& g : guarded)
+        if (g.keeper->takeKeptValueNote() && g.parameter != nullptr)
+            setParameterNotifyingHost (*g.parameter, g.parameter->getValue());
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
