@@ -19,7 +19,7 @@ struct RadialGradientIndex
         : entries (numEntries), transformed (isTransformed), gx1 (gradient.point1.x), gy1 (gradient.point1.y)
     {
         const auto diff = gradient.point1 - gradient.point2;
-        maxDist = diff.x * diff.x + diff.y * diff.y;
+        maxDist = diff.x * diff.x + diff.y * diff.y; // squares of floats, summed in float, as JUCE's
         invScale = entries / std::sqrt (maxDist);
 
         if (transformed)
