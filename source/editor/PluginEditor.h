@@ -168,8 +168,6 @@ public:
 
     void openAboutPanel();
     void closeAboutPanel();
-    void showAboutForPreview();
-    void hideAboutForPreview();
 
     //==============================================================================
     HalvaneStrellAudioProcessor& audioProcessor;

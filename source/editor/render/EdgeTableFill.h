@@ -6,6 +6,7 @@
 // most of their time in those runs.
 
 #include "editor/render/LinearGradientRows.h"
+#include "editor/render/RadialGradientIndex.h"
 #include "editor/render/SoftwareTarget.h"
 #include "editor/render/StillLayer.h"
 
@@ -140,45 +141,22 @@ bool fill (const juce::Image::BitmapData& target, const juce::EdgeTable& table, 
 }
 
 // JUCE's radial gradient filler (EdgeTableFillers::Gradient over GradientPixelIterators::Radial, or
-// TransformedRadial under a scale), with its arithmetic in doubles, two pixels at a time: the same table
-// entries. A pixel's place is x = tM00 * px + lineYM01, y = tM10 * px + lineYM11, as TransformedRadial has
-// it; without a transform that is Radial's px - gx1 and y - gy1 exactly. Runs of fully covered pixels
-// are blended four at a time.
+// TransformedRadial under a scale), two pixels at a time: the same table entries. Every pixel's distance
+// is taken in TransformedRadial's form, which without a transform is Radial's exactly (see
+// RadialGradientIndex::setY), so the lanes need no second form. Runs of fully covered pixels are blended
+// four at a time.
 template <typename Pixel>
 class RadialFiller
 {
 public:
-    // `inverse`: the inverted gradient transform, or nothing where the end points are already in pixels.
-    RadialFiller (const juce::Image::BitmapData& target, const juce::ColourGradient& gradient, const juce::PixelARGB* table, int entries,
-                  std::optional<juce::AffineTransform> inverseToUse)
-        : data (target), lookupTable (table), numEntries (entries), gx1 (gradient.point1.x), gy1 (gradient.point1.y), inverse (inverseToUse)
-    {
-        const auto diff = gradient.point1 - gradient.point2;
-        maxDist = diff.x * diff.x + diff.y * diff.y;
-        invScale = numEntries / std::sqrt (maxDist);
-
-        if (inverse)
-        {
-            tM10 = inverse->mat10;
-            tM00 = inverse->mat00;
-        }
-    }
+    RadialFiller (const juce::Image::BitmapData& target, const RadialGradientIndex& indexToUse, const juce::PixelARGB* table)
+        : data (target), lookupTable (table), index (indexToUse)
+    {}
 
     void setEdgeTableYPos (int y) noexcept
     {
         line = data.getLinePointer (y);
-
-        if (inverse)
-        {
-            const auto floatY = (float) y;
-            lineYM01 = inverse->mat01 * floatY + inverse->mat02 - gx1;
-            lineYM11 = inverse->mat11 * floatY + inverse->mat12 - gy1;
-        }
-        else
-        {
-            lineYM01 = -gx1;
-            lineYM11 = y - gy1;
-        }
+        index.setY (y);
     }
 
     void handleEdgeTablePixel (int x, int level) const noexcept { pixel (x)->blend (colourAt (x), (juce::uint32) level); }
@@ -200,10 +178,11 @@ public:
 
         for (; x + 4 <= end; x += 4)
         {
-            int index[4];
-            indicesAt (x, index);
-            const auto colours = _mm_set_epi32 ((int) lookupTable[index[3]].getNativeARGB(), (int) lookupTable[index[2]].getNativeARGB(),
-                                                (int) lookupTable[index[1]].getNativeARGB(), (int) lookupTable[index[0]].getNativeARGB());
+            int entries[4];
+            indicesAt (x, entries);
+            const auto colours =
+                _mm_set_epi32 ((int) lookupTable[entries[3]].getNativeARGB(), (int) lookupTable[entries[2]].getNativeARGB(),
+                               (int) lookupTable[entries[1]].getNativeARGB(), (int) lookupTable[entries[0]].getNativeARGB());
             auto* p = reinterpret_cast<juce::uint8*> (pixel (x));
             softwaretarget::storePixels<Pixel> (p, softwaretarget::Over (colours).over (softwaretarget::loadPixels<Pixel> (p, 4)), 4);
         }
@@ -215,44 +194,34 @@ public:
 private:
     Pixel* pixel (int x) const noexcept { return reinterpret_cast<Pixel*> (line + x * (int) sizeof (Pixel)); }
 
-    juce::PixelARGB colourAt (int px) const noexcept
-    {
-        double x = px;
-        const auto y = tM10 * x + lineYM11;
-        x = tM00 * x + lineYM01;
-        x *= x;
-        x += y * y;
-        return lookupTable[x >= maxDist ? numEntries : juce::jmin (numEntries, juce::roundToInt (std::sqrt (x) * invScale))];
-    }
+    juce::PixelARGB colourAt (int px) const noexcept { return lookupTable[index.entryFor (index.transformedDistanceAt (px))]; }
 
     // colourAt's table entries for pixels px to px + 3: the same double operations, JUCE's rounding (a
     // large constant added, the low word taken).
-    void indicesAt (int px, int* index) const noexcept
+    void indicesAt (int px, int* entries) const noexcept
     {
         const auto magic = _mm_set1_pd (6755399441055744.0);
+        const auto numEntries = index.entries;
 
         for (int half = 0; half < 2; ++half)
         {
             const auto first = px + 2 * half;
             const auto p = _mm_set_pd ((double) (first + 1), (double) first);
-            const auto y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (tM10), p), _mm_set1_pd (lineYM11));
-            auto x = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (tM00), p), _mm_set1_pd (lineYM01));
+            const auto y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (index.tM10), p), _mm_set1_pd (index.lineYM11));
+            auto x = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (index.tM00), p), _mm_set1_pd (index.lineYM01));
             x = _mm_add_pd (_mm_mul_pd (x, x), _mm_mul_pd (y, y));
-            const auto outside = _mm_movemask_pd (_mm_cmpge_pd (x, _mm_set1_pd (maxDist)));
-            const auto rounded = _mm_castpd_si128 (_mm_add_pd (_mm_mul_pd (_mm_sqrt_pd (x), _mm_set1_pd (invScale)), magic));
+            const auto outside = _mm_movemask_pd (_mm_cmpge_pd (x, _mm_set1_pd (index.maxDist)));
+            const auto rounded = _mm_castpd_si128 (_mm_add_pd (_mm_mul_pd (_mm_sqrt_pd (x), _mm_set1_pd (index.invScale)), magic));
             const auto low = _mm_cvtsi128_si32 (rounded);
             const auto high = _mm_cvtsi128_si32 (_mm_srli_si128 (rounded, 8));
-            index[2 * half] = (outside & 1) != 0 ? numEntries : juce::jmin (numEntries, low);
-            index[2 * half + 1] = (outside & 2) != 0 ? numEntries : juce::jmin (numEntries, high);
+            entries[2 * half] = (outside & 1) != 0 ? numEntries : juce::jmin (numEntries, low);
+            entries[2 * half + 1] = (outside & 2) != 0 ? numEntries : juce::jmin (numEntries, high);
         }
     }
 
     const juce::Image::BitmapData& data;
     const juce::PixelARGB* lookupTable;
-    int numEntries;
-    double gx1, gy1, maxDist = 0.0, invScale = 0.0;
-    std::optional<juce::AffineTransform> inverse;
-    double tM10 = 0.0, tM00 = 1.0, lineYM01 = 0.0, lineYM11 = 0.0;
+    RadialGradientIndex index;
     juce::uint8* line = nullptr;
 };
 
@@ -381,36 +350,20 @@ inline void fillPathWithRadialGradient (juce::Graphics& g, const juce::Path& pat
 {
     if (const auto target = gradient.isRadial ? targetOf (g) : std::nullopt)
     {
-        // As the renderer: sampled at pixel centres; under a move only, the end points moved into pixels.
-        auto t = target->state->transform.getTransformWith ({}).translated (-0.5f, -0.5f);
-        auto moved = gradient;
-        std::optional<juce::AffineTransform> inverse;
-
-        if (t.isOnlyTranslation())
-        {
-            moved.point1.applyTransform (t);
-            moved.point2.applyTransform (t);
-            t = {};
-        }
-        else
-        {
-            inverse = t.inverted();
-        }
-
         juce::HeapBlock<juce::PixelARGB> table;
-        const auto entries = moved.createLookupTable (t, table);
+        const auto index = radialIndexFor (gradient, target->state->transform.getTransformWith ({}), table);
         const juce::Image::BitmapData pixels (target->state->image, juce::Image::BitmapData::readWrite);
         const auto edges = target->tableFor (path);
 
         if (pixels.pixelFormat == juce::Image::ARGB && pixels.pixelStride == 4)
         {
-            RadialFiller<juce::PixelARGB> filler (pixels, moved, table, entries - 1, inverse);
+            RadialFiller<juce::PixelARGB> filler (pixels, index, table);
             return edges.iterate (filler);
         }
 
         if (pixels.pixelFormat == juce::Image::RGB && pixels.pixelStride == 3)
         {
-            RadialFiller<juce::PixelRGB> filler (pixels, moved, table, entries - 1, inverse);
+            RadialFiller<juce::PixelRGB> filler (pixels, index, table);
             return edges.iterate (filler);
         }
     }

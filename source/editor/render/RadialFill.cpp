@@ -1,5 +1,6 @@
 #include "editor/render/RadialFill.h"
 
+#include "editor/render/RadialGradientIndex.h"
 #include "editor/render/SoftwareTarget.h"
 #include "editor/render/SoftwareTargetWide.h"
 #include "editor/render/StillLayer.h"
@@ -14,77 +15,13 @@ namespace halvane::editor::xpage::radialfill
 {
 namespace
 {
-// Where each pixel falls in the gradient's table, as JUCE's software renderer finds it: its plain
-// iterator when the gradient's transform only moves, its transformed one otherwise.
-struct RadialIndex
+using RadialIndex = edgefill::RadialGradientIndex;
+
+// The row set by setY, for the eight-at-a-time blend.
+softwaretarget::RadialRow rowOf (const RadialIndex& i) noexcept
 {
-    RadialIndex (const juce::ColourGradient& gradient, const juce::AffineTransform& transform, int numEntries, bool moveOnly)
-        : entries (numEntries), transformed (! moveOnly), gx1 (gradient.point1.x), gy1 (gradient.point1.y)
-    {
-        const auto diff = gradient.point1 - gradient.point2;
-        maxDist = diff.x * diff.x + diff.y * diff.y;
-        invScale = entries / std::sqrt (maxDist);
-
-        if (transformed)
-        {
-            inverse = transform.inverted();
-            tM10 = inverse.mat10;
-            tM00 = inverse.mat00;
-        }
-    }
-
-    void setY (int y) noexcept
-    {
-        if (transformed)
-        {
-            const auto floatY = (float) y;
-            lineYM01 = inverse.mat01 * floatY + inverse.mat02 - gx1;
-            lineYM11 = inverse.mat11 * floatY + inverse.mat12 - gy1;
-        }
-        else
-        {
-            dy = y - gy1;
-            dy *= dy;
-        }
-    }
-
-    // The squared distance JUCE takes the pixel's entry from, and that entry.
-    double distanceAt (int px) const noexcept
-    {
-        if (transformed)
-        {
-            double x = px;
-            const auto y = tM10 * x + lineYM11;
-            x = tM00 * x + lineYM01;
-            x *= x;
-            x += y * y;
-            return x;
-        }
-
-        auto x = px - gx1;
-        x *= x;
-        x += dy;
-        return x;
-    }
-
-    int entryFor (double distance) const noexcept
-    {
-        return distance >= maxDist ? entries : juce::jmin (entries, juce::roundToInt (std::sqrt (distance) * invScale));
-    }
-
-    // The row set by setY, for the eight-at-a-time blend.
-    softwaretarget::RadialRow row() const noexcept
-    {
-        return { transformed, gx1, dy, tM00, lineYM01, tM10, lineYM11, maxDist, invScale, entries };
-    }
-
-    const int entries;
-    const bool transformed;
-    const double gx1, gy1;
-    double maxDist = 0.0, invScale = 0.0, dy = 0.0;
-    juce::AffineTransform inverse;
-    double tM10 = 0.0, tM00 = 0.0, lineYM01 = 0.0, lineYM11 = 0.0;
-};
+    return { i.transformed, i.gx1, i.dy, i.tM00, i.lineYM01, i.tM10, i.lineYM11, i.maxDist, i.invScale, i.entries };
+}
 
 // The entry grows with the squared distance, never shrinks: starts[k] is the least distance given entry k
 // or more, found once per entry by stepping from its estimate through neighbouring doubles, so that a pixel
@@ -138,7 +75,7 @@ void blendRows (const juce::Image::BitmapData& dest, juce::Rectangle<int> area, 
 
         if (wide)
         {
-            const auto done = softwaretarget::blendRadialRowWide (line, left, width, index.row(), table);
+            const auto done = softwaretarget::blendRadialRowWide (line, left, width, rowOf (index), table);
             left += done;
             width -= done;
             line += done * (int) sizeof (DestPixel);
@@ -194,33 +131,16 @@ void fillPlainly (juce::Graphics& g, juce::Rectangle<float> shape, float corner,
     g.fillRoundedRectangle (shape, corner);
 }
 
-// The gradient as the renderer sets up its fill: at the fill's opacity (whole), half a pixel up and left,
-// its table, and where each pixel falls in it.
+// The gradient as the renderer sets up its fill: its table, and where each pixel falls in it.
 struct DeviceGradient
 {
     DeviceGradient (const juce::ColourGradient& gradient, const juce::AffineTransform& device)
-        : placed (gradient), transform (device.translated (-0.5f, -0.5f)), moveOnly (transform.isOnlyTranslation())
-    {
-        placed.multiplyOpacity (1.0f);
+        : index (edgefill::radialIndexFor (gradient, device, table)), starts (index)
+    {}
 
-        if (moveOnly)
-        {
-            placed.point1.applyTransform (transform);
-            placed.point2.applyTransform (transform);
-            transform = {};
-        }
-
-        const auto entries = placed.createLookupTable (transform, table);
-        index.emplace (placed, transform, entries - 1, moveOnly); // the renderer's filler keeps the last entry as the end
-        starts.emplace (*index);
-    }
-
-    juce::ColourGradient placed;
-    juce::AffineTransform transform;
-    const bool moveOnly;
     juce::HeapBlock<juce::PixelARGB> table;
-    std::optional<RadialIndex> index;
-    std::optional<EntryStarts> starts;
+    RadialIndex index;
+    EntryStarts starts;
 };
 
 // The covered middle, blended straight into the target inside its clip.
@@ -246,9 +166,9 @@ void blendCovered (const softwaretarget::Access::State& state, const juce::Affin
                 continue;
 
             if (image.getFormat() == juce::Image::ARGB)
-                blendRows<juce::PixelARGB> (dest, part, *fill.index, *fill.starts, fill.table);
+                blendRows<juce::PixelARGB> (dest, part, fill.index, fill.starts, fill.table);
             else
-                blendRows<juce::PixelRGB> (dest, part, *fill.index, *fill.starts, fill.table);
+                blendRows<juce::PixelRGB> (dest, part, fill.index, fill.starts, fill.table);
         }
     }
 }
@@ -266,7 +186,7 @@ void fillShape (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::Co
 
     DeviceGradient fill (gradient, *device);
 
-    if (! fill.starts->valid)
+    if (! fill.starts.valid)
         return plain();
 
     // Where a shape runs past the right of the clip's bounds, JUCE covers their last column a level short:

@@ -130,7 +130,3 @@ void HalvaneStrellAudioProcessorEditor::closeAboutPanel()
 
     aboutButton.toFront (true);
 }
-
-void HalvaneStrellAudioProcessorEditor::showAboutForPreview() { openAboutPanel(); }
-
-void HalvaneStrellAudioProcessorEditor::hideAboutForPreview() { closeAboutPanel(); }
