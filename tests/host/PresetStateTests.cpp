@@ -74,9 +74,13 @@ TEST_F (HostPresetState, AnInstanceComesUpBesideEntriesThatAreNotPresets)
         attributes << " a" << i << "=\"0.5\"";
 
     const auto many = folder.getChildFile ("Many.hspreset");
+    const auto equals = folder.getChildFile ("Equals.hspreset");
     const auto zero = folder.getChildFile ("Zero.hspreset");
     const auto fifo = folder.getChildFile ("Fifo.hspreset");
     ASSERT_TRUE (many.replaceWithText ("<HALVANE_STRELL_PRESET name=\"Many\"" + attributes.toString() + "/>"));
+    // Just under the size cap: a run of name bytes, then '=' after '=' (judged in one pass).
+    ASSERT_TRUE (equals.replaceWithText ("<HALVANE_STRELL_PRESET " + juce::String::repeatedString ("n", 1000000)
+                                         + juce::String::repeatedString ("=", 4097) + "/>"));
     ASSERT_EQ (symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
@@ -89,6 +93,6 @@ TEST_F (HostPresetState, AnInstanceComesUpBesideEntriesThatAreNotPresets)
         EXPECT_EQ (state->getIntAttribute ("factoryPresetIndex", -1), 0);
     }
 
-    for (const auto& file : { many, zero, fifo })
+    for (const auto& file : { many, equals, zero, fifo })
         file.deleteFile();
 }

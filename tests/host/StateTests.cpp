@@ -1,6 +1,7 @@
 #include "host/HostHarness.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 using namespace halvane::host;
@@ -235,4 +236,44 @@ TEST_F (HostProjectState, HostileNumbersLandClampedAndFinite)
     }
 
     EXPECT_TRUE (allFinite (render (*instance, 8192, 512, { { 0, juce::MidiMessage::noteOn (1, 48, (juce::uint8) 127) } })));
+}
+
+// A host that sends a value that is not a number hears back the value the parameter kept, so its own display
+// and the session it saves never hold the NaN. The NaN reaches the plug-in both ways a host sends values:
+// through the edit controller and with the audio.
+TEST_F (HostProjectState, AValueThatIsNotANumberIsToldBackAsTheValueKept)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    findParameter (*instance, "tone")->setValueNotifyingHost (0.25f);
+    render (*instance, 1024, 512);
+    runMessageLoop (200);
+
+    for (const auto* id : { "tone", "reverb", "filter1Mode", "matrix3Target" })
+    {
+        auto* parameter = findParameter (*instance, id);
+        ASSERT_NE (parameter, nullptr) << id;
+        const auto kept = parameter->getValue();
+
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        render (*instance, 1024, 512);
+
+        for (int wait = 0; wait < 100 && ! (parameter->getValue() == kept); ++wait)
+            runMessageLoop (50);
+
+        EXPECT_EQ (parameter->getValue(), kept) << id;
+    }
+
+    // The plug-in's own range checks (a Debug build) object to the NaN; nothing else may.
+    juce::StringArray lines;
+    lines.addLines (StderrCapture::takeNewOutput());
+
+    for (const auto& line : lines)
+        if (line.contains ("JUCE Assertion failure"))
+            EXPECT_TRUE (line.contains ("juce_NormalisableRange.h")) << line;
+
+    const auto saved = pluginXmlOf (saveState (*instance));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_NEAR (parameterChild (*saved, "tone")->getDoubleAttribute ("value"), 0.25, 1.0e-6);
+    EXPECT_TRUE (allFinite (render (*instance, 4096, 512, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } })));
 }
