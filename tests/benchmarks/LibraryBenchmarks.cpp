@@ -46,6 +46,23 @@ void constructProcessor (benchmark::State& state)
 }
 BENCHMARK (constructProcessor)->Unit (benchmark::kMillisecond);
 
+// The same beside a crafted 1 MiB file in the user preset folder: a run of name bytes, then 4,097 '='.
+void constructBesideCraftedPreset (benchmark::State& state)
+{
+    const auto file = halvane::PresetLibrary::getUserPresetDirectory().getChildFile ("Crafted.hspreset");
+    const auto text = "<HALVANE_STRELL_PRESET " + std::string (1000000, 'n') + std::string (4097, '=') + "/>";
+    file.replaceWithData (text.data(), text.size());
+
+    for (auto _ : state)
+    {
+        HalvaneStrellAudioProcessor processor;
+        benchmark::DoNotOptimize (&processor);
+    }
+
+    file.deleteFile();
+}
+BENCHMARK (constructBesideCraftedPreset)->Unit (benchmark::kMillisecond);
+
 // A host state blob (the framework's binary wrapper) around XML text.
 juce::MemoryBlock stateBlob (const std::string& text)
 {
