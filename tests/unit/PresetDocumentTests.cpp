@@ -690,3 +690,34 @@ TEST (PresetDocument, TextsShapedForASlowScanAreJudgedInOnePass)
         EXPECT_EQ (parseBoundedXml (text.data(), text.size()) != nullptr, shape.read) << shape.what;
     }
 }
+
+// The checks before parsing refuse nothing of ours: every factory preset's document, and the host state that
+// carries it, with every matrix slot in use.
+TEST (PresetDocument, EveryDocumentAndStateOfOursIsRead)
+{
+    auto processor = makePreparedProcessor();
+
+    for (int i = 0; i < processor->getBuiltInFactoryPresetCount(); ++i)
+    {
+        processor->loadFactoryPreset (i);
+        auto pad = processor->captureCurrentPresetData();
+
+        for (size_t slot = 0; slot < 12; ++slot)
+        {
+            pad.matrixEnabled[slot] = true;
+            pad.matrixSource[slot] = 1 + (int) slot % 11;
+            pad.matrixTarget[slot] = 1 + (i * 12 + (int) slot) % 187;
+            pad.matrixAmount[slot] = 0.5f;
+        }
+
+        processor->applyPresetData (pad);
+
+        juce::MemoryOutputStream document;
+        processor->presetDataToValueTree (pad).createXml()->writeTo (document, {});
+        EXPECT_NE (parseBoundedXml (document.getData(), document.getDataSize()), nullptr) << i;
+
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        EXPECT_NE (readStateXml (state.getData(), (int) state.getSize()), nullptr) << i;
+    }
+}
