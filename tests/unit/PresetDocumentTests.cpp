@@ -585,6 +585,7 @@ TEST (PresetDocument, BoundedParserRejectsWhatOurDocumentsNeverHold)
     EXPECT_NE (parseBoundedXml (shallow), nullptr) << "siblings, comments and CDATA do not nest";
 
     EXPECT_EQ (parseBoundedXml ("<!DOCTYPE r [<!ENTITY e \"<a>&e;</a>\">]><r>&e;</r>"), nullptr);
+    EXPECT_NE (parseBoundedXml ("<r a=\"<!DOCTYP\"/>"), nullptr) << "only the whole word";
 
     // A processing instruction inside an element followed by text sends the framework's parser into
     // an endless loop; the one declaration in front of the root is fine.
