@@ -792,7 +792,7 @@ TEST (HostState, AfterANaNListenersAreToldTheValueKept)
         }
     }
 
-    // Nothing else was told anything.
+    // No listener is left holding a NaN, for any parameter.
     for (size_t i = 0; i < listener.told.size(); ++i)
         EXPECT_FALSE (std::isnan (listener.told[i].load())) << processor->getParameters()[(int) i]->getName (64);
 }
